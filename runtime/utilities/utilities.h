@@ -1,0 +1,63 @@
+#pragma once
+// Small shared functions of the utilities library: GUID record, atomic add, UTF-16 strings
+// handed across component interfaces, GUI-thread test, modifiers, bundle folder, file listing,
+// help documents, platform plug-in instances and the modal-dialog observer.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QDir;
+class QWidget;
+
+// A GUID in the byte order of its text form (the platform's UUID byte order). On a
+// little-endian processor data1..data3 therefore read as the byte-swapped text groups.
+struct Z_GUID {
+    uint32_t data1 = 0;
+    uint16_t data2 = 0;
+    uint16_t data3 = 0;
+    uint8_t data4[8] = {};
+
+    Z_GUID() = default;
+    Z_GUID(uint32_t d1, uint16_t d2, uint16_t d3, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3,
+           uint8_t b4, uint8_t b5, uint8_t b6, uint8_t b7)
+        : data1(d1), data2(d2), data3(d3), data4{b0, b1, b2, b3, b4, b5, b6, b7} {}
+};
+static_assert(sizeof(Z_GUID) == 16, "Z_GUID is a 16-byte record");
+
+// Adds delta atomically and returns the value BEFORE the add; a delta of 0 is an atomic read.
+int32_t InterlockedExchangeAdd(int32_t* value, int32_t delta);
+
+// malloc'ed zero-terminated UTF-16 copy; the receiver frees it with free(). Null when malloc fails.
+char16_t* CreateOLEString(const QString& text);
+// The same from a raw zero-terminated string; a null pointer yields an empty string.
+char16_t* CreateOLEString(const char16_t* text);
+
+// Creates a platform plug-in instance of the type through the factory and initialises it.
+void* CreateIUnknown(const Z_GUID& typeId, const Z_GUID& factoryId);
+
+namespace NS_Utilities {
+int wideStrLen(const char16_t* text);
+bool mainThreadRunning();
+bool aborted(int32_t result);
+bool cancelPopupWidgets();
+int modifierState();
+QWidget* checkForSystemLimit(QWidget* widget, const QString& text, bool flag);
+void milisecondDelay(int32_t milliseconds);
+QString moduleLocation(const QString* bundleIdentifier);
+void enumDirectory(QDir& folder, QStringList& files, bool recursive);
+bool LaunchHelpSystem(const QString& url, QWidget* parent);
+void ShowHelpDocumentation(const QString& caption, QWidget* parent, const QString& fileName,
+                           const QString* bundleIdentifier);
+} // namespace NS_Utilities
+
+// Watches Qt's modal dialogs; the shell cancels them all at shut-down.
+class TModalDialogObserver : public QObject {
+    Q_OBJECT
+public:
+    explicit TModalDialogObserver(QObject* parent);
+    bool moreProcessingNeeded() const;
+public Q_SLOTS:
+    void cancelAllDialogs();
+};
