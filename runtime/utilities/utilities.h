@@ -38,6 +38,10 @@ char16_t* CreateOLEString(const char16_t* text);
 void* CreateIUnknown(const Z_GUID& typeId, const Z_GUID& factoryId);
 
 namespace NS_Utilities {
+// The plug-in bundle's identifier: the shell's add-on scan and the console's installation folder
+// are found through it (moduleLocation).
+inline const QString kPluginBundleIdentifier = QStringLiteral("com.quarn.kpeditor.KT5_7_PTE");
+
 int wideStrLen(const char16_t* text);
 bool mainThreadRunning();
 bool aborted(int32_t result);
