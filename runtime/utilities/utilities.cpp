@@ -1,1 +1,274 @@
 #include "utilities.h"
+
+#include "carbonservices.h"
+#include "corefoundation.h"
+#include "dialogs.h"
+#include "opentransport.h"
+#include "qtlayer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+int32_t InterlockedExchangeAdd(int32_t* value, int32_t delta)
+{
+    return OTAtomicAdd32(delta, value) - delta;
+}
+
+namespace {
+
+char16_t* copyUnits(const char16_t* units, size_t length)
+{
+    auto* copy = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
+    if (!copy)
+        return nullptr;
+    if (length)
+        std::memcpy(copy, units, length * sizeof(char16_t));
+    copy[length] = 0;
+    return copy;
+}
+
+SInt32 systemVersion()
+{
+    SInt32 version = 0;
+    if (Gestalt(gestaltSystemVersion, &version) != noErr)
+        version = 0;
+    return version;
+}
+
+// Opens each file with Launch Services; the first failure ends the run.
+OSErr FinderLaunch(int count, const FSRef* references)
+{
+    if (count == 0 || !references)
+        return paramErr;
+    for (int i = 0; i < count; ++i) {
+        CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &references[i]);
+        if (!url)
+            return fnfErr;
+        const OSStatus result = LSOpenCFURLRef(url, nullptr);
+        CFRelease(url);
+        if (result != noErr)
+            return static_cast<OSErr>(result);
+    }
+    return noErr;
+}
+
+// The instance-initialising interface that CreateIUnknown asks a new plug-in instance for.
+class IInstanceInitialise : public IUnknown {
+public:
+    virtual HRESULT Initialise(Z_GUID factoryId, Z_GUID typeId) = 0;
+};
+constexpr CFUUIDBytes kInstanceInitialiseId{0x81, 0x4B, 0x47, 0xE3, 0xF1, 0xBF, 0x4F, 0x0B,
+                                            0xBF, 0xA4, 0x2F, 0x52, 0xC0, 0x43, 0x83, 0xB7};
+
+CFUUIDBytes uuidBytes(const Z_GUID& guid)
+{
+    CFUUIDBytes bytes;
+    std::memcpy(&bytes, &guid, sizeof bytes);
+    return bytes;
+}
+
+} // namespace
+
+char16_t* CreateOLEString(const QString& text)
+{
+    return copyUnits(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+char16_t* CreateOLEString(const char16_t* text)
+{
+    return copyUnits(text, static_cast<size_t>(NS_Utilities::wideStrLen(text)));
+}
+
+void* CreateIUnknown(const Z_GUID& typeId, const Z_GUID& factoryId)
+{
+    CFUUIDRef factory = CFUUIDCreateFromUUIDBytes(kCFAllocatorDefault, uuidBytes(factoryId));
+    CFUUIDRef type = CFUUIDCreateFromUUIDBytes(kCFAllocatorDefault, uuidBytes(typeId));
+    auto* instance = static_cast<IUnknown*>(CFPlugInInstanceCreate(kCFAllocatorDefault, factory, type));
+    CFRelease(factory);
+    CFRelease(type);
+    if (!instance)
+        return nullptr;
+    void* queried = nullptr;
+    if (instance->QueryInterface(kInstanceInitialiseId, &queried) < 0)
+        return instance;
+    auto* initialise = static_cast<IInstanceInitialise*>(queried);
+    if (!initialise || initialise->Initialise(factoryId, typeId) < 0) {
+        instance->Release();
+        instance = nullptr;
+    }
+    if (initialise)
+        initialise->Release();
+    return instance;
+}
+
+namespace NS_Utilities {
+
+int wideStrLen(const char16_t* text)
+{
+    int length = 0;
+    if (text)
+        while (text[length])
+            ++length;
+    return length;
+}
+
+bool mainThreadRunning()
+{
+    return qt_get_application_thread_id() == QThread::currentThread();
+}
+
+bool aborted(int32_t result)
+{
+    return result == 1223 || result == static_cast<int32_t>(0x80000007u);
+}
+
+bool cancelPopupWidgets()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return true;
+    if (mainThreadRunning()) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    return QApplication::activePopupWidget() == nullptr;
+}
+
+int modifierState()
+{
+    // Qt 3 button-state bits.
+    constexpr int kShiftButton = 0x100, kControlButton = 0x200, kAltButton = 0x400;
+    const UInt32 keys = GetCurrentEventKeyModifiers();
+    int state = 0;
+    if (keys & shiftKey)
+        state |= kShiftButton;
+    if (keys & controlKey)
+        state |= kControlButton;
+    if (keys & optionKey)
+        state |= kAltButton;
+    return state;
+}
+
+QWidget* checkForSystemLimit(QWidget* widget, const QString&, bool)
+{
+    return widget;
+}
+
+void milisecondDelay(int32_t milliseconds)
+{
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+QString moduleLocation(const QString* bundleIdentifier)
+{
+    CFBundleRef bundle = nullptr;
+    if (bundleIdentifier) {
+        CFStringRef identifier = CFStringCreateWithCString(
+            kCFAllocatorDefault, bundleIdentifier->toLatin1().constData(), kCFStringEncodingASCII);
+        bundle = CFBundleGetBundleWithIdentifier(identifier);
+        if (identifier)
+            CFRelease(identifier);
+    }
+    if (!bundle)
+        bundle = CFBundleGetMainBundle();
+
+    QString location;
+    CFURLRef resources = CFBundleCopyResourcesDirectoryURL(bundle);
+    CFURLRef absolute = resources ? CFURLCopyAbsoluteURL(resources) : nullptr;
+    CFStringRef path = absolute ? CFURLCopyFileSystemPath(absolute, kCFURLPOSIXPathStyle) : nullptr;
+    if (path) {
+        // The buffer holds the whole path, however deep the installation lies.
+        const CFIndex length = CFStringGetLength(path);
+        std::vector<char16_t> units(static_cast<size_t>(length) + 1, 0);
+        CFIndex used = 0;
+        CFStringGetBytes(path, CFRange{0, length}, kCFStringEncodingUnicode, ' ', false,
+                         reinterpret_cast<UInt8*>(units.data()), length * 2, &used);
+        location = QString::fromUtf16(units.data(), used / 2);
+        CFRelease(path);
+    }
+    if (absolute)
+        CFRelease(absolute);
+    if (resources)
+        CFRelease(resources);
+    return location;
+}
+
+void enumDirectory(QDir& folder, QStringList& files, bool recursive)
+{
+    folder.setFilter(QDir::Dirs | QDir::Files | QDir::NoSymLinks);
+    const QString folderPath = folder.absolutePath();
+    const QFileInfoList entries = folder.entryInfoList();
+    for (const QFileInfo& entry : entries) {
+        if (entry.isFile()) {
+            files.append(entry.absoluteFilePath());
+        } else if (entry.isDir() && recursive) {
+            // "." and ".." are not longer than the folder's own path.
+            const QString path = QDir::cleanPath(entry.absoluteFilePath());
+            if (path.size() > folderPath.size()) {
+                QDir sub(path + QLatin1Char('/'), QString(), QDir::Name | QDir::IgnoreCase, QDir::AllEntries);
+                enumDirectory(sub, files, true);
+            }
+        }
+    }
+}
+
+bool LaunchHelpSystem(const QString& url, QWidget* parent)
+{
+    CFURLRef cfUrl = CFURLCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(url.utf16()),
+                                          url.size() * 2, kCFStringEncodingUnicode, nullptr);
+    if ((systemVersion() >= 0x1030 || !url.contains(QLatin1Char(' '))) && cfUrl) {
+        FSRef reference;
+        const OSErr result = CFURLGetFSRef(cfUrl, &reference) ? FinderLaunch(1, &reference) : fnfErr;
+        CFRelease(cfUrl);
+        return result == noErr;
+    }
+    CDialogs::current().message(QMessageBox::Critical, nullptr, QStringLiteral("Jaguar"),
+                                QStringLiteral("Due to some technical difficulties, your help file can "
+                                               "not be opened at this time."),
+                                QMessageBox::Ok, QMessageBox::Ok);
+    if (cfUrl)
+        CFRelease(cfUrl);
+    return true;
+}
+
+void ShowHelpDocumentation(const QString& caption, QWidget* parent, const QString& fileName,
+                           const QString* bundleIdentifier)
+{
+    const QString folder = moduleLocation(systemVersion() < 0x1030 ? nullptr : bundleIdentifier);
+    // The file name takes the place of the path's last component, as a URL's file name does.
+    QString text;
+    if (!folder.isNull())
+        text = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
+    if (text.isNull() || !LaunchHelpSystem(text, parent))
+        CDialogs::current().message(QMessageBox::Warning, nullptr, caption,
+                                    QStringLiteral("Failed to load \"%1\" help document.\r\n"
+                                                   "Please try re-installing the package.")
+                                        .arg(text),
+                                    QMessageBox::Ok, QMessageBox::Ok);
+}
+
+} // namespace NS_Utilities
+
+TModalDialogObserver::TModalDialogObserver(QObject* parent) : QObject(parent) {}
+
+bool TModalDialogObserver::moreProcessingNeeded() const
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance())
+        && QApplication::activeModalWidget() != nullptr;
+}
+
+void TModalDialogObserver::cancelAllDialogs()
+{
+    if (!NS_Utilities::mainThreadRunning() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The message boxes and file dialogs of the utilities library, behind one replaceable object so
+// that tests can answer them. Default: Qt's modal dialogs (GUI thread only).
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace NS_Utilities {
+
+class CDialogs {
+public:
+    virtual ~CDialogs() = default;
+
+    // Modal message box; answers the button pressed.
+    virtual QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
+                                                const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton);
+    // File dialogs without parent; symbolic links resolved. Empty text: cancelled.
+    virtual QString saveFileName(const QString& start, const QString& filter, const QString& caption,
+                                 QString* selectedFilter);
+    virtual QString openFileName(const QString& start, const QString& filter, const QString& caption,
+                                 QString* selectedFilter);
+
+    // The object in use; set a replacement (null: Qt's dialogs again). The caller keeps ownership.
+    static CDialogs& current();
+    static void replace(CDialogs* dialogs);
+};
+
+} // namespace NS_Utilities

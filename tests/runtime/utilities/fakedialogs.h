@@ -1,0 +1,62 @@
+#pragma once
+// Answers the utilities library's dialogs from scripted replies and records what was shown.
+
+#include "dialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+struct ShownMessage {
+    QMessageBox::Icon icon;
+    QWidget* parent;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+};
+
+struct ShownFileDialog {
+    QString start;
+    QString filter;
+    QString caption;
+};
+
+class FakeDialogs : public NS_Utilities::CDialogs {
+public:
+    FakeDialogs() { replace(this); }
+    ~FakeDialogs() override { replace(nullptr); }
+
+    QList<QMessageBox::StandardButton> answers;  // one per message box; Ok when none is left
+    QString fileName;                            // the file dialogs' answer
+    QString selectedFilter;                      // and the filter they report as chosen
+    QList<ShownMessage> messages;
+    QList<ShownFileDialog> fileDialogs;
+
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        messages.append({icon, parent, caption, text, buttons, defaultButton});
+        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+    }
+    QString saveFileName(const QString& start, const QString& filter, const QString& caption,
+                         QString* selected) override
+    {
+        return answerFileDialog(start, filter, caption, selected);
+    }
+    QString openFileName(const QString& start, const QString& filter, const QString& caption,
+                         QString* selected) override
+    {
+        return answerFileDialog(start, filter, caption, selected);
+    }
+
+private:
+    QString answerFileDialog(const QString& start, const QString& filter, const QString& caption,
+                             QString* selected)
+    {
+        fileDialogs.append({start, filter, caption});
+        if (selected)
+            *selected = selectedFilter;
+        return fileName;
+    }
+};

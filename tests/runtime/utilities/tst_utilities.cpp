@@ -1,0 +1,387 @@
+#include "utilities.h"
+
+#include "carbonservices.h"
+#include "corefoundation.h"
+#include "fakedialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QString fromOle(char16_t* text)
+{
+    const QString copy = QString::fromUtf16(text);
+    std::free(text);
+    return copy;
+}
+
+} // namespace
+
+class TestUtilities : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        KtPlatform::setKeyModifiersSource({});
+        KtPlatform::setSystemVersionForTesting(-1);
+        KtPlatform::setDocumentOpener({});
+    }
+
+    // --- atomic add ---
+
+    void atomicAddReturnsValueBeforeTheAdd_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("after");
+        QTest::newRow("increment") << 0 << 1 << 1;
+        QTest::newRow("decrement") << 1 << -1 << 0;
+        QTest::newRow("read") << 42 << 0 << 42;
+        QTest::newRow("reset") << 17 << -17 << 0;
+    }
+    void atomicAddReturnsValueBeforeTheAdd()
+    {
+        QFETCH(int, start);
+        QFETCH(int, delta);
+        QFETCH(int, after);
+        int32_t value = start;
+        QCOMPARE(InterlockedExchangeAdd(&value, delta), start);
+        QCOMPARE(value, after);
+    }
+
+    void atomicAddUnderContentionHandsOutEveryValueOnce()
+    {
+        constexpr int kThreads = 8;
+        constexpr int kAdds = 20000;
+        int32_t counter = 0;
+        std::vector<std::vector<int32_t>> seen(kThreads);
+        std::vector<QThread*> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.push_back(QThread::create([&counter, &mine = seen[t]] {
+                mine.reserve(kAdds);
+                for (int i = 0; i < kAdds; ++i)
+                    mine.push_back(InterlockedExchangeAdd(&counter, 1));
+            }));
+        }
+        for (QThread* thread : threads)
+            thread->start();
+        for (QThread* thread : threads) {
+            QVERIFY(thread->wait());
+            delete thread;
+        }
+        QCOMPARE(counter, kThreads * kAdds);
+        std::vector<bool> handedOut(kThreads * kAdds, false);
+        for (const auto& values : seen)
+            for (int32_t before : values) {
+                QVERIFY(before >= 0 && before < kThreads * kAdds);
+                QVERIFY2(!handedOut[before], "a value before the add came back twice");
+                handedOut[before] = true;
+            }
+    }
+
+    // --- GUID and UTF-16 strings ---
+
+    void guidHoldsTheTextFormsByteOrder()
+    {
+        const Z_GUID module(0xE55608B4, 0xF871, 0xA540, 0x8B, 0x70, 0x91, 0x91, 0xDD, 0x69, 0xD0, 0xDC);
+        const QByteArray expected = QUuid(QStringLiteral("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")).toRfc4122();
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&module), sizeof module), expected);
+    }
+
+    void oleStringCopiesUnitsWithTerminator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ascii") << QStringLiteral("Port 1");
+        QTest::newRow("surrogate pair and euro") << QStringLiteral("\u20AC \U0001D11E");
+    }
+    void oleStringCopiesUnitsWithTerminator()
+    {
+        QFETCH(QString, text);
+        char16_t* copy = CreateOLEString(text);
+        QVERIFY(copy);
+        QCOMPARE(NS_Utilities::wideStrLen(copy), int(text.size()));
+        QCOMPARE(copy[text.size()], u'\0');
+        char16_t* again = CreateOLEString(copy);
+        QVERIFY(again != copy);
+        QCOMPARE(fromOle(again), text);
+        QCOMPARE(fromOle(copy), text);
+    }
+
+    void oleStringOfNullRawStringIsEmpty()
+    {
+        char16_t* copy = CreateOLEString(static_cast<const char16_t*>(nullptr));
+        QVERIFY(copy);
+        QCOMPARE(copy[0], u'\0');
+        std::free(copy);
+        QCOMPARE(NS_Utilities::wideStrLen(nullptr), 0);
+    }
+
+    // --- threads and keys ---
+
+    void recognisesTheApplicationThread()
+    {
+        QVERIFY(NS_Utilities::mainThreadRunning());
+        bool elsewhere = true;
+        QThread* other = QThread::create([&elsewhere] { elsewhere = NS_Utilities::mainThreadRunning(); });
+        other->start();
+        QVERIFY(other->wait());
+        delete other;
+        QVERIFY(!elsewhere);
+    }
+
+    void modifierStateMapsKeysToButtonBits_data()
+    {
+        QTest::addColumn<uint>("keys");
+        QTest::addColumn<int>("state");
+        QTest::newRow("none") << 0u << 0;
+        QTest::newRow("command and shift") << uint(cmdKey | shiftKey) << 0x100;
+        QTest::newRow("control") << uint(controlKey) << 0x200;
+        QTest::newRow("option") << uint(optionKey) << 0x400;
+        QTest::newRow("caps lock") << uint(alphaLock) << 0;
+        QTest::newRow("all") << uint(cmdKey | shiftKey | alphaLock | optionKey | controlKey) << 0x700;
+    }
+    void modifierStateMapsKeysToButtonBits()
+    {
+        QFETCH(uint, keys);
+        QFETCH(int, state);
+        KtPlatform::setKeyModifiersSource([keys] { return UInt32(keys); });
+        QCOMPARE(NS_Utilities::modifierState(), state);
+    }
+
+    // --- bundles ---
+
+    void moduleLocationOfRegisteredBundle_data()
+    {
+        QTest::addColumn<int>("depth"); // extra folder levels below the temporary folder
+        QTest::newRow("shallow") << 0;
+        QTest::newRow("deeper than 256 characters") << 30;
+    }
+    void moduleLocationOfRegisteredBundle()
+    {
+        QFETCH(int, depth);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString bundle = dir.path();
+        for (int i = 0; i < depth; ++i)
+            bundle += QStringLiteral("/level%1").arg(i, 3, 10, QLatin1Char('0'));
+        bundle += QStringLiteral("/Test Editor.bundle");
+        const QString resources = bundle + QStringLiteral("/Contents/Resources");
+        QVERIFY(QDir().mkpath(resources));
+        if (depth)
+            QVERIFY(resources.size() > 256);
+
+        const QString id = QStringLiteral("org.example.test.registered");
+        KtPlatform::registerBundleFolder(id, bundle);
+        QCOMPARE(NS_Utilities::moduleLocation(&id), resources);
+        KtPlatform::unregisterBundle(id);
+    }
+
+    void moduleLocationFallsBackToTheMainBundle()
+    {
+        const QString expected = KtPlatform::mainBundleFolderForExecutable(QCoreApplication::applicationFilePath())
+            + QStringLiteral("/Resources");
+        const QString unknown = QStringLiteral("org.example.test.unknown");
+        QCOMPARE(NS_Utilities::moduleLocation(&unknown), expected);
+        QCOMPARE(NS_Utilities::moduleLocation(nullptr), expected);
+    }
+
+    void mainBundleFolderOfAnExecutable_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("bin folder") << "/opt/host/bin/host" << "/opt/host";
+        QTest::newRow("MacOS folder") << "/Apps/Host.app/Contents/MacOS/Host" << "/Apps/Host.app/Contents";
+        QTest::newRow("other folder") << "/opt/tools/host" << "/opt/tools";
+    }
+    void mainBundleFolderOfAnExecutable()
+    {
+        QFETCH(QString, executable);
+        QFETCH(QString, folder);
+        QCOMPARE(KtPlatform::mainBundleFolderForExecutable(executable), folder);
+    }
+
+    void libraryRegistersTheBundleItLiesIn()
+    {
+        const QString id = QStringLiteral("org.example.test.library");
+        // The utilities library lies in the build's bundle, <bundle>/Contents/lib.
+        QVERIFY(KtPlatform::registerBundleOfLibrary(id, reinterpret_cast<const void*>(&NS_Utilities::wideStrLen)));
+        QCOMPARE(NS_Utilities::moduleLocation(&id),
+                 QDir(QStringLiteral(KT_TEST_BUNDLE_DIR)).canonicalPath() + QStringLiteral("/Contents/Resources"));
+        KtPlatform::unregisterBundle(id);
+        // The test program lies in no bundle.
+        static const int notInABundle = 0;
+        QVERIFY(!KtPlatform::registerBundleOfLibrary(id, &notInABundle));
+    }
+
+    // --- listing ---
+
+    void enumDirectoryListsFilesDepthFirstWithoutLinksOrFolders_data()
+    {
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("recursive") << true
+                                   << QStringList{"A.so", "b.so", "c/d/e.so", "c/Y.so", "c/z.so"};
+        QTest::newRow("flat") << false << QStringList{"A.so", "b.so"};
+    }
+    void enumDirectoryListsFilesDepthFirstWithoutLinksOrFolders()
+    {
+        QFETCH(bool, recursive);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QDir(dir.path()).canonicalPath();
+        QVERIFY(QDir().mkpath(root + "/c/d"));
+        for (const char* name : {"A.so", "b.so", "c/z.so", "c/Y.so", "c/d/e.so"})
+            touch(root + '/' + name);
+        QVERIFY(QFile::link(root + "/b.so", root + "/link.so"));
+        QVERIFY(QFile::link(root + "/c", root + "/linked"));
+
+        QDir folder(root);
+        QStringList files{QStringLiteral("kept")};
+        NS_Utilities::enumDirectory(folder, files, recursive);
+        QStringList want{QStringLiteral("kept")};
+        for (const QString& name : expected)
+            want << root + '/' + name;
+        QCOMPARE(files, want);
+    }
+
+    // --- help documents ---
+
+    void helpDocumentOfTheModuleFolderIsOpened()
+    {
+        QTemporaryDir dir;
+        const QString bundle = dir.path() + QStringLiteral("/Help Test.bundle");
+        QVERIFY(QDir().mkpath(bundle + "/Contents/Resources"));
+        touch(bundle + "/Contents/Manual.pdf");
+        const QString id = QStringLiteral("org.example.test.help");
+        KtPlatform::registerBundleFolder(id, bundle);
+
+        QStringList opened;
+        KtPlatform::setDocumentOpener([&opened](const QString& path) {
+            opened << path;
+            return true;
+        });
+        FakeDialogs dialogs;
+        NS_Utilities::ShowHelpDocumentation(QStringLiteral("Help"), nullptr, QStringLiteral("Manual.pdf"), &id);
+        QCOMPARE(opened, QStringList{QFileInfo(bundle + "/Contents/Manual.pdf").absoluteFilePath()});
+        QVERIFY(dialogs.messages.isEmpty());
+        KtPlatform::unregisterBundle(id);
+    }
+
+    void missingHelpDocumentIsReportedWithItsUrl()
+    {
+        QTemporaryDir dir;
+        const QString bundle = dir.path() + QStringLiteral("/Help Test.bundle");
+        QVERIFY(QDir().mkpath(bundle + "/Contents/Resources"));
+        const QString id = QStringLiteral("org.example.test.nohelp");
+        KtPlatform::registerBundleFolder(id, bundle);
+        bool openerCalled = false;
+        KtPlatform::setDocumentOpener([&openerCalled](const QString&) { return openerCalled = true; });
+
+        FakeDialogs dialogs;
+        NS_Utilities::ShowHelpDocumentation(QStringLiteral("Manual"), nullptr, QStringLiteral("Missing.pdf"), &id);
+        QVERIFY(!openerCalled);
+        QCOMPARE(dialogs.messages.size(), 1);
+        const ShownMessage& shown = dialogs.messages.first();
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        QCOMPARE(shown.caption, QStringLiteral("Manual"));
+        QCOMPARE(shown.text, QStringLiteral("Failed to load \"%1/Contents/Missing.pdf\" help document.\r\n"
+                                            "Please try re-installing the package.")
+                                 .arg(QDir::cleanPath(QDir(bundle).absolutePath())));
+        KtPlatform::unregisterBundle(id);
+    }
+
+    void helpLaunchOnOldSystemsReportsAndSucceeds_data()
+    {
+        QTest::addColumn<SInt32>("version");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("jaguarMessage");
+        QTest::newRow("old system, blank in the path") << SInt32(0x1028) << "/no such/Manual.pdf" << true;
+        QTest::newRow("old system, no blank") << SInt32(0x1028) << "/nosuch/Manual.pdf" << false;
+        QTest::newRow("newer system, blank") << SInt32(0x1030) << "/no such/Manual.pdf" << false;
+    }
+    void helpLaunchOnOldSystemsReportsAndSucceeds()
+    {
+        QFETCH(SInt32, version);
+        QFETCH(QString, url);
+        QFETCH(bool, jaguarMessage);
+        KtPlatform::setSystemVersionForTesting(version);
+        FakeDialogs dialogs;
+        // The document does not exist: only the old-system branch reports success.
+        QCOMPARE(NS_Utilities::LaunchHelpSystem(url, nullptr), jaguarMessage);
+        QCOMPARE(dialogs.messages.size(), jaguarMessage ? 1 : 0);
+        if (jaguarMessage)
+            QCOMPARE(dialogs.messages.first().caption, QStringLiteral("Jaguar"));
+    }
+
+    // --- pop-ups and modal dialogs ---
+
+    void cancelPopupWidgetsClosesOnlyTheTopmost()
+    {
+        QVERIFY(NS_Utilities::cancelPopupWidgets());
+        QWidget outer(nullptr, Qt::Popup);
+        outer.show();
+        QWidget inner(nullptr, Qt::Popup);
+        inner.show();
+        QCOMPARE(QApplication::activePopupWidget(), &inner);
+        QVERIFY(!NS_Utilities::cancelPopupWidgets());
+        QVERIFY(!inner.isVisible());
+        QVERIFY(outer.isVisible());
+        QVERIFY(NS_Utilities::cancelPopupWidgets());
+    }
+
+    void modalDialogObserverRejectsTheActiveDialog()
+    {
+        TModalDialogObserver observer(nullptr);
+        QVERIFY(!observer.moreProcessingNeeded());
+        QDialog dialog;
+        bool neededWhileOpen = false;
+        QTimer::singleShot(0, &observer, [&] {
+            neededWhileOpen = observer.moreProcessingNeeded();
+            observer.cancelAllDialogs();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(neededWhileOpen);
+        QVERIFY(!observer.moreProcessingNeeded());
+    }
+
+    void abortedRecognisesCancelCodes_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("1223") << 1223 << true;
+        QTest::newRow("cancelled") << int(0x80000007u) << true;
+        QTest::newRow("failure") << int(0x80000008u) << false;
+        QTest::newRow("success") << 0 << false;
+    }
+    void abortedRecognisesCancelCodes()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, cancelled);
+        QCOMPARE(NS_Utilities::aborted(result), cancelled);
+    }
+};
+
+QTEST_MAIN(TestUtilities)
+#include "tst_utilities.moc"
