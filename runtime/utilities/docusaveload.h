@@ -61,6 +61,11 @@ public:
     bool m_dirty = false;
     bool m_saved = false;
 
+protected:
+    mutable QString m_documentName;
+    QString m_fileName;
+    QString m_text;
+
 private:
     QWidget* dialogParent(QWidget* parent) const;
     QString caption(QWidget* parent, const QString& fallback) const;
@@ -68,9 +73,6 @@ private:
     // the default kind gives the document to the file.
     int32_t finishTransfer(int32_t result, int kind, QString& fileName);
 
-    mutable QString m_documentName;
-    QString m_fileName;
-    QString m_text;
     QStringList m_extensions;   // with their dot; the first is the default
     QStringList m_descriptions;
     mutable int32_t m_untitledCounter = 1;

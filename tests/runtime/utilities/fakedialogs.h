@@ -27,7 +27,7 @@ public:
     ~FakeDialogs() override { replace(nullptr); }
 
     QList<QMessageBox::StandardButton> answers;  // one per message box; Ok when none is left
-    QString fileName;                            // the file dialogs' answer
+    QStringList fileNames;                       // the file dialogs' answers; cancelled when none is left
     QString selectedFilter;                      // and the filter they report as chosen
     QList<ShownMessage> messages;
     QList<ShownFileDialog> fileDialogs;
@@ -57,6 +57,6 @@ private:
         fileDialogs.append({start, filter, caption});
         if (selected)
             *selected = selectedFilter;
-        return fileName;
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
 };
