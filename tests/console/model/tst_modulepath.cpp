@@ -1,0 +1,61 @@
+// The installation folder rules and right trimming.
+
+#include "modulepath.h"
+
+#include <QtTest>
+
+class TestModulePath : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cutsResourcesFolderToModuleFolder_data();
+    void cutsResourcesFolderToModuleFolder();
+    void buildsDefinitionFolder();
+    void trimsWhiteSpaceAtTheEnd_data();
+    void trimsWhiteSpaceAtTheEnd();
+};
+
+void TestModulePath::cutsResourcesFolderToModuleFolder_data()
+{
+    QTest::addColumn<QString>("resources");
+    QTest::addColumn<QString>("module");
+
+    QTest::newRow("bundle") << "/opt/KT5_7_PTE.bundle/Contents/Resources"
+                            << "/opt/KT5_7_PTE.bundle/Contents";
+    QTest::newRow("only the first character is a slash") << "/Resources" << "/";
+    QTest::newRow("no slash") << "Resources" << "Resources";
+}
+
+void TestModulePath::cutsResourcesFolderToModuleFolder()
+{
+    QFETCH(QString, resources);
+    QFETCH(QString, module);
+    QCOMPARE(ModuleFolderOf(resources), module);
+}
+
+void TestModulePath::buildsDefinitionFolder()
+{
+    QCOMPARE(DefinitionFolderOf(QStringLiteral("/m")), QStringLiteral("/m/KPEDITOR/KT5_7/"));
+}
+
+void TestModulePath::trimsWhiteSpaceAtTheEnd_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("line end") << "Sub\r\n" << "Sub";
+    QTest::newRow("blanks and tabs") << " a b \t " << " a b";
+    QTest::newRow("only white space") << " \n" << "";
+    QTest::newRow("nothing to trim") << "x" << "x";
+}
+
+void TestModulePath::trimsWhiteSpaceAtTheEnd()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    StringTrimRight(text);
+    QCOMPARE(text, expected);
+}
+
+QTEST_GUILESS_MAIN(TestModulePath)
+#include "tst_modulepath.moc"
