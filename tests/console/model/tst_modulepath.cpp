@@ -1,6 +1,10 @@
 // The installation folder rules and right trimming.
 
+#include "corefoundation.h"
+#include "deffixture.h"
+#include "inifilejob.h"
 #include "modulepath.h"
+#include "utilities.h"
 
 #include <QtTest>
 
@@ -11,6 +15,7 @@ private Q_SLOTS:
     void cutsResourcesFolderToModuleFolder_data();
     void cutsResourcesFolderToModuleFolder();
     void buildsDefinitionFolder();
+    void findsMainDefinitionInRegisteredBundle();
     void trimsWhiteSpaceAtTheEnd_data();
     void trimsWhiteSpaceAtTheEnd();
 };
@@ -36,6 +41,24 @@ void TestModulePath::cutsResourcesFolderToModuleFolder()
 void TestModulePath::buildsDefinitionFolder()
 {
     QCOMPARE(DefinitionFolderOf(QStringLiteral("/m")), QStringLiteral("/m/KPEDITOR/KT5_7/"));
+}
+
+void TestModulePath::findsMainDefinitionInRegisteredBundle()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("KT5_7_PTE.bundle"));
+    const QString module = bundle + QStringLiteral("/Contents");
+    QVERIFY(QDir().mkpath(module + QStringLiteral("/Resources")));
+    QVERIFY(QDir().mkpath(DefinitionFolderOf(module)));
+    QVERIFY(QFile::copy(DefFixture::path("model.tpm"),
+                        DefinitionFolderOf(module) + kDefinitionName + kDefinitionExtension));
+    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier, bundle);
+
+    QCOMPARE(GetModulePath(), module);
+    CIniFileJob job(DefinitionFolderOf(GetModulePath()) + kDefinitionName + kDefinitionExtension);
+    QVERIFY(job.GetSection("midi_format"));
+    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
 }
 
 void TestModulePath::trimsWhiteSpaceAtTheEnd_data()
