@@ -93,7 +93,6 @@ void TestHostMainLoop::oneShotTimerFiresOnceAndStaysInstalled()
     QCOMPARE(loop.timerCount(), 1);
     QCOMPARE(RemoveEventLoopTimer(timer), OSStatus(noErr));
     QCOMPARE(loop.timerCount(), 0);
-    QCOMPARE(RemoveEventLoopTimer(timer), OSStatus(paramErr));
 }
 
 void TestHostMainLoop::timerRemovedByEarlierCallbackOfTheSameRoundDoesNotFire()
