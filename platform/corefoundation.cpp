@@ -92,7 +92,6 @@ struct Registry {
     QHash<QString, KtCFBundle*> bundles;
     KtCFBundle* mainBundle = nullptr;
     QHash<QByteArray, Factory> factories;
-    QHash<QByteArray, int> instances;
     std::map<QByteArray, KtCFUUID*> constantUUIDs;
 };
 
@@ -375,25 +374,9 @@ void* CFPlugInInstanceCreate(CFAllocatorRef allocator, CFUUIDRef factoryUUID, CF
     return function ? function(allocator, typeUUID) : nullptr;
 }
 
-void CFPlugInAddInstanceForFactory(CFUUIDRef factoryID)
-{
-    if (!factoryID)
-        return;
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    ++r.instances[uuidKey(factoryID->bytes)];
-}
+void CFPlugInAddInstanceForFactory(CFUUIDRef) {}
 
-void CFPlugInRemoveInstanceForFactory(CFUUIDRef factoryID)
-{
-    if (!factoryID)
-        return;
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    auto it = r.instances.find(uuidKey(factoryID->bytes));
-    if (it != r.instances.end() && --*it <= 0)
-        r.instances.erase(it);
-}
+void CFPlugInRemoveInstanceForFactory(CFUUIDRef) {}
 
 namespace KtPlatform {
 
@@ -461,13 +444,6 @@ void unregisterPlugInFactory(CFUUIDBytes factory)
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     r.factories.remove(uuidKey(factory));
-}
-
-int plugInInstanceCount(CFUUIDBytes factory)
-{
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    return r.instances.value(uuidKey(factory), 0);
 }
 
 } // namespace KtPlatform

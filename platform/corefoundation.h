@@ -86,6 +86,8 @@ CFUUIDBytes CFUUIDGetUUIDBytes(CFUUIDRef uuid);
 
 // Creates an instance of the type through the registered factory (see registerPlugInFactory).
 void* CFPlugInInstanceCreate(CFAllocatorRef allocator, CFUUIDRef factoryUUID, CFUUIDRef typeUUID);
+// Registered libraries stay loaded for the life of the process, so instance announcements
+// change nothing here.
 void CFPlugInAddInstanceForFactory(CFUUIDRef factoryID);
 void CFPlugInRemoveInstanceForFactory(CFUUIDRef factoryID);
 
@@ -105,6 +107,4 @@ void registerPlugInFactory(CFUUIDBytes factory, const QString& libraryPath, cons
 // Registers an in-process factory function.
 void registerPlugInFactoryFunction(CFUUIDBytes factory, CFPlugInFactoryFunction function);
 void unregisterPlugInFactory(CFUUIDBytes factory);
-// Instances announced with CFPlugInAddInstanceForFactory and not yet removed.
-int plugInInstanceCount(CFUUIDBytes factory);
 } // namespace KtPlatform

@@ -61,14 +61,6 @@ OSErr FinderLaunch(int count, const FSRef* references)
     return noErr;
 }
 
-// The instance-initialising interface that CreateIUnknown asks a new plug-in instance for.
-class IInstanceInitialise : public IUnknown {
-public:
-    virtual HRESULT Initialise(Z_GUID factoryId, Z_GUID typeId) = 0;
-};
-constexpr CFUUIDBytes kInstanceInitialiseId{0x81, 0x4B, 0x47, 0xE3, 0xF1, 0xBF, 0x4F, 0x0B,
-                                            0xBF, 0xA4, 0x2F, 0x52, 0xC0, 0x43, 0x83, 0xB7};
-
 CFUUIDBytes uuidBytes(const Z_GUID& guid)
 {
     CFUUIDBytes bytes;
@@ -98,7 +90,7 @@ void* CreateIUnknown(const Z_GUID& typeId, const Z_GUID& factoryId)
     if (!instance)
         return nullptr;
     void* queried = nullptr;
-    if (instance->QueryInterface(kInstanceInitialiseId, &queried) < 0)
+    if (instance->QueryInterface(kIInstanceInitialiseId, &queried) < 0)
         return instance;
     auto* initialise = static_cast<IInstanceInitialise*>(queried);
     if (!initialise || initialise->Initialise(factoryId, typeId) < 0) {

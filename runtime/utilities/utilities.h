@@ -3,6 +3,8 @@
 // handed across component interfaces, GUI-thread test, modifiers, bundle folder, file listing,
 // help documents, platform plug-in instances and the modal-dialog observer.
 
+#include "cfplugincom.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,8 +36,17 @@ char16_t* CreateOLEString(const QString& text);
 // The same from a raw zero-terminated string; a null pointer yields an empty string.
 char16_t* CreateOLEString(const char16_t* text);
 
-// Creates a platform plug-in instance of the type through the factory and initialises it.
+// Creates a platform plug-in instance of the type through the factory and initialises it: the
+// instance is asked for IInstanceInitialise, whose Initialise must not answer a negative code.
 void* CreateIUnknown(const Z_GUID& typeId, const Z_GUID& factoryId);
+
+// {814B47E3-F1BF-4F0B-BFA4-2F52C04383B7}
+class IInstanceInitialise : public IUnknown {
+public:
+    virtual HRESULT Initialise(Z_GUID factoryId, Z_GUID typeId) = 0;
+};
+constexpr CFUUIDBytes kIInstanceInitialiseId{0x81, 0x4B, 0x47, 0xE3, 0xF1, 0xBF, 0x4F, 0x0B,
+                                             0xBF, 0xA4, 0x2F, 0x52, 0xC0, 0x43, 0x83, 0xB7};
 
 namespace NS_Utilities {
 // The plug-in bundle's identifier: the shell's add-on scan and the console's installation folder

@@ -3,6 +3,7 @@
 #include "carbonservices.h"
 #include "corefoundation.h"
 #include "fakedialogs.h"
+#include "testinstance.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,6 +26,25 @@ void touch(const QString& path)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+TestInstanceBehaviour g_behaviour;
+TestInstance* g_lastInstance = nullptr;
+
+void* inProcessFactory(CFAllocatorRef, CFUUIDRef)
+{
+    g_lastInstance = new TestInstance(g_behaviour);
+    return static_cast<IUnknown*>(g_lastInstance);
+}
+
+const Z_GUID kFactory(0x11111111, 0x2222, 0x3333, 1, 2, 3, 4, 5, 6, 7, 8);
+const Z_GUID kType(0x44444444, 0x5555, 0x6666, 8, 7, 6, 5, 4, 3, 2, 1);
+
+CFUUIDBytes bytesOf(const Z_GUID& guid)
+{
+    CFUUIDBytes bytes;
+    std::memcpy(&bytes, &guid, sizeof bytes);
+    return bytes;
 }
 
 QString fromOle(char16_t* text)
@@ -333,6 +353,52 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.size(), jaguarMessage ? 1 : 0);
         if (jaguarMessage)
             QCOMPARE(dialogs.messages.first().caption, QStringLiteral("Jaguar"));
+    }
+
+    // --- plug-in instances ---
+
+    void createsAndInitialisesPlugInInstances_data()
+    {
+        QTest::addColumn<int>("queryResult");
+        QTest::addColumn<bool>("giveInterface");
+        QTest::addColumn<int>("initialiseResult");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("initialised") << 0 << true << 0 << true;
+        QTest::newRow("query fails: instance as it is") << int(0x80000004u) << false << 0 << true;
+        QTest::newRow("query gives nothing") << 0 << false << 0 << false;
+        QTest::newRow("initialising fails") << 0 << true << int(0x80000008u) << false;
+    }
+    void createsAndInitialisesPlugInInstances()
+    {
+        QFETCH(int, queryResult);
+        QFETCH(bool, giveInterface);
+        QFETCH(int, initialiseResult);
+        QFETCH(bool, created);
+        g_behaviour = TestInstanceBehaviour{queryResult, giveInterface, initialiseResult};
+        KtPlatform::registerPlugInFactoryFunction(bytesOf(kFactory), &inProcessFactory);
+        auto* instance = static_cast<IUnknown*>(CreateIUnknown(kType, kFactory));
+        KtPlatform::unregisterPlugInFactory(bytesOf(kFactory));
+        QCOMPARE(instance != nullptr, created);
+        if (instance) {
+            QCOMPARE(instance, static_cast<IUnknown*>(g_lastInstance));
+            if (giveInterface)
+                QVERIFY(std::memcmp(&g_lastInstance->factoryId, &kFactory, sizeof kFactory) == 0);
+            QCOMPARE(instance->Release(), ULONG(0)); // the queried interface was released
+        }
+    }
+
+    void plugInInstanceFromALoadableModule()
+    {
+        QVERIFY(!CreateIUnknown(kType, kFactory)); // no factory registered
+        KtPlatform::registerPlugInFactory(bytesOf(kFactory), QStringLiteral(KT_TEST_PLUGIN), QStringLiteral("kt_test_factory"));
+        auto* instance = static_cast<TestInstance*>(static_cast<IInstanceInitialise*>(
+            static_cast<IUnknown*>(CreateIUnknown(kType, kFactory))));
+        QVERIFY(instance);
+        QVERIFY(std::memcmp(&instance->typeId, &kType, sizeof kType) == 0);
+        QCOMPARE(instance->Release(), ULONG(0));
+        KtPlatform::registerPlugInFactory(bytesOf(kFactory), QStringLiteral(KT_TEST_PLUGIN), QStringLiteral("no_such_symbol"));
+        QVERIFY(!CreateIUnknown(kType, kFactory));
+        KtPlatform::unregisterPlugInFactory(bytesOf(kFactory));
     }
 
     // --- pop-ups and modal dialogs ---
