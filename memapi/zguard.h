@@ -1,0 +1,21 @@
+#pragma once
+// One posted refresh of a parameter proxy: a guarded pointer on the proxy's QObject and the
+// proxy's memory API. Lives from its post to the end of its callback on the GUI thread.
+
+#include <QObject>
+#include <QPointer>
+
+class IMemAPI;
+
+class Z_Guard : public QObject {
+public:
+    Z_Guard(QObject* proxyObject, IMemAPI* memory);
+    ~Z_Guard() override;
+
+    QObject* proxyObject() const { return m_proxy.data(); }
+    IMemAPI* memory() const { return m_memory; }
+
+private:
+    QPointer<QObject> m_proxy;
+    IMemAPI* m_memory;
+};
