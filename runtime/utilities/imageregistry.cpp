@@ -10,8 +10,9 @@ CImageRegistry::~CImageRegistry()
 
 CImageRegistry* CImageRegistry::defaultRegistry()
 {
-    static CImageRegistry registry;
-    return &registry;
+    // Never destroyed: libraries' registries may leave it during the process's exit.
+    static CImageRegistry* registry = new CImageRegistry;
+    return registry;
 }
 
 QPixmap CImageRegistry::pixmap(const QString& name)
