@@ -50,11 +50,13 @@ void TMIDITransport::MIDIPorts(IMIDIPortAccessor* accessor, bool output, void* t
         sorted.append(it.value() + kSortSeparator + it.key().toString());
     std::sort(sorted.begin(), sorted.end());
 
+    // The accessor keeps its count equal to its map; never fill past the array if it does not.
+    const int filled = std::min<int>(count, int(sorted.size()));
+    if (filled == 0)
+        return;
     auto* entries = static_cast<PortTableEntry*>(std::malloc(sizeof(PortTableEntry) * std::size_t(count)));
     if (!entries)
         return;
-    // The accessor keeps its count equal to its map; never fill past the array if it does not.
-    const int filled = std::min<int>(count, int(sorted.size()));
     for (int i = 0; i < filled; ++i) {
         const QString& text = sorted.at(i);
         // The GUID text never holds the separator, so the last one splits off the GUID even when

@@ -93,17 +93,18 @@ void TestMIDITransport::fillsIdsAndNamesOfEachPort()
     accessor.add(false, uuid(7), "3;Port;Extra");
     accessor.add(false, uuid(8), "5");
     accessor.add(false, uuid(9), "x;Named");
+    accessor.add(false, uuid(10), "");            // sorts between "5" and "x": '<' lies between
     accessor.add(true, uuid(1), "1;An output");   // other direction: not listed
     PortTable table;
     TMIDITransport::MIDIPorts(&accessor, false, &table.data);
-    QCOMPARE(table.data.count, 3u);
-    QCOMPARE(table.indexes(), (QList<int>{3, 5, 0}));
-    QCOMPARE(table.name(0), QString("Port"));
-    QCOMPARE(table.id(0), uuid(7));
-    QCOMPARE(table.name(1), QString());
-    QCOMPARE(table.id(1), uuid(8));
-    QCOMPARE(table.name(2), QString("Named"));
-    QCOMPARE(table.id(2), uuid(9));
+    QCOMPARE(table.data.count, 4u);
+    QCOMPARE(table.indexes(), (QList<int>{3, 5, 0, 0}));
+    const QStringList names{"Port", "", "", "Named"};
+    const QList<QUuid> ids{uuid(7), uuid(8), uuid(10), uuid(9)};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(table.name(i), names.at(i));
+        QCOMPARE(table.id(i), ids.at(i));
+    }
 }
 
 void TestMIDITransport::leavesTableEmptyWithoutPorts()
