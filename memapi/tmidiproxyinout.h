@@ -1,0 +1,21 @@
+#pragma once
+// A MIDI port pair as the console sees it. The shell's port pair implements it on top of the
+// host's MIDI; the console writes every message through write() and receives through read().
+
+#include <QUuid>
+
+class TMIDIProxyInOut {
+public:
+    // Bytes from the instrument. sysEx: a complete SysEx; channelMessage: a channel message.
+    virtual int read(int length, const void* data, bool sysEx, bool channelMessage) = 0;
+    virtual ~TMIDIProxyInOut() = default;
+    // One complete message: a SysEx starting with F0 and ending with F7, or a channel message
+    // of at most 5 bytes starting with a status byte 0x80..0xEF.
+    virtual int write(int length, const void* bytes) = 0;
+    // The selected port of a direction (0 input, 1 output); null for other directions.
+    virtual QUuid portIdentity(int direction) const = 0;
+    // ids[0] input, ids[1] output.
+    virtual long selectPorts(const QUuid* ids, int pairIndex) = 0;
+    virtual void setReceiveChannelMessages(bool on) = 0;
+    virtual bool receiveChannelMessages() const = 0;
+};
