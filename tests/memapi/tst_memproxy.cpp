@@ -58,16 +58,8 @@ const QString kName = QStringLiteral("00kNormalCommon/kNrmComVolume");
 // Element 3, channel 2 for server channels 0..15, channel of the server channel for 16..31.
 void defineVolume(CFakeMemAPI& memory)
 {
-    IMemAPI::TSingleAddress fixed{};
-    fixed.element = 3;
-    fixed.channel = 2;
-    fixed.param = 5;
-    fixed.rangeStart = 0;
-    fixed.rangeLength = 16;
-    IMemAPI::TSingleAddress relative = fixed;
-    relative.channel = -2;
-    relative.rangeStart = 16;
-    memory.defineAddress(kName, {fixed, relative});
+    memory.defineAddress(kName, {CFakeMemAPI::entry(3, 2, 5, 0, 16),
+                                 CFakeMemAPI::entry(3, -2, 5, 16, 16)});
 }
 
 // A control named and bound to the volume for a server channel; the binding's own refresh is

@@ -5,49 +5,23 @@
 #include "paraminfo.h"
 #include "resultcodes.h"
 #include "simplenotifier.h"
+#include "valuereceiver.h"
 
 #include <QDataStream>
 #include <QTest>
 #include <QThread>
-#include <utility>
 
 namespace {
-
-class TReceiver : public QObject {
-    Q_OBJECT
-public:
-    QList<int> values;
-    QList<void*> userData;
-    CSimpleNotifier* writeBackFrom = nullptr; // answers the next report with setValue(value + 1)
-
-public Q_SLOTS:
-    void onValue(int value)
-    {
-        values.append(value);
-        if (CSimpleNotifier* notifier = std::exchange(writeBackFrom, nullptr))
-            notifier->setValue(value + 1);
-    }
-    void onValueObj(int value, CSimpleNotifier* notifier)
-    {
-        values.append(value);
-        userData.append(notifier->userData());
-    }
-};
 
 const QString kName = QStringLiteral("00kNormalCommon/kNrmComPan");
 
 struct TFixture {
     CFakeMemAPI memory;
-    TReceiver receiver;
+    TValueReceiver receiver;
 
     TFixture(int value = 0)
     {
-        IMemAPI::TSingleAddress entry{};
-        entry.element = 3;
-        entry.channel = 2;
-        entry.param = 5;
-        entry.rangeLength = 32;
-        memory.defineAddress(kName, {entry});
+        memory.defineAddress(kName, {CFakeMemAPI::entry(3, 2, 5, 0, 32)});
         memory.defineParam(3, 5, 2, {.value = value, .defaultValue = 64});
     }
 
@@ -204,10 +178,7 @@ void TestSimpleNotifier::negativeServerChannelWaitsForTheWindowsBinding()
 void TestSimpleNotifier::resolvedAddressFormStaysUnconnected()
 {
     TFixture f(5);
-    IMemAPI::TSingleAddress address{};
-    address.element = 3;
-    address.channel = 2;
-    address.param = 5;
+    const IMemAPI::TSingleAddress address = CFakeMemAPI::entry(3, 2, 5);
     CSimpleNotifier* notifier = CSimpleNotifier::Create(f.memory, &f.receiver, &address, 0,
                                                         SLOT(onValue(int)));
     QVERIFY(!notifier->isConnected());
@@ -285,7 +256,7 @@ void TestSimpleNotifier::alertsFromAnotherThreadReportOnceOnTheGuiThread()
 void TestSimpleNotifier::notifierDiesWithItsReceiver()
 {
     CFakeMemAPI memory;
-    auto* receiver = new TReceiver;
+    auto* receiver = new TValueReceiver;
     QPointer<CSimpleNotifier> notifier =
         CSimpleNotifier::Create(memory, receiver, kName, -1, SLOT(onValue(int)));
     delete receiver;

@@ -40,6 +40,18 @@ CFakeMemAPI::~CFakeMemAPI()
     terminate();
 }
 
+IMemAPI::TSingleAddress CFakeMemAPI::entry(short element, short channel, short param,
+                                          short rangeStart, short rangeLength)
+{
+    IMemAPI::TSingleAddress address{};
+    address.element = element;
+    address.channel = channel;
+    address.param = param;
+    address.rangeStart = rangeStart;
+    address.rangeLength = rangeLength;
+    return address;
+}
+
 void CFakeMemAPI::defineAddress(const QString& name,
                                 const QList<IMemAPI::TSingleAddress>& entries)
 {

@@ -43,6 +43,9 @@ public:
     ~CFakeMemAPI() override;
 
     // ---- set-up by the test
+    // One parsed entry: the address for server channels start .. start + length - 1.
+    static IMemAPI::TSingleAddress entry(short element, short channel, short param,
+                                         short rangeStart = 0, short rangeLength = 1);
     // Named address -> parsed entries (ranges of server channels).
     void defineAddress(const QString& name, const QList<IMemAPI::TSingleAddress>& entries);
     // Adds or replaces a parameter without alerting anybody.

@@ -1,0 +1,3 @@
+#include "proxynotifier.h"
+
+CProxyNotifier::~CProxyNotifier() = default;
