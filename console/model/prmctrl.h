@@ -1,0 +1,199 @@
+#pragma once
+// The parameter controller: owner and front of the console's instrument model. It builds every
+// list of the main definition file in one fixed order, holds the MIDI settings and the two port
+// proxies that every outgoing message uses, and forwards parameter access to the list that owns
+// the work. The console serialises all access with its memory-API lock; only the changed-address
+// set has a lock of its own.
+
+#include <QByteArray>
+#include <QMap>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "blkadrs.h"
+#include "hdr.h"
+#include "midiformat.h"
+#include "remotectrlmng.h"
+
+class CAsgnStyle;
+class CDispStyle;
+class CEditorBlk;
+class CPlugInBoardBlk;
+class IMemAPI;
+class TMIDIProxyInOut;
+struct BLK;
+struct BLKPRM;
+struct BLKCOMINFO;
+struct PLUGIN_BOARD_DATA;
+struct PLUGIN_BOARD_INFO;
+struct PRMINFO;
+
+class CPrmCtrl {
+public:
+    // One address of the changed-address set, in the order of the instrument's address bytes.
+    struct EditorAddressChange {
+        int32_t element = 0; // high address byte
+        int32_t channel = 0; // middle byte
+        int32_t param = 0;   // low byte
+    };
+
+    explicit CPrmCtrl(IMemAPI* api);
+    virtual ~CPrmCtrl();
+    CPrmCtrl(const CPrmCtrl&) = delete;
+    CPrmCtrl& operator=(const CPrmCtrl&) = delete;
+
+    // --- building the model ---
+    void Init();
+    // Builds the model from the installation's main definition file; false when a list fails,
+    // leaving the lists built before it in place.
+    bool CreatePrmCtrl(int mode);
+    bool MakeList();
+
+    // --- MIDI ports (not owned) ---
+    void SetMIDI(TMIDIProxyInOut* proxy, int index);
+    // Null while suppressed, for an index other than 0 and 1, or before a proxy is attached.
+    TMIDIProxyInOut* MIDI(int index) const;
+    void SuppressMIDI(bool on);
+
+    // --- expansion boards ---
+    int GetPlugInBoardNum() const;
+    PLUGIN_BOARD_DATA* GetPlugInBoardData(int board) const;
+    // Entry 0 stands for no board; entry n describes board n - 1.
+    bool GetPlugInBoardInfo(int entry, PLUGIN_BOARD_INFO& info) const;
+    void SelectPlugInBoard(int board, bool check);
+    int InitPlugInBoardData();
+    int GetSelectedPlugInBoardNo() const;
+    QString GetLibFileExtensionName() const;
+
+    static bool IsRemoteCtrlMode();
+
+    // --- parameter writes ---
+    // `data` is the MIDI form in the parameter's size. link != 0 runs the parameter's link step
+    // (result in `linked`); midi != 0 sends the parameter change when mute and solo allow.
+    bool SetData(short type, unsigned char* address, unsigned char* data, bool& linked, int link,
+                 int midi, bool remote, unsigned char linkValue);
+    bool SetBlkData(short type, unsigned char* address, unsigned char* data);
+    bool SetParamDirtyFlag(short type, unsigned char* address, unsigned char flag);
+
+    // --- parameter reads ---
+    bool GetData(short type, unsigned char* address, unsigned char* out);
+    bool GetData(short type, unsigned char* address, unsigned char* out, int offset);
+    // Points `data` into the block store (no copy).
+    bool GetData(short type, unsigned char* address, unsigned char*& data, unsigned char& size);
+    bool GetDef(short type, unsigned char* address, unsigned char*& data, unsigned char& size);
+    bool GetPrmInfo(short type, unsigned char* address, PRMINFO& info);
+
+    // --- dirty flags of block n (0 for n past the last block) ---
+    int GetBlkAndParamDirtyFlag(unsigned int n, unsigned char& blockDirty,
+                                unsigned char*& byteDirty);
+    int GetBlkParamCount(unsigned int n);
+    int GetBlkDirtyFlag(unsigned int n);
+    int GetParamDirtyFlag(unsigned int n, int pos);
+
+    // --- value conversion (MIDI form <-> data form) and texts ---
+    bool MidiToData(short type, unsigned char* address, unsigned char* in, unsigned char* out);
+    bool MidiToDataMin(short type, unsigned char* address, unsigned char* in, unsigned char* out);
+    bool MidiToDataMax(short type, unsigned char* address, unsigned char* in, unsigned char* out);
+    bool DataToMidi(short type, unsigned char* address, unsigned char* in, unsigned char* out);
+    // The display text of a data-form value, NUL-terminated into `text`, which holds the text.
+    bool GetValToStr(unsigned int type, unsigned char* address, unsigned char* data, char* text);
+    int GetStrTblNum() const;
+    QString GetStrTblKeyData(unsigned int table, unsigned int value) const;
+    int GetAssignTblNum() const;
+    MIDI_FRMT GetMidiFrmtInfo(int index) const;
+    int GetAdrCateInfo(int index) const;
+    int GetCnvData(int count, unsigned char* data) const;
+
+    // --- forwarders to the block store ---
+    int GetBlkCount() const;
+    bool ResetLink(short type, unsigned char* address, unsigned char* data, unsigned char size,
+                   short link);
+    bool ResetLink();
+    bool GetAddress(short type, unsigned char* address, int n, unsigned char*& out);
+    bool GetParamAddress(unsigned int block, int n, unsigned char* out);
+    int GetBlkNumber(unsigned char* address);
+    short GetPrmChngSize(short type, unsigned char* address);
+    void FormPrmChngBuffer(short type, unsigned char* address, unsigned char* out, short size,
+                           unsigned char* data) const;
+
+    // --- built, called nowhere in the system ---
+    int GetLibHdrNum(int index) const;
+    LIBHDRDATA GetLibHdrData(int index, int item) const;
+    bool IsParam(short type, unsigned char* address);
+    int GetDataRef(short type, unsigned char* address, unsigned char* out);
+    bool GetBlkPrm(short type, unsigned char* address, BLK& block, BLKPRM& parameter);
+    bool GetBlk(short type, unsigned char* address, BLK& block);
+    int GetAdrCateNum() const;
+    int GetMidiTypeSize() const;
+    QString GetAdrCateName(int index) const;
+    QString GetMidiTypeName(int index) const;
+    int GetMidiTypeInfo(int index) const;
+    BLKCOMINFO GetComInfo() const;
+    bool GetPrmName(short type, unsigned char* address, QString& name);
+    // Big-endian value of `count` bytes, and a value into `count` big-endian bytes.
+    int GetData(unsigned char* data, int count) const;
+    int ConvDataToInt(int count, unsigned char* data) const;
+    void ConvIntToData(int value, int count, unsigned char* data) const;
+    int GetStrTblKeyNum(unsigned int table) const;
+    QString GetStrTblData(unsigned int table) const;
+    bool IsDisableCmd(unsigned int key) const;
+    void BulkOutStop();
+
+    // --- members the list objects reach ---
+    CMidiFormat* MidiFormat() { return &m_MidiFormat; }
+    CEditorBlk* EditorBlk() { return m_pEditorBlk.get(); }
+    CBlkAdrs* BlkAdrs() { return &m_BlkAdrs; }
+    CPlugInBoardBlk* PlugInBoardBlk() { return m_pPlugInBoardBlk.get(); }
+    CDispStyle* DispStyle() { return m_pDispStyle.get(); }
+    CAsgnStyle* AsgnStyle() { return m_pAsgnStyle.get(); }
+    CHdr* Hdr() { return &m_Hdr; }
+    CRemoteCtrlMng* RemoteCtrlMng() { return &m_RemoteCtrlMng; }
+    IMemAPI* MemAPI() const { return m_pMemAPI; }
+    const QString& MainDefinitionFile() const { return m_strDefFile; }
+    const QString& DefinitionFolder() const { return m_strDefFolder; }
+
+    // Written directly by the console component; read by the message builder and the bulk engine.
+    uint8_t m_nDeviceNo = 0;   // preference 0
+    uint8_t m_nMidiCh = 0;     // preference 519; the low 4 bits go into channel messages
+    uint8_t m_nAssignVal1 = 0; // assign-rule positions of kind 1
+    uint8_t m_nAssignVal2 = 0; // assign-rule positions of kind 2
+    int32_t m_nAssignVal0 = 0; // assign-rule positions of kind 0
+    bool m_bPlugInBoardCheck = false;
+    bool m_bPresetVoiceStored = false;
+    bool m_bTriggerCheck = false;
+    bool m_bRemotePluginMode = false; // set by a console notification; read by the remote manager
+    bool m_bRemoteModeOn = false;     // nothing sets it
+    QByteArray m_aVoiceParam;         // filled and emptied by the console's synth memory
+
+private:
+    int32_t m_nMode = 0;
+    bool m_bPlugInBoard = true;
+    // Owned lists, created by the constructor. Lists of later stages (voice memory, bulk
+    // engine, copy rules, special functions) take their places in the build order as they come.
+    std::unique_ptr<CEditorBlk> m_pEditorBlk;
+    CMidiFormat m_MidiFormat;
+    QString m_strDefFile;
+    CBlkAdrs m_BlkAdrs;
+    QString m_strDefName;
+    QString m_strDefFolder;
+    std::unique_ptr<CPlugInBoardBlk> m_pPlugInBoardBlk;
+    bool m_bSaveBoardDataToSecond = false; // nothing sets it
+    // Changed addresses: key element << 20 | param << 8 | channel & 0xFF; true while waiting.
+    QMap<unsigned int, bool> m_mapChangedAddress;
+    uint32_t m_nPendingChanges = 0;
+    QRecursiveMutex m_ChangedAddressLock; // innermost lock, held only while the set changes
+    QMap<unsigned int, bool>::iterator m_itScan;
+    IMemAPI* m_pMemAPI = nullptr;
+    CPrmCtrl* m_pSecondPrmCtrl = nullptr; // nothing sets it
+    CRemoteCtrlMng m_RemoteCtrlMng;
+    std::unique_ptr<CDispStyle> m_pDispStyle;
+    std::unique_ptr<CAsgnStyle> m_pAsgnStyle;
+    CHdr m_Hdr;
+    QString m_strModulePath;
+    bool m_bBulkOutStop = false;
+    TMIDIProxyInOut* m_pMIDI[2] = {nullptr, nullptr};
+    bool m_bSuppressMIDI = false;
+};
