@@ -1,0 +1,3 @@
+#include "initlink.h"
+
+CinitLink::~CinitLink() = default;
