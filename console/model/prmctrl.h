@@ -40,6 +40,11 @@ public:
         int32_t param = 0;   // low byte
     };
 
+    // Bytes of a caller's buffer for GetValToStr, terminator included; longer texts are cut.
+    static constexpr int kValTextSize = 256;
+    // Widest value GetStrTblKeyData shows, in bytes.
+    static constexpr int kMaxKeyBytes = 4;
+
     explicit CPrmCtrl(IMemAPI* api);
     virtual ~CPrmCtrl();
     CPrmCtrl(const CPrmCtrl&) = delete;
@@ -98,7 +103,7 @@ public:
     bool MidiToDataMin(short type, unsigned char* address, unsigned char* in, unsigned char* out);
     bool MidiToDataMax(short type, unsigned char* address, unsigned char* in, unsigned char* out);
     bool DataToMidi(short type, unsigned char* address, unsigned char* in, unsigned char* out);
-    // The display text of a data-form value, NUL-terminated into `text`, which holds the text.
+    // The display text of a data-form value, NUL-terminated into `text` (kValTextSize bytes).
     bool GetValToStr(unsigned int type, unsigned char* address, unsigned char* data, char* text);
     int GetStrTblNum() const;
     QString GetStrTblKeyData(unsigned int table, unsigned int value) const;
@@ -111,7 +116,7 @@ public:
     int GetBlkCount() const;
     bool ResetLink(short type, unsigned char* address, unsigned char* data, unsigned char size,
                    short link);
-    bool ResetLink();
+    void ResetLink();
     bool GetAddress(short type, unsigned char* address, int n, unsigned char*& out);
     bool GetParamAddress(unsigned int block, int n, unsigned char* out);
     int GetBlkNumber(unsigned char* address);
