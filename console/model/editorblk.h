@@ -141,6 +141,12 @@ private:
         BLKPRM param;
         int position = 0;
         int instance = 0;
+        int instances = 0;
+        // Byte `at` of the instance in one of the block's data images.
+        uint8_t* In(uint8_t* image, int at = 0) const
+        {
+            return image + param.offset + block.adrsInfo->at(param.adrsInfo).step * instance + at;
+        }
     };
     bool Resolve(short type, const unsigned char* address, Hit& hit) const;
     bool FindBlock(short type, const unsigned char* address, unsigned char* base, BLK& block,
