@@ -96,6 +96,7 @@ private Q_SLOTS:
     void dropsBoardWithBrokenDefinition();
     void substitutesBlocksOfSelectedBoardOnly();
     void servesTablesOfSelectedBoardOnly();
+    void selectedBoardStandsInForMainBlockInLookups();
     void cachesAndRestoresBoardEditData();
     void refusesRestoreOfWrongSize();
 
@@ -389,6 +390,32 @@ void TestPlugInBoardBlk::servesTablesOfSelectedBoardOnly()
     QVERIFY(!boards.GetPlugInBoardDispStyle(-1, style));
     QCOMPARE(boards.GetPlugInBoardBlkList(), &boards.GetPlugInBoardData(1)->blocks);
     QCOMPARE(boards.GetPlugInBoardAssignStyleList()->size(), 1);
+}
+
+void TestPlugInBoardBlk::selectedBoardStandsInForMainBlockInLookups()
+{
+    // main.tpm holds a block named like the boards' native blocks, with other defaults.
+    CMidiFormat formats;
+    QVERIFY(formats.MakeList(fixtureFolder() + QLatin1String("main.tpm")));
+    CEditorBlk blocks;
+    blocks.InitSet(nullptr, &formats);
+    QVERIFY(blocks.MakeList(fixtureFolder() + QLatin1String("main.tpm")));
+    CPlugInBoardBlk boards;
+    QVERIFY(boards.MakeList(fixtureFolder(), &blocks));
+    blocks.SetPlugInBoardBlk(&boards);
+
+    const unsigned char address[3] = {0x4C, 0x20, 0x41};
+    const auto valueAt = [&]() {
+        unsigned char value = 0xFF;
+        return blocks.GetData(0, address, &value) == 1 ? int(value) : -1;
+    };
+    QCOMPARE(valueAt(), 0x22);
+    boards.SetSelectedPlugInBoardNo(1);
+    QCOMPARE(valueAt(), 0x06);
+    boards.SetSelectedPlugInBoardNo(0);
+    QCOMPARE(valueAt(), 0x10);
+    boards.SetSelectedPlugInBoardNo(-1);
+    QCOMPARE(valueAt(), 0x22);
 }
 
 // ---- Edit-buffer cache ----
