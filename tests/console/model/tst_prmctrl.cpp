@@ -1,0 +1,632 @@
+// The parameter controller over a complete small installation (data/controller): the build
+// order and its failures, the MIDI ports, the expansion boards, parameter access, conversions,
+// texts and the messages of a parameter write.
+
+#include "asgnstyle.h"
+#include "corefoundation.h"
+#include "deffixture.h"
+#include "dispstyle.h"
+#include "editorblk.h"
+#include "modulepath.h"
+#include "pluginboardblk.h"
+#include "prmctrl.h"
+#include "recordingport.h"
+#include "utilities.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QtTest>
+
+namespace {
+
+using Bytes = QByteArray;
+
+// The controller fixture installed in a temporary plug-in bundle, the main definition file with
+// each text of `from` replaced by the text of `to` at the same index. Each installation has
+// paths of its own, so the process-wide parse cache never serves an earlier variant.
+class Installation {
+public:
+    explicit Installation(const QByteArrayList& from = {}, const QByteArrayList& to = {},
+                          bool withMainFile = true)
+    {
+        const QString bundle = m_dir.filePath(QStringLiteral("KT5_7_PTE.bundle"));
+        module = bundle + QStringLiteral("/Contents");
+        QDir().mkpath(module + QStringLiteral("/Resources"));
+        const QString source = DefFixture::path("controller");
+        QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = module + file.mid(source.size());
+            QDir().mkpath(QFileInfo(target).path());
+            if (file.endsWith(QStringLiteral("VEKT5_7.tpm"))) {
+                if (withMainFile)
+                    writeVariant(target, from, to);
+            } else {
+                QFile::copy(file, target);
+            }
+        }
+        KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier, bundle);
+    }
+    ~Installation() { KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier); }
+
+    QString module;
+
+private:
+    static void writeVariant(const QString& target, const QByteArrayList& from,
+                             const QByteArrayList& to)
+    {
+        QByteArray bytes = DefFixture::read("controller/KPEDITOR/KT5_7/VEKT5_7.tpm");
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            if (!bytes.contains(from.at(i)))
+                qFatal("controller fixture lacks %s", from.at(i).constData());
+            bytes.replace(from.at(i), to.at(i));
+        }
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write controller fixture");
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// One observable of each list of the build, in build order.
+enum Step { Headers, Formats, Blocks, BankAddresses, Boards, DisplayStyles, AssignStyles, Steps };
+
+int listContent(CPrmCtrl& controller, int step)
+{
+    switch (step) {
+    case Headers: return controller.GetLibHdrNum(0);
+    case Formats: return controller.GetMidiTypeSize();
+    case Blocks: return controller.GetBlkCount();
+    case BankAddresses: return controller.BlkAdrs()->GetBlkAdrsSize(0);
+    case Boards: return controller.GetPlugInBoardNum();
+    case DisplayStyles: return controller.GetStrTblNum();
+    case AssignStyles: return controller.GetAssignTblNum();
+    }
+    return -1;
+}
+
+// Addresses of the fixture (type 0: element, channel, param).
+const Bytes kTune = Bytes::fromHex("000000");   // 1 byte, link 0, display v - 64
+const Bytes kLevel = Bytes::fromHex("000001");  // 2 bytes, assign style 4 (14 bits)
+const Bytes kMode = Bytes::fromHex("000003");   // 1 byte, user assign and display style
+const Bytes kVolume2 = Bytes::fromHex("100200"); // part 2 of four repeated part blocks
+const Bytes kPan3 = Bytes::fromHex("100301");
+const Bytes kNoParam = Bytes::fromHex("000002"); // inside the System block, no parameter
+
+unsigned char* u8(Bytes& bytes)
+{
+    return reinterpret_cast<unsigned char*>(bytes.data());
+}
+
+Bytes paramChange(const char* addressAndData)
+{
+    return Bytes::fromHex("F043107F00") + Bytes::fromHex(addressAndData) + Bytes::fromHex("F7");
+}
+
+} // namespace
+
+class TestPrmCtrl : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void buildsEveryListFromTheInstallation();
+    void stopsAtTheFirstListThatFails_data();
+    void stopsAtTheFirstListThatFails();
+    void failsWithoutMainDefinitionFileButKeepsPorts();
+    void routesPortProxiesByIndex_data();
+    void routesPortProxiesByIndex();
+    void rebuildKeepsPortsAndSuppressionAndResetsSettings();
+
+    void describesNoBoardAsEntryZero();
+    void selectingBoardCopiesEditsOnlyWhenLeavingCheck_data();
+    void selectingBoardCopiesEditsOnlyWhenLeavingCheck();
+    void initialisesBoardDataFromDefaults();
+
+    void findsParameterByAddress_data();
+    void findsParameterByAddress();
+    void convertsBetweenMidiAndDataForm_data();
+    void convertsBetweenMidiAndDataForm();
+    void givesLimitsInDataForm_data();
+    void givesLimitsInDataForm();
+    void showsValueTextByDisplayStyle_data();
+    void showsValueTextByDisplayStyle();
+    void showsStringTableEntries_data();
+    void showsStringTableEntries();
+    void answersNotDirtyForEveryBlock();
+
+    void writeSendsParameterChangeAndLinkedMessages_data();
+    void writeSendsParameterChangeAndLinkedMessages();
+    void writeWithoutPortOrWhileSuppressedStoresSilently();
+    void remoteManagerStaysSilent();
+};
+
+// --- building the model ---
+
+void TestPrmCtrl::buildsEveryListFromTheInstallation()
+{
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    for (int step = 0; step < Steps; ++step)
+        QVERIFY2(listContent(controller, step) > 0, qPrintable(QString::number(step)));
+    QCOMPARE(controller.DefinitionFolder(), installation.module + "/KPEDITOR/KT5_7/");
+    QCOMPARE(controller.MainDefinitionFile(), installation.module + "/KPEDITOR/KT5_7/VEKT5_7.tpm");
+    QCOMPARE(controller.GetSelectedPlugInBoardNo(), -1);
+}
+
+void TestPrmCtrl::stopsAtTheFirstListThatFails_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<int>("failingStep");
+
+    QTest::newRow("header templates") << QByteArray("[LibHdrTplList]") << int(Headers);
+    QTest::newRow("message formats") << QByteArray("[midi_format]") << int(Formats);
+    QTest::newRow("blocks") << QByteArray("[block_list]") << int(Blocks);
+    QTest::newRow("initialisation links") << QByteArray("[InitLinkList]") << int(Blocks);
+    QTest::newRow("bank block addresses") << QByteArray("[bank_block_adrs_list]")
+                                          << int(BankAddresses);
+    QTest::newRow("display styles") << QByteArray("[DispStyleList]") << int(DisplayStyles);
+    QTest::newRow("assign styles") << QByteArray("[AssignStyleList]") << int(AssignStyles);
+    QTest::newRow("assign value lists") << QByteArray("[AssignStyleDataList]")
+                                        << int(AssignStyles);
+}
+
+void TestPrmCtrl::stopsAtTheFirstListThatFails()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(int, failingStep);
+    Installation installation({section}, {"[Renamed]"});
+    CPrmCtrl controller(nullptr);
+
+    QVERIFY(!controller.CreatePrmCtrl(0));
+    for (int step = 0; step < failingStep; ++step)
+        QVERIFY2(listContent(controller, step) > 0, qPrintable(QString::number(step)));
+    for (int step = failingStep + 1; step < Steps; ++step)
+        QVERIFY2(listContent(controller, step) == 0, qPrintable(QString::number(step)));
+    QVERIFY(!controller.m_bPresetVoiceStored);
+}
+
+void TestPrmCtrl::failsWithoutMainDefinitionFileButKeepsPorts()
+{
+    Installation installation({}, {}, false);
+    CPrmCtrl controller(nullptr);
+    RecordingPort port;
+    QVERIFY(!controller.CreatePrmCtrl(0));
+    QCOMPARE(controller.GetBlkCount(), 0);
+    QCOMPARE(controller.GetMidiTypeSize(), 0);
+    controller.SetMIDI(&port, 0);
+    QCOMPARE(controller.MIDI(0), &port);
+}
+
+void TestPrmCtrl::routesPortProxiesByIndex_data()
+{
+    QTest::addColumn<int>("attached");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("suppressed");
+    QTest::addColumn<bool>("answers");
+
+    QTest::newRow("instrument port") << 0 << 0 << false << true;
+    QTest::newRow("remote port") << 1 << 1 << false << true;
+    QTest::newRow("ports are separate") << 1 << 0 << false << false;
+    QTest::newRow("index 2 is not stored") << 2 << 2 << false << false;
+    QTest::newRow("negative index") << -1 << -1 << false << false;
+    QTest::newRow("suppressed") << 0 << 0 << true << false;
+}
+
+void TestPrmCtrl::routesPortProxiesByIndex()
+{
+    QFETCH(int, attached);
+    QFETCH(int, asked);
+    QFETCH(bool, suppressed);
+    QFETCH(bool, answers);
+    CPrmCtrl controller(nullptr);
+    RecordingPort port;
+
+    controller.SetMIDI(&port, attached);
+    controller.SuppressMIDI(suppressed);
+    QCOMPARE(controller.MIDI(asked), answers ? &port : nullptr);
+    if (attached == 2 || attached == -1) {
+        QCOMPARE(controller.MIDI(0), nullptr);
+        QCOMPARE(controller.MIDI(1), nullptr);
+    }
+}
+
+void TestPrmCtrl::rebuildKeepsPortsAndSuppressionAndResetsSettings()
+{
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    RecordingPort port;
+    QVERIFY(controller.CreatePrmCtrl(0));
+    controller.SetMIDI(&port, 0);
+    controller.SuppressMIDI(true);
+    controller.m_nDeviceNo = 5;
+    controller.m_nMidiCh = 3;
+
+    QVERIFY(controller.CreatePrmCtrl(0));
+    QCOMPARE(controller.MIDI(0), nullptr);
+    QCOMPARE(controller.m_nDeviceNo, 0);
+    QCOMPARE(controller.m_nMidiCh, 0);
+    controller.SuppressMIDI(false);
+    QCOMPARE(controller.MIDI(0), &port);
+    QCOMPARE(controller.GetBlkCount(), 2);
+}
+
+// --- expansion boards ---
+
+void TestPrmCtrl::describesNoBoardAsEntryZero()
+{
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+
+    PLUGIN_BOARD_INFO info;
+    QVERIFY(controller.GetPlugInBoardInfo(0, info));
+    QCOMPARE(info.name, QStringLiteral("----------"));
+    QVERIFY(controller.GetPlugInBoardInfo(1, info));
+    QCOMPARE(info.name, QStringLiteral("Board One"));
+    QCOMPARE(info.msb, 63);
+    QCOMPARE(info.productNo, 1);
+    QVERIFY(!controller.GetPlugInBoardInfo(2, info));
+    QVERIFY(!controller.GetPlugInBoardInfo(-1, info));
+    QCOMPARE(controller.GetPlugInBoardData(0)->name, QStringLiteral("Board One"));
+    QCOMPARE(controller.GetPlugInBoardData(1), nullptr);
+}
+
+void TestPrmCtrl::selectingBoardCopiesEditsOnlyWhenLeavingCheck_data()
+{
+    QTest::addColumn<bool>("checkFirst");
+    QTest::addColumn<int>("board");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("copies");
+
+    QTest::newRow("leaving check stores the edits") << true << 0 << false << true;
+    QTest::newRow("without check before") << false << 0 << false << false;
+    QTest::newRow("entering check") << false << 0 << true << false;
+    QTest::newRow("staying in check") << true << 0 << true << false;
+    QTest::newRow("leaving check to no board") << true << -1 << false << false;
+}
+
+void TestPrmCtrl::selectingBoardCopiesEditsOnlyWhenLeavingCheck()
+{
+    QFETCH(bool, checkFirst);
+    QFETCH(int, board);
+    QFETCH(bool, check);
+    QFETCH(bool, copies);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    bool linked = false;
+    Bytes level = Bytes::fromHex("0506");
+    Bytes address = kLevel;
+    QVERIFY(controller.SetData(0, u8(address), u8(level), linked, 0, 0, false, 0));
+
+    if (checkFirst) {
+        controller.SelectPlugInBoard(0, true);
+        controller.SelectPlugInBoard(-1, true); // the model's own block again
+    }
+    controller.SelectPlugInBoard(board, check);
+
+    QCOMPARE(controller.GetSelectedPlugInBoardNo(), board);
+    QCOMPARE(controller.m_bPlugInBoardCheck, check);
+    const BLK& boardBlock = controller.GetPlugInBoardData(0)->blocks.at(0);
+    const Bytes boardEdit(reinterpret_cast<const char*>(boardBlock.editData), boardBlock.dataSize);
+    QCOMPARE(boardEdit, copies ? Bytes::fromHex("40050600") : Bytes::fromHex("11121314"));
+}
+
+void TestPrmCtrl::initialisesBoardDataFromDefaults()
+{
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    BLK& block = controller.GetPlugInBoardData(0)->blocks[0];
+    std::memset(block.editData, 0x7F, block.dataSize);
+    std::memset(block.secondData, 0x7F, block.dataSize);
+
+    QCOMPARE(controller.InitPlugInBoardData(), 1);
+    const Bytes defaults = Bytes::fromHex("11121314");
+    QCOMPARE(Bytes(reinterpret_cast<const char*>(block.editData), 4), defaults);
+    QCOMPARE(Bytes(reinterpret_cast<const char*>(block.secondData), 4), defaults);
+}
+
+// --- parameter access ---
+
+void TestPrmCtrl::findsParameterByAddress_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("minimum");
+    QTest::addColumn<QByteArray>("maximum");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("one byte") << kTune << true << 1 << Bytes::fromHex("00")
+                              << Bytes::fromHex("7F") << Bytes::fromHex("40") << "Tune";
+    QTest::newRow("two bytes from two lines") << kLevel << true << 2 << Bytes::fromHex("0000")
+                                              << Bytes::fromHex("7F7F") << Bytes::fromHex("0102")
+                                              << "Level";
+    QTest::newRow("repeated block, third part") << kVolume2 << true << 1 << Bytes::fromHex("00")
+                                                << Bytes::fromHex("7F") << Bytes::fromHex("64")
+                                                << "Volume";
+    QTest::newRow("repeated block, fourth part") << kPan3 << true << 1 << Bytes::fromHex("00")
+                                                 << Bytes::fromHex("7F") << Bytes::fromHex("40")
+                                                 << "Pan";
+    QTest::newRow("no parameter at the address") << kNoParam << false << 0 << Bytes() << Bytes()
+                                                 << Bytes() << QString();
+    QTest::newRow("part beyond the range") << Bytes::fromHex("100400") << false << 0 << Bytes()
+                                           << Bytes() << Bytes() << QString();
+}
+
+void TestPrmCtrl::findsParameterByAddress()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(bool, found);
+    QFETCH(int, size);
+    QFETCH(QByteArray, minimum);
+    QFETCH(QByteArray, maximum);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, name);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+
+    PRMINFO info;
+    QCOMPARE(controller.GetPrmInfo(0, u8(address), info), found);
+    unsigned char* data = nullptr;
+    unsigned char dataSize = 0;
+    QCOMPARE(controller.GetData(0, u8(address), data, dataSize), found);
+    unsigned char* def = nullptr;
+    unsigned char defSize = 0;
+    QCOMPARE(controller.GetDef(0, u8(address), def, defSize), found);
+    if (!found)
+        return;
+    QCOMPARE(int(info.size), size);
+    QCOMPARE(Bytes(reinterpret_cast<const char*>(info.min), size), minimum);
+    QCOMPARE(Bytes(reinterpret_cast<const char*>(info.max), size), maximum);
+    QCOMPARE(info.name, name);
+    QCOMPARE(int(dataSize), size);
+    QCOMPARE(Bytes(reinterpret_cast<const char*>(data), size), value);
+    QCOMPARE(Bytes(reinterpret_cast<const char*>(def), defSize), value);
+    Bytes copy(size, '\0');
+    QVERIFY(controller.GetData(0, u8(address), u8(copy)));
+    QCOMPARE(copy, value);
+}
+
+void TestPrmCtrl::convertsBetweenMidiAndDataForm_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("midi");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("built-in 14 bits") << kLevel << Bytes::fromHex("7F7F") << Bytes::fromHex("3FFF");
+    QTest::newRow("built-in copy") << kTune << Bytes::fromHex("41") << Bytes::fromHex("41");
+    QTest::newRow("user style entry") << kMode << Bytes::fromHex("10") << Bytes::fromHex("01");
+    QTest::newRow("user style last entry") << kMode << Bytes::fromHex("20") << Bytes::fromHex("02");
+}
+
+void TestPrmCtrl::convertsBetweenMidiAndDataForm()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, midi);
+    QFETCH(QByteArray, data);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+
+    Bytes out(midi.size(), '\0');
+    QVERIFY(controller.MidiToData(0, u8(address), u8(midi), u8(out)));
+    QCOMPARE(out, data);
+    Bytes inPlace = data;
+    QVERIFY(controller.DataToMidi(0, u8(address), u8(inPlace), u8(inPlace)));
+    QCOMPARE(inPlace, midi);
+}
+
+void TestPrmCtrl::givesLimitsInDataForm_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("minimum");
+    QTest::addColumn<QByteArray>("maximum");
+
+    QTest::newRow("user style limits") << kMode << Bytes::fromHex("00") << Bytes::fromHex("02");
+    QTest::newRow("built-in from MIDI limits") << kLevel << Bytes::fromHex("0000")
+                                               << Bytes::fromHex("3FFF");
+}
+
+void TestPrmCtrl::givesLimitsInDataForm()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, minimum);
+    QFETCH(QByteArray, maximum);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    PRMINFO info;
+    QVERIFY(controller.GetPrmInfo(0, u8(address), info));
+
+    Bytes low(info.size, '\0');
+    Bytes high(info.size, '\0');
+    QVERIFY(controller.MidiToDataMin(0, u8(address), info.min, u8(low)));
+    QVERIFY(controller.MidiToDataMax(0, u8(address), info.max, u8(high)));
+    QCOMPARE(low, minimum);
+    QCOMPARE(high, maximum);
+}
+
+void TestPrmCtrl::showsValueTextByDisplayStyle_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("offset style") << kTune << Bytes::fromHex("40") << true << Bytes("0");
+    QTest::newRow("offset style, part") << kPan3 << Bytes::fromHex("00") << true << Bytes("-64");
+    QTest::newRow("string table") << kMode << Bytes::fromHex("02") << true << Bytes("Auto");
+    QTest::newRow("value missing from table") << kMode << Bytes::fromHex("05") << false
+                                              << Bytes("untouched");
+    QTest::newRow("style without text") << kLevel << Bytes::fromHex("0001") << false
+                                        << Bytes("untouched");
+    QTest::newRow("no parameter") << kNoParam << Bytes::fromHex("00") << false
+                                  << Bytes("untouched");
+}
+
+void TestPrmCtrl::showsValueTextByDisplayStyle()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, shown);
+    QFETCH(QByteArray, text);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+
+    char buffer[CPrmCtrl::kValTextSize] = "untouched";
+    QCOMPARE(controller.GetValToStr(0, u8(address), u8(data), buffer), shown);
+    QCOMPARE(QByteArray(buffer), text);
+}
+
+void TestPrmCtrl::showsStringTableEntries_data()
+{
+    QTest::addColumn<uint>("table");
+    QTest::addColumn<uint>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("entry") << 0u << 1u << "On";
+    QTest::newRow("missing value keeps the digits") << 0u << 11u << "0b";
+    QTest::newRow("past the last table") << 1u << 0u << QString();
+}
+
+void TestPrmCtrl::showsStringTableEntries()
+{
+    QFETCH(uint, table);
+    QFETCH(uint, value);
+    QFETCH(QString, text);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    QCOMPARE(controller.GetStrTblKeyData(table, value), text);
+}
+
+void TestPrmCtrl::answersNotDirtyForEveryBlock()
+{
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    unsigned char blockDirty = 9;
+    unsigned char* byteDirty = reinterpret_cast<unsigned char*>(&blockDirty);
+    QCOMPARE(controller.GetBlkAndParamDirtyFlag(0, blockDirty, byteDirty), 0);
+    QCOMPARE(blockDirty, 0);
+    QCOMPARE(byteDirty, nullptr);
+    QCOMPARE(controller.GetParamDirtyFlag(0, 4), 0); // the block's data size
+    QCOMPARE(controller.GetBlkParamCount(2), 0);     // past the last block
+    blockDirty = 9;
+    QCOMPARE(controller.GetBlkAndParamDirtyFlag(2, blockDirty, byteDirty), 0);
+    QCOMPARE(blockDirty, 9);
+}
+
+// --- parameter writes ---
+
+void TestPrmCtrl::writeSendsParameterChangeAndLinkedMessages_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("midi");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<QByteArray>("mode");
+
+    const Bytes tune = paramChange("00000041");
+    const Bytes modeByLink = paramChange("00000310");
+    const Bytes modeDefault = Bytes::fromHex("00");
+    QTest::newRow("value, then its link") << kTune << Bytes::fromHex("41") << 1 << 1 << true
+                                          << QList<Bytes>{tune, modeByLink} << Bytes::fromHex("10");
+    QTest::newRow("without link") << kTune << Bytes::fromHex("41") << 0 << 1 << false
+                                  << QList<Bytes>{tune} << modeDefault;
+    QTest::newRow("without MIDI the link still sends") << kTune << Bytes::fromHex("41") << 1 << 0
+                                                       << true << QList<Bytes>{modeByLink}
+                                                       << Bytes::fromHex("10");
+    QTest::newRow("value the link does not map") << kTune << Bytes::fromHex("30") << 1 << 1 << true
+                                                 << QList<Bytes>{paramChange("00000030")}
+                                                 << modeDefault;
+    QTest::newRow("neither") << kTune << Bytes::fromHex("41") << 0 << 0 << false << QList<Bytes>{}
+                             << modeDefault;
+    QTest::newRow("two bytes") << kLevel << Bytes::fromHex("017F") << 1 << 1 << false
+                               << QList<Bytes>{paramChange("000001017F")} << modeDefault;
+    QTest::newRow("repeated part") << kVolume2 << Bytes::fromHex("50") << 1 << 1 << false
+                                   << QList<Bytes>{paramChange("10020050")} << modeDefault;
+}
+
+// The integration path: a complete model, a write with its link, the bytes on port 0.
+void TestPrmCtrl::writeSendsParameterChangeAndLinkedMessages()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, value);
+    QFETCH(int, link);
+    QFETCH(int, midi);
+    QFETCH(bool, linked);
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(QByteArray, mode);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    RecordingPort port;
+    controller.SetMIDI(&port, 0);
+
+    bool drove = !linked;
+    QVERIFY(controller.SetData(0, u8(address), u8(value), drove, link, midi, false, 0));
+    QCOMPARE(drove, linked);
+    QCOMPARE(port.messages, messages);
+    Bytes stored(value.size(), '\0');
+    QVERIFY(controller.GetData(0, u8(address), u8(stored)));
+    QCOMPARE(stored, value);
+    Bytes modeAddress = kMode;
+    Bytes modeValue(1, '\0');
+    QVERIFY(controller.GetData(0, u8(modeAddress), u8(modeValue)));
+    QCOMPARE(modeValue, mode);
+}
+
+void TestPrmCtrl::writeWithoutPortOrWhileSuppressedStoresSilently()
+{
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    RecordingPort port;
+    bool linked = false;
+    Bytes address = kVolume2;
+    Bytes value = Bytes::fromHex("11");
+    QVERIFY(controller.SetData(0, u8(address), u8(value), linked, 1, 1, false, 0));
+
+    controller.SetMIDI(&port, 0);
+    controller.SuppressMIDI(true);
+    value = Bytes::fromHex("22");
+    QVERIFY(controller.SetData(0, u8(address), u8(value), linked, 1, 1, false, 0));
+    QVERIFY(port.messages.isEmpty());
+    Bytes stored(1, '\0');
+    QVERIFY(controller.GetData(0, u8(address), u8(stored)));
+    QCOMPARE(stored, value);
+
+    Bytes missing = kNoParam;
+    controller.SuppressMIDI(false);
+    QVERIFY(!controller.SetData(0, u8(missing), u8(value), linked, 1, 1, false, 0));
+    QVERIFY(port.messages.isEmpty());
+}
+
+void TestPrmCtrl::remoteManagerStaysSilent()
+{
+    RecordingPort remote;
+    {
+        CPrmCtrl controller(nullptr);
+        controller.SetMIDI(&remote, 1);
+        QVERIFY(!CPrmCtrl::IsRemoteCtrlMode());
+        QVERIFY(!controller.RemoteCtrlMng()->IsEnabled());
+        controller.RemoteCtrlMng()->Refresh(15);
+        QVERIFY(!controller.RemoteCtrlMng()->IsEnabled());
+    }
+    QVERIFY(remote.messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPrmCtrl)
+#include "tst_prmctrl.moc"
