@@ -1,0 +1,72 @@
+// A user edit as the console writes it: SetData with link and MIDI on, over the controller
+// fixture. The written value drives an initialisation link whose item sets and sends a second
+// parameter, so one iteration builds and sends two parameter-change messages.
+
+#include "installedmodel.h"
+#include "prmctrl.h"
+#include "tmidiproxyinout.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Keeps the bytes of the last message written, without allocating.
+class LastMessagePort : public TMIDIProxyInOut {
+public:
+    std::array<unsigned char, 64> bytes{};
+    int length = 0;
+    int count = 0;
+
+    int read(int, const void*, bool, bool) override { return 0; }
+    int write(int size, const void* message) override
+    {
+        length = size < int(bytes.size()) ? size : int(bytes.size());
+        std::memcpy(bytes.data(), message, length);
+        ++count;
+        return 0;
+    }
+    QUuid portIdentity(int) const override { return QUuid(); }
+    long selectPorts(const QUuid*, int) override { return 0; }
+    void setReceiveChannelMessages(bool) override {}
+    bool receiveChannelMessages() const override { return false; }
+};
+
+void ParameterWriteWithLink(benchmark::State& state)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    if (!controller.CreatePrmCtrl(0)) {
+        state.SkipWithError("the controller fixture did not build");
+        return;
+    }
+    LastMessagePort port;
+    controller.SetMIDI(&port, 0);
+    unsigned char address[3] = {0x00, 0x00, 0x00}; // drives the link
+    unsigned char value[1] = {0x41};                // mapped by the link
+    for (auto _ : state) {
+        bool linked = false;
+        benchmark::DoNotOptimize(controller.SetData(0, address, value, linked, 1, 1, false, 0));
+        benchmark::DoNotOptimize(port.bytes.data());
+    }
+    if (port.count != 2 * int(state.iterations()))
+        state.SkipWithError("a write did not send its two messages");
+}
+BENCHMARK(ParameterWriteWithLink);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
