@@ -1100,10 +1100,14 @@ void dependentAddress(const unsigned char* address, int written, const INITADRS_
 
 } // namespace
 
-bool CEditorBlk::Setlink(short type, const unsigned char* address, const unsigned char* data,
-                         unsigned char size, short link, unsigned char value)
+// Resolves the link for the written value and calls apply(type, dependent address, item, send)
+// for each address while the set has an item for it. False for no link; true otherwise, also
+// when the link resolves to nothing.
+template <typename Apply>
+bool CEditorBlk::ForEachLinkItem(short type, const unsigned char* address,
+                                 const unsigned char* data, unsigned char size, short link,
+                                 Apply apply)
 {
-    Q_UNUSED(value);
     if (link == -1)
         return false;
     INITADRS addresses;
@@ -1115,10 +1119,31 @@ bool CEditorBlk::Setlink(short type, const unsigned char* address, const unsigne
     for (int i = 0; i < addresses.data->size() && i < set.items->size(); ++i) {
         const INITADRS_DATA& entry = addresses.data->at(i);
         dependentAddress(address, written, entry, AdrLen(entry.midiType), target);
-        SetInitData(entry.midiType, target, set.items->at(i), set.send);
-        SetParamDirtyFlag(entry.midiType, target);
+        apply(entry.midiType, target, set.items->at(i), set.send);
     }
     return true;
+}
+
+bool CEditorBlk::Setlink(short type, const unsigned char* address, const unsigned char* data,
+                         unsigned char size, short link, unsigned char value)
+{
+    Q_UNUSED(value);
+    return ForEachLinkItem(type, address, data, size, link,
+                           [&](short dependentType, const unsigned char* dependent,
+                               const INITDATAITEM& item, bool send) {
+                               SetInitData(dependentType, dependent, item, send);
+                               SetParamDirtyFlag(dependentType, dependent);
+                           });
+}
+
+bool CEditorBlk::ResetLink(short type, const unsigned char* address, const unsigned char* data,
+                           unsigned char size, short link)
+{
+    return ForEachLinkItem(type, address, data, size, link,
+                           [&](short dependentType, const unsigned char* dependent,
+                               const INITDATAITEM& item, bool) {
+                               ApplyLinkItem(dependentType, dependent, item, false, false);
+                           });
 }
 
 bool CEditorBlk::SetInitData(short type, const unsigned char* address, const INITDATAITEM& item,
@@ -1127,25 +1152,6 @@ bool CEditorBlk::SetInitData(short type, const unsigned char* address, const INI
     if (!IsParam(type, address))
         return false;
     ApplyLinkItem(type, address, item, true, send);
-    return true;
-}
-
-bool CEditorBlk::ResetLink(short type, const unsigned char* address, const unsigned char* data,
-                           unsigned char size, short link)
-{
-    if (link == -1)
-        return false;
-    INITADRS addresses;
-    INITDATA set;
-    if (!m_initLink.GetLink(this, type, address, data, size, link, addresses, set))
-        return true;
-    const int written = AdrLen(type);
-    unsigned char target[CIniFileJob::kMaxHexBytes];
-    for (int i = 0; i < addresses.data->size() && i < set.items->size(); ++i) {
-        const INITADRS_DATA& entry = addresses.data->at(i);
-        dependentAddress(address, written, entry, AdrLen(entry.midiType), target);
-        ApplyLinkItem(entry.midiType, target, set.items->at(i), false, false);
-    }
     return true;
 }
 

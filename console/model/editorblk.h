@@ -160,6 +160,9 @@ private:
     bool ReadAssignRules(CIniFileJob& job);
     bool ReadSaveInfo(CIniFileJob& job);
     bool ReadSoloMuteInfo(CIniFileJob& job);
+    template <typename Apply>
+    bool ForEachLinkItem(short type, const unsigned char* address, const unsigned char* data,
+                         unsigned char size, short link, Apply apply);
     void ApplyLinkItem(short type, const unsigned char* address, const INITDATAITEM& item,
                        bool values, bool send);
 
