@@ -1,0 +1,440 @@
+// The shipped definition set, read with the console's own readers: every reader's list builds,
+// the memory map is consistent, and every compiled-in parameter name finds its parameter.
+
+#include "blkadrs.h"
+#include "hdr.h"
+#include "inifilejob.h"
+#include "midiformat.h"
+#include "parameternametable.h"
+
+#include <QDir>
+#include <QtTest>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString kDir = QStringLiteral(KT_DEFINITION_DIR);
+const QString kMain = kDir + QStringLiteral("VEKT5_7.tpm");
+constexpr char kDelims[] = ",\t";
+
+struct Range {
+    int low = 0, high = 0, step = 0; // three-byte addresses as numbers
+};
+
+struct Param {
+    int address = 0, offset = 0, size = 0, assign = 0, display = 0;
+    std::vector<int> lo, hi, def;
+};
+
+struct Block {
+    QString section, name;
+    int memSize = 0, lineCount = 0, paramCount = 0;
+    std::vector<Range> ranges;
+    std::vector<Param> params;
+
+    int dataSize() const
+    {
+        int n = 0;
+        for (const Param& p : params)
+            n += p.size;
+        return n;
+    }
+    const Param* paramAt(int address) const
+    {
+        for (const Range& r : ranges) {
+            if (address < r.low || address > r.high)
+                continue;
+            for (const Param& p : params)
+                if (p.address == address)
+                    return &p;
+            return nullptr;
+        }
+        return nullptr;
+    }
+};
+
+QByteArray item(CIniFileJob& job, const char* key)
+{
+    char value[CIniFileJob::kValueSize] = {};
+    return job.GetItem(key, value) ? QByteArray(value) : QByteArray();
+}
+
+int number(CIniFileJob& job, const char* key)
+{
+    int v = -1;
+    return job.GetItem(key, v) ? v : -1;
+}
+
+QList<QByteArray> tokens(CIniFileJob& job, const char* key)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& t : item(job, key).split(','))
+        if (!t.isEmpty())
+            out << t.trimmed();
+    return out;
+}
+
+QStringList listNames(CIniFileJob& job, const char* section)
+{
+    QStringList names;
+    if (!job.GetSection(section))
+        return names;
+    const int n = number(job, "size");
+    for (int i = 0; i < n; ++i)
+        names << QString::fromLatin1(item(job, QByteArray::number(i)));
+    return names;
+}
+
+// Reads the blocks of a file's [block_list] the way the block store lays them out.
+bool readBlocks(const QString& path, std::vector<Block>& blocks)
+{
+    CIniFileJob job(path);
+    const QStringList names = listNames(job, "block_list");
+    if (names.isEmpty())
+        return false;
+    for (const QString& section : names) {
+        Block b;
+        b.section = section;
+        if (!job.GetSection(section.toLatin1().constData()))
+            return false;
+        b.memSize = number(job, "MemSize");
+        b.name = QString::fromLatin1(item(job, "Name"));
+        b.paramCount = number(job, "BlkPrmSize");
+        b.lineCount = number(job, "size");
+        const int infos = number(job, "adrsInfoSize");
+        for (int i = 0; i < infos; ++i) {
+            const QList<QByteArray> t = tokens(job, QStringLiteral("info%1").arg(i).toLatin1());
+            if (t.size() != 5)
+                return false;
+            b.ranges.push_back({t[0].toInt(nullptr, 16), t[1].toInt(nullptr, 16), t[4].toInt()});
+        }
+        for (int line = 0; line < b.lineCount;) {
+            QList<QByteArray> t = tokens(job, QByteArray::number(line));
+            if (t.size() != 11)
+                return false;
+            Param p;
+            p.address = t[0].toInt(nullptr, 16);
+            p.offset = t[2].toInt();
+            p.size = t[3].toInt();
+            p.assign = t[7].toInt();
+            p.display = t[8].toInt();
+            for (int j = 0; j < p.size; ++j, ++line) {
+                t = tokens(job, QByteArray::number(line));
+                if (t.size() < 7)
+                    return false;
+                p.lo.push_back(t[4].toInt(nullptr, 16));
+                p.hi.push_back(t[5].toInt(nullptr, 16));
+                p.def.push_back(t[6].toInt(nullptr, 16));
+            }
+            b.params.push_back(p);
+        }
+        blocks.push_back(b);
+    }
+    return true;
+}
+
+const Block* blockOf(const std::vector<Block>& blocks, int address)
+{
+    for (const Block& b : blocks)
+        for (const Range& r : b.ranges)
+            if (address >= r.low && address <= r.high)
+                return &b;
+    return nullptr;
+}
+
+const Block* blockNamed(const std::vector<Block>& blocks, const QString& name)
+{
+    for (const Block& b : blocks)
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
+// Channels a per-element group repeats over: four normal elements, 73 drum keys.
+int channelCount(int element)
+{
+    return element >= 0x47 ? 73 : 4;
+}
+
+} // namespace
+
+class TestDefinitionSet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void mainFileHoldsEveryReaderSection_data();
+    void mainFileHoldsEveryReaderSection();
+    void messageFormatsFrameDumpsSafely();
+    void headerTemplatesAndBankListsBuild();
+    void blocksAreInternallyConsistent();
+    void addressRangesOfBlocksNeverOverlap();
+    void everyCompiledInNameResolvesToABlockParameter();
+    void bankListsLayOutTheLibraryRecords_data();
+    void bankListsLayOutTheLibraryRecords();
+    void libraryImageHasTheFixedSize();
+    void editBufferHeadersMapToCurrentCategories();
+    void boardFilesReplaceOnlyTheirNativeBlock();
+
+private:
+    std::vector<Block> m_blocks;
+    int m_tables = 0;
+    int m_assignStyles = 0;
+};
+
+void TestDefinitionSet::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(readBlocks(kMain, m_blocks), "the main file's blocks do not read");
+    CIniFileJob job(kMain);
+    m_tables = listNames(job, "DispStyleList").size();
+    QVERIFY(job.GetSection("AssignStyleList"));
+    m_assignStyles = number(job, "size");
+}
+
+void TestDefinitionSet::mainFileHoldsEveryReaderSection_data()
+{
+    QTest::addColumn<QString>("section");
+    for (const char* s : {"LibHdrTplList", "midi_format", "midi_format_list", "common_info",
+                          "block_list", "InitLinkList", "Init adrs", "Init data",
+                          "InitDataMapList", "bank_block_adrs_list", "voice_memory_category",
+                          "voice_memory_template", "header", "hooter", "bulk_req_list",
+                          "bulk_out_list", "bulk_out_item_list", "bulk_out_current_list",
+                          "EditBuffSelPrmChngList", "preset_info", "preset_bulk_req_list",
+                          "DispStyleList", "AssignStyleList", "AssignStyleDataList",
+                          "libraryfile_Com", "libraryfile_Header", "libraryfile_VoiceHeader",
+                          "libraryfile_Directory", "library_Voice_Data"})
+        QTest::newRow(s) << QString::fromLatin1(s);
+}
+
+void TestDefinitionSet::mainFileHoldsEveryReaderSection()
+{
+    QFETCH(QString, section);
+    CIniFileJob job(kMain);
+    QVERIFY(job.Opened());
+    QVERIFY(job.GetSection(section.toLatin1().constData()));
+}
+
+void TestDefinitionSet::messageFormatsFrameDumpsSafely()
+{
+    CMidiFormat formats;
+    QVERIFY(formats.MakeList(kMain));
+    QCOMPARE(formats.GetAdrLen(0), 3);
+    const int info = formats.GetMidiTypeInfo(0);
+    const MIDI_FRMT dump = formats.GetMidiFrmtInfo((info >> 24) & 0xFF);
+    QVERIFY(dump.byte_count_pos >= 0);
+    // The whole template is compared with incoming dumps, so it must end before the count.
+    QVERIFY(dump.formatLen <= dump.byte_count_pos);
+    QVERIFY(dump.checksumStart >= 0);
+    QVERIFY(dump.checksumStart < dump.adrs_pos + dump.adrsLen);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(formats.GetMidiFrmtInfo((info >> (8 * i)) & 0xFF).device_num_pos >= 0);
+}
+
+void TestDefinitionSet::headerTemplatesAndBankListsBuild()
+{
+    CHdr headers;
+    QVERIFY(headers.MakeList(kMain));
+    CMidiFormat formats;
+    QVERIFY(formats.MakeList(kMain));
+    CBlkAdrs banks;
+    banks.InitSet(&formats);
+    QVERIFY(banks.MakeList(kMain));
+    // A normal voice is 21 blocks: the multi receive counts 21 between header and footer.
+    const int blockCounts[] = {21, 80, 9};
+    QCOMPARE(banks.GetBlkAdrsSize(3), 0);
+    for (int kind = 0; kind < 3; ++kind) {
+        QCOMPARE(banks.GetBlkAdrsSize(kind), blockCounts[kind]);
+        QCOMPARE(headers.GetHdrNum(kind), 3);
+        const LIBHDRDATA name = headers.GetHdrData(kind, 0);
+        QVERIFY(name.nameFlag);
+        QCOMPARE(name.dataLen, int16_t(10));
+        for (int n = 0; n < banks.GetBlkAdrsSize(kind); ++n) {
+            const LIBVCEDATA_ADRS a = banks.GetVceDataFileBlk(kind, n);
+            QCOMPARE(a.midiType, 0);
+            const int address = (a.adrs[0] << 16) | (a.adrs[1] << 8) | a.adrs[2];
+            const Block* b = blockOf(m_blocks, address);
+            QVERIFY2(b && b->ranges.front().low == address, qPrintable(QString::number(address, 16)));
+        }
+    }
+}
+
+void TestDefinitionSet::blocksAreInternallyConsistent()
+{
+    for (const Block& b : m_blocks) {
+        const QByteArray at = b.section.toLatin1();
+        QCOMPARE(b.memSize, b.lineCount);
+        QCOMPARE(b.dataSize(), b.lineCount);
+        QCOMPARE(int(b.params.size()), b.paramCount);
+        // Dumps carry their byte count in plain 7-bit bytes.
+        QVERIFY2(b.memSize <= 127, at.constData());
+        for (const Range& r : b.ranges) {
+            QCOMPARE(r.step, b.lineCount);
+            QVERIFY2((r.low >> 8) == (r.high >> 8), at.constData()); // only the last byte spans
+        }
+        int offset = 0;
+        for (const Param& p : b.params) {
+            QCOMPARE(p.offset, offset);
+            offset += p.size;
+            QVERIFY2(b.paramAt(p.address) == &p, at.constData());
+            QVERIFY(p.display == -1 || (p.display >= 0 && p.display <= 37)
+                    || (p.display >= 100 && p.display < 100 + m_tables));
+            QVERIFY((p.assign >= 0 && p.assign <= 8)
+                    || (p.assign >= 100 && p.assign < 100 + m_assignStyles));
+            for (int j = 0; j < p.size; ++j)
+                QVERIFY(p.lo[j] < 0x80 && p.hi[j] < 0x80 && p.def[j] < 0x80);
+        }
+    }
+}
+
+void TestDefinitionSet::addressRangesOfBlocksNeverOverlap()
+{
+    for (size_t i = 0; i < m_blocks.size(); ++i)
+        for (size_t j = i + 1; j < m_blocks.size(); ++j)
+            for (const Range& a : m_blocks[i].ranges)
+                for (const Range& b : m_blocks[j].ranges)
+                    QVERIFY2(a.high < b.low || b.high < a.low,
+                             qPrintable(m_blocks[i].section + " / " + m_blocks[j].section));
+}
+
+void TestDefinitionSet::everyCompiledInNameResolvesToABlockParameter()
+{
+    // Board groups resolve in the generic board block here, and in their board's block below.
+    int names = 0;
+    for (const valgroup& g : ParameterNameTable::nameTable().groups()) {
+        const bool board = std::strncmp(g.name, "kPluginNativeB", 14) == 0;
+        std::vector<Block> boardBlocks;
+        if (board) {
+            const QString file = kDir + QStringLiteral("PlugIn/XPB300-B%1.tpm").arg(g.name[14]);
+            QVERIFY2(readBlocks(file, boardBlocks), qPrintable(file));
+        }
+        for (const valentry* e = g.first; e->name; ++e, ++names) {
+            std::vector<int> addresses;
+            if (e->block > 0xFF)
+                addresses.push_back((e->block << 8) | e->param);
+            else
+                for (int ch = 0; ch < channelCount(e->block); ++ch)
+                    addresses.push_back((e->block << 16) | (ch << 8) | e->param);
+            for (int a : addresses) {
+                const Block* b = blockOf(m_blocks, a);
+                QVERIFY2(b && b->paramAt(a), e->name);
+                QVERIFY2(b->paramAt(a)->display != -1 || board, e->name);
+                if (board) {
+                    const Block* own = blockOf(boardBlocks, a);
+                    QVERIFY2(own && own->paramAt(a) && own->paramAt(a)->display != -1, e->name);
+                }
+            }
+        }
+    }
+    QCOMPARE(names, 851);
+}
+
+void TestDefinitionSet::bankListsLayOutTheLibraryRecords_data()
+{
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<int>("recordSize");
+    QTest::addColumn<QList<int>>("marks"); // pairs: entry index, record offset
+    QList<int> drum;
+    for (int k = 0; k < 73; ++k)
+        drum << 7 + k << 265 + 50 * k;
+    QTest::newRow("normal") << "BankNormal" << 948
+                            << QList<int>{5, 312, 9, 471, 13, 630, 17, 789};
+    QTest::newRow("drum") << "BankDrum" << 3915 << drum;
+    QTest::newRow("board") << "BankPlugin" << 349 << QList<int>{7, 246, 8, 285};
+}
+
+void TestDefinitionSet::bankListsLayOutTheLibraryRecords()
+{
+    QFETCH(QString, bank);
+    QFETCH(int, recordSize);
+    QFETCH(QList<int>, marks);
+    CIniFileJob job(kMain);
+    QVERIFY(job.GetSection(bank.toLatin1().constData()));
+    const int n = number(job, "size");
+    std::vector<int> starts;
+    int offset = 0;
+    for (int i = 0; i < n; ++i) {
+        const QList<QByteArray> t = tokens(job, QByteArray::number(i));
+        QCOMPARE(t.size(), 2);
+        const Block* b = blockOf(m_blocks, t[1].toInt(nullptr, 16));
+        QVERIFY(b);
+        starts.push_back(offset);
+        offset += b->memSize;
+    }
+    QCOMPARE(offset, recordSize);
+    for (int i = 0; i + 1 < marks.size(); i += 2)
+        QCOMPARE(starts[size_t(marks[i])], marks[i + 1]);
+}
+
+void TestDefinitionSet::libraryImageHasTheFixedSize()
+{
+    CIniFileJob job(kMain);
+    QVERIFY(job.GetSection("libraryfile_Com"));
+    QCOMPARE(number(job, "fileSize"), 522624);
+    QVERIFY(job.GetSection("library_Voice_Data"));
+    const int base = number(job, "mem_offset");
+    const QList<QList<int>> expected = {{128, 0, 960}, {128, 122880, 960}, {32, 246816, 5072},
+                                        {64, 415296, 352}, {64, 437824, 352}, {64, 460352, 352}};
+    QCOMPARE(number(job, "size"), int(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        const QList<QByteArray> t = tokens(job, QByteArray::number(i));
+        QCOMPARE(t.size(), 5);
+        QCOMPARE(QList<int>({t[1].toInt(), t[2].toInt(), t[3].toInt()}), expected[i]);
+        QVERIFY(base + t[2].toInt() + t[1].toInt() * t[3].toInt() <= 522624);
+    }
+}
+
+void TestDefinitionSet::editBufferHeadersMapToCurrentCategories()
+{
+    CIniFileJob job(kMain);
+    const QStringList categories = listNames(job, "voice_memory_category");
+    QVERIFY(job.GetSection("header"));
+    const int n = number(job, "size");
+    const QList<QPair<int, int>> edit = {{0x0E0F00, 0}, {0x0E2F00, 1}, {0x0E1F00, 2}};
+    for (const auto& [address, kind] : edit) {
+        int category = -1;
+        QVERIFY(job.GetSection("header"));
+        for (int i = 0; i < n && category < 0; ++i) {
+            const QList<QByteArray> t = tokens(job, QByteArray::number(i));
+            if (t[1].toInt(nullptr, 16) == address)
+                category = t[5].toInt();
+        }
+        QVERIFY(category > 12 && category < categories.size());
+        QVERIFY(job.GetSection(categories[category].toLatin1().constData()));
+        QCOMPARE(number(job, "template"), kind);
+        QCOMPARE(number(job, "voice_num"), 1);
+        QCOMPARE(number(job, "edit"), 0);
+        QCOMPARE(number(job, "current"), 0);
+    }
+}
+
+void TestDefinitionSet::boardFilesReplaceOnlyTheirNativeBlock()
+{
+    const Block* generic = blockNamed(m_blocks, QStringLiteral("PlgNative"));
+    QVERIFY(generic);
+    const QStringList files = QDir(kDir + "PlugIn").entryList({"*.tpm"}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 7);
+    QSet<int> identities;
+    for (const QString& file : files) {
+        CIniFileJob job(kDir + "PlugIn/" + file);
+        QVERIFY(job.GetSection("PlugInBorad"));
+        QCOMPARE(QString::fromLatin1(item(job, "Name")) + ".tpm", file);
+        const int identity = (number(job, "MSB") << 16) | (number(job, "LSB") << 8)
+                             | number(job, "ProductNo");
+        QVERIFY(identity != 0 && !identities.contains(identity));
+        identities << identity;
+        QVERIFY(QFile::exists(kDir + "PlugIn/" + QString::fromLatin1(item(job, "VoiceFile"))));
+        std::vector<Block> own;
+        QVERIFY(readBlocks(kDir + "PlugIn/" + file, own));
+        QCOMPARE(int(own.size()), 1);
+        QCOMPARE(own[0].name, generic->name);
+        QVERIFY(own[0].memSize <= generic->memSize);
+        QCOMPARE(own[0].ranges.front().low, generic->ranges.front().low);
+        for (const Param& p : own[0].params)
+            QVERIFY(generic->paramAt(p.address));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDefinitionSet)
+#include "tst_definitionset.moc"

@@ -1,0 +1,457 @@
+#!/usr/bin/env python3
+"""Writes the instrument's definition set (installation/KPEDITOR/KT5_7/) from readable tables.
+
+The parameter names, their groups and addresses come from the console's compiled-in name list
+(console/component/parameternames.cpp), so the set and the console cannot disagree; everything
+else comes from tools/installation_tables/. Files are Latin-1 with CR LF line ends.
+
+    gen_installation.py [output folder]    (default: the checked-in installation folder)
+"""
+
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "installation_tables"))
+
+import boards  # noqa: E402
+import effects  # noqa: E402
+import memory_map  # noqa: E402
+import parameters  # noqa: E402
+import styles  # noqa: E402
+import voice_memory as vm  # noqa: E402
+
+NAME_SOURCE = os.path.join(ROOT, "console", "component", "parameternames.cpp")
+DEFAULT_OUT = os.path.join(ROOT, "installation", "KPEDITOR", "KT5_7")
+MAX_DUMP = 127  # byte counts travel as plain 7-bit bytes
+
+
+class DefinitionError(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise DefinitionError(message)
+
+
+# ---------------------------------------------------------------- name table
+
+def read_name_groups(path=NAME_SOURCE):
+    """{group: (block, {param: name})} from the compiled-in name list."""
+    text = open(path, encoding="utf-8").read()
+    groups = {}
+    for name, block, body in re.findall(r'\{"(k\w+)", (0x[0-9A-Fa-f]+), \{(.*?)\n    \}\}',
+                                        text, re.S):
+        params = {int(p): n for n, p in re.findall(r'\{"(\w+)", (\d+)(?:, \w+)?\}', body)}
+        groups[name] = (int(block, 16), params)
+    return groups
+
+
+# ---------------------------------------------------------------- values
+
+def first_match(rules, name, fallback):
+    for pattern, value in rules:
+        if re.search(pattern, name):
+            return value
+    return fallback
+
+
+def display_name(ident):
+    """kNrmElmFilterCutoffFreq -> "Filter Cutoff Freq"."""
+    s = re.sub(r"^k(Nrm|Drm|Plg)(Com|Elm|Key|Aud|NtvB\d|Ntv)?", "", ident)
+    s = re.sub(r"(?<=[a-z0-9])(?=[A-Z])", " ", s)
+    return s or ident
+
+
+def style_number(value, resolve):
+    return resolve(value) if isinstance(value, str) else value
+
+
+def midi_bytes(value, size, assign):
+    """The MIDI form of a data value, size bytes, every byte 7-bit."""
+    if isinstance(value, tuple):
+        out = list(value)
+    elif isinstance(assign, str):
+        entries, _ = styles.ASSIGN_LISTS[assign]
+        out = list(entries[value])
+    elif assign == 4:
+        out = [(value >> 7) & 0x7F, value & 0x7F]
+    else:
+        out = [value]
+    out = [0] * (size - len(out)) + out[-size:]
+    check(all(0 <= b < 0x80 for b in out), f"value {value} is no 7-bit MIDI form")
+    return out
+
+
+class Param:
+    def __init__(self, address, offset, size, name, kind=None):
+        self.address, self.offset, self.size, self.name = address, offset, size, name
+        if kind is None:  # reserve byte: hidden
+            self.lo, self.hi, self.default = [0] * size, [0] * size, [0] * size
+            self.assign, self.display = 0, -1
+            return
+        lo, hi, default, display, assign = parameters.KINDS[kind]
+        self.lo = midi_bytes(lo, size, assign)
+        self.hi = midi_bytes(hi, size, assign)
+        self.default = midi_bytes(default, size, assign)
+        self.assign = style_number(assign, styles.assign_style)
+        self.display = style_number(display, styles.table_style)
+
+
+def effect_default(ident):
+    """Index of the slot's default type for an effect type parameter."""
+    slot = re.search(r"(Rev|Cho|InsA|InsB)Type$", ident).group(1)
+    codes = [c for c, _ in effects.EFFECT_TYPES]
+    return codes.index(effects.SLOT_DEFAULTS[slot])
+
+
+def make_param(address, offset, ident):
+    size = first_match(parameters.SIZES, ident, 1)
+    kind = first_match(parameters.KIND_RULES, ident, "plain")
+    p = Param(address, offset, size, display_name(ident), kind)
+    if kind == "effect_type":
+        p.default = midi_bytes(effect_default(ident), size, "EffTypes")
+    p.ident = ident
+    return p
+
+
+# ---------------------------------------------------------------- blocks
+
+class Block:
+    def __init__(self, section, name):
+        self.section, self.name = section, name
+        self.ranges = []  # (low, high) three-byte addresses
+        self.params = []
+
+    @property
+    def size(self):
+        return sum(p.size for p in self.params)
+
+
+def segment_prefix(groups, group, channel, native_base):
+    if group is None:
+        return native_base >> 8, native_base & 0xFF
+    block, _ = groups[group]
+    if block > 0xFF:
+        return block >> 8, block & 0xFF
+    check(channel is not None, f"{group} needs a channel")
+    return block, channel
+
+
+def build_block(groups, section, segments, channel, name=None, native_base=0x4C20):
+    blk = Block(section, name or section)
+    offset = 0
+    for group, first, last in segments:
+        b0, b1 = segment_prefix(groups, group, channel, native_base)
+        named = groups[group][1] if group else {}
+        blk.ranges.append(((b0, b1, first), (b0, b1, last)))
+        pos = first
+        while pos <= last:
+            address = (b0, b1, pos)
+            if pos in named:
+                p = make_param(address, offset, named[pos])
+                check(pos + p.size - 1 <= last, f"{named[pos]} runs past its range")
+            else:
+                p = Param(address, offset, 1, "Reserved")
+                if group is None:
+                    p.name = f"Native {pos:02X}"
+            blk.params.append(p)
+            offset += p.size
+            pos += p.size
+    check(len(blk.params) <= 255, f"{section}: too many parameters")
+    return blk
+
+
+def build_voice_kinds(groups):
+    kinds = []
+    for word, plan in memory_map.voice_kinds():
+        kinds.append((word, [build_block(groups, n, segs, ch) for n, segs, ch in plan]))
+    return kinds
+
+
+def hexa(address):
+    return "".join(f"{b:02X}" for b in address)
+
+
+def block_lines(blk):
+    step = blk.size
+    lines = [f"[{blk.section}]", f"MemSize={blk.size}", "midi=0",
+             f"adrsInfoSize={len(blk.ranges)}"]
+    for i, (low, high) in enumerate(blk.ranges):
+        lines.append(f"info{i}={hexa(low)},{hexa(high)},000000,000000,{step}")
+    lines += [f"Name={blk.name}", f"BlkPrmSize={len(blk.params)}", f"size={blk.size}"]
+    line = 0
+    for p in blk.params:
+        info = next(i for i, (lo, hi) in enumerate(blk.ranges) if lo <= p.address <= hi)
+        for j in range(p.size):
+            lines.append(f"{line}={hexa(p.address)},{info},{p.offset},{p.size},"
+                         f"{p.lo[j]:02X},{p.hi[j]:02X},{p.default[j]:02X},"
+                         f"{p.assign},{p.display},-1,{p.name}")
+            line += 1
+    return lines
+
+
+# ---------------------------------------------------------------- sections
+
+def list_section(name, items, extra=()):
+    lines = [f"[{name}]", *extra, f"size={len(items)}"]
+    lines += [f"{i}={item}" for i, item in enumerate(items)]
+    return lines
+
+
+def string_tables(tables, suffix=""):
+    lines = list_section("DispStyleList", [n + suffix for n in tables])
+    for name, (width, entries) in tables.items():
+        lines += [f"[{name}{suffix}]", "szPrm=0", f"size={len(entries)}"]
+        lines += [f"{i}={v:0{2 * width}X},{text}" for i, (v, text) in enumerate(entries)]
+    return lines
+
+
+def assign_lists():
+    names = list(styles.ASSIGN_LISTS)
+    infos = [f"0,{len(styles.ASSIGN_LISTS[n][0]) - 1},{i}" for i, n in enumerate(names)]
+    lines = list_section("AssignStyleList", infos)
+    lines += list_section("AssignStyleDataList", [f"As{n}" for n in names])
+    for n in names:
+        entries, width = styles.ASSIGN_LISTS[n]
+        lines += [f"[As{n}]", f"prmSize={width}", f"size={len(entries)}"]
+        lines += [f"{i}={''.join(f'{b:02X}' for b in e)}" for i, e in enumerate(entries)]
+    return lines
+
+
+def header_templates():
+    names = ["HdrNormal", "HdrDrum", "HdrPlugin"]
+    lines = list_section("LibHdrTplList", names)
+    cat = styles.table_style("Category")
+    for name, element in zip(names, vm.KIND_ELEMENT):
+        lines += [f"[{name}]", "size=3",
+                  f"0=1,3,0,{element:02X}7000,{element:02X}7000,10,0,Name",
+                  "1=0,0,0,00,00,1,3,No.",
+                  f"2=0,3,0,{element:02X}700C,{element:02X}700C,1,{cat},Category"]
+    return lines
+
+
+def midi_formats():
+    lines = ["[midi_format]", "size=1", "0=0,1,2,3"]
+    formats = [("FmtPrmChange", "F043107F00", -1, 5, "-1,0"),
+               ("FmtPrmRequest", "F043307F00", -1, 5, "-1,0"),
+               ("FmtBulkRequest", "F043207F00", -1, 5, "-1,0"),
+               ("FmtBulkDump", "F043007F00", 5, 7, "5,0")]
+    lines += list_section("midi_format_list", [f[0] for f in formats])
+    for name, template, count_pos, adrs_pos, checksum in formats:
+        lines += [f"[{name}]", "midi_type=0", f"midi_format={len(template) // 2},{template}",
+                  "device_num_pos=2", f"byte_count_pos={count_pos}", f"adrs_pos={adrs_pos}",
+                  f"checksum={checksum}", "header=0", "adrsLen=3", "modify_flag=0"]
+    return lines
+
+
+def bank_address(bank, voices):
+    return f"0E{bank:02X}00,0E{bank:02X}00,0E{bank:02X}{voices - 1:02X}"
+
+
+def footer_address(bank, voices):
+    return f"0F{bank:02X}00,0F{bank:02X}00,0F{bank:02X}{voices - 1:02X}"
+
+
+def voice_memory(kinds):
+    lines = list_section("bank_block_adrs_list", [f"Bank{w.replace('-', '')}" for w, _ in kinds])
+    for word, blocks in kinds:
+        lines += list_section(f"Bank{word.replace('-', '')}",
+                              [f"0,{hexa(b.ranges[0][0])}" for b in blocks])
+    cats = [f"Category{i}" for i in range(len(vm.CATEGORIES))]
+    lines += list_section("voice_memory_category", cats)
+    for i, (name, tpl, count, edit, preset) in enumerate(vm.CATEGORIES):
+        element = vm.KIND_ELEMENT[tpl]
+        blocks = kinds[tpl][1]
+        lines += [f"[Category{i}]", "current=0", f"name={name}",
+                  f"voice_name_adrs=0,{element:02X}7000,10,0",
+                  f"voice_cate_adrs=0,{element:02X}700C,0,0", f"voice_num={count}",
+                  f"template={tpl}", f"edit={int(edit)}", "name_duplicate=1",
+                  f"preset_voice={int(preset)}", f"size={len(blocks)}"]
+        lines += [f"{j}=0,{hexa(b.ranges[0][0])}" for j, b in enumerate(blocks)]
+    lines += ["[voice_memory_template]", "size=0"]
+    headers = []
+    for tpl, bank in enumerate(vm.EDIT_BUFFER_BANK):
+        headers.append((bank, 1, vm.EDIT_BUFFER_CATEGORY[tpl]))
+    for i, (_, _, count, _, _) in enumerate(vm.CATEGORIES[:vm.EDIT_BUFFER_CATEGORY[0]]):
+        headers.append((i, count, i))
+    lines += list_section("header", [f"0,{bank_address(b, n)},2,{c}" for b, n, c in headers])
+    lines += list_section("hooter", [f"0,{footer_address(b, n)},2,{c}" for b, n, c in headers])
+    return lines
+
+
+def bulk_lists(kinds):
+    user = vm.CATEGORIES[:vm.USER_BANKS]
+    lines = list_section("bulk_req_list", [f"Req{i}" for i in range(len(user))],
+                         extra=[f"time_out={vm.TIME_OUT}", f"ReqWaitTime={vm.REQ_WAIT_TIME}"])
+    for i, (name, _, count, _, _) in enumerate(user):
+        lines += [f"[Req{i}]", f"name={name}", "size=1", f"0=0,{bank_address(i, count)},1"]
+    lines += list_section("bulk_out_list", [f"{name},1,{i}" for i, (name, *_) in enumerate(user)])
+    lines += list_section("bulk_out_item_list", [f"Out{i}" for i in range(len(user))])
+    for i, (name, tpl, count, _, _) in enumerate(user):
+        blocks = kinds[tpl][1]
+        lines += [f"[Out{i}]", f"header=0,{bank_address(i, count)}",
+                  f"hooter=0,{footer_address(i, count)}", f"blkSize={len(blocks)}",
+                  f"LibCateNo={i}", f"size={len(blocks)}"]
+        lines += [f"{j}=0,{hexa(b.ranges[0][0])},000000,000000" for j, b in enumerate(blocks)]
+    lines += list_section("bulk_out_current_list", [f"OutCurrent{t}" for t in range(len(kinds))])
+    for tpl, (_, blocks) in enumerate(kinds):
+        bank = vm.EDIT_BUFFER_BANK[tpl]
+        lines += [f"[OutCurrent{tpl}]", f"header=0,{bank_address(bank, 1)}",
+                  f"hooter=0,{footer_address(bank, 1)}", f"blkSize={len(blocks)}",
+                  f"size={len(blocks)}"]
+        lines += [f"{j}=0,{hexa(b.ranges[0][0])},000000,000000" for j, b in enumerate(blocks)]
+    lines += ["[EditBuffSelPrmChngList]", "size=0", "mode=2"]
+    presets = [(i, c) for i, c in enumerate(vm.CATEGORIES) if c[4]]
+    lines += ["[preset_info]", f"preset_file={vm.PRESET_FILE}"]
+    lines += ["[preset_bulk_req_list]", f"time_out={vm.TIME_OUT}",
+              f"ReqWaitTime={vm.REQ_WAIT_TIME}", "size=1", "0=PresetReq0",
+              "[PresetReq0]", "name=Preset Voices", f"size={len(presets)}"]
+    lines += [f"{j}=0,{bank_address(i, c[2])},1" for j, (i, c) in enumerate(presets)]
+    return lines
+
+
+def library_layout():
+    lib = vm.LIBRARY
+    lines = ["[libraryfile_Com]", "file_extension=kt7", "file_filter_w=KT5/KT7 Library (*.kt7)",
+             "file_filter_r=KT5/KT7 Library (*.kt7)", f"fileSize={lib['fileSize']}"]
+    for section, key in (("libraryfile_Header", "header"),
+                         ("libraryfile_VoiceHeader", "voice_header")):
+        off, size, text = lib[key]
+        lines += [f"[{section}]", f"mem_offset={off}", f"mem_size={size}", f"header={text}"]
+    off, size, dsize, entries = lib["directory"]
+    lines += [f"[libraryfile_Directory]", f"mem_offset={off}", f"mem_size={size}",
+              f"directorySize={dsize}", f"size={len(entries)}"]
+    lines += [f"{i}={c},{n},{o}" for i, (c, n, o) in enumerate(entries)]
+    off, size, areas = lib["voice_data"]
+    lines += ["[library_Voice_Data]", f"mem_offset={off}", f"mem_size={size}",
+              f"size={len(areas)}"]
+    lines += [f"{i}={','.join(str(x) for x in a)}" for i, a in enumerate(areas)]
+    return lines
+
+
+def main_definition(groups, kinds, extra_blocks):
+    all_blocks = [b for _, blocks in kinds for b in blocks] + extra_blocks
+    lines = header_templates() + midi_formats()
+    lines += ["[common_info]", "edit_mode=1", "preset_mode=1"]
+    lines += list_section("block_list", [b.section for b in all_blocks])
+    for b in all_blocks:
+        lines += block_lines(b)
+    for section in ("InitLinkList", "Init adrs", "Init data", "InitDataMapList"):
+        lines += [f"[{section}]", "size=0"]
+    lines += voice_memory(kinds) + bulk_lists(kinds)
+    lines += string_tables(styles.TABLES) + assign_lists() + library_layout()
+    return lines
+
+
+# ---------------------------------------------------------------- boards and extras
+
+def board_files(groups):
+    files = {}
+    for name, msb, lsb, pno, group, prefix in boards.BOARDS:
+        params = groups[group][1]
+        last = max(q + first_match(parameters.SIZES, n, 1) - 1 for q, n in params.items())
+        blk = build_block(groups, "BoardNative", [(group, 0x00, last)], None, name="PlgNative")
+        voice_file = f"{name}.lst"
+        lines = ["[PlugInBorad]", f"Name={name}", f"MSB={msb}", f"LSB={lsb}",
+                 f"ProductNo={pno}", f"VoiceFile={voice_file}"]
+        lines += list_section("block_list", [blk.section]) + block_lines(blk)
+        lines += ["[DispStyleList]", "size=0", "[AssignStyleList]", "size=0",
+                  "[AssignStyleDataList]", "size=0"]
+        files[f"PlugIn/{name}.tpm"] = lines
+        vl = list_section("vce_list", [f"{boards.VOICE_MSB},Banks"])
+        vl += list_section("Banks", [f"0,127,Bank{lsb:02d}" for lsb in boards.VOICE_BANK_LSBS],
+                           extra=["type=0"])
+        for lsb in boards.VOICE_BANK_LSBS:
+            vl += list_section(f"Bank{lsb:02d}",
+                               [f"{p},{lsb},{prefix} {chr(65 + lsb)}{p + 1:03d}"
+                                for p in range(128)], extra=["type=2"])
+        files[f"PlugIn/{voice_file}"] = vl
+    return files
+
+
+def parts_ini():
+    # Voice-select banks: user and preset banks are stored voice-memory categories (type 1).
+    banks = [(c, name) for c, (name, _, _, _, _) in enumerate(vm.CATEGORIES) if c < 13]
+    lines = ["[VoiceSelectType0]", f"CategoryNum={len(banks)}"]
+    for n, (c, name) in enumerate(banks, start=1):
+        short = "".join(w[0] for w in name.split()) + name.split()[-1][-1]
+        lines.append(f"{n}=1,{name},{short},{c},{0x3F},{c}")
+    return lines
+
+
+def preset_bank_info():
+    lines = []
+    for c, (_, _, count, _, preset) in enumerate(vm.CATEGORIES):
+        if preset:
+            lines += [f"[CategoryNo{c}]", f"VoiceNum={count}"]
+            lines += [f"Voice{v}=3F,{c:02X},{v:02X}" for v in range(count)]
+    return lines
+
+
+def generate(groups):
+    kinds = build_voice_kinds(groups)
+    audition = [build_block(groups, n, s, ch) for n, s, ch in memory_map.audition_blocks()]
+    files = {"VEKT5_7.tpm": main_definition(groups, kinds, audition),
+             "parts.ini": parts_ini(), "PresetBankInfo.ini": preset_bank_info()}
+    files.update(board_files(groups))
+    validate_records(kinds)
+    return files, [b for _, bl in kinds for b in bl] + audition
+
+
+def validate_records(kinds):
+    for (word, blocks), size in zip(kinds, vm.RECORD_SIZE):
+        offset = 0
+        for b in blocks:
+            mark = vm.RECORD_MARKS.get(b.section)
+            check(mark is None or mark == offset, f"{b.section} starts at {offset}, not {mark}")
+            offset += b.size
+        check(offset == size, f"{word} voice holds {offset} bytes, not {size}")
+    for (_, tpl, _, _, _), area in zip(vm.CATEGORIES, vm.LIBRARY["voice_data"][2]):
+        check(area[4] == tpl and vm.RECORD_SIZE[tpl] <= area[3], f"area {area} misfits")
+
+
+def validate(groups, files, blocks):
+    placed = {p.ident for b in blocks for p in b.params if hasattr(p, "ident")}
+    for group, (_, named) in groups.items():
+        if group.startswith("kPluginNativeB"):
+            continue  # placed in the board files
+        missing = set(named.values()) - placed
+        check(not missing, f"{group}: {sorted(missing)} lie in no block")
+    for b in blocks:
+        check(b.size <= MAX_DUMP, f"{b.section}: {b.size} bytes do not fit one dump")
+    for path, lines in files.items():
+        for line in lines:
+            check(len(line.encode("latin-1")) + 2 <= 511, f"{path}: line too long: {line[:40]}")
+            check("\t" not in line and ";" not in line, f"{path}: bad character: {line}")
+    sections = [l for l in files["VEKT5_7.tpm"] if l.startswith("[")]
+    check(len(sections) == len(set(sections)), "section names repeat in the main file")
+
+
+def write(files, out):
+    for path, lines in files.items():
+        full = os.path.join(out, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write("".join(l + "\r\n" for l in lines).encode("latin-1"))
+
+
+def main(argv):
+    out = argv[1] if len(argv) > 1 else DEFAULT_OUT
+    groups = read_name_groups()
+    files, blocks = generate(groups)
+    validate(groups, files, blocks)
+    write(files, out)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv))
+    except DefinitionError as e:
+        print(f"gen_installation: {e}", file=sys.stderr)
+        sys.exit(1)
