@@ -39,9 +39,15 @@ unsigned char* CMidiCtrl::GetPreProcessedMessage(int& length)
     return m_captured.release();
 }
 
-unsigned char* CMidiCtrl::Detach(std::unique_ptr<unsigned char[]> message, int length, int& out)
+unsigned char* CMidiCtrl::PreProcess(short type, Kind kind, const unsigned char* address,
+                                     const unsigned char* data, short len, int& length) const
 {
-    out = message ? length : 0;
+    length = 0;
+    if (!TypeInRange(type))
+        return nullptr;
+    int size = 0;
+    auto message = Build(type, kind, address, data, len, size);
+    length = message ? size : 0;
     return message.release();
 }
 
@@ -265,12 +271,7 @@ unsigned char* CMidiCtrl::PreProcessBulkRequest(short type, const unsigned char*
                                                 const unsigned char* data, short len,
                                                 int& length)
 {
-    length = 0;
-    if (!TypeInRange(type))
-        return nullptr;
-    int size = 0;
-    auto message = Build(type, Kind::BulkRequest, address, data, len, size);
-    return Detach(std::move(message), size, length);
+    return PreProcess(type, Kind::BulkRequest, address, data, len, length);
 }
 
 void CMidiCtrl::BulkOut(short type, const unsigned char* address, const unsigned char* data,
@@ -283,12 +284,7 @@ void CMidiCtrl::BulkOut(short type, const unsigned char* address, const unsigned
 unsigned char* CMidiCtrl::PreProcessBulkOut(short type, const unsigned char* address,
                                             const unsigned char* data, short len, int& length)
 {
-    length = 0;
-    if (!TypeInRange(type))
-        return nullptr;
-    int size = 0;
-    auto message = Build(type, Kind::BulkDump, address, data, len, size);
-    return Detach(std::move(message), size, length);
+    return PreProcess(type, Kind::BulkDump, address, data, len, length);
 }
 
 void CMidiCtrl::IdentityRequest(unsigned char device)

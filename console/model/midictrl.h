@@ -70,7 +70,9 @@ private:
                                            int& length) const;
     void SendBuilt(short type, Kind kind, const unsigned char* address,
                    const unsigned char* data, short len);
-    unsigned char* Detach(std::unique_ptr<unsigned char[]> message, int length, int& out);
+    // The message in a new buffer the caller owns; null for an out-of-range type or no size.
+    unsigned char* PreProcess(short type, Kind kind, const unsigned char* address,
+                              const unsigned char* data, short len, int& length) const;
 
     CPrmCtrl* m_controller = nullptr;
     CMidiFormat* m_formats = nullptr;
