@@ -376,11 +376,12 @@ def board_files(groups):
 
 def parts_ini():
     # Voice-select banks: user and preset banks are stored voice-memory categories (type 1).
-    banks = [(c, name) for c, (name, _, _, _, _) in enumerate(vm.CATEGORIES) if c < 13]
+    banks = [(c, name) for c, (name, _, _, _, _) in enumerate(vm.CATEGORIES)
+             if c < len(vm.BANK_LSB)]
     lines = ["[VoiceSelectType0]", f"CategoryNum={len(banks)}"]
     for n, (c, name) in enumerate(banks, start=1):
-        short = "".join(w[0] for w in name.split()) + name.split()[-1][-1]
-        lines.append(f"{n}=1,{name},{short},{c},{0x3F},{c}")
+        short = "".join(w if w.isdigit() else w[0] for w in name.split())
+        lines.append(f"{n}=1,{name},{short},{c},{vm.BANK_MSB},{vm.BANK_LSB[c]}")
     return lines
 
 
@@ -389,7 +390,7 @@ def preset_bank_info():
     for c, (_, _, count, _, preset) in enumerate(vm.CATEGORIES):
         if preset:
             lines += [f"[CategoryNo{c}]", f"VoiceNum={count}"]
-            lines += [f"Voice{v}=3F,{c:02X},{v:02X}" for v in range(count)]
+            lines += [f"Voice{v}={vm.BANK_MSB:02X},{vm.BANK_LSB[c]:02X},{v:02X}" for v in range(count)]
     return lines
 
 

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void libraryImageHasTheFixedSize();
     void editBufferHeadersMapToCurrentCategories();
     void boardFilesReplaceOnlyTheirNativeBlock();
+    void voiceSelectBanksNameStoredCategories();
 
 private:
     std::vector<Block> m_blocks;
@@ -433,6 +434,29 @@ void TestDefinitionSet::boardFilesReplaceOnlyTheirNativeBlock()
         QCOMPARE(own[0].ranges.front().low, generic->ranges.front().low);
         for (const Param& p : own[0].params)
             QVERIFY(generic->paramAt(p.address));
+    }
+}
+
+void TestDefinitionSet::voiceSelectBanksNameStoredCategories()
+{
+    CIniFileJob main(kMain);
+    const int categories = listNames(main, "voice_memory_category").size();
+    CIniFileJob job(kDir + "parts.ini");
+    QVERIFY(job.GetSection("VoiceSelectType0"));
+    const int n = number(job, "CategoryNum");
+    QVERIFY(n > 0);
+    QSet<int> banks;
+    for (int i = 1; i <= n; ++i) {
+        // Empty fields vanish when the line is split, so every entry needs all six.
+        const QList<QByteArray> t = tokens(job, QByteArray::number(i));
+        QCOMPARE(t.size(), 6);
+        QCOMPARE(t[0].toInt(), 1);
+        QVERIFY(t[3].toInt() >= 0 && t[3].toInt() < categories);
+        const int msb = t[4].toInt(), lsb = t[5].toInt();
+        QVERIFY(msb < 0x80 && lsb < 0x80);
+        QVERIFY2(!(msb == 63 && lsb >= 4 && lsb <= 7), "imports clear LSB 4-7 under MSB 63");
+        QVERIFY(!banks.contains((msb << 8) | lsb));
+        banks << ((msb << 8) | lsb);
     }
 }
 

@@ -52,3 +52,9 @@ RECORD_SIZE = [948, 3915, 349]
 RECORD_MARKS = {**{f"Elm{e + 1}GenPitch": 312 + 159 * e for e in range(4)},
                 **{f"DrmKey{k:02X}": 265 + 50 * k for k in range(73)},
                 "PlgCommon": 82, "PlgElement": 246}
+
+# Bank select of the stored banks in the voice-select lists: MSB 63 and one LSB per category
+# 0-12. LSB 4-7 under MSB 63 stay unused (imports clear them); 63/16, the default voice of an
+# imported drum key, names the first normal preset bank.
+BANK_MSB = 63
+BANK_LSB = [0, 1, 2, 3, 8, 9, 16, 17, 18, 19, 20, 21, 22]
