@@ -19,19 +19,26 @@ bool ReadSize(CIniFileJob& job, int& count);
 // key or at a name longer than CIniFileJob::kMaxNameLength.
 bool ReadNames(CIniFileJob& job, int count, QList<QByteArray>& names);
 // Selects the section `list`, reads its sub-section names, then selects each sub-section (the
-// first of that name in the file) and calls read(); false at the first failure.
+// first of that name after the section `parent`, or in the whole file when `parent` is null)
+// and calls read(name); false at the first failure.
 template <typename Read>
-bool ReadSubSections(CIniFileJob& job, const char* list, Read read)
+bool ReadNamedSubSections(CIniFileJob& job, const char* list, const char* parent, Read read)
 {
     int count = 0;
     QList<QByteArray> names;
     if (!job.GetSection(list) || !ReadSize(job, count) || !ReadNames(job, count, names))
         return false;
     for (const QByteArray& name : names) {
-        if (!job.GetSection(name.constData()) || !read())
+        if (!job.GetSection(name.constData(), parent) || !read(name))
             return false;
     }
     return true;
+}
+// The same with every sub-section the first of its name in the file, and read() without a name.
+template <typename Read>
+bool ReadSubSections(CIniFileJob& job, const char* list, Read read)
+{
+    return ReadNamedSubSections(job, list, nullptr, [&](const QByteArray&) { return read(); });
 }
 // The value of key `index` (decimal) into `line`, which holds CIniFileJob::kValueSize characters.
 bool ReadLine(CIniFileJob& job, int index, char* line);
