@@ -116,6 +116,22 @@ bool CPlugInBoardBlk::ReadPlugInBlk(QString path, PLUGIN_BOARD_DATA* board)
     if (!formats || !job.Opened()
         || !CEditorBlk::ReadBlockList(job, formats, board->blocks, nullptr, true))
         return CIniFileJob::FileJobErr();
+    for (const BLK& block : std::as_const(board->blocks)) {
+        if (!FitsMainBlock(block))
+            return CIniFileJob::FileJobErr();
+    }
+    return true;
+}
+
+// A board block stands in for the main block of its name, whose size callers have reserved
+// (stored voices, whole-block writes): it must not be larger.
+bool CPlugInBoardBlk::FitsMainBlock(const BLK& block) const
+{
+    for (int n = 0; n < m_blocks->GetBlkCount(); ++n) {
+        const BLK* main = m_blocks->GetBlkAt(n);
+        if (main && main->name && block.name && std::strcmp(main->name, block.name) == 0)
+            return block.dataSize <= main->dataSize;
+    }
     return true;
 }
 

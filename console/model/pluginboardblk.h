@@ -117,6 +117,7 @@ private:
     bool LoadVoiceSection(const QString& path, PLUG_VOICE_MSB& msb, const QString& section,
                           int low, int high, int depth, int& budget);
     void DeleteBoard(PLUGIN_BOARD_DATA* board);
+    bool FitsMainBlock(const BLK& block) const;
     const PLUGIN_BOARD_DATA* SelectedBoard() const;
     const PLUG_VOICE_MSB* FindMSB(int board, int msb) const;
 

@@ -24,12 +24,17 @@ QByteArray bytes(const uint8_t* data, int count)
     return QByteArray(reinterpret_cast<const char*>(data), count);
 }
 
-// The boards of a definition folder, read with the MIDI types of the model fixture.
+// The boards of a definition folder, read with the MIDI types of the model fixture; or, given
+// a main definition, with its MIDI types beside its blocks, which the boards then stand in for.
 struct Boards {
-    explicit Boards(const QString& folder)
+    explicit Boards(const QString& folder, const QString& main = {})
     {
-        formats.MakeList(DefFixture::path("model.tpm"));
+        formats.MakeList(main.isEmpty() ? DefFixture::path("model.tpm") : main);
         blocks.InitSet(nullptr, &formats);
+        if (!main.isEmpty()) {
+            mainRead = blocks.MakeList(main);
+            blocks.SetPlugInBoardBlk(&boards);
+        }
         made = boards.MakeList(folder, &blocks);
     }
     QStringList names() const
@@ -43,7 +48,13 @@ struct Boards {
     CEditorBlk blocks;
     CPlugInBoardBlk boards;
     bool made = false;
+    bool mainRead = false;
 };
+
+QString mainDefinition()
+{
+    return fixtureFolder() + QLatin1String("main.tpm");
+}
 
 // A copy of the fixture's PlugIn folder in a folder of its own (the parse cache is keyed by
 // path), with `from` replaced by `to` in `file` when `file` is given.
@@ -97,6 +108,7 @@ private Q_SLOTS:
     void substitutesBlocksOfSelectedBoardOnly();
     void servesTablesOfSelectedBoardOnly();
     void selectedBoardStandsInForMainBlockInLookups();
+    void dropsBoardWhoseBlockOutgrowsMainBlock();
     void cachesAndRestoresBoardEditData();
     void refusesRestoreOfWrongSize();
 
@@ -395,27 +407,32 @@ void TestPlugInBoardBlk::servesTablesOfSelectedBoardOnly()
 void TestPlugInBoardBlk::selectedBoardStandsInForMainBlockInLookups()
 {
     // main.tpm holds a block named like the boards' native blocks, with other defaults.
-    CMidiFormat formats;
-    QVERIFY(formats.MakeList(fixtureFolder() + QLatin1String("main.tpm")));
-    CEditorBlk blocks;
-    blocks.InitSet(nullptr, &formats);
-    QVERIFY(blocks.MakeList(fixtureFolder() + QLatin1String("main.tpm")));
-    CPlugInBoardBlk boards;
-    QVERIFY(boards.MakeList(fixtureFolder(), &blocks));
-    blocks.SetPlugInBoardBlk(&boards);
-
+    Boards read(fixtureFolder(), mainDefinition());
+    QVERIFY(read.mainRead);
     const unsigned char address[3] = {0x4C, 0x20, 0x41};
     const auto valueAt = [&]() {
         unsigned char value = 0xFF;
-        return blocks.GetData(0, address, &value) == 1 ? int(value) : -1;
+        return read.blocks.GetData(0, address, &value) == 1 ? int(value) : -1;
     };
     QCOMPARE(valueAt(), 0x22);
-    boards.SetSelectedPlugInBoardNo(1);
+    read.boards.SetSelectedPlugInBoardNo(1);
     QCOMPARE(valueAt(), 0x06);
-    boards.SetSelectedPlugInBoardNo(0);
+    read.boards.SetSelectedPlugInBoardNo(0);
     QCOMPARE(valueAt(), 0x10);
-    boards.SetSelectedPlugInBoardNo(-1);
+    read.boards.SetSelectedPlugInBoardNo(-1);
     QCOMPARE(valueAt(), 0x22);
+}
+
+void TestPlugInBoardBlk::dropsBoardWhoseBlockOutgrowsMainBlock()
+{
+    const QString folder = copyFolder(m_dir, QStringLiteral("Alpha.tpm"),
+                                      QByteArray("MemSize=3"), QByteArray("MemSize=4"));
+    Boards withMain(folder, mainDefinition());
+    QVERIFY(withMain.mainRead);
+    QCOMPARE(withMain.names(), QStringList({"XPB300-TB"}));
+    // Without a main block of that name nothing limits it.
+    Boards alone(folder);
+    QCOMPARE(alone.names(), QStringList({"XPB300-TA", "XPB300-TB"}));
 }
 
 // ---- Edit-buffer cache ----
