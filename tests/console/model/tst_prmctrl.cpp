@@ -107,26 +107,38 @@ void TestPrmCtrl::buildsEveryListFromTheInstallation()
 
 void TestPrmCtrl::stopsAtTheFirstListThatFails_data()
 {
-    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
     QTest::addColumn<int>("failingStep");
 
-    QTest::newRow("header templates") << QByteArray("[LibHdrTplList]") << int(Headers);
-    QTest::newRow("message formats") << QByteArray("[midi_format]") << int(Formats);
-    QTest::newRow("blocks") << QByteArray("[block_list]") << int(Blocks);
-    QTest::newRow("initialisation links") << QByteArray("[InitLinkList]") << int(Blocks);
-    QTest::newRow("bank block addresses") << QByteArray("[bank_block_adrs_list]")
+    const QByteArray renamed("[Renamed]");
+    QTest::newRow("header templates") << QByteArray("[LibHdrTplList]") << renamed << int(Headers);
+    QTest::newRow("message formats") << QByteArray("[midi_format]") << renamed << int(Formats);
+    QTest::newRow("blocks") << QByteArray("[block_list]") << renamed << int(Blocks);
+    QTest::newRow("initialisation links") << QByteArray("[InitLinkList]") << renamed
+                                          << int(Blocks);
+    QTest::newRow("bank block addresses") << QByteArray("[bank_block_adrs_list]") << renamed
                                           << int(BankAddresses);
-    QTest::newRow("display styles") << QByteArray("[DispStyleList]") << int(DisplayStyles);
-    QTest::newRow("assign styles") << QByteArray("[AssignStyleList]") << int(AssignStyles);
-    QTest::newRow("assign value lists") << QByteArray("[AssignStyleDataList]")
+    QTest::newRow("display styles") << QByteArray("[DispStyleList]") << renamed
+                                    << int(DisplayStyles);
+    QTest::newRow("assign styles") << QByteArray("[AssignStyleList]") << renamed
+                                   << int(AssignStyles);
+    QTest::newRow("assign value lists") << QByteArray("[AssignStyleDataList]") << renamed
                                         << int(AssignStyles);
+    QTest::newRow("block count beyond its keys") << QByteArray("[block_list]\r\nsize=2")
+                                                 << QByteArray("[block_list]\r\nsize=99999")
+                                                 << int(Blocks);
+    QTest::newRow("negative table count") << QByteArray("[DispStyleList]\r\nsize=1")
+                                          << QByteArray("[DispStyleList]\r\nsize=-5")
+                                          << int(DisplayStyles);
 }
 
 void TestPrmCtrl::stopsAtTheFirstListThatFails()
 {
-    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
     QFETCH(int, failingStep);
-    Installation installation({section}, {"[Renamed]"});
+    Installation installation({from}, {to});
     CPrmCtrl controller(nullptr);
 
     QVERIFY(!controller.CreatePrmCtrl(0));
