@@ -5,6 +5,7 @@
 #include "asgnstyle.h"
 #include "deffixture.h"
 #include "inifilejob.h"
+#include "styleboards.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ private slots:
     void userListSearchStaysInsideTheList();
 
     void boardTypeListHoldsEveryLoadedBoard();
+    void boardTypeValueSelectsBoard();
     void emptyListsBuild();
     void malformedListFailsMakeList_data();
     void malformedListFailsMakeList();
@@ -251,6 +253,17 @@ void TestAsgnStyle::boardTypeListHoldsEveryLoadedBoard()
     CAsgnStyle styles;
     QVERIFY(styles.MakeList(DefFixture::path(kFixture), nullptr));
     QCOMPARE(styles.GetAsgnData(2)->count, int16_t(1)); // no boards: only the file's entry
+}
+
+void TestAsgnStyle::boardTypeValueSelectsBoard()
+{
+    StyleBoards loaded;
+    CAsgnStyle styles;
+    QVERIFY(styles.MakeList(DefFixture::path(kFixture), &loaded.boards));
+    QCOMPARE(convert(styles, Direction::ToMidi, 103, hex("000002")), hex("123456"));
+    QCOMPARE(convert(styles, Direction::ToMidi, 103, hex("000001")), hex("3F0001"));
+    QCOMPARE(convert(styles, Direction::ToData, 103, hex("123456")), hex("000002"));
+    QCOMPARE(convert(styles, Direction::ToMidi, 103, hex("000003")), kRefused);
 }
 
 void TestAsgnStyle::emptyListsBuild()

@@ -5,6 +5,7 @@
 #include "deffixture.h"
 #include "dispstyle.h"
 #include "inifilejob.h"
+#include "styleboards.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ private slots:
 
     void boardTablesListEveryLoadedBoard();
     void boardTableReadsOnlyItsFirstEntry();
+    void boardStyleReadsTheSelectedBoardsTables();
 
     void malformedListFailsMakeList_data();
     void malformedListFailsMakeList();
@@ -268,6 +270,31 @@ void TestDispStyle::boardTableReadsOnlyItsFirstEntry()
     QCOMPARE(tables.at(2).map->size(), 1);
     QVERIFY(tables.at(2).name); // a board table with entry 0 is not empty
     CDispStyle::FreeTables(tables);
+}
+
+void TestDispStyle::boardStyleReadsTheSelectedBoardsTables()
+{
+    StyleBoards loaded;
+    CDispStyle styles;
+    QVERIFY(styles.MakeList(DefFixture::path(kFixture), &loaded.boards));
+    QCOMPARE(textOf(styles, 102, QByteArray("63 0 1")), kNoText); // keys are not hexadecimal
+    QCOMPARE(styles.GetTable(2)->map->value(QStringLiteral("185286")),
+             QStringLiteral("XPB300-B2"));
+    QCOMPARE(styles.GetTable(4)->map->value(QStringLiteral("63 0 1")),
+             QStringLiteral("OneVoices.txt"));
+
+    QCOMPARE(textOf(styles, 500, hex("01"), &loaded.blocks), kNoText); // no board selected
+    loaded.boards.SetSelectedPlugInBoardNo(0);
+    QCOMPARE(textOf(styles, 500, hex("01"), &loaded.blocks), QStringLiteral("Eins-An"));
+    QCOMPARE(textOf(styles, 500, hex("01"), nullptr), kNoText); // no block store
+    loaded.boards.SetSelectedPlugInBoardNo(1);
+    QCOMPARE(textOf(styles, 500, hex("01"), &loaded.blocks), QStringLiteral("Zwei-An"));
+    QString text;
+    const uint8_t off[] = {0x00};
+    QVERIFY(!styles.GetDispStyle(500, off, 1, text, &loaded.blocks));
+    QCOMPARE(text, QStringLiteral("00"));
+    QCOMPARE(textOf(styles, 501, hex("01"), &loaded.blocks), kNoText); // the board has one
+    QCOMPARE(textOf(styles, 499, hex("01"), &loaded.blocks), kNoText);
 }
 
 void TestDispStyle::malformedListFailsMakeList_data()
