@@ -34,12 +34,12 @@ public:
     int GetBlkAdrsSize(int bank) const;
     // Out of range: no address and MIDI type -1.
     LIBVCEDATA_ADRS GetVceDataFileBlk(int bank, int n) const;
-    int GetBankSize() const { return m_bankSize; }
+    // The number of banks read.
+    int GetBankSize() const { return static_cast<int>(m_banks.size()); }
 
 private:
     bool ReadBank(CIniFileJob& job, LIBVCEDATA& addresses);
 
-    int32_t m_bankSize = 0;
     QList<LIBVCEDATA> m_banks;
     QString m_path;
     CMidiFormat* m_formats = nullptr;

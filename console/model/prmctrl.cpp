@@ -33,6 +33,16 @@ void ToBigEndian(uint32_t value, int count, unsigned char* data)
 // Name of board-list entry 0, which stands for no board.
 constexpr char kNoBoardName[] = "----------";
 
+// Built-in meta events by CPrmCtrl::MetaEvent, each with delta time 0: 4/4 with 24 clocks a
+// metronome click and 8 thirty-seconds a quarter; 500000 microseconds a quarter (120 bpm);
+// end of track.
+const char* const kMetaEvents[] = {
+    "\x00\xFF\x58\x04\x04\x02\x18\x08",
+    "\x00\xFF\x51\x03\x07\xA1\x20",
+    "\x00\xFF\x2F\x00",
+};
+constexpr int kMetaEventSizes[] = {8, 7, 4};
+
 } // namespace
 
 CPrmCtrl::CPrmCtrl(IMemAPI* api)
@@ -573,4 +583,104 @@ bool CPrmCtrl::IsDisableCmd(unsigned int key) const
 void CPrmCtrl::BulkOutStop()
 {
     m_bBulkOutStop = true;
+}
+
+int CPrmCtrl::ChangeParam(_RCPARAM_INFO*)
+{
+    return 0;
+}
+
+int CPrmCtrl::GetAssignKeyNum(int table) const
+{
+    const AS_DATA* list = m_pAsgnStyle->GetAsgnData(table);
+    return list ? list->count : 0;
+}
+
+QString CPrmCtrl::GetAssignTblData(int table, int entry) const
+{
+    const AS_DATA* list = m_pAsgnStyle->GetAsgnData(table);
+    if (!list || !list->data || entry < 0 || entry >= list->count)
+        return QString();
+    QString text;
+    const uint8_t* bytes = list->data + entry * list->size;
+    for (int i = 0; i < list->size; ++i)
+        text += QStringLiteral("%1").arg(bytes[i], 3);
+    return text;
+}
+
+int CPrmCtrl::GetVolumeAddressIndex(unsigned int* address) const
+{
+    int type = 0;
+    if (!address || !m_pEditorBlk->GetVolumeAddress(0, type))
+        return -1;
+    const int length = m_MidiFormat.GetAdrLen(type);
+    QByteArray bytes(length, '\0');
+    for (int i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(address[i]);
+    return m_pEditorBlk->CheckVolumeAddress(
+        type, reinterpret_cast<const unsigned char*>(bytes.constData()), length);
+}
+
+void CPrmCtrl::SendVolumeParam(int part, bool zero)
+{
+    m_pEditorBlk->SendVolumeParam(part, zero);
+}
+
+void CPrmCtrl::SendPartAssign()
+{
+    if (m_pEditorBlk->GetComInfo().partMode)
+        m_pEditorBlk->SendPartAssignPrmChng();
+}
+
+bool CPrmCtrl::GetVarLenQnt(unsigned long value, unsigned char* out,
+                            unsigned long* length) const
+{
+    if (value > kMaxVarLen)
+        return false;
+    unsigned char bytes[kMaxVarLenBytes];
+    int count = 0;
+    do {
+        bytes[count++] = static_cast<unsigned char>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    // Collected least significant first; written most significant first.
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<unsigned char>(bytes[count - 1 - i] | (i < count - 1 ? 0x80 : 0));
+    if (length)
+        *length = static_cast<unsigned long>(count);
+    return true;
+}
+
+QString CPrmCtrl::GetVarLenQnt(unsigned long value) const
+{
+    unsigned char bytes[kMaxVarLenBytes];
+    unsigned long length = 0;
+    if (!GetVarLenQnt(value, bytes, &length))
+        return QString();
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes),
+                               static_cast<qsizetype>(length));
+}
+
+bool CPrmCtrl::SetMetaEvent(int kind, QList<QByteArray>* events) const
+{
+    if (!events || kind < kMetaTimeSignature || kind > kMetaEndOfTrack)
+        return false;
+    events->append(QByteArray(kMetaEvents[kind], kMetaEventSizes[kind]));
+    return true;
+}
+
+void CPrmCtrl::WriteParamList(QString, CStrArray&) {}
+
+void CPrmCtrl::ReadParamList(QString, CStrArray&) {}
+
+QString CPrmCtrl::GetEdtBufVceName(int tpl)
+{
+    if (m_Hdr.GetHdrNum(tpl) <= 0)
+        return QString();
+    const LIBHDRDATA item = m_Hdr.GetHdrData(tpl, 0);
+    unsigned char* data = nullptr;
+    unsigned char size = 0;
+    if (!item.adrs || !m_pEditorBlk->GetData(item.midiType, item.adrs, data, size) || size == 0)
+        return QString();
+    return QString::number(data[0]).left(std::max<int>(item.dataLen, 0));
 }

@@ -6,6 +6,7 @@
 // set has a lock of its own.
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QRecursiveMutex>
 #include <QString>
@@ -22,6 +23,7 @@ class CAsgnStyle;
 class CDispStyle;
 class CEditorBlk;
 class CPlugInBoardBlk;
+class CStrArray;
 class IMemAPI;
 class TMIDIProxyInOut;
 struct BLK;
@@ -30,6 +32,7 @@ struct BLKCOMINFO;
 struct PLUGIN_BOARD_DATA;
 struct PLUGIN_BOARD_INFO;
 struct PRMINFO;
+struct _RCPARAM_INFO;
 
 class CPrmCtrl {
 public:
@@ -111,6 +114,8 @@ public:
     MIDI_FRMT GetMidiFrmtInfo(int index) const;
     int GetAdrCateInfo(int index) const;
     int GetCnvData(int count, unsigned char* data) const;
+    // A parameter changed elsewhere, for the remote control manager; it has nothing to do: 0.
+    int ChangeParam(_RCPARAM_INFO* info);
 
     // --- forwarders to the block store ---
     int GetBlkCount() const;
@@ -146,6 +151,39 @@ public:
     QString GetStrTblData(unsigned int table) const;
     bool IsDisableCmd(unsigned int key) const;
     void BulkOutStop();
+
+    // Assign tables: the entry count of table `table` (0 past the last table), and the bytes
+    // of one entry as decimal text, three characters a byte (empty outside the table).
+    int GetAssignKeyNum(int table) const;
+    QString GetAssignTblData(int table, int entry) const;
+
+    // Part volumes. `address` holds one address byte per element, as many as the volume MIDI
+    // type's address length; the result is the first part with that volume address, else -1.
+    int GetVolumeAddressIndex(unsigned int* address) const;
+    void SendVolumeParam(int part, bool zero);
+    // Sends the part-assign lines, in part mode only.
+    void SendPartAssign();
+
+    // Standard MIDI File variable-length quantity: 7 bits a byte, most significant first, the
+    // high bit set on every byte but the last. Values above kMaxVarLen need more than
+    // kMaxVarLenBytes bytes and are refused: false (empty text), nothing written.
+    static constexpr unsigned long kMaxVarLen = 0x0FFFFFFF;
+    static constexpr int kMaxVarLenBytes = 4;
+    bool GetVarLenQnt(unsigned long value, unsigned char* out, unsigned long* length) const;
+    // The same bytes as Latin-1 characters.
+    QString GetVarLenQnt(unsigned long value) const;
+    // Track events with delta time 0.
+    enum MetaEvent { kMetaTimeSignature, kMetaTempo, kMetaEndOfTrack };
+    // Appends meta event `kind` to `events`; false for another kind or no list.
+    bool SetMetaEvent(int kind, QList<QByteArray>* events) const;
+
+    // Parameter lists are kept nowhere: neither writes a file nor changes `list`.
+    void WriteParamList(QString path, CStrArray& list);
+    void ReadParamList(QString path, CStrArray& list);
+
+    // The edit buffer's first byte at header item 0 of template `tpl`, as decimal text cut to
+    // the item's data length; empty without such an item or parameter.
+    QString GetEdtBufVceName(int tpl);
 
     // --- members the list objects reach ---
     CMidiFormat* MidiFormat() { return &m_MidiFormat; }

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void readsBanksWithAddressLengthOfTheirTypes();
     void indexesOutsideTheBanksGiveNoAddress();
+    void countsBanksOfTheLastRead();
     void failsWithoutMessageFormats();
     void rejectsMalformedDefinition_data();
     void rejectsMalformedDefinition();
@@ -47,7 +48,6 @@ void TestBlkAdrs::readsBanksWithAddressLengthOfTheirTypes()
     const LIBVCEDATA_ADRS control = banks.GetVceDataFileBlk(0, 1);
     QCOMPARE(control.midiType, 1);
     QCOMPARE(control.adrs[0], 0x4C);
-    QCOMPARE(banks.GetBankSize(), 0);
 }
 
 void TestBlkAdrs::indexesOutsideTheBanksGiveNoAddress()
@@ -60,6 +60,21 @@ void TestBlkAdrs::indexesOutsideTheBanksGiveNoAddress()
     QVERIFY(!banks.GetVceDataFileBlk(0, 3).adrs);
     QVERIFY(!banks.GetVceDataFileBlk(1, 0).adrs);
     QCOMPARE(banks.GetVceDataFileBlk(-1, 0).midiType, -1);
+}
+
+void TestBlkAdrs::countsBanksOfTheLastRead()
+{
+    Banks read(DefFixture::path("model.tpm"));
+    QVERIFY(read.banksRead);
+    QCOMPARE(read.banks.GetBankSize(), 2);
+
+    const QString oneBank = DefFixture::variant(m_dir, "model.tpm",
+                                                {"[bank_block_adrs_list]\r\nsize=2"},
+                                                {"[bank_block_adrs_list]\r\nsize=1"});
+    QVERIFY(read.banks.MakeList(oneBank));
+    QCOMPARE(read.banks.GetBankSize(), 1);
+    read.banks.DeleteList();
+    QCOMPARE(read.banks.GetBankSize(), 0);
 }
 
 void TestBlkAdrs::failsWithoutMessageFormats()

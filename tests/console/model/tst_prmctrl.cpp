@@ -10,6 +10,7 @@
 #include "pluginboardblk.h"
 #include "prmctrl.h"
 #include "recordingport.h"
+#include "strarray.h"
 
 #include <QtTest>
 
@@ -52,6 +53,23 @@ Bytes paramChange(const char* addressAndData)
     return Bytes::fromHex("F043107F00") + Bytes::fromHex(addressAndData) + Bytes::fromHex("F7");
 }
 
+// Solo and mute modes with the volume addresses of the four repeated part blocks.
+const Bytes kBankList("[bank_block_adrs_list]");
+const Bytes kWithPartVolumes("[solo_mute_info]\r\nsolo_mode=1\r\nmute_mode=1\r\nmidi_format=0\r\n"
+                             "size=4\r\n0=100000\r\n1=100100\r\n2=100200\r\n3=100300\r\n"
+                             "[bank_block_adrs_list]");
+// Part mode with one part-assign line: data 05 at 00 02 00, no assign rule.
+const Bytes kEditMode("edit_mode=0");
+const Bytes kWithPartMode("edit_mode=0\r\npart_mode=1\r\n[part_mode]\r\npart_max=4\r\n"
+                          "board_max=1\r\ndata_pos=0\r\ndata_status=0\r\nwaitTime=0\r\n"
+                          "size=1\r\n0=0,000200,1,05");
+
+// `text` as a one-item list when `on`, else no list: the fixture unchanged.
+QByteArrayList onlyIf(bool on, const Bytes& text)
+{
+    return on ? QByteArrayList{text} : QByteArrayList{};
+}
+
 } // namespace
 
 class TestPrmCtrl : public QObject {
@@ -89,6 +107,22 @@ private Q_SLOTS:
     void writeSendsParameterChangeAndLinkedMessages();
     void writeWithoutPortOrWhileSuppressedStoresSilently();
     void remoteManagerStaysSilent();
+
+    void describesAssignTables_data();
+    void describesAssignTables();
+    void findsPartByVolumeAddress_data();
+    void findsPartByVolumeAddress();
+    void sendsPartVolumeOrSilence_data();
+    void sendsPartVolumeOrSilence();
+    void sendsPartAssignOnlyInPartMode_data();
+    void sendsPartAssignOnlyInPartMode();
+    void encodesVariableLengthQuantity_data();
+    void encodesVariableLengthQuantity();
+    void appendsBuiltInMetaEvents_data();
+    void appendsBuiltInMetaEvents();
+    void showsEditBufferByteAtFirstHeaderItem_data();
+    void showsEditBufferByteAtFirstHeaderItem();
+    void keepsNoParameterLists();
 };
 
 // --- building the model ---
@@ -586,6 +620,250 @@ void TestPrmCtrl::remoteManagerStaysSilent()
         QVERIFY(!controller.RemoteCtrlMng()->IsEnabled());
     }
     QVERIFY(remote.messages.isEmpty());
+}
+
+// --- built, called nowhere in the system ---
+
+void TestPrmCtrl::describesAssignTables_data()
+{
+    QTest::addColumn<QByteArrayList>("from");
+    QTest::addColumn<QByteArrayList>("to");
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    const QByteArrayList none;
+    const QByteArrayList oneByte{"prmSize=1\r\nsize=3\r\n0=00\r\n1=10\r\n2=20"};
+    const QByteArrayList twoBytes{"prmSize=2\r\nsize=2\r\n0=0000\r\n1=01FF"};
+    QTest::newRow("first entry") << none << none << 0 << 0 << 3 << "  0";
+    QTest::newRow("last entry") << none << none << 0 << 2 << 3 << " 32";
+    QTest::newRow("entry past the table") << none << none << 0 << 3 << 3 << QString();
+    QTest::newRow("negative entry") << none << none << 0 << -1 << 3 << QString();
+    QTest::newRow("two bytes an entry") << oneByte << twoBytes << 0 << 1 << 2 << "  1255";
+    QTest::newRow("past the last table") << none << none << 1 << 0 << 0 << QString();
+    QTest::newRow("negative table") << none << none << -1 << 0 << 0 << QString();
+}
+
+void TestPrmCtrl::describesAssignTables()
+{
+    QFETCH(QByteArrayList, from);
+    QFETCH(QByteArrayList, to);
+    QFETCH(int, table);
+    QFETCH(int, entry);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    Installation installation(from, to);
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+
+    QCOMPARE(controller.GetAssignKeyNum(table), count);
+    QCOMPARE(controller.GetAssignTblData(table, entry), text);
+}
+
+void TestPrmCtrl::findsPartByVolumeAddress_data()
+{
+    QTest::addColumn<bool>("volumes");
+    QTest::addColumn<QList<uint>>("address");
+    QTest::addColumn<int>("part");
+
+    QTest::newRow("first part") << true << QList<uint>{0x10, 0x00, 0x00} << 0;
+    QTest::newRow("third part") << true << QList<uint>{0x10, 0x02, 0x00} << 2;
+    QTest::newRow("last part") << true << QList<uint>{0x10, 0x03, 0x00} << 3;
+    QTest::newRow("another parameter of a part") << true << QList<uint>{0x10, 0x02, 0x01} << -1;
+    QTest::newRow("no volume addresses") << false << QList<uint>{0x10, 0x00, 0x00} << -1;
+}
+
+void TestPrmCtrl::findsPartByVolumeAddress()
+{
+    QFETCH(bool, volumes);
+    QFETCH(QList<uint>, address);
+    QFETCH(int, part);
+    Installation installation(onlyIf(volumes, kBankList), onlyIf(volumes, kWithPartVolumes));
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+
+    QCOMPARE(controller.GetVolumeAddressIndex(address.data()), part);
+    QCOMPARE(controller.GetVolumeAddressIndex(nullptr), -1);
+}
+
+void TestPrmCtrl::sendsPartVolumeOrSilence_data()
+{
+    QTest::addColumn<bool>("volumes");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<bool>("zero");
+    QTest::addColumn<QList<QByteArray>>("messages");
+
+    QTest::newRow("stored volume") << true << 2 << false
+                                   << QList<Bytes>{paramChange("10020064")};
+    QTest::newRow("silenced") << true << 2 << true << QList<Bytes>{paramChange("10020000")};
+    QTest::newRow("part past the last") << true << 4 << false << QList<Bytes>{};
+    QTest::newRow("no volume addresses") << false << 0 << false << QList<Bytes>{};
+}
+
+void TestPrmCtrl::sendsPartVolumeOrSilence()
+{
+    QFETCH(bool, volumes);
+    QFETCH(int, part);
+    QFETCH(bool, zero);
+    QFETCH(QList<QByteArray>, messages);
+    Installation installation(onlyIf(volumes, kBankList), onlyIf(volumes, kWithPartVolumes));
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    RecordingPort port;
+    controller.SetMIDI(&port, 0);
+
+    controller.SendVolumeParam(part, zero);
+    QCOMPARE(port.messages, messages);
+    Bytes address = kVolume2;
+    Bytes stored(1, '\0');
+    QVERIFY(controller.GetData(0, u8(address), u8(stored)));
+    QCOMPARE(stored, Bytes::fromHex("64"));
+}
+
+void TestPrmCtrl::sendsPartAssignOnlyInPartMode_data()
+{
+    QTest::addColumn<bool>("partMode");
+    QTest::addColumn<QList<QByteArray>>("messages");
+
+    QTest::newRow("part mode") << true << QList<Bytes>{paramChange("00020005")};
+    QTest::newRow("voice editing") << false << QList<Bytes>{};
+}
+
+void TestPrmCtrl::sendsPartAssignOnlyInPartMode()
+{
+    QFETCH(bool, partMode);
+    QFETCH(QList<QByteArray>, messages);
+    Installation installation(onlyIf(partMode, kEditMode), onlyIf(partMode, kWithPartMode));
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    RecordingPort port;
+    controller.SetMIDI(&port, 0);
+
+    controller.SendPartAssign();
+    QCOMPARE(port.messages, messages);
+}
+
+void TestPrmCtrl::encodesVariableLengthQuantity_data()
+{
+    QTest::addColumn<qulonglong>("value");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("zero") << 0ull << Bytes::fromHex("00");
+    QTest::newRow("largest of one byte") << 0x7Full << Bytes::fromHex("7F");
+    QTest::newRow("smallest of two bytes") << 0x80ull << Bytes::fromHex("8100");
+    QTest::newRow("two bytes") << 0x2000ull << Bytes::fromHex("C000");
+    QTest::newRow("largest of two bytes") << 0x3FFFull << Bytes::fromHex("FF7F");
+    QTest::newRow("smallest of three bytes") << 0x4000ull << Bytes::fromHex("818000");
+    QTest::newRow("largest of three bytes") << 0x1FFFFFull << Bytes::fromHex("FFFF7F");
+    QTest::newRow("smallest of four bytes") << 0x200000ull << Bytes::fromHex("81808000");
+    QTest::newRow("largest of four bytes") << 0x0FFFFFFFull << Bytes::fromHex("FFFFFF7F");
+    QTest::newRow("too large for four bytes") << 0x10000000ull << Bytes();
+}
+
+void TestPrmCtrl::encodesVariableLengthQuantity()
+{
+    QFETCH(qulonglong, value);
+    QFETCH(QByteArray, bytes);
+    CPrmCtrl controller(nullptr);
+
+    // One byte more than the widest quantity, to see that nothing is written past it.
+    Bytes out(CPrmCtrl::kMaxVarLenBytes + 1, '\x55');
+    unsigned long length = 99;
+    QCOMPARE(controller.GetVarLenQnt(value, u8(out), &length), !bytes.isEmpty());
+    if (bytes.isEmpty()) {
+        QCOMPARE(length, 99ul);
+        QCOMPARE(out, Bytes(CPrmCtrl::kMaxVarLenBytes + 1, '\x55'));
+    } else {
+        QCOMPARE(length, static_cast<unsigned long>(bytes.size()));
+        QCOMPARE(out.left(bytes.size()), bytes);
+        QCOMPARE(out.mid(bytes.size()), Bytes(out.size() - bytes.size(), '\x55'));
+    }
+    QCOMPARE(controller.GetVarLenQnt(value).toLatin1(), bytes);
+}
+
+void TestPrmCtrl::appendsBuiltInMetaEvents_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("event");
+
+    QTest::newRow("time signature 4/4") << int(CPrmCtrl::kMetaTimeSignature)
+                                        << Bytes::fromHex("00FF580404021808");
+    QTest::newRow("tempo 120") << int(CPrmCtrl::kMetaTempo) << Bytes::fromHex("00FF510307A120");
+    QTest::newRow("end of track") << int(CPrmCtrl::kMetaEndOfTrack)
+                                  << Bytes::fromHex("00FF2F00");
+    QTest::newRow("unknown kind") << 3 << Bytes();
+    QTest::newRow("negative kind") << -1 << Bytes();
+}
+
+void TestPrmCtrl::appendsBuiltInMetaEvents()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, event);
+    CPrmCtrl controller(nullptr);
+
+    QList<QByteArray> events{Bytes::fromHex("0090407F")};
+    QCOMPARE(controller.SetMetaEvent(kind, &events), !event.isEmpty());
+    QList<QByteArray> expected{Bytes::fromHex("0090407F")};
+    if (!event.isEmpty())
+        expected.append(event);
+    QCOMPARE(events, expected);
+    QVERIFY(!controller.SetMetaEvent(kind, nullptr));
+}
+
+void TestPrmCtrl::showsEditBufferByteAtFirstHeaderItem_data()
+{
+    QTest::addColumn<QByteArrayList>("from");
+    QTest::addColumn<QByteArrayList>("to");
+    QTest::addColumn<int>("tpl");
+    QTest::addColumn<QString>("text");
+
+    const QByteArrayList none;
+    const QByteArrayList item{"0=1,3,0,000000,000000,10,0,Name"};
+    QTest::newRow("written value") << none << none << 0 << "65";
+    QTest::newRow("cut to the data length") << item << QByteArrayList{"0=1,3,0,000000,000000,1,0,Name"}
+                                            << 0 << "6";
+    QTest::newRow("first byte of a wider parameter")
+        << item << QByteArrayList{"0=1,3,0,000001,000000,10,0,Name"} << 0 << "1";
+    QTest::newRow("item without parameter")
+        << item << QByteArrayList{"0=1,3,0,000002,000000,10,0,Name"} << 0 << QString();
+    QTest::newRow("template without items") << QByteArrayList{"[HdrVoice]\r\nsize=1"}
+                                            << QByteArrayList{"[HdrVoice]\r\nsize=0"} << 0
+                                            << QString();
+    QTest::newRow("no such template") << none << none << 1 << QString();
+}
+
+void TestPrmCtrl::showsEditBufferByteAtFirstHeaderItem()
+{
+    QFETCH(QByteArrayList, from);
+    QFETCH(QByteArrayList, to);
+    QFETCH(int, tpl);
+    QFETCH(QString, text);
+    Installation installation(from, to);
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    bool linked = false;
+    Bytes address = kTune;
+    Bytes value = Bytes::fromHex("41");
+    QVERIFY(controller.SetData(0, u8(address), u8(value), linked, 0, 0, false, 0));
+
+    QCOMPARE(controller.GetEdtBufVceName(tpl), text);
+}
+
+void TestPrmCtrl::keepsNoParameterLists()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("params.txt"));
+    CPrmCtrl controller(nullptr);
+    CStrArray list;
+    list.SetAt(0, QStringLiteral("000000=64\r\n"));
+
+    controller.WriteParamList(path, list);
+    QVERIFY(!QFile::exists(path));
+    controller.ReadParamList(path, list);
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.at(0), QStringLiteral("000000=64\r\n"));
+    QCOMPARE(controller.ChangeParam(nullptr), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPrmCtrl)
