@@ -1,0 +1,131 @@
+// The simulated instrument as a command: MIDI messages in, one per line of standard input as
+// hexadecimal bytes (blanks allowed, "#" starts a comment); every reply out as one such line on
+// standard output. Each message received is reported on standard error.
+
+#include "siminstrument.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct FaultName {
+    const char* name;
+    SimInstrument::Fault fault;
+};
+
+constexpr FaultName kFaults[] = {
+    {"checksum", SimInstrument::Fault::WrongChecksum},
+    {"count", SimInstrument::Fault::WrongByteCount},
+    {"missing", SimInstrument::Fault::MissingBlock},
+    {"extra", SimInstrument::Fault::ExtraBlock},
+    {"silence", SimInstrument::Fault::Silence},
+    {"slow", SimInstrument::Fault::SlowReplies},
+};
+
+constexpr const char* kKindNames[] = {"identity request", "identity reply", "bulk request",
+                                      "bulk dump", "parameter change", "other"};
+static_assert(std::size(kKindNames) == static_cast<size_t>(SimInstrument::Kind::Other) + 1);
+
+// "name" or "name=replies".
+bool SetFault(SimInstrument& sim, const QString& text)
+{
+    const QString name = text.section(QLatin1Char('='), 0, 0);
+    bool ok = true;
+    const int replies = text.contains(QLatin1Char('=')) ? text.section(QLatin1Char('='), 1).toInt(&ok)
+                                                        : -1;
+    for (const FaultName& fault : kFaults) {
+        if (ok && name == QLatin1String(fault.name)) {
+            sim.SetFault(fault.fault, replies);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Number(const QCommandLineParser& parser, const QCommandLineOption& option, int base, int fallback)
+{
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok, base);
+    return parser.isSet(option) && ok ? value : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The simulated instrument on standard input and output."));
+    parser.addHelpOption();
+    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("Device number, 0 to 15."),
+                                    QStringLiteral("n"));
+    const QCommandLineOption family(QStringLiteral("family"),
+                                    QStringLiteral("Identity family code in hexadecimal (33 or 34)."),
+                                    QStringLiteral("hex"));
+    const QCommandLineOption kind(QStringLiteral("edit-kind"),
+                                  QStringLiteral("Voice kind in the edit buffer (voice layout index)."),
+                                  QStringLiteral("k"));
+    const QCommandLineOption fault(QStringLiteral("fault"),
+                                   QStringLiteral("checksum, count, missing, extra, silence or slow, "
+                                                  "optionally =replies; may repeat."),
+                                   QStringLiteral("fault"));
+    const QCommandLineOption block(QStringLiteral("fault-block"),
+                                   QStringLiteral("Data block of a reply that block faults hit."),
+                                   QStringLiteral("i"));
+    const QCommandLineOption delay(QStringLiteral("delay"),
+                                   QStringLiteral("Milliseconds between slow reply messages."),
+                                   QStringLiteral("ms"));
+    parser.addOptions({device, family, kind, fault, block, delay});
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("The installation folder holding the definition set."));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    SimInstrument sim;
+    if (!sim.Load(parser.positionalArguments().first())) {
+        std::cerr << qPrintable(sim.Error()) << '\n';
+        return 1;
+    }
+    sim.SetDeviceNumber(Number(parser, device, 10, 0));
+    sim.SetFamilyCode(static_cast<uint8_t>(Number(parser, family, 16, 0x34)));
+    sim.SetEditBufferKind(Number(parser, kind, 10, 0));
+    sim.SetFaultBlock(Number(parser, block, 10, 0));
+    sim.SetReplyDelay(Number(parser, delay, 10, 500));
+    for (const QString& text : parser.values(fault)) {
+        if (!SetFault(sim, text)) {
+            std::cerr << "unknown fault " << qPrintable(text) << '\n';
+            return 2;
+        }
+    }
+    sim.SetOutput([](const QByteArray& bytes) {
+        std::cout << bytes.toHex(' ').toUpper().constData() << std::endl;
+    });
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QByteArray text = QByteArray::fromStdString(line).split('#').first();
+        const QByteArray bytes = QByteArray::fromHex(text);
+        if (bytes.isEmpty())
+            continue;
+        const qsizetype seen = sim.TrafficRecord().size();
+        sim.Write(bytes);
+        for (const SimInstrument::Traffic& entry : sim.TrafficRecord().mid(seen)) {
+            if (entry.direction == SimInstrument::Direction::In)
+                std::cerr << kKindNames[static_cast<int>(entry.kind)]
+                          << (entry.accepted ? " accepted" : " refused") << '\n';
+        }
+        for (qint64 wait = sim.NextReplyIn(); wait >= 0; wait = sim.NextReplyIn()) {
+            QThread::msleep(static_cast<unsigned long>(wait));
+            sim.Poll();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,610 @@
+#include "siminstrument.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kSysEx = 0xF0;
+constexpr uint8_t kEndOfSysEx = 0xF7;
+constexpr uint8_t kIntervalMark = 0x12;     // first address byte of a request that carries an interval
+constexpr qsizetype kMaxSysEx = 65536;      // longer input is dropped, never buffered
+
+uint8_t At(const QByteArray& bytes, qsizetype i)
+{
+    return static_cast<uint8_t>(bytes.at(i));
+}
+
+// 7-bit checksum over bytes [from, to): what makes the sum of those bytes and it 0 modulo 128.
+uint8_t Checksum(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    unsigned sum = 0;
+    for (qsizetype i = from; i < to; ++i)
+        sum += At(bytes, i);
+    return static_cast<uint8_t>((0u - sum) & 0x7F);
+}
+
+int8_t FormatIndex(int packed, int shift)
+{
+    return static_cast<int8_t>((packed >> shift) & 0xFF);
+}
+
+bool IsSysExKind(const MIDI_FRMT& format)
+{
+    return format.midi_type == 0 || format.midi_type == 4;
+}
+
+// Bytes before the data of a message of `format`, and bytes after them (checksum, F7).
+qsizetype Head(const MIDI_FRMT& format)
+{
+    return format.adrs_pos + format.adrsLen;
+}
+
+qsizetype Tail(const MIDI_FRMT& format)
+{
+    return format.checksumStart >= 0 ? 2 : 1;
+}
+
+} // namespace
+
+SimInstrument::SimInstrument()
+{
+    m_started.start();
+}
+
+bool SimInstrument::Load(const QString& folder)
+{
+    QMutexLocker lock(&m_lock);
+    m_voices.clear();
+    m_edit.clear();
+    m_target = {};
+    if (!m_map.Load(folder))
+        return false;
+    for (const SimMemoryMap::Block& block : m_map.Blocks())
+        m_edit.append(block.defaults);
+    for (const SimMemoryMap::Bank& bank : m_map.Banks()) {
+        QByteArray voice;
+        for (const SimMemoryMap::VoiceBlock& block : m_map.Layouts().at(bank.layout).blocks)
+            voice += m_map.Blocks().at(block.block).defaults;
+        m_voices.append(QList<QByteArray>(bank.voices, voice));
+    }
+    return true;
+}
+
+QString SimInstrument::Error() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_map.Error();
+}
+
+void SimInstrument::SetDeviceNumber(int device)
+{
+    QMutexLocker lock(&m_lock);
+    m_device = device & 0x0F;
+}
+
+void SimInstrument::SetFamilyCode(uint8_t code)
+{
+    QMutexLocker lock(&m_lock);
+    m_family = code;
+}
+
+void SimInstrument::SetEditBufferKind(int kind)
+{
+    QMutexLocker lock(&m_lock);
+    m_editKind = kind;
+}
+
+int SimInstrument::EditBufferKind() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_editKind;
+}
+
+void SimInstrument::SetClock(Clock clock)
+{
+    QMutexLocker lock(&m_lock);
+    m_clock = std::move(clock);
+}
+
+void SimInstrument::SetOutput(Output output)
+{
+    QMutexLocker lock(&m_lock);
+    m_output = std::move(output);
+}
+
+QList<QByteArray> SimInstrument::TakeOutput()
+{
+    QMutexLocker lock(&m_lock);
+    return std::exchange(m_outbox, {});
+}
+
+qint64 SimInstrument::Now() const
+{
+    return m_clock ? m_clock() : m_started.elapsed();
+}
+
+// ---- faults
+
+void SimInstrument::SetFault(Fault fault, int replies)
+{
+    QMutexLocker lock(&m_lock);
+    m_faults[static_cast<size_t>(fault)] = {replies != 0, replies < 0 ? -1 : replies};
+}
+
+void SimInstrument::ClearFault(Fault fault)
+{
+    QMutexLocker lock(&m_lock);
+    m_faults[static_cast<size_t>(fault)] = {};
+}
+
+void SimInstrument::ClearFaults()
+{
+    QMutexLocker lock(&m_lock);
+    m_faults.fill({});
+}
+
+void SimInstrument::SetFaultBlock(int block)
+{
+    QMutexLocker lock(&m_lock);
+    m_faultBlock = std::max(0, block);
+}
+
+void SimInstrument::SetReplyDelay(int ms)
+{
+    QMutexLocker lock(&m_lock);
+    m_delayMs = std::max(0, ms);
+}
+
+// Whether `fault` spoils the reply being made; a counted fault uses up one reply.
+bool SimInstrument::TakeFault(Fault fault)
+{
+    FaultState& state = m_faults[static_cast<size_t>(fault)];
+    if (!state.on)
+        return false;
+    if (state.replies > 0 && --state.replies == 0)
+        state.on = false;
+    return true;
+}
+
+// ---- traffic
+
+void SimInstrument::Record(Direction direction, Kind kind, bool accepted, const QByteArray& bytes)
+{
+    m_traffic.append({direction, kind, accepted, Now(), bytes});
+}
+
+QList<SimInstrument::Traffic> SimInstrument::TrafficRecord() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_traffic;
+}
+
+void SimInstrument::ClearTraffic()
+{
+    QMutexLocker lock(&m_lock);
+    m_traffic.clear();
+}
+
+// ---- input
+
+void SimInstrument::Write(const QByteArray& bytes)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        QByteArray other;   // bytes outside SysEx: recorded, not acted on
+        for (const char c : bytes) {
+            const auto byte = static_cast<uint8_t>(c);
+            if (byte >= 0xF8)
+                continue;   // real-time bytes may stand anywhere, even inside SysEx
+            if (byte == kSysEx) {
+                if (m_inSysex)
+                    Record(Direction::In, Kind::Other, false, m_sysex);
+                m_sysex = QByteArray(1, c);
+                m_inSysex = true;
+                continue;
+            }
+            if (m_inSysex && (byte & 0x80) && byte != kEndOfSysEx) {
+                Record(Direction::In, Kind::Other, false, m_sysex);   // cut off by a status byte
+                m_inSysex = false;
+            }
+            if (!m_inSysex) {
+                other.append(c);
+                continue;
+            }
+            m_sysex.append(c);
+            if (byte == kEndOfSysEx) {
+                m_inSysex = false;
+                Receive(std::exchange(m_sysex, {}));
+            } else if (m_sysex.size() > kMaxSysEx) {
+                Record(Direction::In, Kind::Other, false, m_sysex.left(kMaxSysEx));
+                m_sysex.clear();
+                m_inSysex = false;
+            }
+        }
+        if (!other.isEmpty())
+            Record(Direction::In, Kind::Other, false, other);
+    }
+    Poll();
+}
+
+void SimInstrument::Receive(const QByteArray& message)
+{
+    Kind kind = Kind::Other;
+    bool accepted = false;
+    if (message.size() == 6 && At(message, 1) == 0x7E && At(message, 3) == 0x06
+        && At(message, 4) == 0x01) {
+        kind = Kind::IdentityRequest;
+        accepted = HandleIdentity(message);
+    } else {
+        accepted = HandleMessage(message, kind);
+    }
+    // The request is recorded before the reply that it causes is handed out.
+    Record(Direction::In, kind, accepted, message);
+}
+
+bool SimInstrument::HandleIdentity(const QByteArray& message)
+{
+    const uint8_t device = At(message, 2);
+    if (device != 0x7F && device != m_device)
+        return false;
+    const uint8_t reply[] = {0xF0, 0x7E, static_cast<uint8_t>(m_device), 0x06, 0x02, 0x43, 0x00,
+                             0x41, m_family, 0x06, 0x00, 0x00, 0x00, 0x7F, 0xF7};
+    Reply({QByteArray(reinterpret_cast<const char*>(reply), sizeof reply)}, Kind::IdentityReply);
+    return true;
+}
+
+bool SimInstrument::FitsTemplate(const MIDI_FRMT& format, const QByteArray& message) const
+{
+    if (!format.format || !IsSysExKind(format) || message.size() < Head(format) + Tail(format)
+        || message.size() < format.formatLen)
+        return false;
+    for (int i = 0; i < format.formatLen; ++i) {
+        const uint8_t expected = i == format.device_num_pos
+            ? static_cast<uint8_t>(format.format[i] | m_device) : format.format[i];
+        if (At(message, i) != expected)
+            return false;
+    }
+    return true;
+}
+
+bool SimInstrument::ChecksumFits(const MIDI_FRMT& format, const QByteArray& message)
+{
+    if (format.checksumStart < 0)
+        return true;
+    const qsizetype sumAt = message.size() - 2;
+    return format.checksumStart < sumAt
+        && Checksum(message, format.checksumStart, sumAt) == At(message, sumAt);
+}
+
+bool SimInstrument::HandleMessage(const QByteArray& message, Kind& kind)
+{
+    const CMidiFormat& formats = m_map.Formats();
+    for (int type = 0; type < formats.GetMidiTypeSize(); ++type) {
+        const int packed = formats.GetMidiTypeInfo(type);
+        const MIDI_FRMT request = formats.GetMidiFrmtInfo(FormatIndex(packed, 16));
+        const MIDI_FRMT dump = formats.GetMidiFrmtInfo(FormatIndex(packed, 24));
+        const MIDI_FRMT change = formats.GetMidiFrmtInfo(FormatIndex(packed, 0));
+        if (FitsTemplate(request, message)) {
+            kind = Kind::BulkRequest;
+            return HandleRequest(type, request, message);
+        }
+        if (FitsTemplate(dump, message)) {
+            kind = Kind::BulkDump;
+            return HandleDump(type, dump, message);
+        }
+        if (FitsTemplate(change, message)) {
+            kind = Kind::ParameterChange;
+            return HandleChange(type, change, message);
+        }
+    }
+    return false;
+}
+
+// ---- bulk requests
+
+bool SimInstrument::HandleRequest(int type, const MIDI_FRMT& format, const QByteArray& message)
+{
+    if (!ChecksumFits(format, message))
+        return false;
+    const qsizetype plain = Head(format) + Tail(format);
+    QByteArray address = message.mid(format.adrs_pos, format.adrsLen);
+    // The interval form has 0x12 in place of the first address byte and one data byte, the
+    // interval in ms; the instrument answers it like the plain form and does not pace by it.
+    const bool intervalForm = message.size() == plain + 1 && At(address, 0) == kIntervalMark;
+    if (message.size() != plain && !intervalForm)
+        return false;
+    if (intervalForm)
+        address = IntervalAddress(address);
+    return !address.isEmpty() && Answer(type, address);
+}
+
+// The address an interval-form request stands for: the first header pattern that fits the
+// address with the pattern's own first byte in place of 0x12.
+QByteArray SimInstrument::IntervalAddress(const QByteArray& address) const
+{
+    for (const SimMemoryMap::Pattern& pattern : m_map.Headers()) {
+        QByteArray candidate = address;
+        candidate[0] = pattern.address.at(0);
+        int bank = 0, voice = 0;
+        if (m_map.MatchHeader(candidate, bank, voice))
+            return candidate;
+    }
+    return {};
+}
+
+bool SimInstrument::Answer(int type, const QByteArray& address)
+{
+    const auto& dumps = m_map.EditDumps();
+    for (qsizetype kind = 0; kind < dumps.size(); ++kind) {
+        const SimMemoryMap::EditDump& dump = dumps.at(kind);
+        if (address != dump.header)
+            continue;
+        // Only the request for the kind of voice in the edit buffer is answered.
+        if (kind == m_editKind) {
+            QList<Part> parts;
+            for (const SimMemoryMap::VoiceBlock& block : dump.blocks.blocks)
+                parts.append({block.address, m_edit.at(block.block)});
+            Reply(BulkReply(type, dump.header, parts, dump.footer), Kind::BulkDump);
+        }
+        return true;
+    }
+    int bank = 0, voice = 0;
+    if (m_map.MatchHeader(address, bank, voice)) {
+        const QByteArray* data = VoiceBytes(bank, voice);
+        if (!data)
+            return false;
+        QList<Part> parts;
+        const SimMemoryMap::VoiceLayout& layout = m_map.BankLayout(bank);
+        for (const SimMemoryMap::VoiceBlock& block : layout.blocks) {
+            const qsizetype size = m_map.BlockSize(block.block);
+            parts.append({block.address, data->mid(block.offset, size)});
+        }
+        Reply(BulkReply(type, address, parts, m_map.FooterAddress(bank, voice)), Kind::BulkDump);
+        return true;
+    }
+    const int block = m_map.BlockStartingAt(type, address);
+    if (block < 0)
+        return false;
+    Reply(BulkReply(type, {}, {{address, m_edit.at(block)}}, {}), Kind::BulkDump);
+    return true;
+}
+
+QByteArray SimInstrument::Dump(int type, const QByteArray& address, const QByteArray& data,
+                               int countError) const
+{
+    const CMidiFormat& formats = m_map.Formats();
+    const MIDI_FRMT format = formats.GetMidiFrmtInfo(FormatIndex(formats.GetMidiTypeInfo(type), 24));
+    const qsizetype dataAt = Head(format);
+    QByteArray out(dataAt + data.size() + Tail(format), '\0');
+    for (int i = 0; i < format.formatLen && i < out.size(); ++i)
+        out[i] = static_cast<char>(format.format[i]);
+    out[format.device_num_pos] = static_cast<char>(At(out, format.device_num_pos) | m_device);
+    if (format.byte_count_pos >= 0) {
+        // Two plain bytes, high first, naming the data bytes.
+        const int count = static_cast<int>(data.size()) + countError;
+        out[format.byte_count_pos] = static_cast<char>((count >> 8) & 0xFF);
+        out[format.byte_count_pos + 1] = static_cast<char>(count & 0xFF);
+    }
+    out.replace(format.adrs_pos, format.adrsLen, address.left(format.adrsLen));
+    out.replace(dataAt, data.size(), data);
+    qsizetype end = dataAt + data.size();
+    if (format.checksumStart >= 0) {
+        out[end] = static_cast<char>(Checksum(out, format.checksumStart, end));
+        ++end;
+    }
+    out[end] = static_cast<char>(kEndOfSysEx);
+    return out;
+}
+
+QList<QByteArray> SimInstrument::BulkReply(int type, const QByteArray& header, QList<Part> blocks,
+                                           const QByteArray& footer)
+{
+    const qsizetype hit = m_faultBlock;
+    bool badSum = false, badCount = false;
+    if (hit < blocks.size()) {
+        badSum = TakeFault(Fault::WrongChecksum);
+        badCount = TakeFault(Fault::WrongByteCount);
+        if (TakeFault(Fault::MissingBlock))
+            blocks.removeAt(hit);
+        else if (TakeFault(Fault::ExtraBlock))
+            blocks.insert(hit + 1, blocks.at(hit));
+    }
+    QList<QByteArray> out;
+    if (!header.isEmpty())
+        out.append(Dump(type, header, {}));
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        QByteArray dump = Dump(type, blocks.at(i).address, blocks.at(i).data,
+                               i == hit && badCount ? 1 : 0);
+        if (i == hit && badSum)
+            dump[dump.size() - 2] = static_cast<char>((At(dump, dump.size() - 2) + 1) & 0x7F);
+        out.append(dump);
+    }
+    if (!footer.isEmpty())
+        out.append(Dump(type, footer, {}));
+    return out;
+}
+
+void SimInstrument::Reply(const QList<QByteArray>& messages, Kind kind)
+{
+    if (TakeFault(Fault::Silence))
+        return;
+    const bool slow = TakeFault(Fault::SlowReplies);
+    qint64 due = Now();
+    if (!m_held.isEmpty())
+        due = std::max(due, m_held.last().due);
+    for (const QByteArray& message : messages) {
+        if (slow)
+            due += m_delayMs;
+        m_held.append({due, message, kind});
+    }
+}
+
+void SimInstrument::Poll()
+{
+    QMutexLocker order(&m_delivery);
+    for (;;) {
+        Output output;
+        QByteArray bytes;
+        {
+            QMutexLocker lock(&m_lock);
+            if (m_held.isEmpty() || m_held.first().due > Now())
+                return;
+            const Held held = m_held.takeFirst();
+            bytes = held.bytes;
+            Record(Direction::Out, held.kind, true, bytes);
+            output = m_output;
+            if (!output)
+                m_outbox.append(bytes);
+        }
+        if (output)
+            output(bytes);
+    }
+}
+
+qint64 SimInstrument::NextReplyIn() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_held.isEmpty() ? -1 : std::max<qint64>(0, m_held.first().due - Now());
+}
+
+// ---- stores
+
+bool SimInstrument::HandleDump(int type, const MIDI_FRMT& format, const QByteArray& message)
+{
+    const qsizetype length = message.size() - Head(format) - Tail(format);
+    if (!ChecksumFits(format, message))
+        return false;
+    if (format.byte_count_pos >= 0
+        && (At(message, format.byte_count_pos) << 8 | At(message, format.byte_count_pos + 1)) != length)
+        return false;
+    const QByteArray address = message.mid(format.adrs_pos, format.adrsLen);
+    const QByteArray data = message.mid(Head(format), length);
+    if (!data.isEmpty()) {
+        if (!m_target.open || m_target.editBuffer)
+            return StoreBlock(type, address, data);
+        // Inside a stored voice's header and footer: the block goes into that voice.
+        const SimMemoryMap::VoiceLayout& layout
+            = m_map.BankLayout(m_target.bank);
+        for (const SimMemoryMap::VoiceBlock& block : layout.blocks) {
+            if (block.type != type || block.address != address
+                || m_map.BlockSize(block.block) != data.size())
+                continue;
+            VoiceBytes(m_target.bank, m_target.voice)->replace(block.offset, data.size(), data);
+            return true;
+        }
+        return false;
+    }
+    const auto& dumps = m_map.EditDumps();
+    for (qsizetype kind = 0; kind < dumps.size(); ++kind) {
+        if (address == dumps.at(kind).header) {
+            m_target = {true, true, -1, -1};
+            m_editKind = static_cast<int>(kind);
+            return true;
+        }
+        if (address == dumps.at(kind).footer) {
+            const bool closes = m_target.open && m_target.editBuffer && m_editKind == kind;
+            if (closes)
+                m_target = {};
+            return closes;
+        }
+    }
+    int bank = 0, voice = 0;
+    if (m_map.MatchHeader(address, bank, voice)) {
+        if (!VoiceBytes(bank, voice))
+            return false;
+        m_target = {true, false, bank, voice};
+        return true;
+    }
+    if (m_map.MatchFooter(address, bank, voice) && m_target.open && !m_target.editBuffer
+        && m_target.bank == bank && m_target.voice == voice) {
+        m_target = {};
+        return true;
+    }
+    return false;
+}
+
+bool SimInstrument::StoreBlock(int type, const QByteArray& address, const QByteArray& data)
+{
+    const int block = m_map.BlockStartingAt(type, address);
+    if (block < 0 || m_edit.at(block).size() != data.size())
+        return false;
+    m_edit[block] = data;
+    return true;
+}
+
+bool SimInstrument::HandleChange(int type, const MIDI_FRMT& format, const QByteArray& message)
+{
+    SimMemoryMap::Parameter parameter;
+    const qsizetype length = message.size() - Head(format) - Tail(format);
+    if (!ChecksumFits(format, message)
+        || !m_map.FindParameter(type, message.mid(format.adrs_pos, format.adrsLen), parameter)
+        || length != parameter.size)
+        return false;
+    m_edit[parameter.block].replace(parameter.offset, length, message.mid(Head(format), length));
+    return true;
+}
+
+// ---- memory image
+
+QByteArray* SimInstrument::VoiceBytes(int bank, int voice)
+{
+    if (bank < 0 || bank >= m_voices.size() || voice < 0 || voice >= m_voices.at(bank).size())
+        return nullptr;
+    return &m_voices[bank][voice];
+}
+
+QByteArray SimInstrument::VoiceData(int bank, int voice) const
+{
+    QMutexLocker lock(&m_lock);
+    const QByteArray* data = const_cast<SimInstrument*>(this)->VoiceBytes(bank, voice);
+    return data ? *data : QByteArray();
+}
+
+bool SimInstrument::SetVoiceData(int bank, int voice, const QByteArray& data)
+{
+    QMutexLocker lock(&m_lock);
+    QByteArray* target = VoiceBytes(bank, voice);
+    if (!target || target->size() != data.size())
+        return false;
+    *target = data;
+    return true;
+}
+
+QByteArray SimInstrument::VoiceBlock(int bank, int voice, int type, const QByteArray& address) const
+{
+    QMutexLocker lock(&m_lock);
+    const QByteArray* data = const_cast<SimInstrument*>(this)->VoiceBytes(bank, voice);
+    if (!data)
+        return {};
+    for (const SimMemoryMap::VoiceBlock& block :
+         m_map.BankLayout(bank).blocks) {
+        if (block.type == type && block.address == address)
+            return data->mid(block.offset, m_map.BlockSize(block.block));
+    }
+    return {};
+}
+
+QByteArray SimInstrument::EditBlock(int type, const QByteArray& address) const
+{
+    QMutexLocker lock(&m_lock);
+    const int block = m_map.BlockStartingAt(type, address);
+    return block < 0 ? QByteArray() : m_edit.at(block);
+}
+
+bool SimInstrument::SetEditBlock(int type, const QByteArray& address, const QByteArray& data)
+{
+    QMutexLocker lock(&m_lock);
+    return StoreBlock(type, address, data);
+}
+
+QByteArray SimInstrument::ParameterBytes(int type, const QByteArray& address) const
+{
+    QMutexLocker lock(&m_lock);
+    SimMemoryMap::Parameter parameter;
+    if (!m_map.FindParameter(type, address, parameter))
+        return {};
+    return m_edit.at(parameter.block).mid(parameter.offset, parameter.size);
+}

@@ -1,0 +1,169 @@
+#pragma once
+// A simulated instrument that speaks the MIDI of the installation's definition set: it answers
+// the identity request and bulk requests from its own memory image, stores parameter changes and
+// bulk dumps, records all traffic, and can be told to misbehave. Written from the protocol and the
+// definition files alone, apart from the console's bulk code, so that each can catch the other's
+// mistakes.
+//
+// Threads: every public function may be called from any thread. Replies reach the output in the
+// order they were made; the output may call Write() again (a loop-back host does).
+
+#include "simmemorymap.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QRecursiveMutex>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class SimInstrument {
+public:
+    enum class Fault {
+        WrongChecksum,   // the chosen data block of a reply has a checksum one off
+        WrongByteCount,  // the chosen data block names one byte more than it carries
+        MissingBlock,    // the chosen data block of a reply is left out
+        ExtraBlock,      // the chosen data block of a reply is sent twice
+        Silence,         // nothing is answered
+        SlowReplies,     // every reply message waits the reply delay after the one before
+    };
+    static constexpr int kFaultCount = 6;
+
+    enum class Direction { In, Out };
+    enum class Kind { IdentityRequest, IdentityReply, BulkRequest, BulkDump, ParameterChange, Other };
+    struct Traffic {
+        Direction direction = Direction::In;
+        Kind kind = Kind::Other;
+        bool accepted = false;   // in: understood and acted on; out: always true
+        qint64 timeMs = 0;       // on the instrument's clock
+        QByteArray bytes;
+    };
+
+    using Clock = std::function<qint64()>;          // milliseconds, never going back
+    using Output = std::function<void(const QByteArray&)>;
+
+    SimInstrument();
+    SimInstrument(const SimInstrument&) = delete;
+    SimInstrument& operator=(const SimInstrument&) = delete;
+
+    // Reads the definition set in `folder` and sets every voice and the edit buffer to the
+    // parameters' defaults. False, with the reason in Error(), when the set is unusable.
+    bool Load(const QString& folder);
+    QString Error() const;
+    const SimMemoryMap& Map() const { return m_map; }
+
+    // The instrument's device number (0 to 15, default 0) and identity family code (the byte
+    // after the family number 0x41 in the identity reply: 0x33 or 0x34, default 0x34).
+    void SetDeviceNumber(int device);
+    void SetFamilyCode(uint8_t code);
+    // The voice kind the edit buffer holds (a voice layout index, default 0): only that kind's
+    // edit-buffer request is answered.
+    void SetEditBufferKind(int kind);
+    int EditBufferKind() const;
+
+    // The clock that times traffic and slow replies; a monotonic clock when never set.
+    void SetClock(Clock clock);
+    // Where replies go; without one they collect for TakeOutput().
+    void SetOutput(Output output);
+    QList<QByteArray> TakeOutput();
+
+    // MIDI bytes in, split anywhere: SysEx messages are gathered from F0 to F7.
+    void Write(const QByteArray& bytes);
+    // Hands out the replies that are due. Write() calls it itself; a host with slow replies on
+    // calls it again after NextReplyIn() milliseconds.
+    void Poll();
+    // Milliseconds until the next held reply is due (0: due now); -1 when none is held.
+    qint64 NextReplyIn() const;
+
+    // Faults. `replies` counts the requests whose answers the fault spoils, -1 for every one
+    // until it is cleared. The block faults hit data block `block` (from 0) of each reply.
+    void SetFault(Fault fault, int replies = -1);
+    void ClearFault(Fault fault);
+    void ClearFaults();
+    void SetFaultBlock(int block);
+    void SetReplyDelay(int ms);
+
+    // The memory image. Voice data are the voice's blocks in bank-block order.
+    QByteArray VoiceData(int bank, int voice) const;
+    bool SetVoiceData(int bank, int voice, const QByteArray& data);
+    // The bytes of one block of a stored voice, or of the edit buffer; empty when there is none.
+    QByteArray VoiceBlock(int bank, int voice, int type, const QByteArray& address) const;
+    QByteArray EditBlock(int type, const QByteArray& address) const;
+    bool SetEditBlock(int type, const QByteArray& address, const QByteArray& data);
+    // The current bytes of the edit-buffer parameter whose first byte has `address`.
+    QByteArray ParameterBytes(int type, const QByteArray& address) const;
+
+    QList<Traffic> TrafficRecord() const;
+    void ClearTraffic();
+
+private:
+    struct Held {
+        qint64 due = 0;
+        QByteArray bytes;
+        Kind kind = Kind::Other;
+    };
+    struct FaultState {
+        bool on = false;
+        int replies = -1;
+    };
+    // A bulk-dump target opened by a header dump: a stored voice, or the edit buffer.
+    struct Target {
+        bool open = false;
+        bool editBuffer = false;
+        int bank = -1;
+        int voice = -1;
+    };
+
+    void Receive(const QByteArray& message);
+    bool HandleIdentity(const QByteArray& message);
+    bool HandleMessage(const QByteArray& message, Kind& kind);
+    bool HandleRequest(int type, const MIDI_FRMT& format, const QByteArray& message);
+    bool HandleDump(int type, const MIDI_FRMT& format, const QByteArray& message);
+    bool HandleChange(int type, const MIDI_FRMT& format, const QByteArray& message);
+    bool StoreBlock(int type, const QByteArray& address, const QByteArray& data);
+    // The message has the format's fixed bytes, with this instrument's device number.
+    bool FitsTemplate(const MIDI_FRMT& format, const QByteArray& message) const;
+    static bool ChecksumFits(const MIDI_FRMT& format, const QByteArray& message);
+
+    QByteArray IntervalAddress(const QByteArray& address) const;
+    bool Answer(int type, const QByteArray& address);
+    void Reply(const QList<QByteArray>& messages, Kind kind);
+    // A bulk dump of `data`; `countError` is added to the byte count it names.
+    QByteArray Dump(int type, const QByteArray& address, const QByteArray& data,
+                    int countError = 0) const;
+    struct Part {
+        QByteArray address;
+        QByteArray data;
+    };
+    // Header dump, data dumps and footer dump of one reply, with the block faults applied.
+    QList<QByteArray> BulkReply(int type, const QByteArray& header, QList<Part> blocks,
+                                const QByteArray& footer);
+    QByteArray* VoiceBytes(int bank, int voice);
+    bool TakeFault(Fault fault);
+    void Record(Direction direction, Kind kind, bool accepted, const QByteArray& bytes);
+    qint64 Now() const;
+
+    SimMemoryMap m_map;
+    mutable QMutex m_lock;            // everything below
+    QRecursiveMutex m_delivery;       // keeps replies in order while they are handed out
+    int m_device = 0;
+    uint8_t m_family = 0x34;
+    int m_editKind = 0;
+    Clock m_clock;
+    QElapsedTimer m_started;
+    Output m_output;
+    QList<QByteArray> m_outbox;
+    QList<Held> m_held;
+    QByteArray m_sysex;               // the SysEx message being gathered
+    bool m_inSysex = false;
+    std::array<FaultState, kFaultCount> m_faults {};
+    int m_faultBlock = 0;
+    int m_delayMs = 500;
+    QList<QList<QByteArray>> m_voices;   // [bank][voice]
+    QList<QByteArray> m_edit;            // [block]
+    Target m_target;
+    QList<Traffic> m_traffic;
+};

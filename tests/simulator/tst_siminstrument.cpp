@@ -1,0 +1,502 @@
+// The simulated instrument over the committed definition set. Replies are read here from the
+// byte layout of the set's messages, not through the simulator's own builder:
+//   request  F0 43 2d 7F 00 a1 a2 a3 [interval] F7
+//   dump     F0 43 0d 7F 00 count-hi count-lo a1 a2 a3 data... checksum F7
+//   change   F0 43 1d 7F 00 a1 a2 a3 data F7
+// where d is the device number and the checksum makes count, address, data and itself add up
+// to 0 modulo 128.
+
+#include "siminstrument.h"
+
+#include <QtTest>
+
+using Fault = SimInstrument::Fault;
+using Kind = SimInstrument::Kind;
+using Direction = SimInstrument::Direction;
+
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+QByteArray Hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+uint8_t Byte(const QByteArray& bytes, qsizetype i)
+{
+    return static_cast<uint8_t>(bytes.at(i));
+}
+
+struct Dump {
+    bool framed = false;     // F0 43 0d 7F 00 ... F7 with room for count, address and checksum
+    int device = -1;
+    int count = -1;
+    QByteArray address;
+    QByteArray data;
+    bool checksumOk = false;
+
+    static Dump Read(const QByteArray& m)
+    {
+        Dump d;
+        if (m.size() < 12 || Byte(m, 0) != 0xF0 || Byte(m, 1) != 0x43 || (Byte(m, 2) & 0xF0) != 0
+            || Byte(m, 3) != 0x7F || Byte(m, 4) != 0x00 || Byte(m, m.size() - 1) != 0xF7)
+            return d;
+        d.framed = true;
+        d.device = Byte(m, 2);
+        d.count = Byte(m, 5) * 256 + Byte(m, 6);
+        d.address = m.mid(7, 3);
+        d.data = m.mid(10, m.size() - 12);
+        int sum = 0;
+        for (qsizetype i = 5; i < m.size() - 1; ++i)
+            sum += Byte(m, i);
+        d.checksumOk = sum % 128 == 0;
+        return d;
+    }
+    bool Valid() const { return framed && checksumOk && count == data.size(); }
+};
+
+// A dump as the console would send it.
+QByteArray MakeDump(const QByteArray& address, const QByteArray& data, int device = 0)
+{
+    QByteArray m = Hex("F043007F00");
+    m[2] = static_cast<char>(device);
+    m.append(static_cast<char>(data.size() >> 8)).append(static_cast<char>(data.size() & 0xFF));
+    m += address + data;
+    int sum = 0;
+    for (qsizetype i = 5; i < m.size(); ++i)
+        sum += Byte(m, i);
+    m.append(static_cast<char>((128 - sum % 128) % 128)).append('\xF7');
+    return m;
+}
+
+QByteArray Request(const QByteArray& address)
+{
+    return Hex("F043207F00") + address + Hex("F7");
+}
+
+QByteArray Pattern(qsizetype size, int seed)
+{
+    QByteArray out(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = static_cast<char>((i * 7 + seed) & 0x7F);
+    return out;
+}
+
+// The data blocks of a reply between its header and footer dumps, concatenated.
+QByteArray BlockData(const QList<QByteArray>& reply)
+{
+    QByteArray out;
+    for (qsizetype i = 1; i + 1 < reply.size(); ++i)
+        out += Dump::Read(reply.at(i)).data;
+    return out;
+}
+
+} // namespace
+
+class TestSimInstrument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void refusesFolderWithoutDefinitionSet();
+    void answersIdentityRequest_data();
+    void answersIdentityRequest();
+    void storesParameterChange_data();
+    void storesParameterChange();
+    void answersVoiceRequestWithValidDumps_data();
+    void answersVoiceRequestWithValidDumps();
+    void answersOnlyEditBufferRequestOfItsKind_data();
+    void answersOnlyEditBufferRequestOfItsKind();
+    void editBufferDumpCarriesParameterChanges();
+    void answersRequestSplitAcrossWrites();
+    void storesIncomingVoiceDump();
+    void storesIncomingEditBufferDump();
+    void refusesMalformedDump_data();
+    void refusesMalformedDump();
+    void faultSpoilsReply_data();
+    void faultSpoilsReply();
+    void countedFaultSpoilsOnlyItsReplies();
+    void slowRepliesWaitForTheClock();
+    void recordsAllTraffic();
+
+private:
+    QList<QByteArray> Ask(const QByteArray& message)
+    {
+        m_sim->Write(message);
+        return m_sim->TakeOutput();
+    }
+
+    std::unique_ptr<SimInstrument> m_sim;
+    qint64 m_now = 0;
+};
+
+void TestSimInstrument::init()
+{
+    m_sim = std::make_unique<SimInstrument>();
+    m_now = 1000;
+    m_sim->SetClock([this] { return m_now; });
+    QVERIFY2(m_sim->Load(QStringLiteral(KT_INSTALLATION_DIR)), qPrintable(m_sim->Error()));
+}
+
+void TestSimInstrument::refusesFolderWithoutDefinitionSet()
+{
+    QTemporaryDir empty;
+    SimInstrument sim;
+    QVERIFY(!sim.Load(empty.path()));
+    QVERIFY(!sim.Error().isEmpty());
+    sim.Write(Hex("F07E7F0601F7"));
+    QVERIFY(!sim.TakeOutput().isEmpty());   // identity needs no definition set
+    sim.Write(Request(Hex("0E0005")));
+    QVERIFY(sim.TakeOutput().isEmpty());
+}
+
+void TestSimInstrument::answersIdentityRequest_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("own device") << 0 << 0x34 << Hex("F07E000601F7")
+                                << Hex("F07E00060243004134060000007FF7");
+    QTest::newRow("all devices") << 3 << 0x34 << Hex("F07E7F0601F7")
+                                 << Hex("F07E03060243004134060000007FF7");
+    QTest::newRow("other family") << 0 << 0x33 << Hex("F07E7F0601F7")
+                                  << Hex("F07E00060243004133060000007FF7");
+    QTest::newRow("other device") << 3 << 0x34 << Hex("F07E050601F7") << QByteArray();
+    QTest::newRow("identity reply is no request") << 0 << 0x34
+                                                  << Hex("F07E00060243004134060000007FF7")
+                                                  << QByteArray();
+}
+
+void TestSimInstrument::answersIdentityRequest()
+{
+    QFETCH(int, device);
+    QFETCH(int, family);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    m_sim->SetDeviceNumber(device);
+    m_sim->SetFamilyCode(static_cast<uint8_t>(family));
+    const QList<QByteArray> out = Ask(request);
+    QCOMPARE(out, reply.isEmpty() ? QList<QByteArray>() : QList<QByteArray> {reply});
+}
+
+void TestSimInstrument::storesParameterChange_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("accepted");
+    // Voice name byte 1 defaults to a blank (0x20).
+    QTest::newRow("voice name byte") << 0 << Hex("F043107F0040700041F7") << Hex("407000")
+                                     << Hex("41") << true;
+    QTest::newRow("on its device") << 5 << Hex("F043157F0040700041F7") << Hex("407000")
+                                   << Hex("41") << true;
+    QTest::newRow("parameter in a later range of its block")
+        << 0 << Hex("F043107F0040004003F7") << Hex("400040") << Hex("03") << true;
+    QTest::newRow("other device") << 5 << Hex("F043107F0040700041F7") << Hex("407000")
+                                  << Hex("20") << false;
+    QTest::newRow("more bytes than the parameter") << 0 << Hex("F043107F004070004142F7")
+                                                   << Hex("407000") << Hex("20") << false;
+    QTest::newRow("no parameter at the address") << 0 << Hex("F043107F0040707F41F7")
+                                                  << Hex("407000") << Hex("20") << false;
+}
+
+void TestSimInstrument::storesParameterChange()
+{
+    QFETCH(int, device);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, accepted);
+    m_sim->SetDeviceNumber(device);
+    QVERIFY(Ask(message).isEmpty());
+    QCOMPARE(m_sim->ParameterBytes(0, address), value);
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 1);
+    QCOMPARE(record.first().accepted, accepted);
+}
+
+void TestSimInstrument::answersVoiceRequestWithValidDumps_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<int>("voice");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("footer");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("normal voice") << Request(Hex("0E0005")) << 0 << 5 << Hex("0E0005")
+                                  << Hex("0F0005") << 21;
+    QTest::newRow("last drum voice") << Request(Hex("0E021F")) << 2 << 31 << Hex("0E021F")
+                                     << Hex("0F021F") << 80;
+    QTest::newRow("plug-in voice") << Request(Hex("0E0407")) << 4 << 7 << Hex("0E0407")
+                                   << Hex("0F0407") << 9;
+    QTest::newRow("single-address preset bank") << Request(Hex("0E0C00")) << 12 << 0
+                                                << Hex("0E0C00") << Hex("0F0C00") << 80;
+    QTest::newRow("interval form") << Hex("F043207F0012000514F7") << 0 << 5 << Hex("0E0005")
+                                   << Hex("0F0005") << 21;
+}
+
+void TestSimInstrument::answersVoiceRequestWithValidDumps()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, bank);
+    QFETCH(int, voice);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, footer);
+    QFETCH(int, blocks);
+    const QByteArray stored = Pattern(m_sim->VoiceData(bank, voice).size(), bank + voice);
+    QVERIFY(m_sim->SetVoiceData(bank, voice, stored));
+
+    const QList<QByteArray> reply = Ask(request);
+    QCOMPARE(reply.size(), blocks + 2);
+    for (const QByteArray& message : reply)
+        QVERIFY2(Dump::Read(message).Valid(), message.toHex().constData());
+    QCOMPARE(Dump::Read(reply.first()).address, header);
+    QCOMPARE(Dump::Read(reply.first()).count, 0);
+    QCOMPARE(Dump::Read(reply.last()).address, footer);
+    QCOMPARE(Dump::Read(reply.last()).count, 0);
+    QCOMPARE(BlockData(reply), stored);
+}
+
+void TestSimInstrument::answersOnlyEditBufferRequestOfItsKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("normal") << 0 << Hex("0E0F00") << 21;
+    QTest::newRow("drum") << 1 << Hex("0E2F00") << 80;
+    QTest::newRow("plug-in") << 2 << Hex("0E1F00") << 9;
+}
+
+void TestSimInstrument::answersOnlyEditBufferRequestOfItsKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, header);
+    QFETCH(int, blocks);
+    m_sim->SetEditBufferKind(kind);
+    // The console asks for all three kinds at once, in the interval form.
+    const QList<QByteArray> reply = Ask(Hex("F043207F00120F0014F7") + Hex("F043207F00122F0014F7")
+                                        + Hex("F043207F00121F0014F7"));
+    QCOMPARE(reply.size(), blocks + 2);
+    QCOMPARE(Dump::Read(reply.first()).address, header);
+    QByteArray footer = header;
+    footer[0] = 0x0F;
+    QCOMPARE(Dump::Read(reply.last()).address, footer);
+    for (const QByteArray& message : reply)
+        QVERIFY(Dump::Read(message).Valid());
+}
+
+void TestSimInstrument::editBufferDumpCarriesParameterChanges()
+{
+    Ask(Hex("F043107F0040700041F7"));
+    const QList<QByteArray> reply = Ask(Request(Hex("0E0F00")));
+    QVERIFY(reply.size() > 2);
+    const Dump name = Dump::Read(reply.at(1));
+    QCOMPARE(name.address, Hex("407000"));
+    QCOMPARE(name.data.left(2), Hex("4120"));
+    QCOMPARE(name.data, m_sim->EditBlock(0, Hex("407000")));
+}
+
+void TestSimInstrument::answersRequestSplitAcrossWrites()
+{
+    m_sim->Write(Hex("F04320"));
+    m_sim->Write(Hex("7F00F80E"));   // a clock byte inside the message is no part of it
+    QVERIFY(m_sim->TakeOutput().isEmpty());
+    m_sim->Write(Hex("0005F7"));
+    const QList<QByteArray> reply = m_sim->TakeOutput();
+    QCOMPARE(reply.size(), 23);
+    QCOMPARE(Dump::Read(reply.first()).address, Hex("0E0005"));
+}
+
+void TestSimInstrument::storesIncomingVoiceDump()
+{
+    // Bank 1 voice 7, in the order the instrument itself dumps it.
+    const QList<QByteArray> original = Ask(Request(Hex("0E0107")));
+    QCOMPARE(original.size(), 23);
+    const QByteArray data = Pattern(m_sim->VoiceData(1, 7).size(), 11);
+    QByteArray sent;
+    qsizetype at = 0;
+    for (const QByteArray& message : original) {
+        const Dump dump = Dump::Read(message);
+        sent += MakeDump(dump.address, data.mid(at, dump.data.size()));
+        at += dump.data.size();
+    }
+    m_sim->Write(sent);
+    QVERIFY(m_sim->TakeOutput().isEmpty());
+    QCOMPARE(m_sim->VoiceData(1, 7), data);
+    QCOMPARE(BlockData(Ask(Request(Hex("0E0107")))), data);
+    const QByteArray untouched = m_sim->VoiceData(1, 8);
+    QVERIFY(untouched != data);
+}
+
+void TestSimInstrument::storesIncomingEditBufferDump()
+{
+    const QByteArray block = Pattern(82, 3);
+    // A block without a header goes to the edit buffer; so do the blocks of an edit-buffer
+    // dump, whose header also sets the kind of voice the edit buffer holds.
+    m_sim->Write(MakeDump(Hex("407000"), block));
+    QCOMPARE(m_sim->EditBlock(0, Hex("407000")), block);
+    const QByteArray drum = Pattern(82, 9);
+    m_sim->Write(MakeDump(Hex("0E2F00"), {}) + MakeDump(Hex("467000"), drum)
+                 + MakeDump(Hex("0F2F00"), {}));
+    QCOMPARE(m_sim->EditBlock(0, Hex("467000")), drum);
+    QCOMPARE(m_sim->EditBufferKind(), 1);
+    QCOMPARE(m_sim->VoiceBlock(0, 0, 0, Hex("407000")), m_sim->VoiceBlock(0, 1, 0, Hex("407000")));
+}
+
+void TestSimInstrument::refusesMalformedDump_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray good = MakeDump(Hex("407000"), Pattern(82, 3));
+    QByteArray badSum = good;
+    badSum[badSum.size() - 2] = static_cast<char>((Byte(badSum, badSum.size() - 2) + 1) & 0x7F);
+    QByteArray badCount = good;
+    badCount[6] = 83;
+    badCount[badCount.size() - 2] = static_cast<char>((Byte(badCount, badCount.size() - 2) + 127) & 0x7F);
+    QTest::newRow("wrong checksum") << badSum;
+    QTest::newRow("wrong byte count") << badCount;
+    QTest::newRow("shorter than the block") << MakeDump(Hex("407000"), Pattern(81, 3));
+    QTest::newRow("no block at the address") << MakeDump(Hex("407001"), Pattern(82, 3));
+    QTest::newRow("other device") << MakeDump(Hex("407000"), Pattern(82, 3), 4);
+}
+
+void TestSimInstrument::refusesMalformedDump()
+{
+    QFETCH(QByteArray, message);
+    const QByteArray before = m_sim->EditBlock(0, Hex("407000"));
+    m_sim->Write(message);
+    QCOMPARE(m_sim->EditBlock(0, Hex("407000")), before);
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 1);
+    QVERIFY(!record.first().accepted);
+}
+
+void TestSimInstrument::faultSpoilsReply_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<bool>("badChecksum");
+    QTest::addColumn<bool>("badCount");
+    QTest::newRow("wrong checksum") << Fault::WrongChecksum << 0 << 21 << true << false;
+    QTest::newRow("wrong checksum, later block") << Fault::WrongChecksum << 20 << 21 << true << false;
+    QTest::newRow("wrong byte count") << Fault::WrongByteCount << 4 << 21 << false << true;
+    QTest::newRow("missing block") << Fault::MissingBlock << 3 << 20 << false << false;
+    QTest::newRow("extra block") << Fault::ExtraBlock << 3 << 22 << false << false;
+    QTest::newRow("silence") << Fault::Silence << 0 << -2 << false << false;
+}
+
+void TestSimInstrument::faultSpoilsReply()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, block);
+    QFETCH(int, blocks);
+    QFETCH(bool, badChecksum);
+    QFETCH(bool, badCount);
+    const QList<QByteArray> clean = Ask(Request(Hex("0E0005")));
+    m_sim->SetFault(fault);
+    m_sim->SetFaultBlock(block);
+    for (int round = 0; round < 2; ++round) {   // an uncounted fault stays on
+        const QList<QByteArray> reply = Ask(Request(Hex("0E0005")));
+        QCOMPARE(reply.size(), blocks + 2);
+        for (qsizetype i = 0; i < reply.size(); ++i) {
+            const Dump dump = Dump::Read(reply.at(i));
+            const bool hit = i == block + 1;
+            QVERIFY(dump.framed);
+            QCOMPARE(dump.checksumOk, !(hit && badChecksum));
+            QCOMPARE(dump.count == dump.data.size(), !(hit && badCount));
+        }
+        if (fault == Fault::MissingBlock) {
+            QCOMPARE(reply.mid(0, block + 1), clean.mid(0, block + 1));
+            QCOMPARE(reply.mid(block + 1), clean.mid(block + 2));
+        } else if (fault == Fault::ExtraBlock) {
+            QCOMPARE(reply.at(block + 2), reply.at(block + 1));
+        }
+    }
+    m_sim->ClearFault(fault);
+    QCOMPARE(Ask(Request(Hex("0E0005"))), clean);
+}
+
+void TestSimInstrument::countedFaultSpoilsOnlyItsReplies()
+{
+    const QList<QByteArray> clean = Ask(Request(Hex("0E0005")));
+    m_sim->SetFault(Fault::Silence, 1);
+    m_sim->SetFault(Fault::MissingBlock, 2);
+    // The identity reply has no data block: it uses up the silence, not the missing block.
+    QVERIFY(Ask(Hex("F07E7F0601F7")).isEmpty());
+    QCOMPARE(Ask(Request(Hex("0E0005"))).size(), clean.size() - 1);
+    QCOMPARE(Ask(Request(Hex("0E0005"))).size(), clean.size() - 1);
+    QCOMPARE(Ask(Request(Hex("0E0005"))), clean);
+}
+
+void TestSimInstrument::slowRepliesWaitForTheClock()
+{
+    m_sim->SetReplyDelay(100);
+    m_sim->SetFault(Fault::SlowReplies);
+    QVERIFY(Ask(Request(Hex("0E0005"))).isEmpty());
+    QCOMPARE(m_sim->NextReplyIn(), 100);
+    m_now += 99;
+    m_sim->Poll();
+    QVERIFY(m_sim->TakeOutput().isEmpty());
+    m_now += 1;
+    m_sim->Poll();
+    QCOMPARE(m_sim->TakeOutput().size(), 1);
+    QCOMPARE(m_sim->NextReplyIn(), 100);
+    m_now += 100 * 22;
+    m_sim->Poll();
+    QCOMPARE(m_sim->TakeOutput().size(), 22);
+    QCOMPARE(m_sim->NextReplyIn(), -1);
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.at(1).timeMs, 1100);
+    QCOMPARE(record.last().timeMs, 3300);
+}
+
+void TestSimInstrument::recordsAllTraffic()
+{
+    QList<QByteArray> delivered;
+    m_sim->SetOutput([&delivered](const QByteArray& bytes) { delivered.append(bytes); });
+    m_sim->Write(Hex("F07E7F0601F7"));
+    m_now = 1010;
+    m_sim->Write(Hex("F043107F0040700041F7") + Hex("903C40"));
+    m_now = 1020;
+    m_sim->Write(Request(Hex("0E0005")));
+    QVERIFY(m_sim->TakeOutput().isEmpty());
+
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 5 + 23);
+    struct Row {
+        Direction direction;
+        Kind kind;
+        bool accepted;
+        qint64 time;
+    };
+    const Row rows[] = {
+        {Direction::In, Kind::IdentityRequest, true, 1000},
+        {Direction::Out, Kind::IdentityReply, true, 1000},
+        {Direction::In, Kind::ParameterChange, true, 1010},
+        {Direction::In, Kind::Other, false, 1010},
+        {Direction::In, Kind::BulkRequest, true, 1020},
+        {Direction::Out, Kind::BulkDump, true, 1020},
+    };
+    for (qsizetype i = 0; i < qsizetype(std::size(rows)); ++i) {
+        QCOMPARE(record.at(i).direction, rows[i].direction);
+        QCOMPARE(record.at(i).kind, rows[i].kind);
+        QCOMPARE(record.at(i).accepted, rows[i].accepted);
+        QCOMPARE(record.at(i).timeMs, rows[i].time);
+    }
+    QCOMPARE(record.at(3).bytes, Hex("903C40"));
+    QList<QByteArray> out;
+    for (const SimInstrument::Traffic& entry : record) {
+        if (entry.direction == Direction::Out)
+            out.append(entry.bytes);
+    }
+    QCOMPARE(out, delivered);
+    m_sim->ClearTraffic();
+    QVERIFY(m_sim->TrafficRecord().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSimInstrument)
+#include "tst_siminstrument.moc"
