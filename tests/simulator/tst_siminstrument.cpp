@@ -101,6 +101,8 @@ private slots:
     void init();
 
     void refusesFolderWithoutDefinitionSet();
+    void refusesMalformedDefinitionSet_data();
+    void refusesMalformedDefinitionSet();
     void answersIdentityRequest_data();
     void answersIdentityRequest();
     void storesParameterChange_data();
@@ -150,6 +152,44 @@ void TestSimInstrument::refusesFolderWithoutDefinitionSet()
     QVERIFY(!sim.TakeOutput().isEmpty());   // identity needs no definition set
     sim.Write(Request(Hex("0E0005")));
     QVERIFY(sim.TakeOutput().isEmpty());
+}
+
+void TestSimInstrument::refusesMalformedDefinitionSet_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("voice block that starts no block")
+        << QByteArray("[BankPlugin]\r\nsize=9\r\n0=0,4C7000")
+        << QByteArray("[BankPlugin]\r\nsize=9\r\n0=0,4C7001") << QStringLiteral("BankPlugin");
+    QTest::newRow("no footer patterns") << QByteArray("[hooter]") << QByteArray("[hootr]")
+                                        << QStringLiteral("hooter");
+    QTest::newRow("number position beyond the address")
+        << QByteArray("0=0,0E0F00,0E0F00,0E0F00,2,13") << QByteArray("0=0,0E0F00,0E0F00,0E0F00,3,13")
+        << QStringLiteral("header");
+    QTest::newRow("edit-buffer header over a range")
+        << QByteArray("[OutCurrent0]\r\nheader=0,0E0F00,0E0F00,0E0F00")
+        << QByteArray("[OutCurrent0]\r\nheader=0,0E0F00,0E0F00,0E0F01") << QStringLiteral("OutCurrent0");
+}
+
+void TestSimInstrument::refusesMalformedDefinitionSet()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, named);
+    QFile source(QStringLiteral(KT_INSTALLATION_DIR "/") + QLatin1String(SimMemoryMap::kMainFile));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    QCOMPARE(bytes.count(from), 1);
+    bytes.replace(from, to);
+    QTemporaryDir folder;
+    QFile variant(folder.filePath(QLatin1String(SimMemoryMap::kMainFile)));
+    QVERIFY(variant.open(QIODevice::WriteOnly));
+    QCOMPARE(variant.write(bytes), bytes.size());
+    variant.close();
+    SimInstrument sim;
+    QVERIFY(!sim.Load(folder.path()));
+    QVERIFY2(sim.Error().contains(named), qPrintable(sim.Error()));
 }
 
 void TestSimInstrument::answersIdentityRequest_data()
