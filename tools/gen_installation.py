@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(HERE, "installation_tables"))
 
 import boards  # noqa: E402
 import effects  # noqa: E402
+import links  # noqa: E402
 import memory_map  # noqa: E402
 import parameters  # noqa: E402
 import styles  # noqa: E402
@@ -90,11 +91,13 @@ def midi_bytes(value, size, assign):
 class Param:
     def __init__(self, address, offset, size, name, kind=None):
         self.address, self.offset, self.size, self.name = address, offset, size, name
+        self.link = -1
         if kind is None:  # reserve byte: hidden
             self.lo, self.hi, self.default = [0] * size, [0] * size, [0] * size
-            self.assign, self.display = 0, -1
+            self.assign, self.display, self.assign_kind = 0, -1, 0
             return
         lo, hi, default, display, assign = parameters.KINDS[kind]
+        self.assign_kind = assign
         self.lo = midi_bytes(lo, size, assign)
         self.hi = midi_bytes(hi, size, assign)
         self.default = midi_bytes(default, size, assign)
@@ -190,7 +193,7 @@ def block_lines(blk):
         for j in range(p.size):
             lines.append(f"{line}={hexa(p.address)},{info},{p.offset},{p.size},"
                          f"{p.lo[j]:02X},{p.hi[j]:02X},{p.default[j]:02X},"
-                         f"{p.assign},{p.display},-1,{p.name}")
+                         f"{p.assign},{p.display},{p.link},{p.name}")
             line += 1
     return lines
 
@@ -334,21 +337,192 @@ def library_layout():
     return lines
 
 
-def main_definition(groups, kinds, extra_blocks):
+def main_definition(groups, kinds, extra_blocks, link_sections):
     all_blocks = [b for _, blocks in kinds for b in blocks] + extra_blocks
     lines = header_templates() + midi_formats()
     lines += ["[common_info]", "edit_mode=1", "preset_mode=1"]
     lines += list_section("block_list", [b.section for b in all_blocks])
     for b in all_blocks:
         lines += block_lines(b)
-    for section in ("InitLinkList", "Init adrs", "Init data", "InitDataMapList"):
-        lines += [f"[{section}]", "size=0"]
+    lines += link_sections
     lines += voice_memory(kinds) + bulk_lists(kinds)
     lines += string_tables(styles.TABLES) + assign_lists() + library_layout()
     return lines
 
 
+# ---------------------------------------------------------------- links
+
+LINK_MASK = "FFFF00"  # a dependent keeps the driver's first two address bytes
+
+
+def known_style(display):
+    return display in (-1,) or 0 <= display <= 37 or 100 <= display < 100 + len(styles.TABLES)
+
+
+def hidden_names(sets):
+    """Name of each dependent while hidden: its visible name when every set agrees on one."""
+    names = []
+    for position in zip(*(items for _, items in sets)):
+        shown = {item[0] for item in position if item is not None}
+        names.append(shown.pop() if len(shown) == 1 else "Reserved")
+    return names
+
+
+def to_data(midi, assign):
+    """Data form of MIDI-form bytes under a built-in or user assign style."""
+    if assign >= 100:
+        entries, _ = list(styles.ASSIGN_LISTS.values())[assign - 100]
+        return entries.index(tuple(midi))
+    if assign == 4:
+        return midi[-2] << 7 | midi[-1]
+    value = 0
+    for b in midi:
+        value = value << 8 | b
+    return value
+
+
+def check_texts(name, lo, hi, assign, display, board_tables=None):
+    """A string-table display needs a text for every value the limits allow."""
+    if display < 100:
+        return
+    if display >= FIRST_BOARD_STYLE:
+        _, entries = list(board_tables.values())[display - FIRST_BOARD_STYLE]
+    else:
+        _, entries = list(styles.TABLES.values())[display - 100]
+    keys = {v for v, _ in entries}
+    missing = [v for v in range(to_data(lo, assign), to_data(hi, assign) + 1) if v not in keys]
+    check(not missing, f"{name}: display style {display} has no text for {missing[:4]}")
+
+
+def item_lines(item, dependent, hidden_name):
+    """Lines of one init-data item for `dependent`; None hides it and keeps its limits."""
+    size = dependent.size
+    if item is None:
+        name, lo, hi, default = hidden_name, dependent.lo, dependent.hi, None
+        assign, display = dependent.assign, -1
+    else:
+        name, lo, hi, default, assign, display = item
+        lo, hi = midi_bytes(lo, size, assign), midi_bytes(hi, size, assign)
+        default = None if default is None else midi_bytes(default, size, assign)
+        assign, display = style_number(assign, styles.assign_style), \
+            style_number(display, styles.table_style)
+    check(known_style(display), f"link item {name}: display style {display} does not exist")
+    check(assign in range(0, 9) or 100 <= assign < 100 + len(styles.ASSIGN_LISTS),
+          f"link item {name}: assign style {assign} does not exist")
+    check(lo <= hi, f"link item {name}: minimum above maximum")
+    if display != -1:
+        check_texts(f"link item {name}", lo, hi, assign, display)
+    if default is None:  # no value: the dependent keeps its own
+        default = [0xFF] * size
+    lines = [f"{size:X},{lo[0]:02X},{hi[0]:02X},{default[0]:02X},{assign},{display},{name}"]
+    lines += [f"{j:X},{lo[j]:02X},{hi[j]:02X},{default[j]:02X}" for j in range(1, size)]
+    return lines, (lo, hi, default, assign, display, name)
+
+
+def driver_value(driver):
+    """Data form of a driving parameter's default."""
+    if isinstance(driver.assign_kind, str):
+        entries, _ = styles.ASSIGN_LISTS[driver.assign_kind]
+        return entries.index(tuple(driver.default))
+    if driver.assign_kind == 4:
+        return driver.default[0] << 7 | driver.default[1]
+    return driver.default[-1]
+
+
+def build_links(blocks):
+    """The four link sections; links also set the dependents' starting state from the
+    driver's default value, so a fresh voice reads as the instrument's defaults."""
+    params = {p.address: p for b in blocks for p in b.params}
+    set_index = {}   # rendered set -> number
+    set_bodies = []
+    maps, address_lists = [], []
+    starts = []      # (dependent, applied fields)
+    for number, (name, driver_rule, dependents, send, make_sets) in enumerate(links.LINKS):
+        drivers = [p for p in params.values()
+                   if hasattr(p, "ident") and re.search(driver_rule, p.ident)]
+        check(drivers, f"link {name} has no driving parameter")
+        address_lists.append((name, [f"0,0000{d:02X},{LINK_MASK}" for d in dependents]))
+        keyed = {}
+        rendered = None
+        for driver in drivers:
+            check(driver.link == -1, f"{driver.ident} drives two links")
+            driver.link = number
+            deps = []
+            for d in dependents:
+                address = driver.address[:2] + (d,)
+                check(address in params, f"link {name}: {hexa(address)} is no parameter")
+                deps.append(params[address])
+            sets = []
+            made = make_sets()
+            hidden = hidden_names(made)
+            for value, items in made:
+                check(len(items) == len(deps), f"link {name}: set {value} misfits its addresses")
+                sets.append((value, [item_lines(*i) for i in zip(items, deps, hidden)]))
+            body = [[l for l, _ in s] for _, s in sets]
+            check(rendered is None or body == rendered,
+                  f"link {name}: dependents of {driver.ident} differ from the other drivers'")
+            rendered = body
+            key_of = {}
+            for value, items in sets:
+                key = hexa(midi_bytes(value, driver.size, driver.assign_kind))
+                check(re.fullmatch(r"[0-9A-F]+", key) and len(key) == 2 * driver.size,
+                      f"link {name}: key {key} is no MIDI form of {driver.ident}")
+                check(key not in key_of, f"link {name}: key {key} repeats")
+                key_of[key] = items
+                body = (send, len(items), tuple(l for lines, _ in items for l in lines))
+                if body not in set_index:
+                    set_index[body] = len(set_bodies)
+                    set_bodies.append(body)
+                keyed[key] = set_index[body]
+            start = key_of.get(hexa(driver.default))
+            check(start is not None, f"{driver.ident}: its default selects no set")
+            # A hidden item is left out here: the file shows every parameter, and the links
+            # hide what the current values leave unused when they are applied.
+            starts += [(dep, fields) for dep, item, (_, fields)
+                       in zip(deps, dict(made)[driver_value(driver)], start) if item is not None]
+        maps.append((name, list(keyed.items())))
+    for dep, (lo, hi, default, assign, display, name) in starts:
+        dep.lo, dep.hi, dep.assign, dep.display, dep.name = lo, hi, assign, display, name
+        if default[0] != 0xFF:
+            dep.default = default
+    lines = list_section("InitLinkList", [f"{i},{i}" for i in range(len(links.LINKS))])
+    lines += list_section("Init adrs", [f"Adrs{n}" for n, _ in address_lists])
+    for n, entries in address_lists:
+        lines += list_section(f"Adrs{n}", entries)
+    lines += list_section("Init data", [f"InitSet{i}" for i in range(len(set_bodies))])
+    for i, (send, count, body) in enumerate(set_bodies):
+        lines += [f"[InitSet{i}]", f"prmSize={count},{int(send)}", f"size={len(body)}"]
+        lines += [f"{j}={l}" for j, l in enumerate(body)]
+    lines += list_section("InitDataMapList", [f"Map{n}" for n, _ in maps])
+    for n, entries in maps:
+        lines += list_section(f"Map{n}", [f"{k},{v}" for k, v in entries])
+    return lines
+
+
 # ---------------------------------------------------------------- boards and extras
+
+FIRST_BOARD_STYLE = 500
+
+
+def board_value_texts(blk):
+    """Applies the board rules to the board block; answers the board's own tables in style
+    order."""
+    tables = {}
+    for p in blk.params:
+        rule = first_match(boards.BOARD_RULES, getattr(p, "ident", ""), None)
+        if rule is None:
+            continue
+        check(p.size == 1, f"{p.ident}: board texts are for one-byte parameters")
+        lo, hi, default, display = rule
+        p.lo, p.hi, p.default, p.assign = [lo], [hi], [default], 0
+        if isinstance(display, str) and display not in styles.TABLES:
+            check(display in boards.BOARD_TABLES, f"{p.ident}: no table {display}")
+            tables.setdefault(display, boards.BOARD_TABLES[display])
+            display = FIRST_BOARD_STYLE + list(tables).index(display)
+        p.display = style_number(display, styles.table_style)
+        check_texts(p.ident, p.lo, p.hi, 0, p.display, tables)
+    return tables
+
 
 def board_files(groups):
     files = {}
@@ -356,12 +530,13 @@ def board_files(groups):
         params = groups[group][1]
         last = max(q + first_match(parameters.SIZES, n, 1) - 1 for q, n in params.items())
         blk = build_block(groups, "BoardNative", [(group, 0x00, last)], None, name="PlgNative")
+        tables = board_value_texts(blk)
         voice_file = f"{name}.lst"
         lines = ["[PlugInBorad]", f"Name={name}", f"MSB={msb}", f"LSB={lsb}",
                  f"ProductNo={pno}", f"VoiceFile={voice_file}"]
         lines += list_section("block_list", [blk.section]) + block_lines(blk)
-        lines += ["[DispStyleList]", "size=0", "[AssignStyleList]", "size=0",
-                  "[AssignStyleDataList]", "size=0"]
+        lines += string_tables(tables, suffix=f"_{name}")
+        lines += ["[AssignStyleList]", "size=0", "[AssignStyleDataList]", "size=0"]
         files[f"PlugIn/{name}.tpm"] = lines
         vl = list_section("vce_list", [f"{boards.VOICE_MSB},Banks"])
         vl += list_section("Banks", [f"0,127,Bank{lsb:02d}" for lsb in boards.VOICE_BANK_LSBS],
@@ -397,7 +572,8 @@ def preset_bank_info():
 def generate(groups):
     kinds = build_voice_kinds(groups)
     audition = [build_block(groups, n, s, ch) for n, s, ch in memory_map.audition_blocks()]
-    files = {"VEKT5_7.tpm": main_definition(groups, kinds, audition),
+    link_sections = build_links([b for _, bl in kinds for b in bl] + audition)
+    files = {"VEKT5_7.tpm": main_definition(groups, kinds, audition, link_sections),
              "parts.ini": parts_ini(), "PresetBankInfo.ini": preset_bank_info()}
     files.update(board_files(groups))
     validate_records(kinds)
@@ -425,6 +601,10 @@ def validate(groups, files, blocks):
         check(not missing, f"{group}: {sorted(missing)} lie in no block")
     for b in blocks:
         check(b.size <= MAX_DUMP, f"{b.section}: {b.size} bytes do not fit one dump")
+        for p in b.params:
+            check(known_style(p.display), f"{p.name}: display style {p.display} does not exist")
+            if p.display != -1 and p.size <= 2:
+                check_texts(p.name, p.lo, p.hi, p.assign, p.display)
     for path, lines in files.items():
         for line in lines:
             check(len(line.encode("latin-1")) + 2 <= 511, f"{path}: line too long: {line[:40]}")

@@ -16,3 +16,56 @@ BOARDS = [
 # Bank select of the board voices: MSB, and the LSB of each of the board's banks.
 VOICE_MSB = 0x40
 VOICE_BANK_LSBS = [0, 1]
+
+# Value texts of the boards' own parameters. A rule (pattern on the name-table name) gives
+# lo, hi, default and a display: a built-in style number, a main string table (styles.py) or a
+# table of BOARD_TABLES, which each board file then carries as its own (styles 500 up).
+CONTROL_NUMBERS = ["Off"] + [f"CC{n:02d}" for n in range(1, 96)]
+AC1_DESTINATIONS = ["Off", "LFO2 Speed", "Sync Pitch", "FM Depth", "VCO Detune", "VCO1 Edge",
+                    "VCO1 PW", "VCO2 Edge", "VCO2 PW", "Ring Mod", "Noise", "Feedback",
+                    "Filter Mod", "FEG Depth", "Amp Mod", "Drive"]
+AC4_PARAMETERS = ["Off", "Carrier Level", "Modulator Level", "Feedback", "Portamento",
+                  "Pitch Bend"]
+
+
+def _eq_frequency():
+    import styles
+    return styles.eq_frequency()
+
+
+def _board_tables():
+    import styles
+    return {
+        "BoardEQFreq": (1, _eq_frequency()),
+        "BoardLFOFreq": (1, styles.lfo_frequencies()),
+        "BoardDryWet": (1, styles.balance("D", "W")),
+        "ClipCurve": (1, styles.indexed(["Soft", "Hard"])),
+        "SustainCurve": (1, styles.indexed(["Normal", "Light", "Heavy"])),
+        "PianoMode": (1, styles.indexed(["Normal", "Stereo", "Mono", "Layer"])),
+        "ControlNumber": (1, styles.indexed(CONTROL_NUMBERS)),
+        "AC1Destination": (1, styles.indexed(AC1_DESTINATIONS)),
+        "AC4Parameter": (1, styles.indexed(AC4_PARAMETERS)),
+    }
+
+
+BOARD_TABLES = _board_tables()
+
+BOARD_RULES = [
+    (r"NtvB\d(UnisonSw|ArpStepSw|RcvB4SysEx|NoteSel\dIns)$", (0, 1, 0, "OnOff")),
+    (r"NtvB\dNoteSel\d$", (0, 127, 36, "Note")),
+    (r"NtvB\dNoteSel\dPan$", (1, 127, 64, "Pan")),
+    (r"NtvB\dNoteSel\dTune$", (16, 112, 64, 8)),
+    (r"NtvB\d(EQLoFreq|InsLowEQFreq)$", (4, 40, 14, "BoardEQFreq")),
+    (r"NtvB\d(EQHiFreq|InsHighEQFreq)$", (28, 58, 50, "BoardEQFreq")),
+    (r"NtvB\d(EQLoGain|EQHiGain|InsLowEQGain|InsHighEQGain)$", (52, 76, 64, "EQGain")),
+    (r"NtvB\dInsLFOFreq$", (0, 127, 20, "BoardLFOFreq")),
+    (r"NtvB\dInsDryWet(Level)?$", (1, 127, 64, "BoardDryWet")),
+    (r"NtvB\dInsClipCurve$", (0, 1, 0, "ClipCurve")),
+    (r"NtvB\dSustainCurve$", (0, 2, 0, "SustainCurve")),
+    (r"NtvB\d(PF)?Mode$", (0, 3, 0, "PianoMode")),
+    (r"NtvB4PortamentoMode$", (0, 1, 0, "PortamentoMode")),
+    (r"NtvB4(PortamentoStep|PitchBendStep)$", (0, 12, 0, 0)),
+    (r"NtvB(4AC4Controller|7\w+No)$", (0, 95, 0, "ControlNumber")),
+    (r"NtvB1AC1Destination$", (0, len(AC1_DESTINATIONS) - 1, 0, "AC1Destination")),
+    (r"NtvB4AC4ParamSelect$", (0, len(AC4_PARAMETERS) - 1, 0, "AC4Parameter")),
+]

@@ -45,7 +45,7 @@ KINDS = {
     "lfo_wave": (0, 12, 0, "LFOWave", 0),
     "elm_lfo_wave": (0, 2, 1, "ElmLFOWave", 0),
     "ctrl_source": (0, 12, 1, "CtrlSource", 0),
-    "ctrl_dest": (0, 68, 0, 0, 4),
+    "ctrl_dest": (0, 68, 0, "CtrlDest", 4),
     "key_on_assign": (0, 1, 0, "KeyOnAssign", 0),
     "mono_poly": (0, 1, 1, "MonoPoly", 0),
     "ins_switch": (0, 2, 1, "InsSwitch", 0),
@@ -59,10 +59,10 @@ KINDS = {
     "arp_tempo": (5, 300, 120, 0, 4),          # beats per minute
     "arp_key_mode": (0, 4, 0, "ArpKeyMode", 0),
     "arp_vel_mode": (0, 1, 0, "ArpVelMode", 0),
-    "elm_wave": (0, 1859, 0, 22, 4),           # shown 1 up
-    "drum_wave": (0, 1023, 0, 22, 4),
+    "elm_wave": (1, 1859, 1, "ElmWave", 4),   # the wave list starts at 1
+    "drum_wave": (0, 1023, 0, "DrumWave", 4),
     "wave_type": (0, 1, 0, "VoiceWaveType", 0),
-    "phrase": (0, 255, 0, 22, 4),
+    "phrase": (0, 255, 0, "Phrase", 4),
     "coarse": (16, 112, 64, 8, 0),             # -48..+48 semitones
     "bend": (16, 88, 66, 8, 0),                # -48..+24 semitones
     "scaled14": (0, 127, 64, 8, 4),
@@ -71,6 +71,7 @@ KINDS = {
     "user_step": (0, 6, 6, "UserStep", 0),
     "user_slope": (0, 3, 0, "UserSlope", 0),
     "bits8": (0, 127, 0, 0, 0),
+    "micro_scale": (0, 12, 0, "MicroTuningScale", 0),
 }
 
 KIND_RULES = [
@@ -97,6 +98,7 @@ KIND_RULES = [
     (r"EQ(Low|LowMid|HighMid|High|\dGain|LoGain|HiGain)Gain$|EQ\dGain$", "eq_gain"),
     (r"EQ\dFreq$", "eq_freq"),
     (r"EQType$", "eq_type"),
+    (r"MicroTuningScale$", "micro_scale"),
     (r"FilterType$", "filter_type"),
     (r"(Elm|Key)FilterCutoffFreq$", "cutoff"),
     (r"ComLFOWave$", "lfo_wave"),

@@ -1,0 +1,75 @@
+# Links: writing a driving parameter re-initialises its dependents from the set that the written
+# value selects: limits, styles, name and (where an item gives one) a new value. A dependent
+# shares the driver's first two address bytes; its last byte is listed here, and the i-th
+# dependent takes the i-th item of a set.
+#
+# An item is (name, lo, hi, default, assign style, display style) in data form; default None
+# keeps the value (one-byte values are pulled into the new limits). None in place of an item
+# hides the dependent and keeps its limits.
+
+import re
+
+import effect_params
+import styles
+from effects import EFFECT_TYPES
+
+
+def effect_family(type_name):
+    return next(f for p, f in effect_params.FAMILY_RULES if re.search(p, type_name))
+
+
+def effect_sets():
+    sets = []
+    for value, (_, type_name) in enumerate(EFFECT_TYPES):
+        params = effect_params.FAMILIES[effect_family(type_name)]
+        items = []
+        for slot in range(16):
+            entry = params[slot] if slot < len(params) else None
+            if entry is None:
+                items.append(None)
+                continue
+            name, kind = entry
+            lo, hi, default, display = effect_params.KINDS[kind]
+            items.append((name, lo, hi, default, 4, display))
+        sets.append((value, items))
+    return sets
+
+
+# EQ types (table "EQType"): 2Band EQ, P.EQ, then three boosts and Thru without settings.
+def eq_sets():
+    low = [("Low Freq", 4, 40, None, 4, "EQFreq"), ("Low Gain", 52, 76, None, 0, "EQGain")]
+    high = [("High Freq", 28, 58, None, 4, "EQFreq"), ("High Gain", 52, 76, None, 0, "EQGain")]
+    peak = [("Q", 1, 120, None, 0, 6), ("Freq", 0, 60, None, 4, "EQFreq"),
+            ("Gain", 52, 76, None, 0, "EQGain")]
+    off = [None] * 5
+    return [(0, [None] + low + high), (1, peak + [None, None])] + [(v, off) for v in range(2, 6)]
+
+
+def sub_category_sets():
+    return [(main, [("Sub Category", 0, len(subs) - 1, 0, 0, styles.sub_category_table(main))])
+            for main, subs in enumerate(styles.SUB_CATEGORIES)]
+
+
+def micro_tuning_sets():
+    root = ("Micro Tuning Root", 0, 11, None, 0, "NoteName")
+    return [(v, [None if v == 0 else root]) for v in range(len(styles.MICRO_TUNING_SCALES))]
+
+
+# Wave type 0 plays a wave, 1 plays a voice (bank MSB, LSB, program).
+def drum_wave_sets():
+    wave = ("Wave Number", 0, 1023, None, 4, "DrumWave")
+    voice = ("Voice Number", (0, 0, 0), (127, 127, 127), None, 0, 0)
+    return [(0, [wave, None]), (1, [None, voice])]
+
+
+# name, driver (name-table name pattern), dependents' last address byte, send flag, sets
+LINKS = [
+    # The instrument resets an effect's parameters with its type: the new defaults are sent.
+    ("EffType", r"(Rev|Cho|InsA|InsB)Type$", [2 + 2 * i for i in range(16)], True,
+     effect_sets),
+    ("EQType", r"(Elm|Key)EQType$", [0x01, 0x02, 0x04, 0x05, 0x07], False, eq_sets),
+    ("MainCategory", r"VoiceMainCategory$", [0x0D], True, sub_category_sets),
+    ("MicroTuning", r"MicroTuningScale$", [0x0F], False, micro_tuning_sets),
+    # The wave number is sent again after a type change so the key sounds the shown wave.
+    ("DrumWaveType", r"KeyWaveType$", [0x06, 0x08], True, drum_wave_sets),
+]
