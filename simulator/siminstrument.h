@@ -6,7 +6,8 @@
 // mistakes.
 //
 // Threads: every public function may be called from any thread. Replies reach the output in the
-// order they were made; the output may call Write() again (a loop-back host does).
+// order they were made; the output may call Write() again on its own thread (a loop-back host
+// does), but must not wait for another thread that writes to the instrument.
 
 #include "simmemorymap.h"
 
@@ -25,7 +26,7 @@ public:
     enum class Fault {
         WrongChecksum,   // the chosen data block of a reply has a checksum one off
         WrongByteCount,  // the chosen data block names one byte more than it carries
-        MissingBlock,    // the chosen data block of a reply is left out
+        MissingBlock,    // the chosen data block of a reply is left out (before ExtraBlock)
         ExtraBlock,      // the chosen data block of a reply is sent twice
         Silence,         // nothing is answered
         SlowReplies,     // every reply message waits the reply delay after the one before

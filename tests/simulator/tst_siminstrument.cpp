@@ -111,6 +111,7 @@ private slots:
     void answersVoiceRequestWithValidDumps();
     void answersOnlyEditBufferRequestOfItsKind_data();
     void answersOnlyEditBufferRequestOfItsKind();
+    void editBufferDumpCarriesParameterChanges_data();
     void editBufferDumpCarriesParameterChanges();
     void answersRequestSplitAcrossWrites();
     void storesIncomingVoiceDump();
@@ -238,8 +239,12 @@ void TestSimInstrument::storesParameterChange_data()
         << 0 << Hex("F043107F0040004003F7") << Hex("400040") << Hex("03") << true;
     QTest::newRow("other device") << 5 << Hex("F043107F0040700041F7") << Hex("407000")
                                   << Hex("20") << false;
+    QTest::newRow("two-byte parameter") << 0 << Hex("F043107F004001000102F7") << Hex("400100")
+                                        << Hex("0102") << true;
     QTest::newRow("more bytes than the parameter") << 0 << Hex("F043107F004070004142F7")
                                                    << Hex("407000") << Hex("20") << false;
+    QTest::newRow("fewer bytes than the parameter") << 0 << Hex("F043107F0040010001F7")
+                                                    << Hex("400100") << Hex("0100") << false;
     QTest::newRow("no parameter at the address") << 0 << Hex("F043107F0040707F41F7")
                                                   << Hex("407000") << Hex("20") << false;
 }
@@ -329,15 +334,35 @@ void TestSimInstrument::answersOnlyEditBufferRequestOfItsKind()
         QVERIFY(Dump::Read(message).Valid());
 }
 
+void TestSimInstrument::editBufferDumpCarriesParameterChanges_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("dump");       // data dump of the reply, from 0
+    QTest::addColumn<int>("position");   // byte in that dump's data
+    // The common block at 40 00 00 spans 40 00 00-10, 40 00 40-43 and 40 01 00-23.
+    QTest::newRow("first byte of the first block") << Hex("407000") << Hex("01") << 0 << 0;
+    QTest::newRow("second range of a block") << Hex("400040") << Hex("01") << 1 << 17;
+    QTest::newRow("two-byte parameter in the third range") << Hex("400100") << Hex("0102") << 1 << 21;
+    QTest::newRow("element block") << Hex("410125") << Hex("01") << 10 << 5;
+}
+
 void TestSimInstrument::editBufferDumpCarriesParameterChanges()
 {
-    Ask(Hex("F043107F0040700041F7"));
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, value);
+    QFETCH(int, dump);
+    QFETCH(int, position);
+    QVERIFY(Ask(Hex("F043107F00") + address + value + Hex("F7")).isEmpty());
+    QVERIFY(m_sim->TrafficRecord().first().accepted);
     const QList<QByteArray> reply = Ask(Request(Hex("0E0F00")));
-    QVERIFY(reply.size() > 2);
-    const Dump name = Dump::Read(reply.at(1));
-    QCOMPARE(name.address, Hex("407000"));
-    QCOMPARE(name.data.left(2), Hex("4120"));
-    QCOMPARE(name.data, m_sim->EditBlock(0, Hex("407000")));
+    QVERIFY(reply.size() > dump + 2);
+    const QByteArray before = m_sim->Map().Blocks().at(
+        m_sim->Map().EditDumps().first().blocks.blocks.at(dump).block).defaults;
+    QByteArray expected = before;
+    expected.replace(position, value.size(), value);
+    QVERIFY(before != expected);
+    QCOMPARE(Dump::Read(reply.at(dump + 1)).data, expected);
 }
 
 void TestSimInstrument::answersRequestSplitAcrossWrites()
