@@ -512,15 +512,16 @@ def board_value_texts(blk):
         rule = first_match(boards.BOARD_RULES, getattr(p, "ident", ""), None)
         if rule is None:
             continue
-        check(p.size == 1, f"{p.ident}: board texts are for one-byte parameters")
+        check(p.size <= 2, f"{p.ident}: board rules are for one- and two-byte parameters")
         lo, hi, default, display = rule
-        p.lo, p.hi, p.default, p.assign = [lo], [hi], [default], 0
+        p.assign = 4 if p.size == 2 else 0
+        p.lo, p.hi, p.default = (midi_bytes(v, p.size, p.assign) for v in (lo, hi, default))
         if isinstance(display, str) and display not in styles.TABLES:
             check(display in boards.BOARD_TABLES, f"{p.ident}: no table {display}")
             tables.setdefault(display, boards.BOARD_TABLES[display])
             display = FIRST_BOARD_STYLE + list(tables).index(display)
         p.display = style_number(display, styles.table_style)
-        check_texts(p.ident, p.lo, p.hi, 0, p.display, tables)
+        check_texts(p.ident, p.lo, p.hi, p.assign, p.display, tables)
     return tables
 
 

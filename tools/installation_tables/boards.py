@@ -18,7 +18,7 @@ VOICE_MSB = 0x40
 VOICE_BANK_LSBS = [0, 1]
 
 # Value texts of the boards' own parameters. A rule (pattern on the name-table name) gives
-# lo, hi, default and a display: a built-in style number, a main string table (styles.py) or a
+# lo, hi, default (data form; a two-byte parameter holds 14 bits) and a display: a built-in style number, a main string table (styles.py) or a
 # table of BOARD_TABLES, which each board file then carries as its own (styles 500 up).
 CONTROL_NUMBERS = ["Off"] + [f"CC{n:02d}" for n in range(1, 96)]
 AC1_DESTINATIONS = ["Off", "LFO2 Speed", "Sync Pitch", "FM Depth", "VCO Detune", "VCO1 Edge",
@@ -51,6 +51,8 @@ def _board_tables():
 BOARD_TABLES = _board_tables()
 
 BOARD_RULES = [
+    (r"NtvB1Tempo$", (5, 300, 120, 0)),    # beats per minute, two 7-bit bytes
+    (r"NtvB1VCODetune$", (1, 127, 64, 8)),
     (r"NtvB\d(UnisonSw|ArpStepSw|RcvB4SysEx|NoteSel\dIns)$", (0, 1, 0, "OnOff")),
     (r"NtvB\dNoteSel\d$", (0, 127, 36, "Note")),
     (r"NtvB\dNoteSel\dPan$", (1, 127, 64, "Pan")),
