@@ -50,6 +50,14 @@ CIniFileJobCache* CIniFileJobCache::GetCacheEntry(QString path)
     return result;
 }
 
+void CIniFileJobCache::ClearCache()
+{
+    CacheStore& s = store();
+    QMutexLocker locker(&s.lock);
+    qDeleteAll(s.entries);
+    s.entries.clear();
+}
+
 CIniFileJobCache::CIniFileJobCache(const QByteArray& bytes)
 {
     Parse(bytes);

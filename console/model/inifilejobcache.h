@@ -15,6 +15,9 @@ public:
     // The parsed file of `path`; null when it could not be opened. A path is parsed at most once
     // per process, and a path that failed is never tried again. Keyed by the path as spelled.
     static CIniFileJobCache* GetCacheEntry(QString path);
+    // Frees every parsed file, so that the next read of a path parses it again. Only while no
+    // reader holds an entry (benchmarks of the first parse).
+    static void ClearCache();
 
     // Parses a file that is already in memory (the form a fuzzer or a test drives); uncached.
     explicit CIniFileJobCache(const QByteArray& bytes);
