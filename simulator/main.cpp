@@ -64,25 +64,30 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The simulated instrument on standard input and output."));
     parser.addHelpOption();
-    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("Device number, 0 to 15."),
-                                    QStringLiteral("n"));
-    const QCommandLineOption family(QStringLiteral("family"),
-                                    QStringLiteral("Identity family code in hexadecimal (33 or 34)."),
-                                    QStringLiteral("hex"));
-    const QCommandLineOption kind(QStringLiteral("edit-kind"),
-                                  QStringLiteral("Voice kind in the edit buffer (voice layout index)."),
-                                  QStringLiteral("k"));
-    const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("checksum, count, missing, extra, silence or slow, "
-                                                  "optionally =replies; may repeat."),
-                                   QStringLiteral("fault"));
-    const QCommandLineOption block(QStringLiteral("fault-block"),
-                                   QStringLiteral("Data block of a reply that block faults hit."),
-                                   QStringLiteral("i"));
-    const QCommandLineOption delay(QStringLiteral("delay"),
-                                   QStringLiteral("Milliseconds between slow reply messages."),
-                                   QStringLiteral("ms"));
-    parser.addOptions({device, family, kind, fault, block, delay});
+    struct Option {
+        const char* name;
+        const char* value;
+        const char* description;
+    };
+    static constexpr Option kOptions[] = {
+        {"device", "n", "Device number, 0 to 15."},
+        {"family", "hex", "Identity family code in hexadecimal (33 or 34)."},
+        {"edit-kind", "k", "Voice kind in the edit buffer (voice layout index)."},
+        {"fault", "fault", "checksum, count, missing, extra, silence or slow, optionally =replies; may repeat."},
+        {"fault-block", "i", "Data block of a reply that block faults hit."},
+        {"delay", "ms", "Milliseconds between slow reply messages."},
+    };
+    QList<QCommandLineOption> options;
+    for (const Option& option : kOptions)
+        options.append(QCommandLineOption(QLatin1String(option.name), QLatin1String(option.description),
+                                          QLatin1String(option.value)));
+    parser.addOptions(options);
+    const QCommandLineOption& device = options.at(0);
+    const QCommandLineOption& family = options.at(1);
+    const QCommandLineOption& kind = options.at(2);
+    const QCommandLineOption& fault = options.at(3);
+    const QCommandLineOption& block = options.at(4);
+    const QCommandLineOption& delay = options.at(5);
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The installation folder holding the definition set."));
     parser.process(app);
