@@ -83,7 +83,8 @@ def midi_bytes(value, size, assign):
         out = [(value >> 7) & 0x7F, value & 0x7F]
     else:
         out = [value]
-    out = [0] * (size - len(out)) + out[-size:]
+    check(len(out) <= size, f"value {value} needs {len(out)} bytes, the parameter has {size}")
+    out = [0] * (size - len(out)) + out
     check(all(0 <= b < 0x80 for b in out), f"value {value} is no 7-bit MIDI form")
     return out
 
@@ -210,6 +211,7 @@ def string_tables(tables, suffix=""):
     lines = list_section("DispStyleList", [n + suffix for n in tables])
     for name, (width, entries) in tables.items():
         lines += [f"[{name}{suffix}]", "szPrm=0", f"size={len(entries)}"]
+        check(all("," not in text for _, text in entries), f"{name}: a text holds a comma")
         lines += [f"{i}={v:0{2 * width}X},{text}" for i, (v, text) in enumerate(entries)]
     return lines
 
@@ -414,6 +416,7 @@ def item_lines(item, dependent, hidden_name):
         check_texts(f"link item {name}", lo, hi, assign, display)
     if default is None:  # no value: the dependent keeps its own
         default = [0xFF] * size
+    check("," not in name, f"link item {name}: a name holds a comma")
     lines = [f"{size:X},{lo[0]:02X},{hi[0]:02X},{default[0]:02X},{assign},{display},{name}"]
     lines += [f"{j:X},{lo[j]:02X},{hi[j]:02X},{default[j]:02X}" for j in range(1, size)]
     return lines, (lo, hi, default, assign, display, name)
@@ -430,20 +433,19 @@ def driver_value(driver):
 
 
 def build_links(blocks):
-    """The four link sections; links also set the dependents' starting state from the
+    """The four link sections. Links also give the dependents their starting state from the
     driver's default value, so a fresh voice reads as the instrument's defaults."""
     params = {p.address: p for b in blocks for p in b.params}
-    set_index = {}   # rendered set -> number
-    set_bodies = []
-    maps, address_lists = [], []
-    starts = []      # (dependent, applied fields)
+    set_numbers = {}  # rendered set -> number; equal sets are shared
+    maps, address_lists, starts = [], [], []
     for number, (name, driver_rule, dependents, send, make_sets) in enumerate(links.LINKS):
+        made = make_sets()
+        hidden = hidden_names(made)
         drivers = [p for p in params.values()
                    if hasattr(p, "ident") and re.search(driver_rule, p.ident)]
         check(drivers, f"link {name} has no driving parameter")
         address_lists.append((name, [f"0,0000{d:02X},{LINK_MASK}" for d in dependents]))
-        keyed = {}
-        rendered = None
+        keyed = None
         for driver in drivers:
             check(driver.link == -1, f"{driver.ident} drives two links")
             driver.link = number
@@ -452,39 +454,29 @@ def build_links(blocks):
                 address = driver.address[:2] + (d,)
                 check(address in params, f"link {name}: {hexa(address)} is no parameter")
                 deps.append(params[address])
-            sets = []
-            made = make_sets()
-            hidden = hidden_names(made)
+            check(driver_value(driver) in dict(made), f"{driver.ident}: its default selects no set")
+            driver_keys = {}
             for value, items in made:
                 check(len(items) == len(deps), f"link {name}: set {value} misfits its addresses")
-                sets.append((value, [item_lines(*i) for i in zip(items, deps, hidden)]))
-            body = [[l for l, _ in s] for _, s in sets]
-            check(rendered is None or body == rendered,
-                  f"link {name}: dependents of {driver.ident} differ from the other drivers'")
-            rendered = body
-            key_of = {}
-            for value, items in sets:
+                rendered = [item_lines(*i) for i in zip(items, deps, hidden)]
                 key = hexa(midi_bytes(value, driver.size, driver.assign_kind))
-                check(re.fullmatch(r"[0-9A-F]+", key) and len(key) == 2 * driver.size,
-                      f"link {name}: key {key} is no MIDI form of {driver.ident}")
-                check(key not in key_of, f"link {name}: key {key} repeats")
-                key_of[key] = items
-                body = (send, len(items), tuple(l for lines, _ in items for l in lines))
-                if body not in set_index:
-                    set_index[body] = len(set_bodies)
-                    set_bodies.append(body)
-                keyed[key] = set_index[body]
-            start = key_of.get(hexa(driver.default))
-            check(start is not None, f"{driver.ident}: its default selects no set")
-            # A hidden item is left out here: the file shows every parameter, and the links
-            # hide what the current values leave unused when they are applied.
-            starts += [(dep, fields) for dep, item, (_, fields)
-                       in zip(deps, dict(made)[driver_value(driver)], start) if item is not None]
+                check(key not in driver_keys, f"link {name}: key {key} repeats")
+                body = (send, len(rendered), tuple(l for lines, _ in rendered for l in lines))
+                driver_keys[key] = set_numbers.setdefault(body, len(set_numbers))
+                if value == driver_value(driver):
+                    # Hidden items are left out: the file shows every parameter, and the
+                    # links hide what the current values leave unused when applied.
+                    starts += [(dep, fields) for dep, item, (_, fields)
+                               in zip(deps, items, rendered) if item is not None]
+            check(keyed is None or driver_keys == keyed,
+                  f"link {name}: dependents of {driver.ident} differ from the other drivers'")
+            keyed = driver_keys
         maps.append((name, list(keyed.items())))
     for dep, (lo, hi, default, assign, display, name) in starts:
         dep.lo, dep.hi, dep.assign, dep.display, dep.name = lo, hi, assign, display, name
         if default[0] != 0xFF:
             dep.default = default
+    set_bodies = list(set_numbers)
     lines = list_section("InitLinkList", [f"{i},{i}" for i in range(len(links.LINKS))])
     lines += list_section("Init adrs", [f"Adrs{n}" for n, _ in address_lists])
     for n, entries in address_lists:
@@ -610,6 +602,8 @@ def validate(groups, files, blocks):
         for line in lines:
             check(len(line.encode("latin-1")) + 2 <= 511, f"{path}: line too long: {line[:40]}")
             check("\t" not in line and ";" not in line, f"{path}: bad character: {line}")
+            check(line.startswith("[") or not ("[" in line and "]" in line),
+                  f"{path}: a bracket pair would read as a section: {line}")
     sections = [l for l in files["VEKT5_7.tpm"] if l.startswith("[")]
     check(len(sections) == len(set(sections)), "section names repeat in the main file")
 

@@ -1,3 +1,5 @@
+import styles
+
 # The seven expansion-board kinds. Identity = MSB << 16 | LSB << 8 | product number: what the
 # board-type parameter 4C 20 40 holds when the board is fitted. Each board's own parameters
 # (its name-table group) replace the generic board bytes while that board is selected.
@@ -28,15 +30,9 @@ AC4_PARAMETERS = ["Off", "Carrier Level", "Modulator Level", "Feedback", "Portam
                   "Pitch Bend"]
 
 
-def _eq_frequency():
-    import styles
-    return styles.eq_frequency()
-
-
 def _board_tables():
-    import styles
     return {
-        "BoardEQFreq": (1, _eq_frequency()),
+        "BoardEQFreq": (1, styles.eq_frequency()),
         "BoardLFOFreq": (1, styles.lfo_frequencies()),
         "BoardDryWet": (1, styles.balance("D", "W")),
         "ClipCurve": (1, styles.indexed(["Soft", "Hard"])),
