@@ -39,7 +39,7 @@ public:
         Direction direction = Direction::In;
         Kind kind = Kind::Other;
         bool accepted = false;   // in: understood and acted on; out: always true
-        qint64 timeMs = 0;       // on the instrument's clock
+        qint64 timeMs = 0;       // on the instrument's clock; a reply when it is handed out
         QByteArray bytes;
     };
 
