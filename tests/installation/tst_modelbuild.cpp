@@ -5,8 +5,8 @@
 // leaves room for the byte count and the checksum.
 
 #include "corefoundation.h"
-#include "dispstyle.h"
 #include "asgnstyle.h"
+#include "dispstyle.h"
 #include "editorblk.h"
 #include "inifilejob.h"
 #include "initlink.h"
@@ -29,11 +29,12 @@ namespace {
 
 using Address = std::array<uint8_t, 3>;
 
-constexpr short kType = 0; // the instrument's parameter address space
+constexpr short kType = 0;         // the instrument's parameter address space
 constexpr int kMaxDumpBytes = 127; // byte counts go out as plain 7-bit bytes
 constexpr int kFirstTableStyle = 100;
 constexpr int kFirstBoardStyle = 500;
 constexpr int kLastBuiltInAssignStyle = 8;
+constexpr int kFirstUserAssignStyle = 100;
 constexpr int kMaxValueBytes = 4; // widest value a style converts or shows
 
 // Groups named by element alone repeat over the voice's elements in the address's middle byte:
@@ -66,6 +67,15 @@ QList<Address> addressesOf(int16_t block, int16_t param)
     return out;
 }
 
+// The address a link's entry re-initialises for the driving address, byte by byte.
+Address dependentOf(const uint8_t* driver, const INITADRS_DATA& entry, int adrLen)
+{
+    Address target{};
+    for (int i = 0; i < adrLen; ++i)
+        target[size_t(i)] = (driver[i] & entry.mask[i]) | entry.pattern[i];
+    return target;
+}
+
 uint32_t bigEndian(const uint8_t* bytes, int size)
 {
     uint32_t v = 0;
@@ -88,6 +98,10 @@ struct BlockRef {
     {
         return (board < 0 ? QString() : QStringLiteral("board %1 ").arg(board + 1))
                + QString::fromLatin1(block->name);
+    }
+    QString where(const BLKPRM& p) const
+    {
+        return where() + QStringLiteral(" parameter at offset %1").arg(p.offset);
     }
 };
 
@@ -234,7 +248,8 @@ void TestModelBuild::everyCompiledInNameResolvesToAParameter()
         const QByteArray groupName(group.name);
         int selected = -1;
         if (groupName.startsWith("kPluginNativeB")) {
-            const QString boardName = QStringLiteral("XPB300-B") + QChar::fromLatin1(group.name[14]);
+            const QString boardName =
+                QStringLiteral("XPB300-B") + QChar::fromLatin1(group.name[14]);
             for (int b = 0; b < model.GetPlugInBoardNum(); ++b)
                 if (model.GetPlugInBoardData(b)->name == boardName)
                     selected = b;
@@ -291,9 +306,7 @@ void TestModelBuild::resolveThroughLinks(CPrmCtrl& model, QMap<Address, QString>
             std::copy_n(p.adrs, adrLen, driver.begin());
             QList<Address> driven;
             for (const INITADRS_DATA& d : *dependents.data) {
-                Address target{};
-                for (int i = 0; i < adrLen; ++i)
-                    target[size_t(i)] = (driver[size_t(i)] & d.mask[i]) | d.pattern[i];
+                const Address target = dependentOf(driver.data(), d, adrLen);
                 if (pending.contains(target))
                     driven << target;
             }
@@ -371,9 +384,7 @@ void TestModelBuild::everyStyleAParameterUsesExists()
             continue;
         for (const BLKPRM& p : *ref.block->params) {
             for (qsizetype r = 0; r < p.dispStyles->size(); ++r) {
-                const QString at = QStringLiteral("%1 parameter at offset %2")
-                                       .arg(ref.where())
-                                       .arg(p.offset);
+                const QString at = ref.where(p);
                 if (!displayStyleExists(p.dispStyles->at(r), board, p.size))
                     faults << at + QStringLiteral(": display style %1").arg(p.dispStyles->at(r));
                 const QString assign = assignStyleFault(p.asgnStyles->at(r), p.size);
@@ -394,8 +405,9 @@ bool TestModelBuild::displayStyleExists(int style, int boardNo, int size) const
     if (style < kFirstTableStyle) {
         const std::array<uint8_t, kMaxValueBytes> zero{};
         QString text;
-        return style > 0 && m_controller->DispStyle()->DispStyleSys(
-                                int16_t(style), zero.data(), uint8_t(size), text);
+        return style > 0
+               && m_controller->DispStyle()->DispStyleSys(int16_t(style), zero.data(),
+                                                          uint8_t(size), text);
     }
     const DSOBJ* table = nullptr;
     if (style < kFirstBoardStyle) {
@@ -414,7 +426,9 @@ QString TestModelBuild::assignStyleFault(int style, int size) const
     if (style >= 0 && style <= kLastBuiltInAssignStyle)
         return QString();
     const CAsgnStyle* styles = m_controller->AsgnStyle();
-    const AS_INFO* info = style >= 100 ? styles->GetAsgnInfo(style - 100) : nullptr;
+    const AS_INFO* info = style >= kFirstUserAssignStyle
+                              ? styles->GetAsgnInfo(int(style - kFirstUserAssignStyle))
+                              : nullptr;
     const AS_DATA* list = info ? styles->GetAsgnData(info->index) : nullptr;
     if (!list)
         return QStringLiteral("assign style %1 does not exist").arg(style);
@@ -491,8 +505,7 @@ void TestModelBuild::boardBlocksFitTheMainBlocksTheyReplace()
                           .arg(ref.where())
                           .arg(ref.block->dataSize)
                           .arg(main->dataSize);
-        if (std::memcmp(ref.block->adrsInfo->first().low, main->adrsInfo->first().low, adrLen)
-            != 0)
+        if (std::memcmp(ref.block->adrsInfo->first().low, main->adrsInfo->first().low, adrLen) != 0)
             faults << ref.where() + QStringLiteral(": first address differs");
     }
     QVERIFY2(faults.isEmpty(), qPrintable(failures(faults)));
@@ -531,14 +544,15 @@ void TestModelBuild::linkMapsAreKeyedByTheMidiFormInUpperCaseHex()
         for (const BLKPRM& p : *ref.block->params) {
             if (p.link == -1)
                 continue;
-            const QString at = QStringLiteral("%1 parameter at offset %2").arg(ref.where()).arg(p.offset);
+            const QString at = ref.where(p);
             if (p.link < 0 || p.link >= m_links.size()) {
                 faults << at + QStringLiteral(": link %1 does not exist").arg(p.link);
                 continue;
             }
             const auto [adrsList, map] = m_links.at(p.link);
             INITADRS dependents;
-            if (map < 0 || map >= m_mapKeys.size() || !m_linkReader.GetInitAdrs(adrsList, dependents)) {
+            if (map < 0 || map >= m_mapKeys.size()
+                || !m_linkReader.GetInitAdrs(adrsList, dependents)) {
                 faults << at + QStringLiteral(": link %1 names no map or address list").arg(p.link);
                 continue;
             }
@@ -552,26 +566,29 @@ void TestModelBuild::linkMapsAreKeyedByTheMidiFormInUpperCaseHex()
                 const QByteArray bytes = QByteArray::fromHex(key.toLatin1());
                 short set = -1;
                 INITDATA data;
-                if (!m_linkReader.GetInitDataLinkNum(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                               uint8_t(bytes.size()), map, set)
+                if (!m_linkReader.GetInitDataLinkNum(
+                        reinterpret_cast<const uint8_t*>(bytes.constData()), uint8_t(bytes.size()),
+                        map, set)
                     || !m_linkReader.GetInitData(set, data)) {
                     faults << at + QStringLiteral(": key \"%1\" selects no set").arg(key);
                     continue;
                 }
                 if (data.items->size() < dependents.data->size())
-                    faults << at + QStringLiteral(": set %1 is shorter than the address list").arg(set);
-                for (qsizetype k = 0; k < std::min(data.items->size(), dependents.data->size()); ++k) {
+                    faults << at
+                                  + QStringLiteral(": set %1 is shorter than the address list")
+                                        .arg(set);
+                for (qsizetype k = 0; k < std::min(data.items->size(), dependents.data->size());
+                     ++k) {
                     const INITADRS_DATA& d = dependents.data->at(k);
-                    Address target{};
-                    for (int i = 0; i < adrLen; ++i)
-                        target[size_t(i)] = (p.adrs[i] & d.mask[i]) | d.pattern[i];
+                    Address target = dependentOf(p.adrs, d, adrLen);
                     PRMINFO info;
                     if (!m_controller->GetPrmInfo(d.midiType, target.data(), info)
                         || info.size != data.items->at(k).size)
-                        faults << at + QStringLiteral(": item %1 of set %2 does not fit %3")
-                                           .arg(k)
-                                           .arg(set)
-                                           .arg(hex(target));
+                        faults << at
+                                      + QStringLiteral(": item %1 of set %2 does not fit %3")
+                                            .arg(k)
+                                            .arg(set)
+                                            .arg(hex(target));
                 }
             }
         }
