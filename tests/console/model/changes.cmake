@@ -1,0 +1,5 @@
+# Changed addresses and part status, copy rules and special parameter functions.
+kt_add_qtest(tst_prmctrlchanges SOURCES tst_prmctrlchanges.cpp changesmodel.h installedmodel.h
+  recordingport.h LIBS kt5_7_pte21_console kt_test_support)
+target_compile_definitions(tst_prmctrlchanges PRIVATE
+  KT_MODEL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/data")
