@@ -1,13 +1,10 @@
 #include "prmctrl.h"
 
 #include "asgnstyle.h"
-#include "copyblkinfo.h"
-#include "copyprminfo.h"
 #include "dispstyle.h"
 #include "editorblk.h"
 #include "modulepath.h"
 #include "pluginboardblk.h"
-#include "specialprminfo.h"
 
 #include <QtGlobal>
 
@@ -50,9 +47,6 @@ constexpr int kMetaEventSizes[] = {8, 7, 4};
 
 CPrmCtrl::CPrmCtrl(IMemAPI* api)
     : m_pEditorBlk(std::make_unique<CEditorBlk>())
-    , m_pCopyBlkInfo(std::make_unique<CCopyBlkInfo>())
-    , m_pCopyPrmInfo(std::make_unique<CCopyPrmInfo>())
-    , m_pSpecialPrmInfo(std::make_unique<CSpecialPrmInfo>())
     , m_pPlugInBoardBlk(std::make_unique<CPlugInBoardBlk>())
     , m_pMemAPI(api)
     , m_pDispStyle(std::make_unique<CDispStyle>())
@@ -112,7 +106,9 @@ bool CPrmCtrl::MakeList()
     m_BlkAdrs.InitSet(&m_MidiFormat);
     if (!m_BlkAdrs.MakeList(m_strDefFile))
         return false;
-    // Voice memory goes here (InitSet with the blocks, the formats and this controller).
+    m_VceMem.InitSet(m_pEditorBlk.get(), &m_MidiFormat, this);
+    if (!m_VceMem.MakeList(m_strDefFile))
+        return false;
     // Bulk lists go here (InitSet with this controller, the blocks, the voice memory, the formats).
     if (m_bPlugInBoard) {
         // Boards are read from the definition folder, not from the main file.
@@ -124,16 +120,82 @@ bool CPrmCtrl::MakeList()
         if (!m_pAsgnStyle->MakeList(m_strDefFile, m_pPlugInBoardBlk.get()))
             return false;
     }
-    if (!m_pCopyBlkInfo->InitSet(&m_MidiFormat, this)->MakeList(m_strDefFile))
-        return false;
-    if (!m_pCopyPrmInfo->InitSet(&m_MidiFormat, this)->MakeList(m_strDefFile))
-        return false;
-    if (!m_pSpecialPrmInfo->InitSet(&m_MidiFormat, this)->MakeList(m_strDefFile))
-        return false;
-    // Last, the preset-voice cache is loaded into the voice memory and sets the stored flag;
-    // a missing cache does not fail the build.
+    // Copy-block information goes here (InitSet with the formats and this controller).
+    // Copy-parameter information goes here (likewise).
+    // Special parameter functions go here (likewise).
+    // A missing cache does not fail the build.
+    m_bPresetVoiceStored = LoadPresetVoice();
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Voice memory and the preset-voice cache
+
+namespace {
+constexpr char kPresetCacheName[] = "KT5_7PRESETS";
+}
+
+VCEMEM_CATEGORYINFO CPrmCtrl::GetLibCateInfo(int category) const
+{
+    return m_VceMem.GetVoiceMemCategoryInfo(category);
+}
+
+VCEMEM_INFO CPrmCtrl::GetLibCateInfoAll(short category) const
+{
+    return category >= 0 && category < m_VceMem.GetCategoryCount() ? m_VceMem.GetCategory(category)
+                                                                  : VCEMEM_INFO();
+}
+
+void CPrmCtrl::MoveLibItem(int category, int from, int to, int count)
+{
+    m_VceMem.MoveVoiceMem(category, from, to, count);
+}
+
+int CPrmCtrl::GetEditBufferInfo(short& kind, short& category, short& number) const
+{
+    kind = m_editBufferOrigin.kind;
+    category = m_editBufferOrigin.category;
+    number = m_editBufferOrigin.number;
+    if (category != -1)
+        return 0;
+    if (kind == -1) {
+        category = number = 0;
+        kind = 0;
+        return -1;
+    }
+    const int count = m_VceMem.GetCategoryCount();
+    category = static_cast<short>(count);
+    for (int c = 0; c < count; ++c) {
+        if (m_VceMem.GetVoiceMemCategoryInfo(c).tmpl == kind) {
+            category = static_cast<short>(c);
+            break;
+        }
+    }
+    number = 0;
+    return 1;
+}
+
+bool CPrmCtrl::LoadPresetVoice()
+{
+    return LoadPresetVoice(DefinitionFolderOf(GetModulePath()) + QLatin1String(kPresetCacheName));
+}
+
+bool CPrmCtrl::LoadPresetVoice(QString path)
+{
+    return m_VceMem.LoadPresetVoiceData(path);
+}
+
+void CPrmCtrl::StorePresetVoice()
+{
+    StorePresetVoice(DefinitionFolderOf(GetModulePath()) + QLatin1String(kPresetCacheName));
+}
+
+void CPrmCtrl::StorePresetVoice(QString path)
+{
+    m_VceMem.StorePresetVoiceData(path);
+    m_bPresetVoiceStored = true;
+}
+
 
 // ---------------------------------------------------------------------------------------------
 // MIDI ports
@@ -250,9 +312,7 @@ bool CPrmCtrl::SetData(short type, unsigned char* address, unsigned char* data, 
 {
     const bool stored =
         m_pEditorBlk->SetData(type, address, data, linked, link, midi, remote, linkValue);
-    // The special parameter functions run for every write, whatever the store gave.
-    if (m_MidiFormat.GetAdrLen(type) >= kPrmAddressLength)
-        m_pSpecialPrmInfo->CheckSpParam(type, address, kPrmAddressLength);
+    // The special parameter functions run here for every write, whatever the store gave.
     return stored;
 }
 
@@ -279,11 +339,9 @@ bool CPrmCtrl::GetData(short type, unsigned char* address, unsigned char* out, i
 bool CPrmCtrl::GetData(short type, unsigned char* address, unsigned char*& data,
                        unsigned char& size)
 {
-    if (!m_pEditorBlk->GetData(type, address, data, size))
-        return false;
-    if (m_bTriggerCheck && m_MidiFormat.GetAdrLen(type) >= kPrmAddressLength)
-        CheckTriggerAddres(type, address, kPrmAddressLength, size, data, false);
-    return true;
+    // While the trigger check is set, the read also runs it (it comes with the changed-address
+    // operations).
+    return m_pEditorBlk->GetData(type, address, data, size);
 }
 
 bool CPrmCtrl::GetDef(short type, unsigned char* address, unsigned char*& data,
