@@ -1,10 +1,13 @@
 #include "prmctrl.h"
 
 #include "asgnstyle.h"
+#include "copyblkinfo.h"
+#include "copyprminfo.h"
 #include "dispstyle.h"
 #include "editorblk.h"
 #include "modulepath.h"
 #include "pluginboardblk.h"
+#include "specialprminfo.h"
 
 #include <QtGlobal>
 
@@ -47,6 +50,9 @@ constexpr int kMetaEventSizes[] = {8, 7, 4};
 
 CPrmCtrl::CPrmCtrl(IMemAPI* api)
     : m_pEditorBlk(std::make_unique<CEditorBlk>())
+    , m_pCopyBlkInfo(std::make_unique<CCopyBlkInfo>())
+    , m_pCopyPrmInfo(std::make_unique<CCopyPrmInfo>())
+    , m_pSpecialPrmInfo(std::make_unique<CSpecialPrmInfo>())
     , m_pPlugInBoardBlk(std::make_unique<CPlugInBoardBlk>())
     , m_pMemAPI(api)
     , m_pDispStyle(std::make_unique<CDispStyle>())
@@ -120,9 +126,12 @@ bool CPrmCtrl::MakeList()
         if (!m_pAsgnStyle->MakeList(m_strDefFile, m_pPlugInBoardBlk.get()))
             return false;
     }
-    // Copy-block information goes here (InitSet with the formats and this controller).
-    // Copy-parameter information goes here (likewise).
-    // Special parameter functions go here (likewise).
+    if (!m_pCopyBlkInfo->InitSet(&m_MidiFormat, this)->MakeList(m_strDefFile))
+        return false;
+    if (!m_pCopyPrmInfo->InitSet(&m_MidiFormat, this)->MakeList(m_strDefFile))
+        return false;
+    if (!m_pSpecialPrmInfo->InitSet(&m_MidiFormat, this)->MakeList(m_strDefFile))
+        return false;
     // A missing cache does not fail the build.
     m_bPresetVoiceStored = LoadPresetVoice();
     return true;
@@ -195,7 +204,6 @@ void CPrmCtrl::StorePresetVoice(QString path)
     m_VceMem.StorePresetVoiceData(path);
     m_bPresetVoiceStored = true;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // MIDI ports
@@ -312,7 +320,9 @@ bool CPrmCtrl::SetData(short type, unsigned char* address, unsigned char* data, 
 {
     const bool stored =
         m_pEditorBlk->SetData(type, address, data, linked, link, midi, remote, linkValue);
-    // The special parameter functions run here for every write, whatever the store gave.
+    // The special parameter functions run for every write, whatever the store gave.
+    if (m_MidiFormat.GetAdrLen(type) >= kPrmAddressLength)
+        m_pSpecialPrmInfo->CheckSpParam(type, address, kPrmAddressLength);
     return stored;
 }
 
@@ -339,9 +349,11 @@ bool CPrmCtrl::GetData(short type, unsigned char* address, unsigned char* out, i
 bool CPrmCtrl::GetData(short type, unsigned char* address, unsigned char*& data,
                        unsigned char& size)
 {
-    // While the trigger check is set, the read also runs it (it comes with the changed-address
-    // operations).
-    return m_pEditorBlk->GetData(type, address, data, size);
+    if (!m_pEditorBlk->GetData(type, address, data, size))
+        return false;
+    if (m_bTriggerCheck && m_MidiFormat.GetAdrLen(type) >= kPrmAddressLength)
+        CheckTriggerAddres(type, address, kPrmAddressLength, size, data, false);
+    return true;
 }
 
 bool CPrmCtrl::GetDef(short type, unsigned char* address, unsigned char*& data,

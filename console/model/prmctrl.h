@@ -21,9 +21,12 @@
 #include "vcemem.h"
 
 class CAsgnStyle;
+class CCopyBlkInfo;
+class CCopyPrmInfo;
 class CDispStyle;
 class CEditorBlk;
 class CPlugInBoardBlk;
+class CSpecialPrmInfo;
 class CStrArray;
 class IMemAPI;
 class TMIDIProxyInOut;
@@ -33,6 +36,7 @@ struct BLKCOMINFO;
 struct PLUGIN_BOARD_DATA;
 struct PLUGIN_BOARD_INFO;
 struct PRMINFO;
+struct PRM_ADDRESS;
 struct _RCPARAM_INFO;
 
 class CPrmCtrl {
@@ -186,6 +190,46 @@ public:
     // the item's data length; empty without such an item or parameter.
     QString GetEdtBufVceName(int tpl);
 
+    // --- changed addresses (any thread; the set's lock is innermost) ---
+    // Addresses of the special functions, the trigger check and the set: element, channel, param.
+    static constexpr int kPrmAddressLength = 3;
+    // Status addresses under which part states are announced; they are no instrument addresses.
+    static constexpr int kStatusElement = 1;     // channel: part; param: kMuteParam ...
+    static constexpr int kPartSwitchElement = 2; // channel: part; param: switch bit
+    static constexpr int kMuteParam = 0;
+    static constexpr int kSoloParam = 1;
+    static constexpr int kInsertParam = 2;
+    // Queues an address and alerts the memory API's task object when it was not waiting yet.
+    // Element and param must stay below 4096; other addresses are not queued.
+    void EditorAddressChanged(const EditorAddressChange& change);
+    // Takes one waiting address, continuing after the last one taken; false when none waits.
+    bool GetEditorAddressChange(int& element, int& channel, int& param);
+
+    // --- part status (parts 0 .. the number of part volumes - 1) ---
+    bool IsMuteStatus(int part) const;
+    bool IsSoloStatus(int part) const;
+    void SetMuteStatus(int part, bool on, bool send);
+    void SetSoloStatus(int part, bool on, bool send);
+    int ResetSoloMuteMode();
+    int ResetSoloStatus(bool on);
+    int ResetMuteStatus(bool on);
+    int SendVolumeParam();
+    bool IsInsertStatus(int part);
+    void SetInsertStatus(int part, bool on);
+    int ClearIrrelevantStatus();
+    bool IsPartSwitchStatus(int part, int bit);
+    void SetPartSwitchStatus(int part, int bit, bool on);
+
+    // --- trigger check: parts' bank-select triggers and the parameter copies they start ---
+    bool CheckTriggerAddres(short type, unsigned char* address, int length, int size,
+                            unsigned char* data, bool remote);
+    bool ParamCopy(int category, int number, PRM_ADDRESS* source, PRM_ADDRESS* target,
+                   bool remote);
+    // Sets every part whose bank selection names no category to the first listed bank.
+    bool CopyParamSet();
+    bool CheckTriggerAddres2(short type, unsigned char* address, int length, int size,
+                             unsigned char* data, bool remote);
+
     // --- voice memory ---
     int GetLibCateNum() const { return m_VceMem.GetCategoryCount(); }
     VCEMEM_CATEGORYINFO GetLibCateInfo(int category) const;
@@ -219,6 +263,9 @@ public:
     CDispStyle* DispStyle() { return m_pDispStyle.get(); }
     CAsgnStyle* AsgnStyle() { return m_pAsgnStyle.get(); }
     CHdr* Hdr() { return &m_Hdr; }
+    CCopyBlkInfo* CopyBlkInfo() { return m_pCopyBlkInfo.get(); }
+    CCopyPrmInfo* CopyPrmInfo() { return m_pCopyPrmInfo.get(); }
+    CSpecialPrmInfo* SpecialPrmInfo() { return m_pSpecialPrmInfo.get(); }
     CRemoteCtrlMng* RemoteCtrlMng() { return &m_RemoteCtrlMng; }
     IMemAPI* MemAPI() const { return m_pMemAPI; }
     const QString& MainDefinitionFile() const { return m_strDefFile; }
@@ -249,6 +296,9 @@ private:
     CVceMem m_VceMem;
     QString m_strDefName;
     QString m_strDefFolder;
+    std::unique_ptr<CCopyBlkInfo> m_pCopyBlkInfo;
+    std::unique_ptr<CCopyPrmInfo> m_pCopyPrmInfo;
+    std::unique_ptr<CSpecialPrmInfo> m_pSpecialPrmInfo;
     std::unique_ptr<CPlugInBoardBlk> m_pPlugInBoardBlk;
     bool m_bSaveBoardDataToSecond = false; // nothing sets it
     // Changed addresses: key element << 20 | param << 8 | channel & 0xFF; true while waiting.
