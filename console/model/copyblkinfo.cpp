@@ -251,6 +251,11 @@ void CCopyBlkInfo::SetMemorySize(int record, int, int value)
     m_controller->EditorBlk()->SetData(0, bytesOf(address), midi, linked, 0, 0, false, 0);
 }
 
+bool CCopyBlkInfo::GetBankData(QString folder, BANK_DATA& data) const
+{
+    return GetBankData(folder, data, m_controller ? m_controller->GetLibCateNum() : 0);
+}
+
 bool CCopyBlkInfo::GetBankData(QString folder, BANK_DATA& data, int categories) const
 {
     CIniFileJob job(folder + QStringLiteral("PresetBankInfo.ini"));

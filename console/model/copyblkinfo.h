@@ -94,7 +94,8 @@ public:
     int GetMemorySize(int record, int skip, bool& ok) const;
     void SetMemorySize(int record, int unused, int value);
     // Finds the voice with data's bank MSB, LSB and program in folder + "PresetBankInfo.ini",
-    // searching categories 0 .. categories - 1.
+    // searching the categories of the controller's voice memory (0 .. categories - 1).
+    bool GetBankData(QString folder, BANK_DATA& data) const;
     bool GetBankData(QString folder, BANK_DATA& data, int categories) const;
     int GetCnvData(int n, const unsigned char* data) const;
     void ConvIntToData(int n, int value, unsigned char* out) const;

@@ -358,6 +358,8 @@ void TestPrmCtrlChanges::soloSendsVolumesOfEveryAffectedPart_data()
                                           << QList<int>{-1, -1, 0, -1};
     QTest::newRow("last solo off restores mutes") << QList<int>{1} << 3 << 1 << false
                                                   << QList<int>{0x64, 0x64, 0x64, 0};
+    // A part outside the part list changes nothing and is announced all the same.
+    QTest::newRow("no such part") << QList<int>{} << -1 << 7 << true << QList<int>{-1, -1, -1, -1};
 }
 
 void TestPrmCtrlChanges::soloSendsVolumesOfEveryAffectedPart()
@@ -382,7 +384,7 @@ void TestPrmCtrlChanges::soloSendsVolumesOfEveryAffectedPart()
             expected.append(paramChange(partAddress(i, Volume), volumes.at(i)));
     }
     QCOMPARE(model.port.messages, expected);
-    QCOMPARE(model.controller.IsSoloStatus(part), on);
+    QCOMPARE(model.controller.IsSoloStatus(part), on && part < 4);
     QCOMPARE(drain(model.controller), (AddressList{{1, part, 1}}));
 }
 
