@@ -69,6 +69,9 @@ void CCopyPrmInfo::DeleteList()
 
 bool CCopyPrmInfo::MakeList(QString path)
 {
+    // A rebuild starts from empty lists.
+    DeleteList();
+    m_banks.clear();
     m_path = path;
     {
         CIniFileJob job(path);
@@ -83,7 +86,6 @@ bool CCopyPrmInfo::MakeList(QString path)
 
 void CCopyPrmInfo::ReadParamList(QString path, QString section)
 {
-    // A rebuild reads everything afresh.
     DeleteList();
     m_banks.clear();
     CIniFileJob job(path);

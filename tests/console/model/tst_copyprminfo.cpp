@@ -42,6 +42,7 @@ private Q_SLOTS:
     void keepsWhatMalformedSectionsAllow_data();
     void keepsWhatMalformedSectionsAllow();
     void failsOnlyForUnreadableFile();
+    void rebuildFromFileWithoutRulesEmptiesThem();
 };
 
 void TestCopyPrmInfo::addsAddressesBytewiseWithCarry_data()
@@ -238,6 +239,16 @@ void TestCopyPrmInfo::failsOnlyForUnreadableFile()
     QTemporaryDir dir;
     QVERIFY(!rules.MakeList(dir.filePath(QStringLiteral("missing.tpm"))));
     QCOMPARE(rules.GetPartNum(), 0);
+}
+
+void TestCopyPrmInfo::rebuildFromFileWithoutRulesEmptiesThem()
+{
+    Rules r(DefFixture::path(kFixture));
+    QTemporaryDir dir;
+    QVERIFY(r.list.MakeList(DefFixture::variant(dir, kFixture, {"[PrmCopyInfo]"}, {"[Other]"})));
+    QCOMPARE(r.list.GetPartNum(), 0);
+    QCOMPARE(r.list.GetBankNum(), 0);
+    QCOMPARE(r.list.GetCopyRuleNum(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCopyPrmInfo)
