@@ -451,13 +451,20 @@ bool CVceMem::Locate(short category, short voice, const uint8_t* address, int re
     uint8_t* image = Voice(category, voice);
     if (!image || !address || !m_blocks)
         return false;
+    // The main block that holds the address, looked up again only when the MIDI type changes.
+    int lookedUpType = -1;
+    int holder = -1;
     for (const VCEMEM_ADRS& entry : *m_categories.at(category).blocks) {
         const int length = m_formats->GetAdrLen(entry.midiType);
+        if (length == 0 || entry.blockIndex < 0)
+            continue;
         BLK block;
-        int index = -1;
-        if (length == 0 || entry.blockIndex < 0
-            || !m_blocks->GetBlk(entry.midiType, address, block, index)
-            || index != entry.blockIndex)
+        if (entry.midiType != lookedUpType) {
+            lookedUpType = entry.midiType;
+            int index = -1;
+            holder = m_blocks->GetBlk(entry.midiType, address, block, index) ? index : -1;
+        }
+        if (holder != entry.blockIndex)
             continue;
         BLKPRM param;
         if (!m_blocks->GetBlkPrm(entry.midiType, address, block, param))

@@ -3,6 +3,8 @@
 
 #include "blockmodel.h"
 #include "deffixture.h"
+#include "blkadrs.h"
+#include "hdr.h"
 #include "installedmodel.h"
 #include "vcemem.h"
 
@@ -107,6 +109,7 @@ private slots:
     void movesRunOfVoices();
 
     void editBufferCacheRestoresOnlyMatchingSize();
+    void memoryLimitSumsTheSizeParameter();
 
     void presetCacheRoundTrip();
     void presetCacheWithoutPresetCategoriesIsEmpty();
@@ -365,7 +368,7 @@ void TestVceMem::locatesParameterInsideStoredVoice_data()
     QTest::addColumn<int>("instanceSize");
     QTest::addColumn<int>("size");
     QTest::newRow("name start") << adrs("407000") << -1 << 0 << 0 << 10 << 1;
-    QTest::newRow("two-byte parameter") << adrs("400001") << -1 << 1 << 11 << 3 << 2;
+    QTest::newRow("two-byte parameter") << adrs("400001") << -1 << 1 << 11 << 4 << 2;
     QTest::newRow("element instance 2") << adrs("410201") << -1 << 4 << 14 + 2 * 4 + 1 << 4 << 1;
     QTest::newRow("repeat given") << adrs("410003") << 3 << 0 << 14 + 3 * 4 + 3 << 4 << 1;
     QTest::newRow("repeat past the block") << adrs("410003") << 4 << 0 << -1 << 0 << 0;
@@ -592,6 +595,42 @@ void TestVceMem::editBufferCacheRestoresOnlyMatchingSize()
     QByteArray untouched = "keep";
     m.mem().cacheEditBuffer(&untouched, false);
     QCOMPARE(untouched, QByteArray("keep"));
+}
+
+void TestVceMem::memoryLimitSumsTheSizeParameter()
+{
+    VoiceModel m;
+    QVERIFY(m.build(DefFixture::path(kFixture)));
+    CVceMem& mem = m.mem();
+    // The limit's address is the common block's first byte (offset 10 of a user voice).
+    const int sizes[kUserVoices] = {40, 40, 40, 40, 40};
+    for (int v = 0; v < kUserVoices; ++v)
+        mem.GetVoiceMem(kUser, v, nullptr)[10] = static_cast<uint8_t>(sizes[v]);
+    QCOMPARE(mem.GetMemoryCateSize(kUser), 200);
+    QVERIFY(!mem.IsMemoryFull(kUser));
+    mem.GetVoiceMem(kUser, 4, nullptr)[10] = 41;
+    QCOMPARE(mem.GetMemoryCateSize(kUser), 201);
+    QVERIFY(mem.IsMemoryFull(kUser));
+    // No limit: "MemoryMaxSize" without "MemoryAddress".
+    QCOMPARE(mem.GetMemoryCateSize(kPreset), 0);
+    QVERIFY(!mem.IsMemoryFull(kPreset));
+
+    QByteArray limit = adrs("400000");
+    QByteArray other = adrs("400003");
+    LIBHDRDATA item;
+    item.adrsLen = 3;
+    item.adrs = u8(limit);
+    QVERIFY(mem.IsMemoryAddress(kUser, &item));
+    QVERIFY(!mem.IsMemoryAddress(kPreset, &item));
+    item.adrsLen = 2;
+    QVERIFY(!mem.IsMemoryAddress(kUser, &item));
+    item.adrsLen = 3;
+    item.adrs = u8(other);
+    QVERIFY(!mem.IsMemoryAddress(kUser, &item));
+    const LIBVCEDATA_ADRS mode{u8(other), 0};
+    mem.GetVoiceMem(kUser, 0, nullptr)[13] = 0x33;
+    QCOMPARE(mem.GetMemorySize(kUser, 0, mode), 0x33);
+    QCOMPARE(mem.GetMemorySize(kUser, kUserVoices, mode), 0);
 }
 
 void TestVceMem::presetCacheRoundTrip()
