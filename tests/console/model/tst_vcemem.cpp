@@ -6,6 +6,7 @@
 #include "blkadrs.h"
 #include "hdr.h"
 #include "installedmodel.h"
+#include "pluginboardblk.h"
 #include "vcemem.h"
 
 #include <QDataStream>
@@ -116,6 +117,7 @@ private slots:
     void rejectsDamagedPresetCache_data();
     void rejectsDamagedPresetCache();
     void controllerLoadsAndStoresPresetCache();
+    void editBufferCacheCarriesBoardBlocks();
 };
 
 void TestVceMem::readsCategoriesFromDefinition()
@@ -782,6 +784,41 @@ void TestVceMem::controllerLoadsAndStoresPresetCache()
     other.m_bPresetVoiceStored = false;
     other.StorePresetVoice(installation.module + QStringLiteral("/no/such/folder/file"));
     QVERIFY(other.m_bPresetVoiceStored);
+}
+
+void TestVceMem::editBufferCacheCarriesBoardBlocks()
+{
+    Installation installation;
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    CVceMem& mem = *controller.VceMem();
+    controller.m_editBufferOrigin = {0, 0, 0};
+    int voiceSize = 0;
+    mem.GetVoiceMem(0, 0, &voiceSize);
+    BLK* board = &controller.PlugInBoardBlk()->GetPlugInBoardBlk(0)->first();
+    BLK* system = controller.EditorBlk()->GetBlkAt(0);
+    QCOMPARE(board->dataSize, 4);
+    std::memcpy(board->editData, "\x01\x02\x03\x04", 4);
+    std::memcpy(system->editData, "\x09\x09\x09\x09", 4);
+
+    // While the board is selected, the voice's system part is the board's block.
+    controller.SelectPlugInBoard(0, true);
+    QByteArray cache;
+    mem.cacheEditBuffer(&cache, true);
+    QCOMPARE(cache.size(), voiceSize + 4);
+    QCOMPARE(cache.left(4), hexBytes("01020304"));
+    QCOMPARE(cache.right(4), hexBytes("01020304"));
+
+    QByteArray shortCache = cache.left(voiceSize);
+    mem.restoreEditBuffer(&shortCache, true);
+    QCOMPARE(controller.GetSelectedPlugInBoardNo(), 0);
+
+    cache.replace(0, 4, hexBytes("05060708"));
+    cache.replace(voiceSize, 4, hexBytes("0A0B0C0D"));
+    mem.restoreEditBuffer(&cache, true);
+    QCOMPARE(controller.GetSelectedPlugInBoardNo(), -1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(system->editData), 4), hexBytes("05060708"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(board->editData), 4), hexBytes("0A0B0C0D"));
 }
 
 QTEST_GUILESS_MAIN(TestVceMem)
