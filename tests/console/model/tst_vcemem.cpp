@@ -293,11 +293,17 @@ void TestVceMem::buildsRealDefinitionSet()
         m.mem().GetVoiceMem(c, 0, &size);
         QVERIFY2(size > 0, qPrintable(QString::number(c)));
         QVERIFY(m.mem().GetVoiceMemCategoryInfo(c).name[0] != '\0');
+        // Every layout line names a block of the store.
+        for (const VCEMEM_ADRS& entry : *m.mem().GetCategory(c).blocks)
+            QVERIFY2(entry.size > 0, qPrintable(QStringLiteral("category %1").arg(c)));
     }
     QCOMPARE(QByteArray(m.mem().GetVoiceMemCategoryInfo(0).name), QByteArray("Normal User 1"));
-    // Every voice of a user bank holds a name that can be read back.
-    m.mem().SetVoiceName(0, 127, QStringLiteral("Last"));
-    QCOMPARE(m.mem().GetVoiceName(0, 127), QStringLiteral("Last"));
+    // The last voice of every category holds a name that can be written and read back.
+    for (int c = 0; c < m.mem().GetCategoryCount(); ++c) {
+        const short last = static_cast<short>(m.mem().GetVoiceMemCategoryInfo(c).voiceCount - 1);
+        m.mem().SetVoiceName(c, last, QStringLiteral("Last"));
+        QCOMPARE(m.mem().GetVoiceName(c, last), QStringLiteral("Last"));
+    }
 }
 
 void TestVceMem::copiesVoiceIntoEditBufferAndBack()
