@@ -236,6 +236,64 @@ public:
     // A copy sharing the category's buffers: callers never free them.
     VCEMEM_INFO GetLibCateInfoAll(short category) const;
     void MoveLibItem(int category, int from, int to, int count);
+    // Stored voices and the edit buffer.
+    bool CopyToEditBuff(short category, short number, bool flag)
+    {
+        return m_VceMem.CopyToEditBuff(category, number, flag);
+    }
+    bool CopyFromEditBuff(short category, short number)
+    {
+        return m_VceMem.CopyFromEditBuff(category, number);
+    }
+    bool CopyVoiceMem(short category, unsigned char* data, short a, short number)
+    {
+        return m_VceMem.CopyVoiceMem(category, data, a, number);
+    }
+    unsigned char* GetVoiceMem(short category, short number, int* size) const
+    {
+        return m_VceMem.GetVoiceMem(category, number, size);
+    }
+    unsigned char* GetInitVoiceData(short category) const
+    {
+        return m_VceMem.GetInitVoiceData(category);
+    }
+    bool InitVoice(short category, short number)
+    {
+        m_VceMem.InitVoiceMem(category, number);
+        return true;
+    }
+    void SetVoiceName(short category, short number, QString name)
+    {
+        m_VceMem.SetVoiceName(category, number, name);
+    }
+    // Voice memory, built, called nowhere in the system.
+    int GetVoiceMemTemplateSize() const { return m_VceMem.GetVoiceMemTemplateSize(); }
+    QString GetVoiceMemTemplateName(short n) const { return m_VceMem.GetVoiceMemTemplateName(n); }
+    VCEMEM_CATEGORYINFO GetVoiceMemCategoryInfo(int category) const
+    {
+        return m_VceMem.GetVoiceMemCategoryInfo(category);
+    }
+    int GetVoiceMemCategorySize() const { return m_VceMem.GetCategoryCount(); }
+    QString GetVoiceName(short category, short number) const
+    {
+        return m_VceMem.GetVoiceName(category, number);
+    }
+    bool SwapVoiceMem(short category, short a, short b)
+    {
+        return m_VceMem.SwapVoiceMem(category, a, b);
+    }
+    bool CopyVoiceMem(short sourceCategory, short sourceNumber, short category, short number)
+    {
+        return m_VceMem.CopyVoiceMem(sourceCategory, sourceNumber, category, number);
+    }
+    void MoveVoiceMem(int category, int from, int to, int count)
+    {
+        m_VceMem.MoveVoiceMem(category, from, to, count);
+    }
+    bool FindVoiceName(short category, QString name) const
+    {
+        return m_VceMem.FindVoiceName(category, name, -1);
+    }
     // The edit buffer's origin: 0 a stored voice, 1 a received voice of a known kind (category:
     // the first of that kind, number 0), -1 nothing known (all three 0).
     int GetEditBufferInfo(short& kind, short& category, short& number) const;

@@ -523,7 +523,8 @@ bool CVceMem::GetData(short category, short voice, uint8_t* address, uint8_t*& p
 bool CVceMem::GetData(short category, short voice, uint8_t* address, int repeat,
                       uint8_t*& position, uint8_t& size, short& instanceSize) const
 {
-    return repeat >= 0 && GetAdrsPos(category, voice, address, repeat, position, instanceSize, size);
+    return repeat >= 0
+        && GetAdrsPos(category, voice, address, repeat, position, instanceSize, size);
 }
 
 bool CVceMem::SetBulk(short category, short voice, uint8_t* address, const uint8_t* data,

@@ -521,7 +521,8 @@ void TestVceMem::makesClashingNamesUnique()
     // A ten-character name keeps seven characters before the counter.
     mem.SetVoiceName(kUser, 0, QStringLiteral("ABCDEFGHIJ"));
     const QByteArray source = m.voice(kUser, 0);
-    QVERIFY(mem.CopyVoiceMem(kUser, reinterpret_cast<const uint8_t*>(source.constData()), kUser, 3));
+    const auto* sourceBytes = reinterpret_cast<const uint8_t*>(source.constData());
+    QVERIFY(mem.CopyVoiceMem(kUser, sourceBytes, kUser, 3));
     QCOMPARE(mem.GetVoiceName(kUser, 3), QStringLiteral("ABCDEFG  1"));
 
     // The init voice's name is cut to the initialised-name length first.
@@ -534,8 +535,7 @@ void TestVceMem::makesClashingNamesUnique()
     const QByteArray preset = m.voice(kPreset, 0);
     mem.InitVoiceMem(kPreset, 0);
     QCOMPARE(m.voice(kPreset, 0), preset);
-    QVERIFY(!mem.CopyVoiceMem(kUser, reinterpret_cast<const uint8_t*>(source.constData()), kUser,
-                              kUserVoices));
+    QVERIFY(!mem.CopyVoiceMem(kUser, sourceBytes, kUser, kUserVoices));
 
     QString name = QStringLiteral("ABC");
     QVERIFY(mem.ChangeVoiceName(kUser, name, 10));
@@ -756,7 +756,8 @@ void TestVceMem::rejectsDamagedPresetCache()
     QCOMPARE(m.mem().LoadPresetVoiceData(file), result);
     QCOMPARE(m.voice(kUser, 4),
              userLoaded ? VoiceModel::pattern(kUserSize, 0x20 + 4) : userBefore);
-    QCOMPARE(m.voice(kPreset, 0), presetLoaded ? VoiceModel::pattern(kPresetSize, 0x60) : presetBefore);
+    QCOMPARE(m.voice(kPreset, 0),
+             presetLoaded ? VoiceModel::pattern(kPresetSize, 0x60) : presetBefore);
 }
 
 void TestVceMem::controllerLoadsAndStoresPresetCache()
