@@ -25,7 +25,7 @@ unsigned int KeyOf(const CPrmCtrl::EditorAddressChange& change)
 // Insertion-effect part switches (one bit per part, data form) and the part switches of part n
 // (0x37, n, 0x1F + bit / 8; bit mod 8 of that byte).
 const unsigned char kInsertSwitches[CPrmCtrl::kPrmAddressLength] = {0x36, 0x00, 0x60};
-constexpr unsigned char kPartSwitchElement = 0x37;
+constexpr unsigned char kPartSwitchAddressElement = 0x37;
 constexpr unsigned char kPartSwitchParam = 0x1F;
 constexpr int kMaxInsertParts = 3;
 // Status values are handled as big-endian numbers of at most this many bytes.
@@ -44,6 +44,17 @@ bool ReadStatus(CPrmCtrl& controller, unsigned char* address, uint32_t& value, i
         return false;
     size = bytes;
     value = static_cast<uint32_t>(controller.ConvDataToInt(size, converted));
+    return true;
+}
+
+// The address of the byte that holds part switch `bit` of `part`; false outside the bytes.
+bool PartSwitchAddress(int part, int bit, unsigned char* address)
+{
+    if (part < 0 || part > 0xFF || bit < 0 || kPartSwitchParam + bit / 8 > 0xFF)
+        return false;
+    address[0] = kPartSwitchAddressElement;
+    address[1] = static_cast<unsigned char>(part);
+    address[2] = static_cast<unsigned char>(kPartSwitchParam + bit / 8);
     return true;
 }
 
@@ -233,26 +244,19 @@ int CPrmCtrl::ClearIrrelevantStatus()
 
 bool CPrmCtrl::IsPartSwitchStatus(int part, int bit)
 {
-    if (part < 0 || part > 0xFF || bit < 0 || kPartSwitchParam + bit / 8 > 0xFF)
-        return false;
-    unsigned char address[kPrmAddressLength] = {
-        kPartSwitchElement, static_cast<unsigned char>(part),
-        static_cast<unsigned char>(kPartSwitchParam + bit / 8)};
+    unsigned char address[kPrmAddressLength];
     uint32_t value = 0;
     int size = 0;
-    return ReadStatus(*this, address, value, size) && (value >> (bit % 8) & 1u) != 0;
+    return PartSwitchAddress(part, bit, address) && ReadStatus(*this, address, value, size)
+        && (value >> (bit % 8) & 1u) != 0;
 }
 
 void CPrmCtrl::SetPartSwitchStatus(int part, int bit, bool on)
 {
-    if (part < 0 || part > 0xFF || bit < 0 || kPartSwitchParam + bit / 8 > 0xFF)
-        return;
-    unsigned char address[kPrmAddressLength] = {
-        kPartSwitchElement, static_cast<unsigned char>(part),
-        static_cast<unsigned char>(kPartSwitchParam + bit / 8)};
+    unsigned char address[kPrmAddressLength];
     uint32_t value = 0;
     int size = 0;
-    if (!ReadStatus(*this, address, value, size))
+    if (!PartSwitchAddress(part, bit, address) || !ReadStatus(*this, address, value, size))
         return;
     const uint32_t mask = 1u << (bit % 8);
     value = on ? value | mask : value & ~mask;

@@ -1,7 +1,8 @@
 #pragma once
 // The controller fixture (data/controller) grown for the changed-address tests: each part
 // block also holds a bank MSB, a bank LSB, a program number (the copy trigger), an arpeggio
-// switch and an arpeggio type; a one-byte insertion-switch block at 36 00 60; solo and mute
+// switch and an arpeggio type; a one-byte insertion-switch block at 36 00 60; two bytes of part
+// switches per part at 37 0n 1F; solo and mute
 // modes over the four part volumes; copy-parameter rules; one special function.
 
 #include "installedmodel.h"
@@ -43,7 +44,7 @@ inline const QByteArrayList& from()
 inline QByteArrayList to(const Bytes& special = "func_type=100\r\n")
 {
     return {
-        "[block_list]\r\nsize=3\r\n0=BlkSystem\r\n1=BlkPart\r\n2=BlkEffect\r\n"
+        "[block_list]\r\nsize=4\r\n0=BlkSystem\r\n1=BlkPart\r\n2=BlkEffect\r\n3=BlkPartSw\r\n"
         "[BlkEffect]\r\nMemSize=1\r\nmidi=0\r\nadrsInfoSize=1\r\n"
         "info0=360060,36007F,000000,000000,1\r\nName=Effect\r\nBlkPrmSize=1\r\nsize=1\r\n"
         "0=360060,0,0,1,00,07,00,0,0,-1,InsertSw\r\n",
@@ -56,6 +57,11 @@ inline QByteArrayList to(const Bytes& special = "func_type=100\r\n")
         "4=100004,0,4,1,00,7F,00,0,0,-1,Program\r\n"
         "5=100005,0,5,1,00,7F,00,0,0,-1,ArpSw\r\n"
         "6=100006,0,6,1,00,7F,00,0,0,-1,ArpType\r\n",
+        // After the other replacements, which would also hit this block's texts.
+        "[BlkPartSw]\r\nMemSize=8\r\nmidi=0\r\nadrsInfoSize=1\r\n"
+        "info0=37001F,370320,000000,000300,2\r\nName=PartSw\r\nBlkPrmSize=2\r\nsize=2\r\n"
+        "0=37001F,0,0,1,00,7F,00,0,0,-1,Switches0\r\n"
+        "1=370020,0,1,1,00,7F,00,0,0,-1,Switches1\r\n"
         "[solo_mute_info]\r\nsolo_mode=1\r\nmute_mode=1\r\nmidi_format=0\r\n"
         "size=4\r\n0=100000\r\n1=100100\r\n2=100200\r\n3=100300\r\n"
         "[PrmCopyInfo]\r\nrepeat_cnt=4\r\nrepeat_address=0,000100\r\n"

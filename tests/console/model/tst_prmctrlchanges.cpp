@@ -148,6 +148,8 @@ private Q_SLOTS:
     void resetSoloMuteResendsVolumesOnlyWhenAModeWasOn();
     void insertSwitchKeepsAtMostThreeParts_data();
     void insertSwitchKeepsAtMostThreeParts();
+    void partSwitchSetsOneBitOfItsByte_data();
+    void partSwitchSetsOneBitOfItsByte();
 
     void triggerCheckNeedsListedBankAndClearsFlag_data();
     void triggerCheckNeedsListedBankAndClearsFlag();
@@ -452,6 +454,36 @@ void TestPrmCtrlChanges::insertSwitchKeepsAtMostThreeParts()
     // Written and sent even when unchanged.
     QCOMPARE(model.port.messages, QList<Bytes>{paramChange(address, after)});
     QCOMPARE(drain(model.controller), (AddressList{{1, part, 2}}));
+}
+
+void TestPrmCtrlChanges::partSwitchSetsOneBitOfItsByte_data()
+{
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("bit 1 on") << 1 << true << Bytes::fromHex("37021F") << 0x43;
+    QTest::newRow("bit 9 on") << 9 << true << Bytes::fromHex("370220") << 0x43;
+    QTest::newRow("bit 6 off") << 6 << false << Bytes::fromHex("37021F") << 0x01;
+}
+
+void TestPrmCtrlChanges::partSwitchSetsOneBitOfItsByte()
+{
+    QFETCH(int, bit);
+    QFETCH(bool, on);
+    QFETCH(QByteArray, address);
+    QFETCH(int, after);
+    Model model;
+    QVERIFY(model.built);
+    model.byte(Bytes::fromHex("37021F")) = 0x41;
+    model.byte(Bytes::fromHex("370220")) = 0x41;
+
+    model.controller.SetPartSwitchStatus(2, bit, on);
+    QCOMPARE(int(model.byte(address)), after);
+    QCOMPARE(model.controller.IsPartSwitchStatus(2, bit), on);
+    QCOMPARE(model.port.messages, QList<Bytes>{paramChange(address, after)});
+    QCOMPARE(drain(model.controller), (AddressList{{2, 2, bit}}));
 }
 
 // --- trigger check ---
