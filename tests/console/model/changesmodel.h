@@ -3,7 +3,8 @@
 // block also holds a bank MSB, a bank LSB, a program number (the copy trigger), an arpeggio
 // switch and an arpeggio type; a one-byte insertion-switch block at 36 00 60; two bytes of part
 // switches per part at 37 0n 1F; solo and mute
-// modes over the four part volumes; copy-parameter rules; one special function.
+// modes over the four part volumes; copy-parameter rules; a copy-block record that accounts the
+// parts' pans as memory into Tune; one special function.
 
 #include "installedmodel.h"
 
@@ -64,6 +65,9 @@ inline QByteArrayList to(const Bytes& special = "func_type=100\r\n")
         "1=370020,0,1,1,00,7F,00,0,0,-1,Switches1\r\n"
         "[solo_mute_info]\r\nsolo_mode=1\r\nmute_mode=1\r\nmidi_format=0\r\n"
         "size=4\r\n0=100000\r\n1=100100\r\n2=100200\r\n3=100300\r\n"
+        "[PrmCopyInfo0]\r\ntrigger_size=0\r\nblk_size=0\r\nMemoryMaxSize=100\r\n"
+        "MemoryOffsetSize=4\r\nMemoryCheckAddress=100001,100301,000000,000300,7\r\n"
+        "MemoryAddress=000000,000000,000000,000000,1\r\n"
         "[PrmCopyInfo]\r\nrepeat_cnt=4\r\nrepeat_address=0,000100\r\n"
         "BankMSB=0,100002\r\nBankLSB=0,100003\r\nTrigger=0,100004\r\n"
         "bank_size=2\r\n0=3F,00,1,Normal\r\n1=3F,01,2,Drum\r\n"

@@ -1,9 +1,13 @@
-// Copy-block records read from data/changes/copyblk.tpm and variants of it, and the preset bank
-// lookup in an installation folder.
+// Copy-block records read from data/changes/copyblk.tpm and variants of it, the preset bank
+// lookup in an installation folder, and the memory account over a built model.
 
+#include "changesmodel.h"
 #include "copyblkinfo.h"
 #include "deffixture.h"
+#include "editorblk.h"
 #include "listfixture.h"
+#include "prmctrl.h"
+#include "recordingport.h"
 
 #include <QtTest>
 
@@ -20,11 +24,14 @@ class TestCopyBlkInfo : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void readsRecordsUntilTheFirstMissing();
     void endsListAtMalformedRecord_data();
     void endsListAtMalformedRecord();
     void findsPresetVoiceByBankAndProgram_data();
     void findsPresetVoiceByBankAndProgram();
+    void accountsPartMemoryInTheModel_data();
+    void accountsPartMemoryInTheModel();
 };
 
 void TestCopyBlkInfo::readsRecordsUntilTheFirstMissing()
@@ -134,6 +141,49 @@ void TestCopyBlkInfo::findsPresetVoiceByBankAndProgram()
     QCOMPARE(data.voice, voice);
     BANK_DATA none;
     QVERIFY(!r.list.GetBankData(dir.filePath(QStringLiteral("missing/")), none, 3));
+}
+
+void TestCopyBlkInfo::accountsPartMemoryInTheModel_data()
+{
+    QTest::addColumn<int>("skip");
+    QTest::addColumn<int>("sum");
+
+    QTest::newRow("every part") << -1 << 10;
+    QTest::newRow("without part 1") << 1 << 8;
+    QTest::newRow("without the last part") << 3 << 6;
+}
+
+void TestCopyBlkInfo::accountsPartMemoryInTheModel()
+{
+    QFETCH(int, skip);
+    QFETCH(int, sum);
+    Installation installation(ChangesModel::from(), ChangesModel::to());
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    RecordingPort port;
+    controller.SetMIDI(&port, 0);
+    CCopyBlkInfo* records = controller.CopyBlkInfo();
+    QCOMPARE(records->GetMemoryOffsetSize(0), 4);
+    for (int part = 0; part < 4; ++part) {
+        Bytes pan = ChangesModel::partAddress(part, ChangesModel::Pan);
+        unsigned char* data = nullptr;
+        unsigned char size = 0;
+        QVERIFY(controller.EditorBlk()->GetData(
+            0, reinterpret_cast<unsigned char*>(pan.data()), data, size));
+        *data = static_cast<unsigned char>(part + 1);
+    }
+    bool ok = false;
+    QCOMPARE(records->GetMemorySize(0, skip, ok), sum);
+    QVERIFY(ok);
+
+    // The total is stored without a message.
+    records->SetMemorySize(0, 0, sum);
+    Bytes tune = Bytes::fromHex("000000");
+    Bytes stored(1, '\0');
+    QVERIFY(controller.GetData(0, reinterpret_cast<unsigned char*>(tune.data()),
+                               reinterpret_cast<unsigned char*>(stored.data())));
+    QCOMPARE(int(stored.at(0)), sum);
+    QVERIFY(port.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCopyBlkInfo)
