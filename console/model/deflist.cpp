@@ -3,6 +3,7 @@
 #include "inifilejob.h"
 #include "mem.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace DefList {
@@ -18,7 +19,9 @@ bool ReadSize(CIniFileJob& job, int& count)
 
 bool ReadLine(CIniFileJob& job, int index, char* line)
 {
-    return job.GetItem(QByteArray::number(index).constData(), line);
+    char key[16];
+    *std::to_chars(key, key + sizeof key - 1, index).ptr = '\0';
+    return job.GetItem(key, line);
 }
 
 bool ReadNames(CIniFileJob& job, int count, QList<QByteArray>& names)

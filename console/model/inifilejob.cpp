@@ -46,32 +46,28 @@ bool CIniFileJob::GetSection(const char* name, const char* parent)
     m_section.clear();
     if (!m_parsed || !name)
         return false;
-    QString found;
-    if (!m_parsed->HasSection(QString::fromLatin1(name), QString::fromLatin1(parent), found))
-        return false;
-    m_section = found;
-    return true;
+    return m_parsed->HasSection(name, parent ? std::string_view(parent) : std::string_view(),
+                                m_section);
 }
 
 bool CIniFileJob::GetItem(const char* key, char* out, int n)
 {
-    QString value;
-    if (!m_parsed || !key || m_section.isEmpty()
-        || !m_parsed->GetItem(m_section, QString::fromLatin1(key), value, n))
+    std::string_view value;
+    if (!m_parsed || !key || m_section.empty() || !m_parsed->FindItem(m_section, key, n, value))
         return false;
     // A value comes from one read of at most 511 bytes, so it always fits kValueSize.
-    const QByteArray bytes = value.toLatin1();
-    const size_t n8 = std::min<size_t>(static_cast<size_t>(bytes.size()), kValueSize - 1);
-    std::memcpy(out, bytes.constData(), n8);
+    const size_t n8 = std::min<size_t>(value.size(), kValueSize - 1);
+    if (n8 > 0)
+        std::memcpy(out, value.data(), n8);
     out[n8] = '\0';
     return true;
 }
 
 bool CIniFileJob::GetItem(const char* key, int& out, int n)
 {
-    if (!m_parsed || !key || m_section.isEmpty())
+    if (!m_parsed || !key || m_section.empty())
         return false;
-    return m_parsed->GetItemNum(m_section, QString::fromLatin1(key), out, n);
+    return m_parsed->GetItemNum(m_section, key, out, n);
 }
 
 void CIniFileJob::StartSplit(const char* text, const char* delimiters)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <string>
 
 class CIniFileJobCache;
 
@@ -63,7 +64,7 @@ private:
 
     char m_delimiters[kTextSize] = {};
     char m_tokens[kTextSize] = {};
-    QString m_section;
+    std::string m_section; // stored key of the selected section (Latin-1), empty when none
     QString m_path;
     const CIniFileJobCache* m_parsed = nullptr;
     char* m_splitPos = nullptr; // null: no split started, or the split is exhausted

@@ -2,14 +2,21 @@
 // One parsed definition file, and the process-wide cache that parses every file at most once.
 
 #include <QByteArray>
-#include <QMap>
 #include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class CIniFileJobCache {
 public:
+    // One stored key: a section (its end line, no value) or an item (its line and value). The
+    // value is a slice of the file's bytes, which the parsed file keeps.
     struct ItemData {
         int line = 0;
-        QString value; // null for a section entry
+        qsizetype valueAt = -1; // -1: a section entry
+        int valueLength = 0;
     };
 
     // The parsed file of `path`; null when it could not be opened. A path is parsed at most once
@@ -22,11 +29,22 @@ public:
     // Parses a file that is already in memory (the form a fuzzer or a test drives); uncached.
     explicit CIniFileJobCache(const QByteArray& bytes);
     explicit CIniFileJobCache(const QString& path);
+    ~CIniFileJobCache();
+
+    CIniFileJobCache(const CIniFileJobCache&) = delete;
+    CIniFileJobCache& operator=(const CIniFileJobCache&) = delete;
 
     bool ReadFile(QString path);
     bool HasSection(QString name, QString parent, QString& out) const;
     bool GetItem(QString section, QString key, QString& out, int n) const;
     bool GetItemNum(QString section, QString key, int& out, int n) const;
+
+    // The same on Latin-1 bytes, as the readers hold them. An empty parent means none; `value`
+    // stays valid as long as this parsed file.
+    bool HasSection(std::string_view name, std::string_view parent, std::string& out) const;
+    bool FindItem(std::string_view section, std::string_view key, int n,
+                  std::string_view& value) const;
+    bool GetItemNum(std::string_view section, std::string_view key, int& out, int n) const;
 
     bool ok() const { return m_ok; }
 
@@ -34,10 +52,28 @@ public:
     static constexpr int kMaxLineBytes = 511;
 
 private:
-    void Parse(const QByteArray& bytes);
-    void ParseLine(const char* line, int length, int lineNumber, QString& section);
-    void Enter(const QString& storedKey, int line, const QString& value);
+    struct Entry {
+        size_t hash = 0;
+        std::uint32_t keyAt = 0; // in m_keys
+        std::uint32_t keyLength = 0;
+        ItemData data;
+    };
 
-    QMap<QString, ItemData> m_items;
+    void Parse();
+    void ParseLine(const char* line, int length, int lineNumber, std::string& section,
+                   std::string& scratch);
+    const ItemData* Find(std::string_view storedKey) const;
+    // Enters a stored key that is not in the map yet.
+    void Insert(std::string_view storedKey, const ItemData& data);
+    // Enters a section's end; an entry already made under its key stays.
+    void EnterSection(std::string_view storedKey, int endLine);
+    void Rehash(size_t slotCount);
+
+    QByteArray m_text;
+    // The item map: stored keys back to back, their entries in file order, and an open-addressed
+    // index into the entries (entry number + 1, 0 for a free slot; a power-of-two count).
+    std::string m_keys;
+    std::vector<Entry> m_entries;
+    std::vector<std::uint32_t> m_slots;
     bool m_ok = false;
 };
