@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -74,6 +75,9 @@ void CIniFileJob::StartSplit(const char* text, const char* delimiters)
 {
     copyCut(m_tokens, text, kTextSize);
     copyCut(m_delimiters, delimiters, kTextSize);
+    std::fill(std::begin(m_isDelimiter), std::end(m_isDelimiter), false);
+    for (const char* d = m_delimiters; *d; ++d)
+        m_isDelimiter[static_cast<unsigned char>(*d)] = true;
     m_splitPos = m_tokens;
 }
 
@@ -81,12 +85,17 @@ const char* CIniFileJob::NextToken()
 {
     if (!m_splitPos)
         return nullptr;
-    char* start = m_splitPos + std::strspn(m_splitPos, m_delimiters);
+    const auto delimiter = [this](char c) { return m_isDelimiter[static_cast<unsigned char>(c)]; };
+    char* start = m_splitPos;
+    while (*start && delimiter(*start))
+        ++start;
     if (*start == '\0') {
         m_splitPos = nullptr;
         return nullptr;
     }
-    char* end = start + std::strcspn(start, m_delimiters);
+    char* end = start;
+    while (*end && !delimiter(*end))
+        ++end;
     if (*end == '\0') {
         m_splitPos = end;
     } else {

@@ -63,6 +63,7 @@ private:
     int NextNumber(int (*parse)(const char*));
 
     char m_delimiters[kTextSize] = {};
+    bool m_isDelimiter[256] = {}; // m_delimiters by byte value
     char m_tokens[kTextSize] = {};
     std::string m_section; // stored key of the selected section (Latin-1), empty when none
     QString m_path;
