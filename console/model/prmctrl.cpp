@@ -1,6 +1,7 @@
 #include "prmctrl.h"
 
 #include "asgnstyle.h"
+#include "bulk.h"
 #include "copyblkinfo.h"
 #include "copyprminfo.h"
 #include "dispstyle.h"
@@ -50,6 +51,7 @@ constexpr int kMetaEventSizes[] = {8, 7, 4};
 
 CPrmCtrl::CPrmCtrl(IMemAPI* api)
     : m_pEditorBlk(std::make_unique<CEditorBlk>())
+    , m_pBulk(std::make_unique<CBulk>())
     , m_pCopyBlkInfo(std::make_unique<CCopyBlkInfo>())
     , m_pCopyPrmInfo(std::make_unique<CCopyPrmInfo>())
     , m_pSpecialPrmInfo(std::make_unique<CSpecialPrmInfo>())
@@ -115,7 +117,9 @@ bool CPrmCtrl::MakeList()
     m_VceMem.InitSet(m_pEditorBlk.get(), &m_MidiFormat, this);
     if (!m_VceMem.MakeList(m_strDefFile))
         return false;
-    // Bulk lists go here (InitSet with this controller, the blocks, the voice memory, the formats).
+    m_pBulk->InitSet(this, m_pEditorBlk.get(), &m_VceMem, &m_MidiFormat);
+    if (!m_pBulk->MakeList(m_strDefFile))
+        return false;
     if (m_bPlugInBoard) {
         // Boards are read from the definition folder, not from the main file.
         if (!m_pPlugInBoardBlk->MakeList(m_strDefFolder, m_pEditorBlk.get()))
@@ -661,6 +665,11 @@ QString CPrmCtrl::GetStrTblData(unsigned int table) const
 bool CPrmCtrl::IsDisableCmd(unsigned int key) const
 {
     return m_pEditorBlk->IsDisableCmd(key);
+}
+
+int CPrmCtrl::GetBulkReqTimeOut() const
+{
+    return m_pBulk->GetBulkReqTimeOut();
 }
 
 void CPrmCtrl::BulkOutStop()

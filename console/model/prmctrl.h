@@ -21,6 +21,7 @@
 #include "vcemem.h"
 
 class CAsgnStyle;
+class CBulk;
 class CCopyBlkInfo;
 class CCopyPrmInfo;
 class CDispStyle;
@@ -317,6 +318,8 @@ public:
     CMidiFormat* MidiFormat() { return &m_MidiFormat; }
     CEditorBlk* EditorBlk() { return m_pEditorBlk.get(); }
     CBlkAdrs* BlkAdrs() { return &m_BlkAdrs; }
+    CBulk* Bulk() { return m_pBulk.get(); }
+    int GetBulkReqTimeOut() const;
     CPlugInBoardBlk* PlugInBoardBlk() { return m_pPlugInBoardBlk.get(); }
     CDispStyle* DispStyle() { return m_pDispStyle.get(); }
     CAsgnStyle* AsgnStyle() { return m_pAsgnStyle.get(); }
@@ -352,6 +355,7 @@ private:
     QString m_strDefFile;
     CBlkAdrs m_BlkAdrs;
     CVceMem m_VceMem;
+    std::unique_ptr<CBulk> m_pBulk; // a QObject: the controller is made on the GUI thread
     QString m_strDefName;
     QString m_strDefFolder;
     std::unique_ptr<CCopyBlkInfo> m_pCopyBlkInfo;
