@@ -84,6 +84,53 @@ void deleteParam(BLKPRM& param)
     param.dispStyles = nullptr;
 }
 
+// `range` holds `address` in each of its `length` bytes.
+bool rangeHolds(const BLKADRINFO& range, const unsigned char* address, int length)
+{
+    for (int k = 0; k < length; ++k) {
+        if (address[k] < range.low[k] || address[k] > range.high[k])
+            return false;
+    }
+    return true;
+}
+
+// The base address of `address` in `range`: its repeating bytes set to the range's low address.
+void setBase(const BLKADRINFO& range, const unsigned char* address, int length,
+             unsigned char* base)
+{
+    std::memcpy(base, address, length);
+    for (int k = 0; k < length; ++k) {
+        if (range.start[k] != range.end[k])
+            base[k] = range.low[k];
+    }
+}
+
+// The first range of `block` that holds `address`; -1 when none.
+int firstRange(const BLK& block, const unsigned char* address, int length)
+{
+    if (!block.adrsInfo)
+        return -1;
+    for (int r = 0; r < block.adrsInfo->size(); ++r) {
+        const BLKADRINFO& range = block.adrsInfo->at(r);
+        if (range.low && rangeHolds(range, address, length))
+            return r;
+    }
+    return -1;
+}
+
+// Index key of an address: its first two bytes (one for one-byte addresses).
+constexpr int kKeyBytes = 2;
+// A range covering more keys than this is not filed under each of them.
+constexpr long long kMaxKeysPerRange = 256;
+
+uint32_t addressKey(const unsigned char* address, int length)
+{
+    uint32_t key = 0;
+    for (int k = 0; k < std::min(length, kKeyBytes); ++k)
+        key = (key << 8) | address[k];
+    return key;
+}
+
 // Instances of a range; 0 when a byte's end lies below its start or the count is too large.
 int instanceCount(const BLKADRINFO& range, int length)
 {
@@ -241,6 +288,8 @@ void CEditorBlk::InitSet(CPrmCtrl* controller, CMidiFormat* formats)
 {
     m_controller = controller;
     m_formats = formats;
+    if (m_indexed)
+        BuildIndex();
 }
 
 void CEditorBlk::DeleteBlk(BLK& block)
@@ -271,6 +320,8 @@ void CEditorBlk::DeleteList()
     for (BLK& block : m_blocks)
         DeleteBlk(block);
     m_blocks.clear();
+    m_index.clear();
+    m_indexed = false;
     if (m_nameLists) {
         qDeleteAll(*m_nameLists);
         delete m_nameLists;
@@ -340,8 +391,9 @@ bool CEditorBlk::MakeList(QString path)
         return CIniFileJob::FileJobErr();
     if (m_comInfo.editMode)
         m_nameLists = new QList<CStrArray*>;
-    if (!ReadBlockList(job, m_formats, m_blocks, m_nameLists, false) || !ReadSaveInfo(job)
-        || !ReadSoloMuteInfo(job))
+    const bool blocksRead = ReadBlockList(job, m_formats, m_blocks, m_nameLists, false);
+    BuildIndex();
+    if (!blocksRead || !ReadSaveInfo(job) || !ReadSoloMuteInfo(job))
         return CIniFileJob::FileJobErr();
     return m_initLink.MakeList(path, m_formats);
 }
@@ -573,40 +625,129 @@ bool CEditorBlk::GetBassAdrs(const unsigned char* address, const BLK& block,
     if (length == 0 || !block.adrsInfo)
         return false;
     std::memcpy(base, address, length);
-    for (const BLKADRINFO& range : *block.adrsInfo) {
-        if (!range.low)
-            continue;
-        bool inside = true;
-        for (int k = 0; k < length && inside; ++k)
-            inside = range.low[k] <= address[k] && address[k] <= range.high[k];
-        if (!inside)
-            continue;
-        for (int k = 0; k < length; ++k) {
-            if (range.start[k] != range.end[k])
-                base[k] = range.low[k];
+    const int range = firstRange(block, address, length);
+    if (range >= 0)
+        setBase(block.adrsInfo->at(range), address, length, base);
+    return range >= 0;
+}
+
+void CEditorBlk::BuildIndex()
+{
+    m_index.clear();
+    m_indexed = true;
+    for (int b = 0; b < m_blocks.size(); ++b) {
+        const BLK& block = m_blocks.at(b);
+        auto t = std::find_if(m_index.begin(), m_index.end(),
+                              [&](const TypeIndex& i) { return i.type == block.midiType; });
+        if (t == m_index.end()) {
+            m_index.push_back({block.midiType, AdrLen(block.midiType), {}, {}});
+            t = m_index.end() - 1;
         }
-        return true;
+        if (t->length == 0 || !block.adrsInfo)
+            continue;
+        const int keyBytes = std::min(t->length, kKeyBytes);
+        for (int r = 0; r < block.adrsInfo->size(); ++r) {
+            const BLKADRINFO& range = block.adrsInfo->at(r);
+            if (!range.low)
+                continue;
+            long long keys = 1;
+            for (int k = 0; k < keyBytes; ++k)
+                keys *= std::max(0, range.high[k] - range.low[k] + 1);
+            if (keys > kMaxKeysPerRange) {
+                t->wide.push_back({0, b, r});
+                continue;
+            }
+            // keys == 0: the range holds no address.
+            for (long long n = 0; n < keys; ++n) {
+                uint32_t key = 0;
+                long long rest = n;
+                for (int k = keyBytes - 1; k >= 0; --k) {
+                    const int span = range.high[k] - range.low[k] + 1;
+                    key |= static_cast<uint32_t>(range.low[k] + rest % span)
+                           << (8 * (keyBytes - 1 - k));
+                    rest /= span;
+                }
+                t->refs.push_back({key, b, r});
+            }
+        }
     }
-    return false;
+    for (TypeIndex& t : m_index) {
+        std::stable_sort(t.refs.begin(), t.refs.end(),
+                         [](const RangeRef& a, const RangeRef& b) { return a.key < b.key; });
+    }
+}
+
+const CEditorBlk::TypeIndex* CEditorBlk::IndexOf(short type) const
+{
+    for (const TypeIndex& t : m_index) {
+        if (t.type == type)
+            return &t;
+    }
+    return nullptr;
+}
+
+int CEditorBlk::MatchBlock(short type, int length, const unsigned char* address,
+                           int& range) const
+{
+    const TypeIndex* t = m_indexed ? IndexOf(type) : nullptr;
+    if (m_indexed && (!t || t->length == length)) {
+        if (!t)
+            return -1;
+        const auto holds = [&](const RangeRef& ref) {
+            return rangeHolds(m_blocks.at(ref.block).adrsInfo->at(ref.range), address, length);
+        };
+        const uint32_t key = addressKey(address, length);
+        auto it = std::lower_bound(t->refs.begin(), t->refs.end(), key,
+                                   [](const RangeRef& ref, uint32_t k) { return ref.key < k; });
+        int block = -1;
+        for (; it != t->refs.end() && it->key == key; ++it) {
+            if (holds(*it)) {
+                block = it->block;
+                range = it->range;
+                break;
+            }
+        }
+        // A wide range earlier in list order wins.
+        for (const RangeRef& ref : t->wide) {
+            if (block >= 0 && (ref.block > block || (ref.block == block && ref.range > range)))
+                break;
+            if (holds(ref)) {
+                block = ref.block;
+                range = ref.range;
+                break;
+            }
+        }
+        return block;
+    }
+    // Not indexed with this address length: scan the list.
+    for (int b = 0; b < m_blocks.size(); ++b) {
+        if (m_blocks.at(b).midiType != type)
+            continue;
+        range = firstRange(m_blocks.at(b), address, length);
+        if (range >= 0)
+            return b;
+    }
+    return -1;
 }
 
 bool CEditorBlk::FindBlock(short type, const unsigned char* address, unsigned char* base,
                            BLK& block, int& index, bool substitute) const
 {
     index = 0;
-    if (!address || AdrLen(type) == 0)
+    const int length = AdrLen(type);
+    if (!address || length == 0)
         return false;
-    for (int i = 0; i < m_blocks.size(); ++i) {
-        const BLK& candidate = m_blocks.at(i);
-        if (candidate.midiType != type || !GetBassAdrs(address, candidate, base))
-            continue;
-        block = candidate;
-        index = i;
-        if (substitute && m_boards)
-            m_boards->CheckPlugInBoardBlk(block);
-        return true;
-    }
-    return false;
+    std::memcpy(base, address, length);
+    int range = 0;
+    const int found = MatchBlock(type, length, address, range);
+    if (found < 0)
+        return false;
+    block = m_blocks.at(found);
+    setBase(block.adrsInfo->at(range), address, length, base);
+    index = found;
+    if (substitute && m_boards)
+        m_boards->CheckPlugInBoardBlk(block);
+    return true;
 }
 
 bool CEditorBlk::GetBlk(short type, const unsigned char* address, BLK& block) const

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class CIniFileJob;
 class CMidiFormat;
 class CPlugInBoardBlk;
@@ -151,6 +153,28 @@ private:
     bool Resolve(short type, const unsigned char* address, Hit& hit) const;
     bool FindBlock(short type, const unsigned char* address, unsigned char* base, BLK& block,
                    int& index, bool substitute) const;
+    // The first block of `type` (list order) with a range holding `address`, and that range;
+    // -1 when none.
+    int MatchBlock(short type, int length, const unsigned char* address, int& range) const;
+
+    // Index of the address ranges of the main blocks, one per MIDI type: each range is filed
+    // under every key (the first two address bytes) it covers, in block and range order; a range
+    // covering too many keys is kept apart and tried on every lookup. Rebuilt whenever the
+    // block list or the format table changes; a type whose address length differs from the one
+    // indexed is looked up by scanning.
+    struct RangeRef {
+        uint32_t key = 0;
+        int block = 0;
+        int range = 0;
+    };
+    struct TypeIndex {
+        int16_t type = 0;
+        int length = 0;
+        std::vector<RangeRef> refs; // sorted by key, list order within a key
+        std::vector<RangeRef> wide; // list order
+    };
+    void BuildIndex();
+    const TypeIndex* IndexOf(short type) const;
     int AdrLen(int type) const;
 
     bool ReadCommonInfo(CIniFileJob& job);
@@ -186,4 +210,6 @@ private:
     QList<PARTASSIGN_DATA>* m_partAssign = nullptr;
     VOICE_NAME_INFO m_voiceName;
     SOLO_MUTE_INFO m_soloMute;
+    std::vector<TypeIndex> m_index;
+    bool m_indexed = false;
 };

@@ -117,6 +117,40 @@ private Q_SLOTS:
         QCOMPARE(model.blocks().GetBlkNumber(0, uc(hexBytes("500000"))), 0);
     }
 
+    // Ranges of blocks that overlap or cover many addresses: the first block in list order
+    // holding the address answers, whichever of its ranges is narrow or wide.
+    void firstBlockInListOrderAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QByteArray>("block"); // empty: none
+        const QByteArray insert("info0=470006,470006"), system("info0=300000,3000FF");
+        const QByteArray wide("info0=000000,7FFFFF");
+        QTest::newRow("narrow block before a wide one") << insert << wide << 0 << QByteArray("410201") << QByteArray("Element");
+        QTest::newRow("wide block holds the rest") << insert << wide << 0 << QByteArray("500000") << QByteArray("Insert");
+        QTest::newRow("wide block before a narrow one") << system << wide << 0 << QByteArray("410201") << QByteArray("System");
+        QTest::newRow("wide range past the last key byte") << insert << QByteArray("info0=7F0000,7FFFFF") << 0 << QByteArray("7FFF7F") << QByteArray("Insert");
+        QTest::newRow("overlap: earlier block") << insert << QByteArray("info0=410000,4103FF") << 0 << QByteArray("410201") << QByteArray("Element");
+        QTest::newRow("range with low above high") << insert << QByteArray("info0=470006,460006") << 0 << QByteArray("470006") << QByteArray();
+        QTest::newRow("one-byte address") << insert << insert << 1 << QByteArray("0A") << QByteArray("Ctrl");
+        QTest::newRow("one-byte address past the range") << insert << insert << 1 << QByteArray("0B") << QByteArray();
+    }
+    void firstBlockInListOrderAnswers()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, type);
+        QFETCH(QByteArray, address);
+        QFETCH(QByteArray, block);
+        BlockModel model;
+        QVERIFY(model.load(DefFixture::variant(m_dir, kFixture, {from}, {to})));
+        BLK found;
+        const bool any = model.blocks().GetBlk(static_cast<short>(type), uc(hexBytes(address)), found);
+        QCOMPARE(any ? QByteArray(found.name) : QByteArray(), block);
+    }
+
     void parameterNumberingAcrossInstances()
     {
         BlockModel model;
