@@ -3,6 +3,7 @@
 #include "blkrecords.h"
 #include "bulk.h"
 #include "corefoundation.h"
+#include "installedmodel.h"
 #include "midictrl.h"
 #include "prmctrl.h"
 #include "recordingport.h"
@@ -170,6 +171,10 @@ private slots:
     void ignoresShortAndUnterminatedMessages_data();
     void ignoresShortAndUnterminatedMessages();
     void dumpWhileIdleIsAnnouncedButNotStored();
+    void refusesBrokenBulkLists_data();
+    void refusesBrokenBulkLists();
+    void walksEveryValueOfEachRangedByte_data();
+    void walksEveryValueOfEachRangedByte();
 };
 
 void TestBulk::recognisesIdentityReply_data()
@@ -472,6 +477,110 @@ void TestBulk::dumpWhileIdleIsAnnouncedButNotStored()
     QCOMPARE(received.count(), reply.size());
     QCOMPARE(rig.consoleVoice(kFirstBank, 0), before);
     QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
+}
+
+// The controller fixture's bulk lists: one pattern each and one list of one entry.
+void TestBulk::refusesBrokenBulkLists_data()
+{
+    QTest::addColumn<QByteArrayList>("from");
+    QTest::addColumn<QByteArrayList>("to");
+    QTest::addColumn<bool>("built");
+    QTest::newRow("as installed") << QByteArrayList() << QByteArrayList() << true;
+    QTest::newRow("number position outside the address")
+        << QByteArrayList {"0E007F,2,0"} << QByteArrayList {"0E007F,3,0"} << false;
+    QTest::newRow("range end below its start")
+        << QByteArrayList {"0=0,0E0000,0E0000,0E007F,1"}
+        << QByteArrayList {"0=0,0E0000,0E0100,0E007F,1"} << false;
+    QTest::newRow("address shorter than its type's")
+        << QByteArrayList {"0E007F,1"} << QByteArrayList {"0E00,1"} << false;
+    QTest::newRow("unknown MIDI type")
+        << QByteArrayList {"0=0,0E0000,0E0000,0E007F,1"}
+        << QByteArrayList {"0=9,0E0000,0E0000,0E007F,1"} << false;
+    QTest::newRow("footer section missing") << QByteArrayList {"[hooter]"}
+                                            << QByteArrayList {"[hoofer]"} << false;
+    QTest::newRow("time-out missing") << QByteArrayList {"time_out="}
+                                      << QByteArrayList {"timeout="} << false;
+    QTest::newRow("more entries counted than given")
+        << QByteArrayList {"name=User\r\nsize=1"} << QByteArrayList {"name=User\r\nsize=2"}
+        << false;
+}
+
+void TestBulk::refusesBrokenBulkLists()
+{
+    QFETCH(QByteArrayList, from);
+    QFETCH(QByteArrayList, to);
+    QFETCH(bool, built);
+    Installation installation(from, to);
+    CPrmCtrl ctrl(nullptr);
+    QCOMPARE(ctrl.CreatePrmCtrl(0), built);
+    if (built) {
+        QCOMPARE(ctrl.Bulk()->GetBulkReqCategorySize(), 1);
+        QCOMPARE(ctrl.Bulk()->GetBulkReqCategoryName(0), QStringLiteral("User"));
+        QCOMPARE(ctrl.Bulk()->GetBulkReqTotalNum(0), 128);
+        QCOMPARE(ctrl.GetBulkReqTimeOut(), 3000);
+    }
+}
+
+void TestBulk::walksEveryValueOfEachRangedByte_data()
+{
+    QTest::addColumn<QByteArray>("entry");     // fixed address, range start, range end
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QByteArrayList>("asked"); // addresses of the requests, in order
+    QTest::addColumn<QByteArray>("data");
+    const QByteArrayList middle {"300000", "300100", "300200", "300300"};
+    QTest::newRow("middle byte") << QByteArray("300000,300000,300300") << -1 << middle
+                                 << QByteArray();
+    QTest::newRow("middle byte with interval")
+        << QByteArray("300000,300000,300300") << 20
+        << QByteArrayList {"120000", "120100", "120200", "120300"} << QByteArray(1, 0x14);
+    QTest::newRow("last byte then first")
+        << QByteArray("000000,000001,010002") << -1
+        << QByteArrayList {"000001", "000002", "000000", "010000"} << QByteArray();
+    QTest::newRow("zero address keeps the plain form")
+        << QByteArray("000000,000000,000000") << 20 << QByteArrayList {"000000"}
+        << QByteArray();
+    QTest::newRow("single address takes the start's bits")
+        << QByteArray("300000,000005,000005") << -1 << QByteArrayList {"300005"}
+        << QByteArray();
+}
+
+// Plain entries: each reply is stored and lets the walk send the next request at once.
+void TestBulk::walksEveryValueOfEachRangedByte()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(int, interval);
+    QFETCH(QByteArrayList, asked);
+    QFETCH(QByteArray, data);
+    Installation installation({"0=0,0E0000,0E0000,0E007F,1"}, {"0=0," + entry + ",0"});
+    CPrmCtrl ctrl(nullptr);
+    QVERIFY(ctrl.CreatePrmCtrl(0));
+    RecordingPort port;
+    ctrl.SetMIDI(&port, 0);
+    CBulk& bulk = *ctrl.Bulk();
+    QCOMPARE(bulk.GetBulkReqTotalNum(0), asked.size());
+    QSignalSpy progress(&bulk, &CBulk::bulkRcvProgressChanged);
+    bulk.BulkReq(0, interval);
+    const unsigned char value = 0x01;
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        QCOMPARE(port.messages.size(), i + 1);
+        const QByteArray address = QByteArray::fromHex(asked.at(i));
+        int length = 0;
+        std::unique_ptr<unsigned char[]> expected(CMidiCtrl(&ctrl, 0).PreProcessBulkRequest(
+            0, reinterpret_cast<const unsigned char*>(address.constData()),
+            reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<short>(data.size()), length));
+        QCOMPARE(port.messages.at(i).toHex(),
+                 QByteArray(reinterpret_cast<const char*>(expected.get()), length).toHex());
+        QVERIFY(progress.isEmpty());
+        std::unique_ptr<unsigned char[]> reply(CMidiCtrl(&ctrl, 0).PreProcessBulkOut(
+            0, reinterpret_cast<const unsigned char*>(address.constData()), &value, 1, length));
+        QVERIFY(reply);
+        bulk.MidiRecieve(reply.get(), length);
+    }
+    QCOMPARE(port.messages.size(), asked.size());
+    QCOMPARE(bulk.GetState(), uint32_t(CBulk::kIdle));
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress.at(0).at(0).toInt(), 100);
 }
 
 QTEST_GUILESS_MAIN(TestBulk)
