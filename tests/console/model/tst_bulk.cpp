@@ -171,6 +171,7 @@ private slots:
     void ignoresShortAndUnterminatedMessages_data();
     void ignoresShortAndUnterminatedMessages();
     void dumpWhileIdleIsAnnouncedButNotStored();
+    void ignoresVoiceOtherThanTheOneAsked();
     void refusesBrokenBulkLists_data();
     void refusesBrokenBulkLists();
     void walksEveryValueOfEachRangedByte_data();
@@ -477,6 +478,33 @@ void TestBulk::dumpWhileIdleIsAnnouncedButNotStored()
     QCOMPARE(received.count(), reply.size());
     QCOMPARE(rig.consoleVoice(kFirstBank, 0), before);
     QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
+}
+
+void TestBulk::ignoresVoiceOtherThanTheOneAsked()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    rig.scrambleBank(kFirstBank);
+    for (const QByteArray& message : rig.firstReply(kFirstBank))
+        rig.feed(message);
+    const QList<QByteArray> asked = rig.sim.TakeOutput();
+    QCOMPARE(rig.port.messages.size(), 2);
+    // Voice 0 comes again, with other data, while voice 1 is awaited: its header and footer are
+    // ignored, its blocks not stored, and no request follows.
+    const QByteArray stored = rig.consoleVoice(kFirstBank, 0);
+    QVERIFY(rig.sim.SetVoiceData(kFirstBank, 0, rig.sim.VoiceData(kFirstBank, 1)));
+    rig.sim.Write(rig.port.messages.at(0));
+    const QList<QByteArray> repeated = rig.sim.TakeOutput();
+    QVERIFY(!repeated.isEmpty());
+    for (const QByteArray& message : repeated)
+        rig.feed(message);
+    QCOMPARE(rig.consoleVoice(kFirstBank, 0), stored);
+    QCOMPARE(rig.port.messages.size(), 2);
+    // The asked voice still completes the step.
+    for (const QByteArray& message : asked)
+        rig.feed(message);
+    QCOMPARE(rig.consoleVoice(kFirstBank, 1), rig.sim.VoiceData(kFirstBank, 1));
+    QCOMPARE(rig.port.messages.size(), 3);
 }
 
 // The controller fixture's bulk lists: one pattern each and one list of one entry.
