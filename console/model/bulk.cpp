@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -192,9 +193,8 @@ void CBulk::ReadPresetLists(CIniFileJob& job)
     m_presetFile = QString::fromLatin1(file);
     if (!job.GetItem("explanation_no", m_explanationNo))
         m_explanationNo = 0;
-    QList<BULKREQ> lists;
-    if (ReadReqLists(job, "preset_bulk_req_list", lists, m_presetTimeOut, m_presetWaitTime))
-        m_presetLists = lists;
+    // Lists read before a broken one are kept.
+    ReadReqLists(job, "preset_bulk_req_list", m_presetLists, m_presetTimeOut, m_presetWaitTime);
 }
 
 QString CBulk::GetBulkReqCategoryName(int list) const
@@ -202,20 +202,24 @@ QString CBulk::GetBulkReqCategoryName(int list) const
     return list >= 0 && list < m_bankLists.size() ? m_bankLists.at(list).name : QString();
 }
 
-// Requests a list asks for: per entry the product of its address bytes' range widths.
+// Requests a list asks for: per entry the product of its address bytes' range widths, held at
+// INT_MAX for ranges no instrument could answer.
 int CBulk::TotalRequests(const QList<BULKREQ>& lists, int list)
 {
     if (list < 0 || list >= lists.size())
         return 0;
-    int total = 0;
+    constexpr qint64 kMost = std::numeric_limits<int>::max();
+    qint64 total = 0;
     for (const BULKADRSINFO& entry : lists.at(list).entries) {
-        int product = 1;
-        for (qsizetype i = 0; i < entry.adrs.size(); ++i)
+        qint64 product = 1;
+        for (qsizetype i = 0; i < entry.adrs.size(); ++i) {
             product *= static_cast<uint8_t>(entry.rangeEnd.at(i))
                 - static_cast<uint8_t>(entry.rangeStart.at(i)) + 1;
-        total += product;
+            product = std::min(product, kMost);
+        }
+        total = std::min(total + product, kMost);
     }
-    return total;
+    return static_cast<int>(total);
 }
 
 int CBulk::GetBulkReqTotalNum(short list) const
@@ -323,8 +327,9 @@ void CBulk::ReportProgress()
     const qint64 now = m_clock();
     if (now - m_progressStart <= kProgressInterval)
         return;
-    const int percent = m_requestsExpected > 0 ? m_requestsSent * 100 / m_requestsExpected : 0;
-    emit bulkRcvProgressChanged(std::min(percent, 99));
+    const qint64 percent =
+        m_requestsExpected > 0 ? qint64(m_requestsSent) * 100 / m_requestsExpected : 0;
+    emit bulkRcvProgressChanged(static_cast<int>(std::min<qint64>(percent, 99)));
     m_progressStart = now;
 }
 
