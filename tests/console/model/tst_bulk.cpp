@@ -383,10 +383,17 @@ void TestBulk::reportsInjectedFaultAndStoresNothingMore_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("blockRefused");
-    QTest::newRow("checksum") << int(SimInstrument::Fault::WrongChecksum) << 1 << true;
-    QTest::newRow("byte count") << int(SimInstrument::Fault::WrongByteCount) << 2 << true;
-    QTest::newRow("block missing") << int(SimInstrument::Fault::MissingBlock) << 3 << false;
-    QTest::newRow("block twice") << int(SimInstrument::Fault::ExtraBlock) << 3 << false;
+    QTest::addColumn<bool>("multi");
+    QTest::newRow("checksum") << int(SimInstrument::Fault::WrongChecksum) << 1 << true << false;
+    QTest::newRow("byte count") << int(SimInstrument::Fault::WrongByteCount) << 2 << true
+                                << false;
+    QTest::newRow("block missing") << int(SimInstrument::Fault::MissingBlock) << 3 << false
+                                   << false;
+    QTest::newRow("block twice") << int(SimInstrument::Fault::ExtraBlock) << 3 << false << false;
+    QTest::newRow("multi block missing") << int(SimInstrument::Fault::MissingBlock) << 3 << false
+                                         << true;
+    QTest::newRow("multi checksum") << int(SimInstrument::Fault::WrongChecksum) << 1 << true
+                                    << true;
 }
 
 void TestBulk::reportsInjectedFaultAndStoresNothingMore()
@@ -394,6 +401,7 @@ void TestBulk::reportsInjectedFaultAndStoresNothingMore()
     QFETCH(int, fault);
     QFETCH(int, code);
     QFETCH(bool, blockRefused);
+    QFETCH(bool, multi);
     Rig rig;
     QVERIFY(rig.start());
     const QByteArray before0 = rig.consoleVoice(kFirstBank, 0);
@@ -402,12 +410,15 @@ void TestBulk::reportsInjectedFaultAndStoresNothingMore()
     rig.sim.SetFaultBlock(1);
     rig.sim.SetFault(static_cast<SimInstrument::Fault>(fault), 1);
     QSignalSpy errors(&rig.bulk(), &CBulk::bulkRcvErrorOccurred);
-    rig.bulk().BulkReq(kFirstBank, -1);
+    if (multi)
+        rig.bulk().MultiReq(-1);
+    else
+        rig.bulk().BulkReq(kFirstBank, -1);
     rig.pump();
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).toInt(), code);
     // The walk stops; nothing of the next voice arrives.
-    QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kBankRequest));
+    QCOMPARE(rig.bulk().GetState(), uint32_t(multi ? CBulk::kMultiRequest : CBulk::kBankRequest));
     QVERIFY(rig.bulk().IsBulkReceiveError());
     QCOMPARE(rig.consoleVoice(kFirstBank, 1), before1);
     if (blockRefused) {
