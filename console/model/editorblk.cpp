@@ -123,6 +123,16 @@ constexpr int kKeyBytes = 2;
 // A range covering more keys than this is not filed under each of them.
 constexpr long long kMaxKeysPerRange = 256;
 
+constexpr int kMaxPackedBytes = 8;
+
+uint64_t packAddress(const unsigned char* address, int length)
+{
+    uint64_t key = 0;
+    for (int k = 0; k < length; ++k)
+        key = (key << 8) | address[k];
+    return key;
+}
+
 uint32_t addressKey(const unsigned char* address, int length)
 {
     uint32_t key = 0;
@@ -321,6 +331,7 @@ void CEditorBlk::DeleteList()
         DeleteBlk(block);
     m_blocks.clear();
     m_index.clear();
+    m_paramIndex.clear();
     m_indexed = false;
     if (m_nameLists) {
         qDeleteAll(*m_nameLists);
@@ -634,8 +645,10 @@ bool CEditorBlk::GetBassAdrs(const unsigned char* address, const BLK& block,
 void CEditorBlk::BuildIndex()
 {
     m_index.clear();
+    m_paramIndex.assign(m_blocks.size(), BlockParams());
     m_indexed = true;
     for (int b = 0; b < m_blocks.size(); ++b) {
+        IndexParams(b);
         const BLK& block = m_blocks.at(b);
         auto t = std::find_if(m_index.begin(), m_index.end(),
                               [&](const TypeIndex& i) { return i.type == block.midiType; });
@@ -675,6 +688,41 @@ void CEditorBlk::BuildIndex()
         std::stable_sort(t.refs.begin(), t.refs.end(),
                          [](const RangeRef& a, const RangeRef& b) { return a.key < b.key; });
     }
+}
+
+void CEditorBlk::IndexParams(int block)
+{
+    BlockParams& index = m_paramIndex[block];
+    const BLK& b = m_blocks.at(block);
+    index.length = AdrLen(b.midiType);
+    index.refs.clear();
+    if (!b.params || index.length > kMaxPackedBytes) {
+        index.length = 0;
+        return;
+    }
+    for (int p = 0; p < b.params->size(); ++p)
+        index.refs.push_back({packAddress(b.params->at(p).adrs, index.length), p});
+    std::stable_sort(index.refs.begin(), index.refs.end(),
+                     [](const ParamRef& x, const ParamRef& y) { return x.key < y.key; });
+}
+
+int CEditorBlk::FindParam(const BLK& block, int index, const unsigned char* base,
+                          int length) const
+{
+    // A board block standing in has a list of its own: scanned.
+    if (index < static_cast<int>(m_paramIndex.size()) && length > 0
+        && m_paramIndex[index].length == length && block.params == m_blocks.at(index).params) {
+        const std::vector<ParamRef>& refs = m_paramIndex[index].refs;
+        const uint64_t key = packAddress(base, length);
+        const auto it = std::lower_bound(refs.begin(), refs.end(), key,
+                                         [](const ParamRef& ref, uint64_t k) { return ref.key < k; });
+        return it != refs.end() && it->key == key ? it->position : -1;
+    }
+    for (int p = 0; p < block.params->size(); ++p) {
+        if (std::memcmp(block.params->at(p).adrs, base, length) == 0)
+            return p;
+    }
+    return -1;
 }
 
 const CEditorBlk::TypeIndex* CEditorBlk::IndexOf(short type) const
@@ -800,19 +848,16 @@ bool CEditorBlk::Resolve(short type, const unsigned char* address, Hit& hit) con
     if (!FindBlock(type, address, base, hit.block, index, true) || !hit.block.params
         || !hit.block.adrsInfo || AdrLen(hit.block.midiType) != length)
         return false;
-    for (int p = 0; p < hit.block.params->size(); ++p) {
-        const BLKPRM& param = hit.block.params->at(p);
-        if (std::memcmp(param.adrs, base, length) != 0)
-            continue;
-        // An address inside low..high but past the last instance has no parameter.
-        const BLKADRINFO& range = hit.block.adrsInfo->at(param.adrsInfo);
-        hit.param = param;
-        hit.position = p;
-        hit.instances = instanceCount(range, length);
-        hit.instance = GetRepeatCount(address, static_cast<short>(length), range);
-        return hit.instance >= 0 && hit.instance < hit.instances;
-    }
-    return false;
+    const int p = FindParam(hit.block, index, base, length);
+    if (p < 0)
+        return false;
+    // An address inside low..high but past the last instance has no parameter.
+    hit.param = hit.block.params->at(p);
+    const BLKADRINFO& range = hit.block.adrsInfo->at(hit.param.adrsInfo);
+    hit.position = p;
+    hit.instances = instanceCount(range, length);
+    hit.instance = GetRepeatCount(address, static_cast<short>(length), range);
+    return hit.instance >= 0 && hit.instance < hit.instances;
 }
 
 bool CEditorBlk::GetBlkPrm(short type, const unsigned char* address, BLK& block,
@@ -1086,6 +1131,11 @@ bool CEditorBlk::SetBlkPrm(short type, const unsigned char* address, const BLKPR
     if (!Resolve(type, address, hit))
         return false;
     (*hit.block.params)[hit.position] = parameter;
+    // The record may bring another address.
+    for (int b = 0; m_indexed && b < m_blocks.size(); ++b) {
+        if (m_blocks.at(b).params == hit.block.params)
+            IndexParams(b);
+    }
     return true;
 }
 

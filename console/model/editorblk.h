@@ -173,8 +173,22 @@ private:
         std::vector<RangeRef> refs; // sorted by key, list order within a key
         std::vector<RangeRef> wide; // list order
     };
+    // The parameters of one main block by address (addresses of up to 8 bytes, packed), in
+    // list order within an address; length 0: not indexed, the list is scanned.
+    struct ParamRef {
+        uint64_t key = 0;
+        int position = 0;
+    };
+    struct BlockParams {
+        int length = 0;
+        std::vector<ParamRef> refs;
+    };
     void BuildIndex();
+    void IndexParams(int block);
     const TypeIndex* IndexOf(short type) const;
+    // Position of the first parameter of `block` (main block `index`, or a board block standing
+    // in for it) whose address is `base`; -1 when none.
+    int FindParam(const BLK& block, int index, const unsigned char* base, int length) const;
     int AdrLen(int type) const;
 
     bool ReadCommonInfo(CIniFileJob& job);
@@ -211,5 +225,6 @@ private:
     VOICE_NAME_INFO m_voiceName;
     SOLO_MUTE_INFO m_soloMute;
     std::vector<TypeIndex> m_index;
+    std::vector<BlockParams> m_paramIndex; // one per block
     bool m_indexed = false;
 };

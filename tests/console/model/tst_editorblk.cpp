@@ -151,6 +151,35 @@ private Q_SLOTS:
         QCOMPARE(any ? QByteArray(found.name) : QByteArray(), block);
     }
 
+    void replacedParameterRecordIsFoundByItsNewAddress()
+    {
+        BlockModel model;
+        QVERIFY(model.load(DefFixture::path(kFixture)));
+        CEditorBlk& blocks = model.blocks();
+        const auto position = [&](const char* address) {
+            BLK block;
+            BLKPRM param;
+            int at = -1;
+            return blocks.GetBlkPrmAndOffset(0, uc(hexBytes(address)), block, param, at) ? at : -1;
+        };
+        BLKPRM volume, mode;
+        QVERIFY(blocks.GetBlkPrm(0, uc(hexBytes("300000")), volume));
+        QVERIFY(blocks.GetBlkPrm(0, uc(hexBytes("300003")), mode));
+        QCOMPARE(position("300003"), 2);
+
+        // Swap the two addresses, one record at a time; the records keep owning one each.
+        BLKPRM moved = mode;
+        moved.adrs = volume.adrs;
+        QVERIFY(blocks.SetBlkPrm(0, uc(hexBytes("300003")), moved));
+        QCOMPARE(position("300003"), -1);
+        QCOMPARE(position("300000"), 0); // the first of two records with the same address
+        moved = volume;
+        moved.adrs = mode.adrs;
+        QVERIFY(blocks.SetBlkPrm(0, uc(hexBytes("300000")), moved));
+        QCOMPARE(position("300000"), 2);
+        QCOMPARE(position("300003"), 0);
+    }
+
     void parameterNumberingAcrossInstances()
     {
         BlockModel model;
