@@ -714,8 +714,8 @@ int CEditorBlk::FindParam(const BLK& block, int index, const unsigned char* base
         && m_paramIndex[index].length == length && block.params == m_blocks.at(index).params) {
         const std::vector<ParamRef>& refs = m_paramIndex[index].refs;
         const uint64_t key = packAddress(base, length);
-        const auto it = std::lower_bound(refs.begin(), refs.end(), key,
-                                         [](const ParamRef& ref, uint64_t k) { return ref.key < k; });
+        const auto before = [](const ParamRef& ref, uint64_t k) { return ref.key < k; };
+        const auto it = std::lower_bound(refs.begin(), refs.end(), key, before);
         return it != refs.end() && it->key == key ? it->position : -1;
     }
     for (int p = 0; p < block.params->size(); ++p) {
