@@ -413,40 +413,49 @@ int CPrmCtrl::GetParamDirtyFlag(unsigned int n, int pos)
 // ---------------------------------------------------------------------------------------------
 // Value conversion and texts
 
-bool CPrmCtrl::MidiToData(short type, unsigned char* address, unsigned char* in,
+namespace {
+
+using AssignConversion = bool (CAsgnStyle::*)(int16_t, const uint8_t*, uint8_t*, uint8_t) const;
+
+// Converts one value of the parameter at `address` with its own assign style and size.
+bool convertByAssignStyle(CEditorBlk& blocks, const CAsgnStyle& styles, AssignConversion convert,
+                          short type, unsigned char* address, unsigned char* in,
                           unsigned char* out)
 {
     PRMINFO info;
-    if (!m_pEditorBlk->GetPrmInfo(type, address, info))
+    if (!blocks.GetPrmInfo(type, address, info))
         return false;
-    return m_pAsgnStyle->MidiToData(info.asgnStyle, in, out, info.size);
+    return (styles.*convert)(info.asgnStyle, in, out, info.size);
+}
+
+} // namespace
+
+bool CPrmCtrl::MidiToData(short type, unsigned char* address, unsigned char* in,
+                          unsigned char* out)
+{
+    return convertByAssignStyle(*m_pEditorBlk, *m_pAsgnStyle, &CAsgnStyle::MidiToData, type,
+                                address, in, out);
 }
 
 bool CPrmCtrl::MidiToDataMin(short type, unsigned char* address, unsigned char* in,
                              unsigned char* out)
 {
-    PRMINFO info;
-    if (!m_pEditorBlk->GetPrmInfo(type, address, info))
-        return false;
-    return m_pAsgnStyle->MidiToDataMin(info.asgnStyle, in, out, info.size);
+    return convertByAssignStyle(*m_pEditorBlk, *m_pAsgnStyle, &CAsgnStyle::MidiToDataMin, type,
+                                address, in, out);
 }
 
 bool CPrmCtrl::MidiToDataMax(short type, unsigned char* address, unsigned char* in,
                              unsigned char* out)
 {
-    PRMINFO info;
-    if (!m_pEditorBlk->GetPrmInfo(type, address, info))
-        return false;
-    return m_pAsgnStyle->MidiToDataMax(info.asgnStyle, in, out, info.size);
+    return convertByAssignStyle(*m_pEditorBlk, *m_pAsgnStyle, &CAsgnStyle::MidiToDataMax, type,
+                                address, in, out);
 }
 
 bool CPrmCtrl::DataToMidi(short type, unsigned char* address, unsigned char* in,
                           unsigned char* out)
 {
-    PRMINFO info;
-    if (!m_pEditorBlk->GetPrmInfo(type, address, info))
-        return false;
-    return m_pAsgnStyle->DataToMidi(info.asgnStyle, in, out, info.size);
+    return convertByAssignStyle(*m_pEditorBlk, *m_pAsgnStyle, &CAsgnStyle::DataToMidi, type,
+                                address, in, out);
 }
 
 bool CPrmCtrl::GetValToStr(unsigned int type, unsigned char* address, unsigned char* data,
