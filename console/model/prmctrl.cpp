@@ -8,7 +8,7 @@
 #include "editorblk.h"
 #include "modulepath.h"
 #include "pluginboardblk.h"
-#include "specialprminfo.h"
+#include "prmfuncinfo.h"
 
 #include <QtGlobal>
 

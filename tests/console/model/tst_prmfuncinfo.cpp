@@ -1,17 +1,17 @@
-// Special parameter functions read from data/changes/special.tpm and variants of it: the list,
+// Special parameter functions read from data/changes/functions.tpm and variants of it: the list,
 // the per-part entries stepped from the first, and malformed function sections. What the
 // functions do to the model is tested through the controller (tst_prmctrlchanges).
 
 #include "deffixture.h"
 #include "listfixture.h"
-#include "specialprminfo.h"
+#include "prmfuncinfo.h"
 
 #include <QtTest>
 
 namespace {
 
 using Bytes = QByteArray;
-constexpr char kFixture[] = "changes/special.tpm";
+constexpr char kFixture[] = "changes/functions.tpm";
 
 // The type and entry count of every function read, e.g. "100x16".
 QList<Bytes> functionsOf(const CSpecialPrmInfo& info)
@@ -109,4 +109,4 @@ void TestSpecialPrmInfo::failsOnlyForUnreadableFile()
 }
 
 QTEST_GUILESS_MAIN(TestSpecialPrmInfo)
-#include "tst_specialprminfo.moc"
+#include "tst_prmfuncinfo.moc"

@@ -1,4 +1,4 @@
-#include "specialprminfo.h"
+#include "prmfuncinfo.h"
 
 #include "deflist.h"
 #include "inifilejob.h"
