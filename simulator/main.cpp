@@ -30,7 +30,8 @@ constexpr FaultName kFaults[] = {
 };
 
 constexpr const char* kKindNames[] = {"identity request", "identity reply", "bulk request",
-                                      "bulk dump", "parameter change", "other"};
+                                      "bulk dump",        "parameter change", "storage header",
+                                      "storage footer",   "other"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(SimInstrument::Kind::Other) + 1);
 
 // "name" or "name=replies".
@@ -120,9 +121,9 @@ int main(int argc, char** argv)
         const QByteArray bytes = QByteArray::fromHex(text);
         if (bytes.isEmpty())
             continue;
-        const qsizetype seen = sim.TrafficRecord().size();
+        sim.ClearTraffic();
         sim.Write(bytes);
-        for (const SimInstrument::Traffic& entry : sim.TrafficRecord().mid(seen)) {
+        for (const SimInstrument::Traffic& entry : sim.TrafficRecord()) {
             if (entry.direction == SimInstrument::Direction::In)
                 std::cerr << kKindNames[static_cast<int>(entry.kind)]
                           << (entry.accepted ? " accepted" : " refused") << '\n';

@@ -60,6 +60,8 @@ bool SimInstrument::Load(const QString& folder)
     m_voices.clear();
     m_edit.clear();
     m_target = {};
+    m_storageOpen = -1;
+    m_storageClosed = 0;
     if (!m_map.Load(folder))
         return false;
     for (const SimMemoryMap::Block& block : m_map.Blocks())
@@ -174,6 +176,27 @@ bool SimInstrument::TakeFault(Fault fault)
 void SimInstrument::Record(Direction direction, Kind kind, bool accepted, const QByteArray& bytes)
 {
     m_traffic.append({direction, kind, accepted, Now(), bytes});
+    if (m_traffic.size() > m_trafficLimit) {
+        m_traffic.removeFirst();
+        ++m_trafficDropped;
+    }
+}
+
+void SimInstrument::SetTrafficLimit(int records)
+{
+    QMutexLocker lock(&m_lock);
+    m_trafficLimit = std::max(1, records);
+    const qsizetype excess = m_traffic.size() - m_trafficLimit;
+    if (excess > 0) {
+        m_traffic.remove(0, excess);
+        m_trafficDropped += excess;
+    }
+}
+
+qint64 SimInstrument::DroppedTraffic() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_trafficDropped;
 }
 
 QList<SimInstrument::Traffic> SimInstrument::TrafficRecord() const
@@ -186,6 +209,7 @@ void SimInstrument::ClearTraffic()
 {
     QMutexLocker lock(&m_lock);
     m_traffic.clear();
+    m_trafficDropped = 0;
 }
 
 // ---- input
@@ -293,7 +317,7 @@ bool SimInstrument::HandleMessage(const QByteArray& message, Kind& kind)
         }
         if (FitsTemplate(dump, message)) {
             kind = Kind::BulkDump;
-            return HandleDump(type, dump, message);
+            return HandleDump(type, dump, message, kind);
         }
         if (FitsTemplate(change, message)) {
             kind = Kind::ParameterChange;
@@ -472,7 +496,8 @@ qint64 SimInstrument::NextReplyIn() const
 
 // ---- stores
 
-bool SimInstrument::HandleDump(int type, const MIDI_FRMT& format, const QByteArray& message)
+bool SimInstrument::HandleDump(int type, const MIDI_FRMT& format, const QByteArray& message,
+                               Kind& kind)
 {
     const qsizetype length = message.size() - Head(format) - Tail(format);
     if (!ChecksumFits(format, message))
@@ -482,30 +507,48 @@ bool SimInstrument::HandleDump(int type, const MIDI_FRMT& format, const QByteArr
         return false;
     const QByteArray address = message.mid(format.adrs_pos, format.adrsLen);
     const QByteArray data = message.mid(Head(format), length);
-    if (!data.isEmpty()) {
-        if (!m_target.open || m_target.editBuffer)
-            return StoreBlock(type, address, data);
-        // Inside a stored voice's header and footer: the block goes into that voice.
-        const SimMemoryMap::VoiceLayout& layout
-            = m_map.BankLayout(m_target.bank);
-        for (const SimMemoryMap::VoiceBlock& block : layout.blocks) {
-            if (block.type != type || block.address != address
-                || m_map.BlockSize(block.block) != data.size())
-                continue;
-            VoiceBytes(m_target.bank, m_target.voice)->replace(block.offset, data.size(), data);
+    if (data.isEmpty())
+        return HandleFrame(address, kind);
+    if (!m_target.open || m_target.editBuffer)
+        return StoreBlock(type, address, data);
+    // Inside a stored voice's header and footer: the block goes into that voice.
+    const SimMemoryMap::VoiceLayout& layout = m_map.BankLayout(m_target.bank);
+    for (const SimMemoryMap::VoiceBlock& block : layout.blocks) {
+        if (block.type != type || block.address != address
+            || m_map.BlockSize(block.block) != data.size())
+            continue;
+        VoiceBytes(m_target.bank, m_target.voice)->replace(block.offset, data.size(), data);
+        return true;
+    }
+    return false;
+}
+
+bool SimInstrument::HandleFrame(const QByteArray& address, Kind& kind)
+{
+    for (const SimMemoryMap::Storage& storage : m_map.StorageFrames()) {
+        if (address == storage.header) {
+            kind = Kind::StorageHeader;
+            m_storageOpen = storage.category;
             return true;
         }
-        return false;
+        if (address == storage.footer) {
+            kind = Kind::StorageFooter;
+            if (m_storageOpen != storage.category)
+                return false;
+            m_storageOpen = -1;
+            ++m_storageClosed;
+            return true;
+        }
     }
     const auto& dumps = m_map.EditDumps();
-    for (qsizetype kind = 0; kind < dumps.size(); ++kind) {
-        if (address == dumps.at(kind).header) {
+    for (qsizetype i = 0; i < dumps.size(); ++i) {
+        if (address == dumps.at(i).header) {
             m_target = {true, true, -1, -1};
-            m_editKind = static_cast<int>(kind);
+            m_editKind = static_cast<int>(i);
             return true;
         }
-        if (address == dumps.at(kind).footer) {
-            const bool closes = m_target.open && m_target.editBuffer && m_editKind == kind;
+        if (address == dumps.at(i).footer) {
+            const bool closes = m_target.open && m_target.editBuffer && m_editKind == i;
             if (closes)
                 m_target = {};
             return closes;
@@ -598,6 +641,18 @@ bool SimInstrument::SetEditBlock(int type, const QByteArray& address, const QByt
 {
     QMutexLocker lock(&m_lock);
     return StoreBlock(type, address, data);
+}
+
+int SimInstrument::OpenStorage() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_storageOpen;
+}
+
+int SimInstrument::ClosedStorageFrames() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_storageClosed;
 }
 
 QByteArray SimInstrument::ParameterBytes(int type, const QByteArray& address) const

@@ -34,7 +34,16 @@ public:
     static constexpr int kFaultCount = 6;
 
     enum class Direction { In, Out };
-    enum class Kind { IdentityRequest, IdentityReply, BulkRequest, BulkDump, ParameterChange, Other };
+    enum class Kind {
+        IdentityRequest,
+        IdentityReply,
+        BulkRequest,
+        BulkDump,
+        ParameterChange,
+        StorageHeader,   // the dump that opens a multiple-bulk send
+        StorageFooter,   // the dump that closes it
+        Other,
+    };
     struct Traffic {
         Direction direction = Direction::In;
         Kind kind = Kind::Other;
@@ -97,7 +106,17 @@ public:
     // The current bytes of the edit-buffer parameter whose first byte has `address`.
     QByteArray ParameterBytes(int type, const QByteArray& address) const;
 
+    // Storage frames, the header and footer dumps around a multiple-bulk send: the bulk-out
+    // category of the frame now open (-1: none), and the number of frames closed by their footer.
+    int OpenStorage() const;
+    int ClosedStorageFrames() const;
+
+    // The record keeps the newest `records` entries (at least 1); older ones are dropped and
+    // counted. ClearTraffic() empties it and resets the count.
+    static constexpr int kDefaultTrafficLimit = 100000;
+    void SetTrafficLimit(int records);
     QList<Traffic> TrafficRecord() const;
+    qint64 DroppedTraffic() const;
     void ClearTraffic();
 
 private:
@@ -122,7 +141,9 @@ private:
     bool HandleIdentity(const QByteArray& message);
     bool HandleMessage(const QByteArray& message, Kind& kind);
     bool HandleRequest(int type, const MIDI_FRMT& format, const QByteArray& message);
-    bool HandleDump(int type, const MIDI_FRMT& format, const QByteArray& message);
+    bool HandleDump(int type, const MIDI_FRMT& format, const QByteArray& message, Kind& kind);
+    // A dump without data: a storage, edit-buffer or voice header or footer.
+    bool HandleFrame(const QByteArray& address, Kind& kind);
     bool HandleChange(int type, const MIDI_FRMT& format, const QByteArray& message);
     bool StoreBlock(int type, const QByteArray& address, const QByteArray& data);
     // The message has the format's fixed bytes, with this instrument's device number.
@@ -166,5 +187,9 @@ private:
     QList<QList<QByteArray>> m_voices;   // [bank][voice]
     QList<QByteArray> m_edit;            // [block]
     Target m_target;
+    int m_storageOpen = -1;
+    int m_storageClosed = 0;
     QList<Traffic> m_traffic;
+    int m_trafficLimit = kDefaultTrafficLimit;
+    qint64 m_trafficDropped = 0;
 };

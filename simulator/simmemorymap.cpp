@@ -115,6 +115,7 @@ bool SimMemoryMap::Load(const QString& folder)
     m_headers.clear();
     m_footers.clear();
     m_editDumps.clear();
+    m_storage.clear();
     m_error.clear();
     const QString path = QDir(folder).filePath(QLatin1String(kMainFile));
     if (!m_formats.MakeList(path))
@@ -124,7 +125,7 @@ bool SimMemoryMap::Load(const QString& folder)
         return Fail(QStringLiteral("cannot open %1").arg(path));
     return ReadBlocks(job) && ReadLayouts(job) && ReadBanks(job)
         && ReadPatterns(job, "header", m_headers) && ReadPatterns(job, "hooter", m_footers)
-        && ReadEditDumps(job);
+        && ReadEditDumps(job) && ReadStorage(job);
 }
 
 bool SimMemoryMap::ReadBlocks(CIniFileJob& job)
@@ -149,6 +150,11 @@ bool SimMemoryMap::ReadBlock(CIniFileJob& job, const QByteArray& name)
     QList<QByteArray> tokens;
     if (!job.GetItem("MemSize", size) || size < 0 || !LineTokens(job, "midi", tokens)
         || tokens.isEmpty() || !Number(tokens.first(), block.type))
+        return false;
+    block.sendType = block.type;
+    if (LineTokens(job, "midiformat", tokens)
+        && (tokens.isEmpty() || !Number(tokens.first(), block.sendType)
+            || AddressLength(block.sendType) <= 0))
         return false;
     const int length = AddressLength(block.type);
     if (length <= 0 || !job.GetItem("adrsInfoSize", ranges) || !job.GetItem("BlkPrmSize", parameters)
@@ -311,6 +317,36 @@ bool SimMemoryMap::ReadEditDumps(CIniFileJob& job)
                                 .arg(QString::fromLatin1(name)).arg(i));
         }
         m_editDumps.append(dump);
+    }
+    return true;
+}
+
+// Optional: without the section, or its "WaitTime", no category has a storage frame. A key
+// "header<i>" or "footer<i>" per bulk-out category i: MIDI type, address, range start, range end,
+// one number; only the type and the address matter.
+bool SimMemoryMap::ReadStorage(CIniFileJob& job)
+{
+    int categories = 0, wait = 0;
+    if (!job.GetSection("bulk_out_list") || !job.GetItem("size", categories)
+        || !job.GetSection("multiple_bulk_control") || !job.GetItem("WaitTime", wait))
+        return true;
+    const auto address = [this, &job](const QByteArray& key, QByteArray& out) {
+        QList<QByteArray> tokens;
+        if (!LineTokens(job, key.constData(), tokens))
+            return true;
+        int type = 0;
+        if (tokens.size() < 5 || !Number(tokens.at(0), type))
+            return false;
+        out = HexBytes(tokens.at(1), AddressLength(type));
+        return !out.isEmpty();
+    };
+    for (int i = 0; i < categories; ++i) {
+        Storage storage;
+        storage.category = i;
+        if (!address("header" + Name(i), storage.header) || !address("footer" + Name(i), storage.footer))
+            return Fail(QStringLiteral("[multiple_bulk_control] line of category %1 is malformed").arg(i));
+        if (!storage.header.isEmpty() || !storage.footer.isEmpty())
+            m_storage.append(storage);
     }
     return true;
 }

@@ -18,6 +18,7 @@ public:
     struct Block {
         QByteArray name;
         int type = 0;
+        int sendType = 0;     // the MIDI type whose parameter-change form the block's writes use
         QByteArray first;     // the block's lowest address: a dump of the block carries this one
         QByteArray defaults;  // one byte per data byte of the block
     };
@@ -58,6 +59,14 @@ public:
         VoiceLayout blocks;
     };
 
+    // The storage header and footer that frame a multiple-bulk send for one bulk-out category;
+    // either may be empty.
+    struct Storage {
+        int category = 0;
+        QByteArray header;
+        QByteArray footer;
+    };
+
     static constexpr char kMainFile[] = "VEKT5_7.tpm";
 
     // `folder` holds the main definition file. False, with the reason in Error(), when a section
@@ -87,6 +96,7 @@ public:
     QByteArray FooterAddress(int bank, int voice) const;
     const QList<Pattern>& Headers() const { return m_headers; }
     const QList<EditDump>& EditDumps() const { return m_editDumps; }
+    const QList<Storage>& StorageFrames() const { return m_storage; }
 
 private:
     bool Fail(const QString& why);
@@ -96,6 +106,7 @@ private:
     bool ReadBanks(CIniFileJob& job);
     bool ReadPatterns(CIniFileJob& job, const char* section, QList<Pattern>& out);
     bool ReadEditDumps(CIniFileJob& job);
+    bool ReadStorage(CIniFileJob& job);
     // Appends the block whose first address is `address`; false when there is none.
     bool AppendBlock(int type, const QByteArray& address, VoiceLayout& layout);
     static QByteArray Key(int type, const QByteArray& address);
@@ -109,5 +120,6 @@ private:
     QList<Pattern> m_headers;
     QList<Pattern> m_footers;
     QList<EditDump> m_editDumps;
+    QList<Storage> m_storage;
     QString m_error;
 };

@@ -15,6 +15,7 @@ using Kind = SimInstrument::Kind;
 using Direction = SimInstrument::Direction;
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Kind)
 
 namespace {
 
@@ -83,6 +84,30 @@ QByteArray Pattern(qsizetype size, int seed)
     return out;
 }
 
+// The installed main definition file with `from` (found exactly once) replaced by `to`, written
+// into `folder`.
+bool WriteVariant(const QTemporaryDir& folder, const QByteArray& from, const QByteArray& to)
+{
+    QFile source(QStringLiteral(KT_INSTALLATION_DIR "/") + QLatin1String(SimMemoryMap::kMainFile));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = source.readAll();
+    if (bytes.count(from) != 1)
+        return false;
+    bytes.replace(from, to);
+    QFile variant(folder.filePath(QLatin1String(SimMemoryMap::kMainFile)));
+    return variant.open(QIODevice::WriteOnly) && variant.write(bytes) == bytes.size();
+}
+
+// Storage frames for bulk-out categories 0 and 1, put in front of the bulk-out list.
+const QByteArray kBulkOutList = "[bulk_out_list]";
+QByteArray WithStorage(const QByteArray& lines)
+{
+    return "[multiple_bulk_control]\r\nWaitTime=100\r\n" + lines + "\r\n" + kBulkOutList;
+}
+const QByteArray kStorageLines = "header0=0,0E7000,0E7000,0E7000,0\r\nfooter0=0,0F7000,0F7000,0F7000,0\r\n"
+                                 "header1=0,0E7100,0E7100,0E7100,0\r\nfooter1=0,0F7100,0F7100,0F7100,0";
+
 // The data blocks of a reply between its header and footer dumps, concatenated.
 QByteArray BlockData(const QList<QByteArray>& reply)
 {
@@ -123,6 +148,10 @@ private slots:
     void countedFaultSpoilsOnlyItsReplies();
     void slowRepliesWaitForTheClock();
     void recordsAllTraffic();
+    void dropsOldestTrafficBeyondItsLimit();
+    void tracksStorageFrames_data();
+    void tracksStorageFrames();
+    void storesBankSentInsideStorageFrame();
 
 private:
     QList<QByteArray> Ask(const QByteArray& message)
@@ -171,6 +200,11 @@ void TestSimInstrument::refusesMalformedDefinitionSet_data()
     QTest::newRow("edit-buffer header over a range")
         << QByteArray("[OutCurrent0]\r\nheader=0,0E0F00,0E0F00,0E0F00")
         << QByteArray("[OutCurrent0]\r\nheader=0,0E0F00,0E0F00,0E0F01") << QStringLiteral("OutCurrent0");
+    QTest::newRow("storage header with a short address")
+        << kBulkOutList << WithStorage("header1=0,0E70,0E70,0E70,0") << QStringLiteral("category 1");
+    QTest::newRow("send type without an address space")
+        << QByteArray("Name=NrmCommon1") << QByteArray("midiformat=7\r\nName=NrmCommon1")
+        << QStringLiteral("NrmCommon1");
 }
 
 void TestSimInstrument::refusesMalformedDefinitionSet()
@@ -178,16 +212,8 @@ void TestSimInstrument::refusesMalformedDefinitionSet()
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
     QFETCH(QString, named);
-    QFile source(QStringLiteral(KT_INSTALLATION_DIR "/") + QLatin1String(SimMemoryMap::kMainFile));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QByteArray bytes = source.readAll();
-    QCOMPARE(bytes.count(from), 1);
-    bytes.replace(from, to);
     QTemporaryDir folder;
-    QFile variant(folder.filePath(QLatin1String(SimMemoryMap::kMainFile)));
-    QVERIFY(variant.open(QIODevice::WriteOnly));
-    QCOMPARE(variant.write(bytes), bytes.size());
-    variant.close();
+    QVERIFY(WriteVariant(folder, from, to));
     SimInstrument sim;
     QVERIFY(!sim.Load(folder.path()));
     QVERIFY2(sim.Error().contains(named), qPrintable(sim.Error()));
@@ -561,6 +587,127 @@ void TestSimInstrument::recordsAllTraffic()
     QCOMPARE(out, delivered);
     m_sim->ClearTraffic();
     QVERIFY(m_sim->TrafficRecord().isEmpty());
+}
+
+void TestSimInstrument::dropsOldestTrafficBeyondItsLimit()
+{
+    m_sim->SetTrafficLimit(5);
+    for (int i = 0; i < 3; ++i) {
+        m_now = 1000 + i;
+        Ask(Hex("F07E7F0601F7"));
+    }
+    QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 5);
+    QCOMPARE(m_sim->DroppedTraffic(), 1);
+    QCOMPARE(record.first().direction, Direction::Out);   // the first request went
+    QCOMPARE(record.first().timeMs, 1000);
+    QCOMPARE(record.last().kind, Kind::IdentityReply);
+    QCOMPARE(record.last().timeMs, 1002);
+
+    // A reply longer than the limit keeps only its newest messages.
+    const QList<QByteArray> reply = Ask(Request(Hex("0E0005")));
+    QCOMPARE(reply.size(), 23);
+    record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 5);
+    QCOMPARE(m_sim->DroppedTraffic(), 6 + 24 - 5);
+    QCOMPARE(record.last().bytes, reply.last());
+    QCOMPARE(record.first().bytes, reply.at(reply.size() - 5));
+
+    // A lower limit drops at once; the count goes on until the record is cleared.
+    m_sim->SetTrafficLimit(2);
+    QCOMPARE(m_sim->TrafficRecord().size(), 2);
+    QCOMPARE(m_sim->DroppedTraffic(), 6 + 24 - 2);
+    QCOMPARE(m_sim->TrafficRecord().first().bytes, reply.at(reply.size() - 2));
+    m_sim->ClearTraffic();
+    QCOMPARE(m_sim->DroppedTraffic(), 0);
+    QVERIFY(m_sim->TrafficRecord().isEmpty());
+}
+
+void TestSimInstrument::tracksStorageFrames_data()
+{
+    QTest::addColumn<bool>("framed");           // the set has storage frames
+    QTest::addColumn<QList<QByteArray>>("addresses");
+    QTest::addColumn<QList<bool>>("accepted");
+    QTest::addColumn<QList<Kind>>("kinds");
+    QTest::addColumn<int>("open");
+    QTest::addColumn<int>("closed");
+    const QByteArray h0 = Hex("0E7000"), f0 = Hex("0F7000"), h1 = Hex("0E7100"), f1 = Hex("0F7100");
+    const Kind H = Kind::StorageHeader, F = Kind::StorageFooter;
+    QTest::newRow("header and its footer") << true << QList {h0, f0} << QList {true, true}
+                                           << QList {H, F} << -1 << 1;
+    QTest::newRow("two frames") << true << QList {h1, f1, h0, f0} << QList {true, true, true, true}
+                                << QList {H, F, H, F} << -1 << 2;
+    QTest::newRow("footer without header") << true << QList {f0} << QList {false} << QList {F}
+                                           << -1 << 0;
+    QTest::newRow("footer of another category") << true << QList {h0, f1} << QList {true, false}
+                                                << QList {H, F} << 0 << 0;
+    QTest::newRow("second header starts a new frame") << true << QList {h0, h1, f1}
+                                                      << QList {true, true, true}
+                                                      << QList {H, H, F} << -1 << 1;
+    QTest::newRow("set without storage frames")
+        << false << QList {h0, f0} << QList {false, false}
+        << QList {Kind::BulkDump, Kind::BulkDump} << -1 << 0;
+}
+
+void TestSimInstrument::tracksStorageFrames()
+{
+    QFETCH(bool, framed);
+    QFETCH(QList<QByteArray>, addresses);
+    QFETCH(QList<bool>, accepted);
+    QFETCH(QList<Kind>, kinds);
+    QFETCH(int, open);
+    QFETCH(int, closed);
+    QTemporaryDir folder;
+    if (framed) {
+        QVERIFY(WriteVariant(folder, kBulkOutList, WithStorage(kStorageLines)));
+        QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
+    }
+    for (const QByteArray& address : addresses)
+        QVERIFY(Ask(MakeDump(address, {})).isEmpty());
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), addresses.size());
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        QCOMPARE(record.at(i).accepted, accepted.at(i));
+        QCOMPARE(record.at(i).kind, kinds.at(i));
+    }
+    QCOMPARE(m_sim->OpenStorage(), open);
+    QCOMPARE(m_sim->ClosedStorageFrames(), closed);
+}
+
+void TestSimInstrument::storesBankSentInsideStorageFrame()
+{
+    QTemporaryDir folder;
+    QVERIFY(WriteVariant(folder, kBulkOutList, WithStorage(kStorageLines)));
+    QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
+    // Voices 0 and 1 of bank 0 as the console sends a category: header, blocks, footer each.
+    QByteArray sent = MakeDump(Hex("0E7000"), {});
+    QList<QByteArray> data;
+    for (int voice = 0; voice < 2; ++voice) {
+        const QList<QByteArray> original = Ask(Request(Hex("0E0000")));
+        QCOMPARE(original.size(), 23);
+        data.append(Pattern(m_sim->VoiceData(0, voice).size(), 40 + voice));
+        qsizetype at = 0;
+        for (const QByteArray& message : original) {
+            Dump dump = Dump::Read(message);
+            if (dump.address.startsWith(Hex("0E00")) || dump.address.startsWith(Hex("0F00")))
+                dump.address[2] = static_cast<char>(voice);
+            sent += MakeDump(dump.address, data.last().mid(at, dump.data.size()));
+            at += dump.data.size();
+        }
+    }
+    sent += MakeDump(Hex("0F7000"), {});
+    m_sim->ClearTraffic();
+    m_sim->Write(sent);
+    QVERIFY(m_sim->TakeOutput().isEmpty());
+    QCOMPARE(m_sim->VoiceData(0, 0), data.at(0));
+    QCOMPARE(m_sim->VoiceData(0, 1), data.at(1));
+    QCOMPARE(m_sim->ClosedStorageFrames(), 1);
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 2 + 2 * 23);
+    for (const SimInstrument::Traffic& entry : record)
+        QVERIFY2(entry.accepted, entry.bytes.toHex().constData());
+    QCOMPARE(record.first().kind, Kind::StorageHeader);
+    QCOMPARE(record.last().kind, Kind::StorageFooter);
 }
 
 QTEST_GUILESS_MAIN(TestSimInstrument)
