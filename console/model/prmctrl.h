@@ -34,6 +34,7 @@ class TMIDIProxyInOut;
 struct BLK;
 struct BLKPRM;
 struct BLKCOMINFO;
+struct BULKOUTITEM;
 struct PLUGIN_BOARD_DATA;
 struct PLUGIN_BOARD_INFO;
 struct PRMINFO;
@@ -237,6 +238,13 @@ public:
     // A copy sharing the category's buffers: callers never free them.
     VCEMEM_INFO GetLibCateInfoAll(short category) const;
     void MoveLibItem(int category, int from, int to, int count);
+    // Library header items of stored voice `number` of `category`, by item `item` of header
+    // template `tpl`: its text, and its bytes into `out` (kLibItemDataSize bytes; a value item
+    // gives the data form in the parameter's size, a number item the number big-endian in the
+    // item's data length). Items wider than kLibItemDataSize - 1 bytes give nothing.
+    static constexpr int kLibItemDataSize = 256;
+    QString GetLibItemName(int tpl, int category, int item, int number);
+    bool GetLibItemData(int tpl, int category, int item, int number, unsigned char* out);
     // Stored voices and the edit buffer.
     bool CopyToEditBuff(short category, short number, bool flag)
     {
@@ -320,6 +328,8 @@ public:
     CBlkAdrs* BlkAdrs() { return &m_BlkAdrs; }
     CBulk* Bulk() { return m_pBulk.get(); }
     int GetBulkReqTimeOut() const;
+    // A copy of the bulk engine's edit-buffer item that sends a voice of kind `item`.
+    BULKOUTITEM GetBulkOutEditBuffItemInfo(short item) const;
     CPlugInBoardBlk* PlugInBoardBlk() { return m_pPlugInBoardBlk.get(); }
     CDispStyle* DispStyle() { return m_pDispStyle.get(); }
     CAsgnStyle* AsgnStyle() { return m_pAsgnStyle.get(); }
@@ -329,6 +339,8 @@ public:
     CSpecialPrmInfo* SpecialPrmInfo() { return m_pSpecialPrmInfo.get(); }
     CRemoteCtrlMng* RemoteCtrlMng() { return &m_RemoteCtrlMng; }
     IMemAPI* MemAPI() const { return m_pMemAPI; }
+    // The partner model of the multi-part library form; null (nothing sets it).
+    CPrmCtrl* SecondPrmCtrl() const { return m_pSecondPrmCtrl; }
     const QString& MainDefinitionFile() const { return m_strDefFile; }
     const QString& DefinitionFolder() const { return m_strDefFolder; }
 

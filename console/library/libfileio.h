@@ -1,0 +1,37 @@
+#pragma once
+// File helpers shared by the library file forms: complete writes through one test seam, the
+// wait cursor of a long file operation, and the texts of [libraryfile_Com].
+
+#include <QtGlobal>
+
+#include <functional>
+
+class CIniFileJob;
+class QIODevice;
+struct COMMON_INFO;
+
+namespace LibFileIO {
+
+// Test seam: the function every library file write goes through (null: QIODevice::write).
+using WriteFunction = std::function<qint64(QIODevice&, const char*, qint64)>;
+void SetWriteFunction(WriteFunction write);
+// Writes all of `data`; false on a short or failed write.
+bool WriteAll(QIODevice& device, const char* data, qint64 length);
+
+// The wait cursor for the scope, where a GUI application runs.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_shown;
+};
+
+// Selects [libraryfile_Com] and reads file_extension, file_filter_w and file_filter_r (whole
+// values); false at the first one missing.
+bool ReadCommonTexts(CIniFileJob& job, COMMON_INFO& common);
+
+} // namespace LibFileIO
