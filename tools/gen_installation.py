@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "installation_tables"))
 
 import boards  # noqa: E402
+import container as qz  # noqa: E402
 import effects  # noqa: E402
 import links  # noqa: E402
 import memory_map  # noqa: E402
@@ -339,7 +340,7 @@ def library_layout():
     return lines
 
 
-def main_definition(groups, kinds, extra_blocks, link_sections):
+def main_definition(groups, kinds, extra_blocks, link_sections, container_info):
     all_blocks = [b for _, blocks in kinds for b in blocks] + extra_blocks
     lines = header_templates() + midi_formats()
     lines += ["[common_info]", "edit_mode=1", "preset_mode=1"]
@@ -349,6 +350,79 @@ def main_definition(groups, kinds, extra_blocks, link_sections):
     lines += link_sections
     lines += voice_memory(kinds) + bulk_lists(kinds)
     lines += string_tables(styles.TABLES) + assign_lists() + library_layout()
+    lines += container_sections(container_info)
+    return lines
+
+
+# ---------------------------------------------------------------- container templates
+
+def u32(v):
+    return v.to_bytes(4, "big")
+
+
+def container_categories():
+    """(category, pair, first record, voices) of the stored banks, in category order."""
+    out, used = [], [0] * len(qz.PAIRS)
+    for c, (_, tpl, count, _, _) in enumerate(vm.CATEGORIES[:vm.USER_BANKS]):
+        out.append((c, tpl, used[tpl], count))
+        used[tpl] += count
+    return out, used
+
+
+def chunk(cid, records, data=b""):
+    body = b"".join(records) + data
+    check(all(len(r) == qz.RECORD for r in records), f"chunk {cid}: a record is not 32 bytes")
+    head = cid.encode("ascii") + u32(qz.CHUNK_HEAD + len(body)) + u32(len(records)) \
+        + u32(qz.RECORD)
+    return head.ljust(qz.CHUNK_HEAD, b"\0") + body
+
+
+def container_template():
+    """The template file: every stored voice has its root, entry and data records, and its
+    data room of the voice's record size."""
+    cats, used = container_categories()
+    blank_name = b" " * qz.NAME_FIELD
+    root = [(u32(sum(used))[2:] + bytes([len(cats)])).ljust(qz.RECORD, b"\0")]
+    entries = [[] for _ in qz.PAIRS]
+    for c, pair, first, count in cats:
+        for v in range(count):
+            fixed = bytes([pair, c]) + v.to_bytes(2, "big")
+            root.append(fixed.ljust(qz.NAME_FIELD, b"\0") + blank_name)
+            entries[pair].append(blank_name + (c.to_bytes(2, "big") + v.to_bytes(2, "big"))
+                                 .ljust(qz.RECORD - qz.NAME_FIELD, b"\0"))
+    chunks = [chunk(qz.ROOT[1], root)]
+    for pair, (entry_id, data_id) in enumerate(qz.PAIRS):
+        size = vm.RECORD_SIZE[pair]
+        start = qz.CHUNK_HEAD + qz.RECORD * used[pair]
+        data = [(u32(i) + u32(size) + u32(start + i * size)).ljust(qz.RECORD, b"\0")
+                for i in range(used[pair])]
+        chunks += [chunk(entry_id, entries[pair]), chunk(data_id, data, bytes(size * used[pair]))]
+    ids = [qz.ROOT[1]] + [i for p in qz.PAIRS for i in p]
+    info = 1 + 8 * len(ids)
+    offset = -(-(qz.FILE_HEADER_SIZE + info) // qz.CHUNK_ALIGN) * qz.CHUNK_ALIGN
+    table, body = bytes([len(ids)]), b""
+    for cid, c in zip(ids, chunks):
+        table += cid.encode("ascii") + u32(offset + len(body))
+        body += c.ljust(-(-len(c) // qz.CHUNK_ALIGN) * qz.CHUNK_ALIGN, b"\0")
+    total = offset + len(body)
+    header = qz.MAGIC + u32(qz.VERSION) + u32(total) + qz.TITLE.ljust(16, b"\0") + u32(len(ids))
+    check(len(header) == qz.FILE_HEADER_SIZE, "container header size")
+    head = (header + table).ljust(offset, b"\0")
+    return head + body, info
+
+
+def duplicate_template():
+    title = qz.DUPLICATE_TITLE.ljust(32, b"\0")
+    return qz.DUPLICATE_MAGIC + u32(qz.VERSION) + u32(12 + len(title)) + title
+
+
+def container_sections(info_size):
+    cats, _ = container_categories()
+    lines = ["[QZBK_Format]", f"DataFile={qz.DATA_FILE}", f"DuplicateFile={qz.DUPLICATE_FILE}",
+             f"FileHeaderSize={qz.FILE_HEADER_SIZE}", f"ChunkInformationSize={info_size}"]
+    lines += list_section("QZBK_CHUNK_INFO", [f"{e},{d}" for e, d in qz.PAIRS],
+                          extra=[f"root={qz.ROOT[0]},{qz.ROOT[1]},{qz.ROOT_DATA_POSITION}"])
+    lines += list_section("QZBK_DATA_INFO", [f"{pair},{first}" for _, pair, first, _ in cats])
     return lines
 
 
@@ -389,10 +463,15 @@ def check_texts(name, lo, hi, assign, display, board_tables=None):
         return
     if display >= FIRST_BOARD_STYLE:
         _, entries = list(board_tables.values())[display - FIRST_BOARD_STYLE]
+        sparse = False
     else:
-        _, entries = list(styles.TABLES.values())[display - 100]
+        table = list(styles.TABLES)[display - 100]
+        _, entries = styles.TABLES[table]
+        sparse = table in styles.SPARSE_TABLES
     keys = {v for v, _ in entries}
-    missing = [v for v in range(to_data(lo, assign), to_data(hi, assign) + 1) if v not in keys]
+    low, high = to_data(lo, assign), to_data(hi, assign)
+    values = (low, high) if sparse else range(low, high + 1)
+    missing = [v for v in values if v not in keys]
     check(not missing, f"{name}: display style {display} has no text for {missing[:4]}")
 
 
@@ -566,8 +645,11 @@ def generate(groups):
     kinds = build_voice_kinds(groups)
     audition = [build_block(groups, n, s, ch) for n, s, ch in memory_map.audition_blocks()]
     link_sections = build_links([b for _, bl in kinds for b in bl] + audition)
-    files = {"VEKT5_7.tpm": main_definition(groups, kinds, audition, link_sections),
-             "parts.ini": parts_ini(), "PresetBankInfo.ini": preset_bank_info()}
+    template, container_info = container_template()
+    files = {"VEKT5_7.tpm": main_definition(groups, kinds, audition, link_sections,
+                                            container_info),
+             "parts.ini": parts_ini(), "PresetBankInfo.ini": preset_bank_info(),
+             qz.DATA_FILE: template, qz.DUPLICATE_FILE: duplicate_template()}
     files.update(board_files(groups))
     validate_records(kinds)
     return files, [b for _, bl in kinds for b in bl] + audition
@@ -599,6 +681,8 @@ def validate(groups, files, blocks):
             if p.display != -1 and p.size <= 2:
                 check_texts(p.name, p.lo, p.hi, p.assign, p.display)
     for path, lines in files.items():
+        if isinstance(lines, bytes):
+            continue
         for line in lines:
             check(len(line.encode("latin-1")) + 2 <= 511, f"{path}: line too long: {line[:40]}")
             check("\t" not in line and ";" not in line, f"{path}: bad character: {line}")
@@ -613,7 +697,10 @@ def write(files, out):
         full = os.path.join(out, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "wb") as f:
-            f.write("".join(l + "\r\n" for l in lines).encode("latin-1"))
+            if isinstance(lines, bytes):  # a binary template
+                f.write(lines)
+            else:
+                f.write("".join(l + "\r\n" for l in lines).encode("latin-1"))
 
 
 def main(argv):

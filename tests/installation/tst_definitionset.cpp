@@ -2,6 +2,7 @@
 // the memory map is consistent, and every compiled-in parameter name finds its parameter.
 
 #include "blkadrs.h"
+#include "definitionlines.h"
 #include "hdr.h"
 #include "inifilejob.h"
 #include "midiformat.h"
@@ -9,10 +10,13 @@
 
 #include <QDir>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+using namespace DefinitionLines;
 
 const QString kDir = QStringLiteral(KT_DEFINITION_DIR);
 const QString kMain = kDir + QStringLiteral("VEKT5_7.tpm");
@@ -53,38 +57,6 @@ struct Block {
         return nullptr;
     }
 };
-
-QByteArray item(CIniFileJob& job, const char* key)
-{
-    char value[CIniFileJob::kValueSize] = {};
-    return job.GetItem(key, value) ? QByteArray(value) : QByteArray();
-}
-
-int number(CIniFileJob& job, const char* key)
-{
-    int v = -1;
-    return job.GetItem(key, v) ? v : -1;
-}
-
-QList<QByteArray> tokens(CIniFileJob& job, const char* key)
-{
-    QList<QByteArray> out;
-    for (const QByteArray& t : item(job, key).split(','))
-        if (!t.isEmpty())
-            out << t.trimmed();
-    return out;
-}
-
-QStringList listNames(CIniFileJob& job, const char* section)
-{
-    QStringList names;
-    if (!job.GetSection(section))
-        return names;
-    const int n = number(job, "size");
-    for (int i = 0; i < n; ++i)
-        names << QString::fromLatin1(item(job, QByteArray::number(i)));
-    return names;
-}
 
 // Reads the blocks of a file's [block_list] the way the block store lays them out.
 bool readBlocks(const QString& path, std::vector<Block>& blocks)
@@ -151,6 +123,14 @@ const Block* blockNamed(const std::vector<Block>& blocks, const QString& name)
     return nullptr;
 }
 
+uint32_t bigEndian32(const QByteArray& bytes, qsizetype at)
+{
+    uint32_t v = 0;
+    for (qsizetype i = at; i < at + 4; ++i)
+        v = v << 8 | uint8_t(bytes.at(i));
+    return v;
+}
+
 // Channels a per-element group repeats over: four normal elements, 73 drum keys.
 int channelCount(int element)
 {
@@ -177,6 +157,7 @@ private Q_SLOTS:
     void editBufferHeadersMapToCurrentCategories();
     void boardFilesReplaceOnlyTheirNativeBlock();
     void voiceSelectBanksNameStoredCategories();
+    void containerTemplateHoldsEveryStoredVoice();
 
 private:
     std::vector<Block> m_blocks;
@@ -458,6 +439,104 @@ void TestDefinitionSet::voiceSelectBanksNameStoredCategories()
         QVERIFY(!banks.contains((msb << 8) | lsb));
         banks << ((msb << 8) | lsb);
     }
+}
+
+// The container form fills its template: a chunk table from FileHeaderSize + 1 in steps of 8,
+// 32-byte chunk heads and records, a root record per stored voice after root record 0, entry and
+// data records from each category's first record on, and the voice's blocks at the data offset
+// its data record gives.
+void TestDefinitionSet::containerTemplateHoldsEveryStoredVoice()
+{
+    CIniFileJob job(kMain);
+    QVERIFY(job.GetSection("QZBK_Format"));
+    QFile file(kDir + QString::fromLatin1(item(job, "DataFile")));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QByteArray image = file.readAll();
+    const QString duplicate = QString::fromLatin1(item(job, "DuplicateFile"));
+    QVERIFY(duplicate.size() > 3 && QFile::exists(kDir + duplicate));
+    const int headSize = number(job, "FileHeaderSize") + number(job, "ChunkInformationSize");
+    QVERIFY(number(job, "FileHeaderSize") > 0 && headSize < image.size());
+
+    // Chunk offsets by id, the first entry of an id counting; and where each chunk ends.
+    QMap<QByteArray, qsizetype> chunks;
+    for (qsizetype q = number(job, "FileHeaderSize") + 1; q < headSize; q += 8) {
+        const QByteArray id = image.mid(q, 4);
+        const uint32_t offset = bigEndian32(image, q + 4);
+        if (!chunks.contains(id) && offset != 0xFFFFFFFF)
+            chunks.insert(id, offset);
+    }
+    QList<qsizetype> starts = chunks.values();
+    std::sort(starts.begin(), starts.end());
+    const auto extent = [&](const QByteArray& id) {
+        const qsizetype at = chunks.value(id, -1);
+        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), at);
+        return qMakePair(at, next == starts.cend() ? image.size() : *next);
+    };
+    QVERIFY(starts.first() >= headSize);
+
+    QVERIFY(job.GetSection("QZBK_CHUNK_INFO"));
+    const QList<QByteArray> root = tokens(job, "root");
+    QCOMPARE(root.size(), 3);
+    QVERIFY(root[2].toInt() >= 0 && root[2].toInt() < 16); // outside the name field
+    QList<QPair<QByteArray, QByteArray>> pairs; // entry chunk, data chunk
+    QList<QByteArray> ids{root[1]};
+    for (int i = 0; i < number(job, "size"); ++i) {
+        const QList<QByteArray> t = tokens(job, QByteArray::number(i));
+        QCOMPARE(t.size(), 2);
+        pairs << qMakePair(t[0], t[1]);
+        ids << t[0] << t[1];
+    }
+    for (const QByteArray& id : std::as_const(ids))
+        QVERIFY2(chunks.contains(id), id.constData());
+
+    const QStringList categories = listNames(job, "voice_memory_category");
+    QVERIFY(job.GetSection("QZBK_DATA_INFO"));
+    QList<QPair<int, int>> entries; // pair, first record
+    for (int k = 0; k < number(job, "size"); ++k) {
+        const QList<QByteArray> t = tokens(job, QByteArray::number(k));
+        QCOMPARE(t.size(), 2);
+        entries << qMakePair(t[0].toInt(), t[1].toInt());
+    }
+    QVERIFY(!entries.isEmpty() && entries.size() <= categories.size());
+
+    constexpr int kRecord = 32;
+    int rootRecords = 1; // record 0 stays the template's
+    QMap<QByteArray, QList<QPair<qsizetype, qsizetype>>> used; // voice data per data chunk
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const auto [pair, first] = entries.at(k);
+        QVERIFY(pair >= 0 && pair < pairs.size());
+        QVERIFY(job.GetSection(categories[k].toLatin1().constData()));
+        const int voices = number(job, "voice_num");
+        QVERIFY(tokens(job, "voice_name_adrs").value(2).toInt() <= 16);
+        QCOMPARE(number(job, "template"), pair);
+        // The voice's data is the blocks of bank-block list `pair`, end to end.
+        QVERIFY(job.GetSection("bank_block_adrs_list"));
+        QVERIFY(job.GetSection(item(job, QByteArray::number(pair)).constData(),
+                               "bank_block_adrs_list"));
+        int voiceSize = 0;
+        for (int i = 0; i < number(job, "size"); ++i) {
+            const Block* b = blockOf(m_blocks, tokens(job, QByteArray::number(i)).value(1).toInt(nullptr, 16));
+            QVERIFY(b);
+            voiceSize += b->memSize;
+        }
+        const auto entryChunk = extent(pairs[pair].first);
+        const auto dataChunk = extent(pairs[pair].second);
+        const qsizetype records = 32 + kRecord * (first + voices);
+        QVERIFY2(entryChunk.first + records <= entryChunk.second, qPrintable(categories[k]));
+        QVERIFY2(dataChunk.first + records <= dataChunk.second, qPrintable(categories[k]));
+        for (int v = 0; v < voices; ++v) {
+            const qsizetype data =
+                dataChunk.first + bigEndian32(image, dataChunk.first + 32 + kRecord * (first + v) + 8);
+            QVERIFY(data >= dataChunk.first + records && data + voiceSize <= dataChunk.second);
+            for (const auto& [from, to] : used[pairs[pair].second])
+                QVERIFY2(data + voiceSize <= from || data >= to,
+                         qPrintable(QStringLiteral("%1 voice %2").arg(categories[k]).arg(v)));
+            used[pairs[pair].second] << qMakePair(data, data + voiceSize);
+        }
+        rootRecords += voices;
+    }
+    const auto rootChunk = extent(root[1]);
+    QVERIFY(rootChunk.first + 32 + kRecord * rootRecords <= rootChunk.second);
 }
 
 QTEST_GUILESS_MAIN(TestDefinitionSet)

@@ -26,6 +26,8 @@ CONTROL_NUMBERS = ["Off"] + [f"CC{n:02d}" for n in range(1, 96)]
 AC1_DESTINATIONS = ["Off", "LFO2 Speed", "Sync Pitch", "FM Depth", "VCO Detune", "VCO1 Edge",
                     "VCO1 PW", "VCO2 Edge", "VCO2 PW", "Ring Mod", "Noise", "Feedback",
                     "Filter Mod", "FEG Depth", "Amp Mod", "Drive"]
+# What drives the wind model's breath pressure.
+BREATH_MODES = ["Breath", "Velocity", "Touch EG"]
 AC4_PARAMETERS = ["Off", "Carrier Level", "Modulator Level", "Feedback", "Portamento",
                   "Pitch Bend"]
 
@@ -41,6 +43,7 @@ def _board_tables():
         "ControlNumber": (1, styles.indexed(CONTROL_NUMBERS)),
         "AC1Destination": (1, styles.indexed(AC1_DESTINATIONS)),
         "AC4Parameter": (1, styles.indexed(AC4_PARAMETERS)),
+        "BreathMode": (1, styles.indexed(BREATH_MODES)),
     }
 
 
@@ -66,4 +69,5 @@ BOARD_RULES = [
     (r"NtvB(4AC4Controller|7\w+No)$", (0, 95, 0, "ControlNumber")),
     (r"NtvB1AC1Destination$", (0, len(AC1_DESTINATIONS) - 1, 0, "AC1Destination")),
     (r"NtvB4AC4ParamSelect$", (0, len(AC4_PARAMETERS) - 1, 0, "AC4Parameter")),
+    (r"NtvB7BreathMode$", (0, len(BREATH_MODES) - 1, 0, "BreathMode")),
 ]

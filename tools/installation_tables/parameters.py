@@ -53,8 +53,8 @@ KINDS = {
     "portamento_mode": (0, 1, 0, "PortamentoMode", 0),
     "note_name": (0, 11, 0, "NoteName", 0),
     "delay_ms": (0, 127, 0, "Time", 0),
-    "arp_type": (0, 16383, 16383, 22, 4),     # presets 0-1786, user 8192-8447, 16383 none
-    "arp_sf": (0, 16383, 16383, 22, 4),
+    "arp_type": (0, 16383, 16383, "ArpType", 4),  # presets 0-1786, user 8192-8447, 16383 none
+    "arp_sf": (0, 16383, 16383, "ArpType", 4),
     "arp_rate": (0, 200, 100, 0, 4),           # percent
     "arp_tempo": (5, 300, 120, 0, 4),          # beats per minute
     "arp_key_mode": (0, 4, 0, "ArpKeyMode", 0),

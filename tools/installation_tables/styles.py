@@ -202,12 +202,35 @@ ELEMENT_WAVE_GROUPS = [("Ap", 120), ("Kb", 160), ("Or", 110), ("Gt", 190), ("Ba"
 DRUM_WAVE_GROUPS = [("BD", 160), ("SD", 220), ("Tom", 120), ("Cym", 110), ("HH", 90),
                     ("Perc", 200), ("FX", 124)]
 
+def even_groups(codes, total):
+    """(code, count) pairs sharing `total` as evenly as the order allows, larger groups first."""
+    base, extra = divmod(total, len(codes))
+    return [(code, base + (i < extra)) for i, code in enumerate(codes)]
+
+
+# Arpeggio types (two-byte values): presets 0-1786 by instrument category, user types
+# 8192-8447, 16383 no arpeggio. The values between have no type and no text.
+ARP_PRESETS = 1787
+ARP_USER_FIRST, ARP_USERS = 8192, 256
+ARP_OFF = 16383
+
+
+def arpeggio_types():
+    return (grouped(0, even_groups(CATEGORY_CODES[1:], ARP_PRESETS), 3)
+            + numbered(ARP_USER_FIRST, ARP_USER_FIRST + ARP_USERS - 1, "User ", 3)
+            + [(ARP_OFF, "Off")])
+
+
 TABLES.update({
     "CtrlDest": (2, indexed(CONTROLLER_DESTINATIONS)),
     "ElmWave": (2, grouped(1, ELEMENT_WAVE_GROUPS, 3)),
     "DrumWave": (2, grouped(0, DRUM_WAVE_GROUPS, 3)),
     "Phrase": (2, numbered(0, 255, "Phrase ", 3)),
+    "ArpType": (2, arpeggio_types()),
 })
+
+# Tables whose values have gaps the instrument leaves unused: only the limits need a text.
+SPARSE_TABLES = {"ArpType"}
 
 # User assign styles: name -> ([MIDI-form entries], entry bytes). Style 100 + index.
 ASSIGN_LISTS = {
