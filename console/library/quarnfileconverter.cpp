@@ -1,5 +1,10 @@
 #include "quarnfileconverter.h"
 
+#include "vxatoktvxaconverter.h"
+#include "vxbtovxaconverter.h"
+#include "vxdtovxaconverter.h"
+#include "vxntoktvxaconverter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +23,11 @@ std::vector<CQuarnFileConverter*>& CQuarnFileConverter::registry()
 
 void CQuarnFileConverter::initialise()
 {
+    // Each create() registers its converter on the first call only.
+    CVXAToKTVXAConverter::create();
+    CVXNToKTVXAConverter::create();
+    CVXDToVXAConverter::create();
+    CVXBToVXAConverter::create();
 }
 
 bool CQuarnFileConverter::ConvertFile(unsigned char* source, int sourceLength,
@@ -85,4 +95,13 @@ void CQuarnFileConverter::applyMap(std::span<const ByteCopy> map, const unsigned
         else
             std::memset(target + c.target, c.fill, std::size_t(c.length));
     }
+}
+
+bool CQuarnFileConverter::recognises(const unsigned char* source, int sourceLength,
+                                     const unsigned char* target, int targetLength,
+                                     std::initializer_list<int> sizes, const HeaderBlock& block)
+{
+    return source && target && targetLength == kImageSize
+           && std::find(sizes.begin(), sizes.end(), sourceLength) != sizes.end()
+           && headerMatches(source, sourceLength, block);
 }

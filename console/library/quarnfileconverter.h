@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
     // comparison does fails.
     static bool headerMatches(const unsigned char* source, int sourceLength,
                               const HeaderBlock& block);
+    // The recognition every converter makes before it writes: both buffers present, a target of
+    // the image's size, a source of one of the format's sizes that passes the header test.
+    static bool recognises(const unsigned char* source, int sourceLength,
+                           const unsigned char* target, int targetLength,
+                           std::initializer_list<int> sizes, const HeaderBlock& block);
 
     // Bounded lookup for a table index taken from file bytes: an index outside the table
     // leaves the value as it was.

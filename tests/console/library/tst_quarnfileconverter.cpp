@@ -2,6 +2,10 @@
 
 #include "converterfixture.h"
 #include "quarnfileconverter.h"
+#include "vxatoktvxaconverter.h"
+#include "vxbtovxaconverter.h"
+#include "vxdtovxaconverter.h"
+#include "vxntoktvxaconverter.h"
 
 #include <QtTest>
 
@@ -39,6 +43,11 @@ private slots:
     void headerTest_data();
     void headerTest();
     void firstConverterThatSucceedsIsReported();
+    void initialiseRegistersEachConverterOnceInOrder();
+    void chainedConversionReportsTheImageConverter();
+    void multiPartFileReportsItsOwnConverter();
+    void unrecognisedFileFailsWithTargetUnchanged_data();
+    void unrecognisedFileFailsWithTargetUnchanged();
 };
 
 void TestQuarnFileConverter::referenceBlocksHoldTheirLayout()
@@ -115,6 +124,91 @@ void TestQuarnFileConverter::firstConverterThatSucceedsIsReported()
                                               CQuarnFileConverter::kImageSize, converter));
     QCOMPARE(converter, nullptr);
     QCOMPARE(sameSize.calls, 1);
+}
+
+void TestQuarnFileConverter::initialiseRegistersEachConverterOnceInOrder()
+{
+    CQuarnFileConverter::initialise();
+    const auto first = CQuarnFileConverter::registry();
+    CQuarnFileConverter::initialise();
+    QCOMPARE(CQuarnFileConverter::registry(), first);
+    const std::vector<CQuarnFileConverter*> expected{
+        CVXAToKTVXAConverter::create(), CVXNToKTVXAConverter::create(),
+        CVXDToVXAConverter::create(), CVXBToVXAConverter::create()};
+    QVERIFY(first.size() >= expected.size());
+    QVERIFY(std::equal(expected.begin(), expected.end(), first.end() - expected.size()));
+}
+
+void TestQuarnFileConverter::chainedConversionReportsTheImageConverter()
+{
+    CQuarnFileConverter::initialise();
+    QByteArray vxb = file(CVXBToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2551"));
+    pokeText(vxb, 8192, "FIRSTVOICE");
+    QByteArray target = image(0xA5);
+    CQuarnFileConverter* converter = nullptr;
+    QVERIFY(CQuarnFileConverter::ConvertFile(bytes(vxb), int(vxb.size()), bytes(target),
+                                             int(target.size()), converter));
+    QCOMPARE(converter, CVXAToKTVXAConverter::create());
+    QList<int> banks;
+    for (int category = 0; category < 6; ++category)
+        banks << converter->GetBankSize(category);
+    QCOMPARE(banks, (QList<int>{128, 128, 32, 64, 64, 64}));
+
+    // The intermediate image starts zeroed: what the first stage leaves out comes out zero.
+    QCOMPARE(target.left(CQuarnFileConverter::kHeaderLength),
+             QByteArray(CQuarnFileConverter::kHeaderLength, '\0'));
+    const auto& board = CQuarnFileConverter::kBoardVoices;
+    QCOMPARE(target.mid(board.records + 128 * board.recordSize, board.usedSize),
+             QByteArray(board.usedSize, '\0'));
+    QCOMPARE(target.mid(board.directory + 191 * CQuarnFileConverter::kDirectoryEntrySize,
+                        CQuarnFileConverter::kNameEntryLength),
+             QByteArray(CQuarnFileConverter::kNameEntryLength, '\0'));
+    // Bytes that no stage writes stay as the caller left them.
+    QCOMPARE(at(target, CQuarnFileConverter::kHeaderLength), 0xA5);
+    QCOMPARE(target.mid(CQuarnFileConverter::kNormalVoices.directory, 10), QByteArray("FIRSTVOICE"));
+}
+
+void TestQuarnFileConverter::multiPartFileReportsItsOwnConverter()
+{
+    CQuarnFileConverter::initialise();
+    QByteArray vxn = file(524676, CQuarnFileConverter::editorHeaderBlock("R2506"));
+    QByteArray target = image();
+    CQuarnFileConverter* converter = nullptr;
+    QVERIFY(CQuarnFileConverter::ConvertFile(bytes(vxn), int(vxn.size()), bytes(target),
+                                             int(target.size()), converter));
+    QCOMPARE(converter, CVXNToKTVXAConverter::create());
+}
+
+void TestQuarnFileConverter::unrecognisedFileFailsWithTargetUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("targetLength");
+    const auto vxa = CQuarnFileConverter::editorHeaderBlock("R2506");
+    const auto vxd = CQuarnFileConverter::editorHeaderBlock("R2418");
+    const auto vxc = CQuarnFileConverter::moduleHeaderBlock("R2473");
+    const int image = CQuarnFileConverter::kImageSize;
+    QTest::newRow("first editor's file one byte too long") << file(284545, vxd) << image;
+    QTest::newRow("image size, first editor's header") << file(image, vxd) << image;
+    QTest::newRow("rack-module size, later model's header")
+        << file(409088, CQuarnFileConverter::moduleHeaderBlock("R2551")) << image;
+    QTest::newRow("later rack-module size, other header") << file(551424, vxc) << image;
+    QTest::newRow("multi-part size, rack-module header") << file(524750, vxc) << image;
+    QTest::newRow("image into a short buffer") << file(image, vxa) << image - 1;
+    QTest::newRow("image into a long buffer") << file(image, vxa) << image + 1;
+    QTest::newRow("empty file") << QByteArray() << image;
+}
+
+void TestQuarnFileConverter::unrecognisedFileFailsWithTargetUnchanged()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(int, targetLength);
+    CQuarnFileConverter::initialise();
+    QByteArray target = image(0xA5, targetLength);
+    CQuarnFileConverter* converter = CVXAToKTVXAConverter::create();
+    QVERIFY(!CQuarnFileConverter::ConvertFile(bytes(source), int(source.size()), bytes(target),
+                                              targetLength, converter));
+    QCOMPARE(converter, nullptr);
+    QCOMPARE(target, image(0xA5, targetLength));
 }
 
 QTEST_GUILESS_MAIN(TestQuarnFileConverter)

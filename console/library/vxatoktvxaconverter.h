@@ -1,0 +1,31 @@
+#pragma once
+// Converter of the earlier model line's library image (VXA, 522,624 bytes, the same layout as
+// this editor's image) into this editor's image. The last stage of every import: a file of
+// another earlier format is first turned into a VXA image by its own converter.
+
+#include "quarnfileconverter.h"
+
+class CVXAToKTVXAConverter : public CQuarnFileConverter
+{
+public:
+    static CVXAToKTVXAConverter* create();
+    // "R2506 VCE EDITORVer 01.00" block at the start of every VXA image.
+    static const HeaderBlock& referenceBlock();
+
+    bool DataConv(unsigned char* source, int sourceLength, unsigned char* target,
+                  int targetLength) override;
+    int GetBankSize(int category) override;
+
+    // The stages, on the working copy. The lengths are not used: the image size is fixed.
+    void ReadData(const unsigned char* source, int length);
+    void ConvData();
+    void WriteData(unsigned char* target, int length) const;
+
+private:
+    CVXAToKTVXAConverter() = default;
+
+    HeaderBlock m_header{};
+    VoiceRecords<kNormalVoices.count, kNormalVoices.usedSize> m_normal;
+    VoiceRecords<kDrumVoices.count, kDrumVoices.usedSize> m_drum;
+    VoiceRecords<kBoardVoices.count, kBoardVoices.usedSize> m_board;
+};
