@@ -218,6 +218,11 @@ const CQuarnFileConverter::HeaderBlock& CVXDToVXAConverter::referenceBlock()
     return block;
 }
 
+std::span<const CQuarnFileConverter::ByteCopy> CVXDToVXAConverter::commonBlock1Map()
+{
+    return kCommon1Map;
+}
+
 bool CVXDToVXAConverter::DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                                   int targetLength)
 {

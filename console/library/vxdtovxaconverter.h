@@ -6,6 +6,7 @@
 #include "quarnfileconverter.h"
 #include "vxdtables.h"
 
+#include <span>
 #include <vector>
 
 class CVXDToVXAConverter : public CQuarnFileConverter
@@ -41,6 +42,8 @@ public:
     // converter runs the same steps on its voices. A byte that indexes a table and lies outside
     // it leaves the bytes it would change as they are.
 
+    // Common block 1 of every kind of voice: the first editor's 66 bytes into the VXA's 82.
+    static std::span<const ByteCopy> commonBlock1Map();
     // Arpeggio bank and number (common block 1, bytes 19 to 21) to the 14-bit type.
     static void ConvertArpeggio(unsigned char* commonBlock1);
     // Wave number at waveAt, waveAt + 1 and level at levelAt, through the wave and level tables.

@@ -403,6 +403,8 @@ void TestVXDToVXAConverter::arpeggioType_data()
     QTest::addColumn<QByteArray>("bytes19to21");
     QTest::newRow("bank 2, 200") << 2 << 200 << QByteArray::fromHex("004148");
     QTest::newRow("bank 2, 5") << 2 << 5 << QByteArray::fromHex("004005");
+    QTest::newRow("bank 2, 127") << 2 << 127 << QByteArray::fromHex("00407f");
+    QTest::newRow("bank 2, 128") << 2 << 128 << QByteArray::fromHex("004100");
     QTest::newRow("bank 0, 15") << 0 << 15 << QByteArray::fromHex("00000f");
     QTest::newRow("bank 1, 0: 418") << 1 << 0 << QByteArray::fromHex("000322");
     QTest::newRow("bank 1, 9: 427") << 1 << 9 << QByteArray::fromHex("00032b");
