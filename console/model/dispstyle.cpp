@@ -233,7 +233,8 @@ bool CDispStyle::ReadTable(CIniFileJob& job, const QByteArray& name, DSOBJ& tabl
         QString text;
         job.Get1stStrToken(line, DefList::kDelimiters, key);
         job.Get2ndStrToken(text);
-        table.map->insert(key, text);
+        // Tables are written in key order: the end is the place to try first.
+        table.map->insert(table.map->cend(), key, text);
     }
     if (!boardTable)
         return true;

@@ -74,11 +74,15 @@ bool CIniFileJob::GetItem(const char* key, int& out, int n)
 void CIniFileJob::StartSplit(const char* text, const char* delimiters)
 {
     copyCut(m_tokens, text, kTextSize);
+    m_splitPos = m_tokens;
+    // Readers split line after line on the same set: the table stays while the set does.
+    const size_t n = delimiters ? strnlen(delimiters, kTextSize - 1) : 0;
+    if (n == std::strlen(m_delimiters) && (n == 0 || std::memcmp(m_delimiters, delimiters, n) == 0))
+        return;
     copyCut(m_delimiters, delimiters, kTextSize);
     std::fill(std::begin(m_isDelimiter), std::end(m_isDelimiter), false);
     for (const char* d = m_delimiters; *d; ++d)
         m_isDelimiter[static_cast<unsigned char>(*d)] = true;
-    m_splitPos = m_tokens;
 }
 
 const char* CIniFileJob::NextToken()

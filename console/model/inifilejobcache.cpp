@@ -217,11 +217,10 @@ void CIniFileJobCache::ParseLine(const char* line, int length, int lineNumber,
     const int valueStart = equals + 1;
     const int valueEnd = (end < 0 || end < equals) ? length : end;
     const std::string_view key(line, static_cast<size_t>(equals));
+    const ItemData data{lineNumber, line + valueStart - m_text.constData(), valueEnd - valueStart};
     scratch.assign(section).append(key);
-    for (int k = 1; Find(scratch); ++k)
+    for (int k = 1; !Insert(scratch, data); ++k)
         scratch.assign(StoredKey(k, section, key).view());
-    Insert(scratch, ItemData{lineNumber, line + valueStart - m_text.constData(),
-                            valueEnd - valueStart});
 }
 
 const CIniFileJobCache::ItemData* CIniFileJobCache::Find(std::string_view storedKey) const
@@ -239,26 +238,30 @@ const CIniFileJobCache::ItemData* CIniFileJobCache::Find(std::string_view stored
     return nullptr;
 }
 
-void CIniFileJobCache::Insert(std::string_view storedKey, const ItemData& data)
+bool CIniFileJobCache::Insert(std::string_view storedKey, const ItemData& data)
 {
     // At most half the slots in use keeps the probe runs short.
     if (2 * (m_entries.size() + 1) > m_slots.size())
         Rehash(std::max<size_t>(1024, 2 * m_slots.size()));
     const size_t hash = std::hash<std::string_view>{}(storedKey);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    for (; m_slots[i] != 0; i = (i + 1) & mask) {
+        const Entry& entry = m_entries[m_slots[i] - 1];
+        if (entry.hash == hash && entry.keyLength == storedKey.size()
+            && std::memcmp(m_keys.data() + entry.keyAt, storedKey.data(), storedKey.size()) == 0)
+            return false;
+    }
     m_entries.push_back(Entry{hash, static_cast<std::uint32_t>(m_keys.size()),
                               static_cast<std::uint32_t>(storedKey.size()), data});
     m_keys.append(storedKey);
-    const size_t mask = m_slots.size() - 1;
-    size_t i = hash & mask;
-    while (m_slots[i] != 0)
-        i = (i + 1) & mask;
     m_slots[i] = static_cast<std::uint32_t>(m_entries.size());
+    return true;
 }
 
 void CIniFileJobCache::EnterSection(std::string_view storedKey, int endLine)
 {
-    if (!Find(storedKey))
-        Insert(storedKey, ItemData{endLine, -1, 0});
+    Insert(storedKey, ItemData{endLine, -1, 0});
 }
 
 void CIniFileJobCache::Rehash(size_t slotCount)

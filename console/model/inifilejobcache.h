@@ -63,8 +63,8 @@ private:
     void ParseLine(const char* line, int length, int lineNumber, std::string& section,
                    std::string& scratch);
     const ItemData* Find(std::string_view storedKey) const;
-    // Enters a stored key that is not in the map yet.
-    void Insert(std::string_view storedKey, const ItemData& data);
+    // Enters a stored key; false, and nothing entered, when the key is there already.
+    bool Insert(std::string_view storedKey, const ItemData& data);
     // Enters a section's end; an entry already made under its key stays.
     void EnterSection(std::string_view storedKey, int endLine);
     void Rehash(size_t slotCount);

@@ -19,6 +19,37 @@
 
 namespace {
 
+// Where one block of a voice layout lies: in a voice image and in the block store's data.
+struct LayoutSpan {
+    int32_t offset = 0;  // in the voice image
+    size_t size = 0;
+    uint8_t* edit = nullptr;
+    uint8_t* def = nullptr;    // null when the block has none
+    uint8_t* second = nullptr; // null when the block has none
+};
+
+// The blocks of `info`'s layout that the block store holds, with edit data. A board block may be
+// smaller than the main block the layout reserves: its span is cut to what it holds.
+QList<LayoutSpan> layoutSpans(const CEditorBlk* blocks, const VCEMEM_INFO& info)
+{
+    QList<LayoutSpan> spans;
+    if (!blocks || !info.blocks)
+        return spans;
+    for (const VCEMEM_ADRS& entry : *info.blocks) {
+        BLK block;
+        BLKPRM param;
+        if (!blocks->GetBlkPrm(entry.midiType, entry.adrs, block, param) || !block.editData)
+            continue;
+        const int n = std::min(entry.size, block.dataSize - param.offset);
+        if (n <= 0)
+            continue;
+        const auto at = [&param](uint8_t* data) { return data ? data + param.offset : nullptr; };
+        spans.append({entry.offset, static_cast<size_t>(n), at(block.editData), at(block.defData),
+                      at(block.secondData)});
+    }
+    return spans;
+}
+
 constexpr char kCategoryList[] = "voice_memory_category";
 constexpr char kDuplicateList[] = "duplicate_blk";
 constexpr char kTemplateList[] = "voice_memory_template";
@@ -336,11 +367,19 @@ bool CVceMem::ReadTemplates(CIniFileJob& job, int adrLen)
 
 bool CVceMem::InitBlk()
 {
+    // Every voice takes the same edit data, so each category's layout is looked up once.
     for (int c = 0; c < m_categories.size(); ++c) {
-        if (m_categories.at(c).current)
+        const VCEMEM_INFO& info = m_categories.at(c);
+        if (info.current)
             continue;
-        for (int v = 0; v < m_categories.at(c).voiceCount; ++v)
-            CopyFromEditBuff(static_cast<short>(c), static_cast<short>(v));
+        const QList<LayoutSpan> spans = layoutSpans(m_blocks, info);
+        for (int v = 0; v < info.voiceCount; ++v) {
+            uint8_t* image = Voice(c, v);
+            for (const LayoutSpan& span : spans) {
+                if (image)
+                    std::memcpy(image + span.offset, span.edit, span.size);
+            }
+        }
     }
     return true;
 }
@@ -580,27 +619,17 @@ void CVceMem::CheckDuplicateAdrs(int midiType, uint8_t* address, int length, boo
 
 void CVceMem::CopyLayout(const VCEMEM_INFO& info, uint8_t* image, bool toEdit, bool asReference)
 {
-    if (!m_blocks || !info.blocks)
-        return;
-    for (const VCEMEM_ADRS& entry : *info.blocks) {
-        BLK block;
-        BLKPRM param;
-        if (!m_blocks->GetBlkPrm(entry.midiType, entry.adrs, block, param) || !block.editData)
-            continue;
-        // A board block may be smaller than the main block the layout reserves.
-        const int n = std::min(entry.size, block.dataSize - param.offset);
-        if (n <= 0)
-            continue;
-        uint8_t* voicePart = image + entry.offset;
+    for (const LayoutSpan& span : layoutSpans(m_blocks, info)) {
+        uint8_t* voicePart = image + span.offset;
         if (!toEdit) {
-            std::memcpy(voicePart, block.editData + param.offset, static_cast<size_t>(n));
+            std::memcpy(voicePart, span.edit, span.size);
             continue;
         }
-        std::memcpy(block.editData + param.offset, voicePart, static_cast<size_t>(n));
+        std::memcpy(span.edit, voicePart, span.size);
         if (asReference) {
-            for (uint8_t* other : {block.defData, block.secondData}) {
+            for (uint8_t* other : {span.def, span.second}) {
                 if (other)
-                    std::memcpy(other + param.offset, voicePart, static_cast<size_t>(n));
+                    std::memcpy(other, voicePart, span.size);
             }
         }
     }
