@@ -1,6 +1,7 @@
 // Converter of the first editor's files into the VXA image: recognition, the byte maps of every
 // kind of voice, the value tables and the table lookups of the element and key settings.
 
+#include "vxatoktvxaconverter.h"
 #include "vxdfixture.h"
 #include "vxdtables.h"
 
@@ -14,6 +15,7 @@ class TestVXDToVXAConverter : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void recognition_data();
     void recognition();
     void bankSizes();
@@ -40,8 +42,15 @@ private slots:
 
     void bytesNoConverterWritesStayAsTheCallerLeftThem();
     void aConversionLeavesNothingForTheNext();
+    void convertsThroughTheRegistryIntoThisEditorsImage();
     void tablesHoldTheirGivenRows();
 };
+
+// The registry in the order the library file sets it up, before any converter is used.
+void TestVXDToVXAConverter::initTestCase()
+{
+    CQuarnFileConverter::initialise();
+}
 
 // ---- recognition ----
 
@@ -543,6 +552,39 @@ void TestVXDToVXAConverter::aConversionLeavesNothingForTheNext()
         busy[i] = char(i % 127 + 1);
     QVERIFY(convert(busy) != blank);
     QCOMPARE(convert(vxdFile()), blank);
+}
+
+void TestVXDToVXAConverter::convertsThroughTheRegistryIntoThisEditorsImage()
+{
+    QByteArray vxd = vxdFile();
+    pokeText(vxd, fileRecord(Normal, 0), "Grand Pno1");
+    pokeText(vxd, fileRecord(Drum, 15), "Std Kit 16");
+    pokeText(vxd, fileRecord(Board, 191), "Board 192!");
+    poke(vxd, fileElement(0, 0) + 1, {1}); // an element kind the target does not have
+    QByteArray target = image();
+    CQuarnFileConverter* converter = nullptr;
+    QVERIFY(CQuarnFileConverter::ConvertFile(bytes(vxd), int(vxd.size()), bytes(target),
+                                             int(target.size()), converter));
+    QCOMPARE(converter, static_cast<CQuarnFileConverter*>(CVXAToKTVXAConverter::create()));
+    const int sizes[] = {128, 128, 32, 64, 64, 64};
+    for (int category = 0; category < 6; ++category)
+        QCOMPARE(converter->GetBankSize(category), sizes[category]);
+
+    QCOMPARE(target.mid(directoryEntry(Normal, 0), 14), QByteArray("Grand Pno1\0\0\0\0", 14));
+    QCOMPARE(target.mid(directoryEntry(Drum, 15), 14), QByteArray("Std Kit 16\0\0\0\0", 14));
+    QCOMPARE(target.mid(directoryEntry(Board, 191), 14), QByteArray("Board 192!\0\0\0\0", 14));
+    QCOMPARE(target.mid(imageElement(0, 0), 5), QByteArray::fromHex("0000000001"));
+    // What the first stage does not write reaches this editor's image as zeros.
+    QCOMPARE(target.left(128), QByteArray(128, '\0'));
+    for (int v : {128, 255}) {
+        QCOMPARE(target.mid(imageRecord(Normal, v), 948), QByteArray(948, '\0'));
+        QCOMPARE(target.mid(directoryEntry(Normal, v), 14), QByteArray(14, '\0'));
+    }
+    for (int v : {16, 31}) {
+        QCOMPARE(target.mid(imageRecord(Drum, v), 3915), QByteArray(3915, '\0'));
+        QCOMPARE(target.mid(directoryEntry(Drum, v), 14), QByteArray(14, '\0'));
+    }
+    QCOMPARE(target.mid(directoryEntry(Normal, 0) + 14, 18), QByteArray(18, char(0xA5)));
 }
 
 void TestVXDToVXAConverter::tablesHoldTheirGivenRows()
