@@ -226,8 +226,7 @@ std::span<const CQuarnFileConverter::ByteCopy> CVXDToVXAConverter::commonBlock1M
 bool CVXDToVXAConverter::DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                                   int targetLength)
 {
-    if (!source || !target || sourceLength != kFileSize || targetLength != kImageSize
-        || !headerMatches(source, sourceLength, referenceBlock()))
+    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, referenceBlock()))
         return false;
     ReadData(source, sourceLength);
     ConvData();
