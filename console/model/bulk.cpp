@@ -45,6 +45,84 @@ constexpr unsigned char kIdentityReply[kIdentityReplyLength] = {
 constexpr unsigned char kIdentityFamilies[] = {0x33, 0x34};
 constexpr unsigned char kAllDevices = 0x7F;
 
+// The next token of the current split as `count` bytes of hexadecimal text.
+bool NextHexToken(CIniFileJob& job, int count, QByteArray& out)
+{
+    char hex[CIniFileJob::kValueSize];
+    job.Get2ndStrToken(hex);
+    if (count == 0) {
+        out.clear();
+        return true;
+    }
+    unsigned char* bytes = nullptr;
+    if (!DefList::NewHexBytes(hex, count, &bytes))
+        return false;
+    out = QByteArray(reinterpret_cast<const char*>(bytes), count);
+    delete[] bytes;
+    return true;
+}
+
+// The next token of the current split as a decimal number; false when none is left.
+bool NextNumber(CIniFileJob& job, int& out)
+{
+    char token[CIniFileJob::kValueSize];
+    job.Get2ndStrToken(token);
+    if (!*token)
+        return false;
+    out = CIniFileJob::DecimalValue(token);
+    return true;
+}
+
+// One value of one address byte of a ranged entry.
+struct RangeStep {
+    int pos = 0;
+    uint8_t value = 0;
+};
+
+// For each address byte from the last to the first whose start and end differ, every value from
+// start to end. Empty when the range is a single value in every byte.
+QList<RangeStep> RangeSteps(const BULKADRSINFO& entry)
+{
+    QList<RangeStep> steps;
+    const qsizetype length =
+        std::min({entry.adrs.size(), entry.rangeStart.size(), entry.rangeEnd.size()});
+    for (qsizetype p = length - 1; p >= 0; --p) {
+        const auto start = static_cast<uint8_t>(entry.rangeStart.at(p));
+        const auto end = static_cast<uint8_t>(entry.rangeEnd.at(p));
+        for (int v = start; start != end && v <= end; ++v)
+            steps.append({static_cast<int>(p), static_cast<uint8_t>(v)});
+    }
+    return steps;
+}
+
+// Calls visit(address, single) for each address an entry stands for: its address alone when its
+// range is one value in every byte, else one address per range step, the working address keeping
+// the values written at later positions. Stops when visit answers false, and answers that.
+template <typename Visit>
+bool ForEachAddress(const BULKADRSINFO& entry, Visit visit)
+{
+    QByteArray working = entry.adrs;
+    const QList<RangeStep> steps = RangeSteps(entry);
+    if (steps.isEmpty())
+        return visit(working, true);
+    for (const RangeStep& step : steps) {
+        working[step.pos] = static_cast<char>(step.value);
+        if (!visit(working, false))
+            return false;
+    }
+    return true;
+}
+
+unsigned char* Bytes(QByteArray& bytes)
+{
+    return reinterpret_cast<unsigned char*>(bytes.data());
+}
+
+// Parts whose mute and solo status is sent again after a multi.
+constexpr int kStatusParts = 16;
+// Categories below 0 in GetBulkOutItemInfo select the edit-buffer items.
+constexpr int kFirstEditBufferSelection = -3;
+
 } // namespace
 
 CBulk::CBulk()
@@ -86,6 +164,17 @@ void CBulk::DeleteList()
     m_bPresetMode = false;
     m_presetFile.clear();
     m_explanationNo = 0;
+    m_bulkOut.clear();
+    m_bulkOutItems.clear();
+    m_editBuffItems.clear();
+    m_selectLists.clear();
+    m_selectMode = 0;
+    m_storageHeaders.clear();
+    m_storageFooters.clear();
+    m_sendQueue.clear();
+    m_sendIndex = 0;
+    m_segments.clear();
+    m_bMultipleBulk = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +190,11 @@ bool CBulk::MakeList(QString path)
     if (!ReadPatterns(job, "header", m_headers) || !ReadPatterns(job, "hooter", m_footers)
         || !ReadReqLists(job, "bulk_req_list", m_bankLists, m_reqTimeOut, m_reqWaitTime))
         return false;
-    // The send lists are read here, before the preset lists.
+    if (!ReadBulkOutList(job) || !ReadBulkOutItems(job, "bulk_out_item_list", false, m_bulkOutItems)
+        || !ReadBulkOutItems(job, "bulk_out_current_list", true, m_editBuffItems)
+        || !ReadSelectLists(job))
+        return false;
+    ReadStorageHeaders(job);
     ReadPresetLists(job);
     return true;
 }
@@ -109,8 +202,15 @@ bool CBulk::MakeList(QString path)
 bool CBulk::ReadAddressLine(CIniFileJob& job, int index, int16_t& type, QByteArray& address,
                             QByteArray& start, QByteArray& end)
 {
+    return ReadAddressLine(job, QByteArray::number(index).constData(), 0, type, address, start,
+                           end);
+}
+
+bool CBulk::ReadAddressLine(CIniFileJob& job, const char* key, int occurrence, int16_t& type,
+                            QByteArray& address, QByteArray& start, QByteArray& end)
+{
     char line[CIniFileJob::kValueSize];
-    if (!DefList::ReadLine(job, index, line))
+    if (!job.GetItem(key, line, occurrence))
         return false;
     type = static_cast<int16_t>(job.Get1stNumToken(line, DefList::kDelimiters));
     const int length = m_pMidiFormat->GetAdrLen(type);
@@ -118,13 +218,8 @@ bool CBulk::ReadAddressLine(CIniFileJob& job, int index, int16_t& type, QByteArr
         return false;
     QByteArray* targets[] = {&address, &start, &end};
     for (QByteArray* target : targets) {
-        char hex[CIniFileJob::kValueSize];
-        job.Get2ndStrToken(hex);
-        unsigned char* bytes = nullptr;
-        if (!DefList::NewHexBytes(hex, length, &bytes))
+        if (!NextHexToken(job, length, *target))
             return false;
-        *target = QByteArray(reinterpret_cast<const char*>(bytes), length);
-        delete[] bytes;
     }
     for (int i = 0; i < length; ++i) {
         if (static_cast<uint8_t>(end.at(i)) < static_cast<uint8_t>(start.at(i)))
@@ -300,7 +395,7 @@ int CBulk::QuarnEditBuffBulkReq(int interval)
     m_requestsSent = 1;
     m_requestsExpected = 1;
     m_bReady = false;
-    m_editBuffCategory = -1;
+    SetEditBufferKind(-1, false);
     m_bEntryFlag = true;
     for (const auto& address : kEditBufferRequests)
         SetBulkReqMidi(true, 0, address, interval);
@@ -318,8 +413,9 @@ int CBulk::IdentityReq()
 void CBulk::StopRequests()
 {
     m_state = kIdle;
-    // The send queue is flushed and the multiple-bulk mode left here once sending exists.
+    FlushSendRequestList();
     disconnect(this, nullptr, nullptr, nullptr);
+    m_bMultipleBulk = false;
 }
 
 void CBulk::ReportProgress()
@@ -603,7 +699,7 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
                 if (format.adrsLen >= 3 && std::memcmp(adrs, kEditBufferHeaders[kind], 3) == 0
                     && !m_bDuplicate) {
                     accepted = true;
-                    m_editBuffCategory = kind;
+                    SetEditBufferKind(kind, true);
                 }
             }
         } else {
@@ -699,4 +795,643 @@ bool CBulk::TestDataSetNum(short category) const
         return false;
     return m_blockCount
         == m_pPrmCtrl->BlkAdrs()->GetBlkAdrsSize(m_pVceMem->GetCategory(category).tmpl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Send lists
+
+// Each line: name, item count n, then n item numbers.
+bool CBulk::ReadBulkOutList(CIniFileJob& job)
+{
+    int count = 0;
+    if (!job.GetSection("bulk_out_list") || !DefList::ReadSize(job, count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        char line[CIniFileJob::kValueSize];
+        if (!DefList::ReadLine(job, i, line))
+            return false;
+        BULKOUT category;
+        job.Get1stStrToken(line, DefList::kDelimiters, category.name);
+        int items = 0;
+        if (!NextNumber(job, items) || items < 0)
+            return false;
+        for (int j = 0; j < items; ++j) {
+            int number = 0;
+            if (!NextNumber(job, number) || number < 0 || number > 0xFF)
+                return false;
+            category.items.append(static_cast<uint8_t>(number));
+        }
+        m_bulkOut.append(category);
+    }
+    return true;
+}
+
+bool CBulk::ReadEntries(CIniFileJob& job, int count, int occurrence, QList<BULKADRSINFO>& entries)
+{
+    for (int i = 0; i < count; ++i) {
+        BULKADRSINFO entry;
+        if (!ReadAddressLine(job, QByteArray::number(i).constData(), occurrence, entry.midiType,
+                             entry.adrs, entry.rangeStart, entry.rangeEnd))
+            return false;
+        entries.append(entry);
+    }
+    return true;
+}
+
+// The edit-buffer items (`current`) have no voice-memory category; their parameter-change
+// entries are a second run of the same numbered keys.
+bool CBulk::ReadBulkOutItems(CIniFileJob& job, const char* section, bool current,
+                             QList<BULKOUTITEM>& items)
+{
+    return DefList::ReadNamedSubSections(job, section, section, [&](const QByteArray&) {
+        BULKOUTITEM item;
+        int blockCount = 0;
+        int category = 0;
+        int count = 0;
+        if (!ReadAddressLine(job, "header", 0, item.header.midiType, item.header.adrs,
+                             item.header.rangeStart, item.header.rangeEnd)
+            || !ReadAddressLine(job, "hooter", 0, item.footer.midiType, item.footer.adrs,
+                                item.footer.rangeStart, item.footer.rangeEnd)
+            || !job.GetItem("blkSize", blockCount) || (!current && !job.GetItem("LibCateNo", category))
+            || !DefList::ReadSize(job, count) || !ReadEntries(job, count, 0, item.entries))
+            return false;
+        if (category < 0 || category > std::numeric_limits<int16_t>::max())
+            return false;
+        item.category = static_cast<int16_t>(category);
+        item.blockCount = static_cast<int16_t>(
+            std::clamp<int>(blockCount, 0, std::numeric_limits<int16_t>::max()));
+        int send = 1;
+        if (job.GetItem("BulkControlSend", send))
+            item.sendHeaderFooter = send != 0;
+        int changes = 0;
+        if (current && job.GetItem("ParameterChangeSize", changes)
+            && (changes < 0 || !ReadEntries(job, changes, 1, item.paramChanges)))
+            return false;
+        items.append(item);
+        return true;
+    });
+}
+
+// Each message: MIDI type, address, data length, data, assign rule (optional).
+bool CBulk::ReadSelectLists(CIniFileJob& job)
+{
+    constexpr char kSection[] = "EditBuffSelPrmChngList";
+    const bool read = DefList::ReadNamedSubSections(job, kSection, kSection, [&](const QByteArray&) {
+        EDITBUFFSEL list;
+        int count = 0;
+        if (!job.GetItem("waitTime", list.waitTime) || !DefList::ReadSize(job, count))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            char line[CIniFileJob::kValueSize];
+            if (!DefList::ReadLine(job, i, line))
+                return false;
+            EDITBUFFSEL_DATA message;
+            const int type = job.Get1stNumToken(line, DefList::kDelimiters);
+            const int length = m_pMidiFormat->GetAdrLen(type);
+            int dataLength = 0;
+            if (length <= 0 || !NextHexToken(job, length, message.adrs)
+                || !NextNumber(job, dataLength) || dataLength < 0
+                || !NextHexToken(job, dataLength, message.data))
+                return false;
+            message.midiType = static_cast<int16_t>(type);
+            int rule = -1;
+            message.rule = static_cast<int16_t>(NextNumber(job, rule) ? rule : -1);
+            list.messages.append(message);
+        }
+        m_selectLists.append(list);
+        return true;
+    });
+    int mode = 0;
+    if (read && job.GetSection(kSection) && job.GetItem("mode", mode))
+        m_selectMode = static_cast<uint32_t>(mode);
+    return read;
+}
+
+// Never fails the build: a category without its key has no storage header or footer.
+void CBulk::ReadStorageHeaders(CIniFileJob& job)
+{
+    int wait = 0;
+    if (!job.GetSection("multiple_bulk_control") || !job.GetItem("WaitTime", wait))
+        return;
+    m_multipleWaitTime = static_cast<uint32_t>(wait);
+    for (qsizetype i = 0; i < m_bulkOut.size(); ++i) {
+        const struct {
+            const char* prefix;
+            QList<HEADERCTR>& list;
+        } kinds[] = {{"header", m_storageHeaders}, {"footer", m_storageFooters}};
+        for (const auto& kind : kinds) {
+            HEADERCTR pattern;
+            if (ReadAddressLine(job, (kind.prefix + QByteArray::number(i)).constData(), 0,
+                                pattern.midiType, pattern.adrs, pattern.rangeStart,
+                                pattern.rangeEnd))
+                pattern.numberPos = static_cast<uint8_t>(job.Get2ndNumToken());
+            else
+                pattern = HEADERCTR();
+            kind.list.append(pattern);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Send lookups
+
+QString CBulk::GetBulkOutCategoryName(int category) const
+{
+    return category >= 0 && category < m_bulkOut.size() ? m_bulkOut.at(category).name : QString();
+}
+
+BULKOUTITEM CBulk::GetBulkOutEditBuffItemInfo(short item) const
+{
+    const BULKOUTITEM* found = EditBufferItem(item);
+    return found ? *found : BULKOUTITEM();
+}
+
+const BULKOUTITEM* CBulk::EditBufferItem(int tmpl) const
+{
+    return tmpl >= 0 && tmpl < m_editBuffItems.size() ? &m_editBuffItems.at(tmpl) : nullptr;
+}
+
+bool CBulk::GetBulkOutItemInfo(short category, short position, BULKOUTITEM& item) const
+{
+    if (category >= kFirstEditBufferSelection && category < 0) {
+        const BULKOUTITEM* found = EditBufferItem(position);
+        if (found)
+            item = *found;
+        return found != nullptr;
+    }
+    if (category < 0 || category >= m_bulkOut.size() || position < 0
+        || position >= m_bulkOut.at(category).items.size())
+        return false;
+    const int number = m_bulkOut.at(category).items.at(position);
+    if (number >= m_bulkOutItems.size())
+        return false;
+    item = m_bulkOutItems.at(number);
+    return true;
+}
+
+BULKOUTITEM CBulk::GetBulkOutItemInfo(short category, short position) const
+{
+    BULKOUTITEM item;
+    if (category >= 0)
+        GetBulkOutItemInfo(category, position, item);
+    return item;
+}
+
+int CBulk::GetBulkOutItemNum(short category) const
+{
+    return category >= 0 && category < m_bulkOut.size()
+        ? static_cast<int>(m_bulkOut.at(category).items.size())
+        : 0;
+}
+
+BULKOUT CBulk::GetBulkOutCategoryInfo(short category) const
+{
+    return category >= 0 && category < m_bulkOut.size() ? m_bulkOut.at(category) : BULKOUT();
+}
+
+bool CBulk::IsBulkHeader(short category, short position) const
+{
+    BULKOUTITEM item;
+    return GetBulkOutItemInfo(category, position, item) && !item.header.adrs.isEmpty()
+        && static_cast<uint8_t>(item.header.adrs.at(0)) != 0xFF;
+}
+
+int CBulk::GetBulkOutNum(short category, short position) const
+{
+    const BULKOUTITEM item = GetBulkOutItemInfo(category, position);
+    return item.blockCount + (IsBulkHeader(category, position) ? 2 : 0);
+}
+
+int CBulk::GetBulkOutHdrNum(short category, short position) const
+{
+    if (!IsBulkHeader(category, position))
+        return 0;
+    const BULKOUTITEM item = GetBulkOutItemInfo(category, position);
+    int product = 1;
+    for (qsizetype i = 0; i < item.header.adrs.size(); ++i)
+        product *= static_cast<uint8_t>(item.header.rangeEnd.at(i))
+            - static_cast<uint8_t>(item.header.rangeStart.at(i)) + 1;
+    return product;
+}
+
+int CBulk::GetBulkOutTotalNum(short category) const
+{
+    qint64 total = 0;
+    for (short position = 0; position < GetBulkOutItemNum(category); ++position)
+        total += qint64(GetBulkOutNum(category, position)) * GetBulkOutHdrNum(category, position);
+    return static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max()));
+}
+
+bool CBulk::IsBulkStrageHeader(int category) const
+{
+    return category >= 0 && category < m_storageHeaders.size()
+        && !m_storageHeaders.at(category).adrs.isEmpty();
+}
+
+bool CBulk::IsBulkStrageFooter(int category) const
+{
+    return category >= 0 && category < m_storageFooters.size()
+        && !m_storageFooters.at(category).adrs.isEmpty();
+}
+
+HEADERCTR CBulk::GetBulkStrageHeaderInfo(int category) const
+{
+    return IsBulkStrageHeader(category) ? m_storageHeaders.at(category) : HEADERCTR();
+}
+
+HEADERCTR CBulk::GetBulkStrageFooterInfo(int category) const
+{
+    return IsBulkStrageFooter(category) ? m_storageFooters.at(category) : HEADERCTR();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building send jobs
+
+void CBulk::SetEditBufferKind(int kind, bool received)
+{
+    m_editBuffCategory = kind;
+    if (!m_pPrmCtrl)
+        return;
+    m_pPrmCtrl->m_editBufferOrigin.kind = static_cast<short>(kind);
+    // A received voice is no stored voice.
+    if (received)
+        m_pPrmCtrl->m_editBufferOrigin.category = m_pPrmCtrl->m_editBufferOrigin.number = -1;
+}
+
+bool CBulk::Queue(unsigned char* message, int length)
+{
+    const std::unique_ptr<unsigned char[]> owned(message);
+    if (!owned || length <= 0)
+        return false;
+    m_sendQueue.append(QByteArray(reinterpret_cast<const char*>(owned.get()), length));
+    return true;
+}
+
+// The dump's address has type 0's length: a shorter header address is padded with zeros.
+bool CBulk::QueueHeaderFooter(const QByteArray& address)
+{
+    const int length = m_pMidiFormat ? m_pMidiFormat->GetAdrLen(0) : 0;
+    if (!m_pPrmCtrl || length <= 0 || address.isEmpty())
+        return false;
+    QByteArray adrs = address.left(length);
+    adrs.append(QByteArray(length - adrs.size(), '\0'));
+    int size = 0;
+    unsigned char* message =
+        CMidiCtrl(m_pPrmCtrl, 0).PreProcessBulkOut(0, Bytes(adrs), nullptr, 0, size);
+    return Queue(message, size);
+}
+
+bool CBulk::SetBulkOutMidiHeaderFooter(const unsigned char* address)
+{
+    const int length = m_pMidiFormat ? m_pMidiFormat->GetAdrLen(0) : 0;
+    return address && length > 0
+        && QueueHeaderFooter(QByteArray(reinterpret_cast<const char*>(address), length));
+}
+
+void CBulk::QueueStorage(const QList<HEADERCTR>& list, int category)
+{
+    if (category >= 0 && category < list.size() && !list.at(category).adrs.isEmpty())
+        QueueHeaderFooter(list.at(category).adrs);
+}
+
+void CBulk::BulkOutMultipleBulkHeaderCore(int category)
+{
+    QueueStorage(m_storageHeaders, category);
+}
+
+void CBulk::BulkOutMultipleBulkFooterCore(int category)
+{
+    QueueStorage(m_storageFooters, category);
+}
+
+bool CBulk::StoredBytes(short type, short category, short voice, QByteArray& address,
+                        bool useDuplicates, BLK& block, BLKPRM& param, const uint8_t*& bytes,
+                        short& stride) const
+{
+    uint8_t* position = nullptr;
+    uint8_t size = 0;
+    const int length = useDuplicates && m_pMidiFormat ? m_pMidiFormat->GetAdrLen(type) : 0;
+    if (!m_pEditorBlk || !m_pVceMem
+        || !m_pEditorBlk->GetBlkPrm(type, Bytes(address), block, param)
+        || !m_pVceMem->GetData(category, voice, Bytes(address), position, size, stride,
+                               useDuplicates, length))
+        return false;
+    int voiceSize = 0;
+    const uint8_t* image = m_pVceMem->GetVoiceMem(category, voice, &voiceSize);
+    if (!image || !position || stride <= 0 || position < image
+        || position - image + stride > voiceSize)
+        return false;
+    bytes = position;
+    return true;
+}
+
+void CBulk::SendEditBuffSelPrmChng(short list, int, short value)
+{
+    if (list < 0 || list >= m_selectLists.size() || !m_pPrmCtrl || !m_pMidiFormat)
+        return;
+    constexpr uint8_t kSingleValue = 3;
+    for (const EDITBUFFSEL_DATA& message : m_selectLists.at(list).messages) {
+        const auto format = static_cast<int8_t>(m_pMidiFormat->GetMidiTypeInfo(message.midiType));
+        const bool single =
+            m_pMidiFormat->GetMidiFrmtInfo(format).midi_type == kSingleValue && value != -1;
+        QByteArray data = single ? QByteArray(1, static_cast<char>(value)) : message.data;
+        QByteArray address = message.adrs;
+        CMidiCtrl builder(m_pPrmCtrl, 0);
+        builder.PreProcessNextMessage();
+        builder.ParamChange(message.midiType, Bytes(address), Bytes(data),
+                            static_cast<short>(data.size()), message.rule);
+        int length = 0;
+        unsigned char* captured = builder.GetPreProcessedMessage(length);
+        Queue(captured, length);
+    }
+}
+
+// The first message of a job goes out after the mutex is released: a receiver of the progress
+// signal may start another job or stop this one.
+void CBulk::Start(QMutexLocker<QMutex>& lock)
+{
+    m_state = kSending;
+    m_sendIndex = 0;
+    lock.unlock();
+    ContinueSend();
+}
+
+template <typename Visit>
+bool CBulk::ForEachStored(const QList<BULKADRSINFO>& entries, short category, short voice,
+                          bool useDuplicates, bool skipMissing, Visit visit)
+{
+    for (const BULKADRSINFO& entry : entries) {
+        const bool complete = ForEachAddress(entry, [&](QByteArray& address, bool single) {
+            BLK block;
+            BLKPRM param;
+            const uint8_t* bytes = nullptr;
+            short stride = 0;
+            if (!StoredBytes(entry.midiType, category, voice, address, useDuplicates, block,
+                             param, bytes, stride))
+                return skipMissing;
+            return visit(address, single, block, param, bytes, stride);
+        });
+        if (!complete)
+            return false;
+    }
+    return true;
+}
+
+bool CBulk::QueueVoiceDumps(const BULKOUTITEM& item, short category, short voice)
+{
+    return ForEachStored(item.entries, category, voice, true, false,
+                         [&](QByteArray& address, bool single, const BLK& block, const BLKPRM&,
+                             const uint8_t* bytes, short stride) {
+        // An address alone may carry the voice number through the format's data-position
+        // patch; builders take the assign values from the controller when they are made.
+        const int32_t assign = m_pPrmCtrl->m_nAssignVal0;
+        if (single)
+            m_pPrmCtrl->m_nAssignVal0 = voice;
+        CMidiCtrl builder(m_pPrmCtrl, 0);
+        m_pPrmCtrl->m_nAssignVal0 = assign;
+        int n = 0;
+        unsigned char* message =
+            builder.PreProcessBulkOut(block.sendMidiType, Bytes(address), bytes, stride, n);
+        return Queue(message, n);
+    });
+}
+
+// Each captured parameter change of the stored voice; a build that captures nothing queues
+// nothing.
+bool CBulk::QueueParamChanges(const BULKOUTITEM& item, short category, short voice)
+{
+    return ForEachStored(item.paramChanges, category, voice, true, false,
+                         [&](QByteArray& address, bool, const BLK& block, const BLKPRM& param,
+                             const uint8_t* bytes, short) {
+        CMidiCtrl builder(m_pPrmCtrl, 0);
+        builder.PreProcessNextMessage();
+        builder.ParamChange(block.sendMidiType, Bytes(address), bytes, param.size, -1);
+        int n = 0;
+        unsigned char* captured = builder.GetPreProcessedMessage(n);
+        Queue(captured, n);
+        return true;
+    });
+}
+
+bool CBulk::BulkOutLibVce(short category, short voice)
+{
+    QMutexLocker lock(&m_bulkMutex);
+    // A lookup that fails ends the building; what is queued so far is sent.
+    [&] {
+        if (!m_pPrmCtrl || !m_pVceMem || !m_pEditorBlk || category < 0
+            || category >= m_pVceMem->GetCategoryCount())
+            return;
+        const int tmpl = m_pPrmCtrl->GetLibCateInfoAll(category).tmpl;
+        if (m_selectMode == 0 || m_selectMode == 1)
+            SendEditBuffSelPrmChng(static_cast<short>(m_selectMode == 0 ? tmpl : category), 0,
+                                   voice);
+        const BULKOUTITEM* item = EditBufferItem(tmpl);
+        if (!item || (item->sendHeaderFooter && !QueueHeaderFooter(item->header.adrs))
+            || !QueueVoiceDumps(*item, category, voice)
+            || (item->sendHeaderFooter && !QueueHeaderFooter(item->footer.adrs)))
+            return;
+        QueueParamChanges(*item, category, voice);
+    }();
+    Start(lock);
+    return true;
+}
+
+bool CBulk::BulkOutMulti()
+{
+    const bool result = BulkOutLibVce(0, 0);
+    if (m_state == kSending)
+        m_state = kSendWithPartStatus;
+    return result;
+}
+
+void CBulk::BulkOutEditBufVce(short item, int, int compare, int category)
+{
+    QMutexLocker lock(&m_bulkMutex);
+    m_segments.clear();
+    SetEditBufferKind(item, false);
+    if (m_selectMode == 0 || m_selectMode == 1)
+        SendEditBuffSelPrmChng(static_cast<short>(m_selectMode == 0 ? item : category), 0, -1);
+    const BULKOUTITEM* found = EditBufferItem(item);
+    [&] {
+        if (!found || !m_pEditorBlk || !m_pMidiFormat
+            || (found->sendHeaderFooter && !QueueHeaderFooter(found->header.adrs)))
+            return;
+        for (const BULKADRSINFO& entry : found->entries) {
+            const auto length = static_cast<short>(m_pMidiFormat->GetAdrLen(entry.midiType));
+            const bool complete = ForEachAddress(entry, [&](QByteArray& address, bool single) {
+                BLK block;
+                BLKPRM param;
+                if (!m_pEditorBlk->GetBlkPrm(entry.midiType, Bytes(address), block, param))
+                    return false;
+                const uint8_t* data = compare ? block.secondData : block.editData;
+                int at = param.offset;
+                if (!single) {
+                    if (!block.adrsInfo || param.adrsInfo >= block.adrsInfo->size())
+                        return false;
+                    const BLKADRINFO& info = block.adrsInfo->at(param.adrsInfo);
+                    const int repeat = CEditorBlk::GetRepeatCount(Bytes(address), length, info);
+                    if (repeat < 0)
+                        return false;
+                    at += info.step * repeat;
+                }
+                // One instance of the block's lines, inside the block's data.
+                const int size = block.lineCount;
+                if (!data || at < 0 || size <= 0 || at + size > block.dataSize)
+                    return false;
+                int n = 0;
+                unsigned char* message = CMidiCtrl(m_pPrmCtrl, 0).PreProcessBulkOut(
+                    block.sendMidiType, Bytes(address), data + at, static_cast<short>(size), n);
+                return Queue(message, n);
+            });
+            if (!complete)
+                return;
+        }
+        if (found->sendHeaderFooter)
+            QueueHeaderFooter(found->footer.adrs);
+    }();
+    Start(lock);
+}
+
+// One pass per voice that the header's range runs over; addresses whose lookups fail are
+// skipped. False when a message could not be made: the building ends.
+bool CBulk::QueueCategoryItem(const BULKOUTITEM& item)
+{
+    short voice = 0;
+    QByteArray header = item.header.adrs;
+    QByteArray footer = item.footer.adrs;
+    const auto pass = [&]() {
+        if (item.sendHeaderFooter && !QueueHeaderFooter(header))
+            return false;
+        const bool complete = ForEachStored(
+            item.entries, item.category, voice, false, true,
+            [&](QByteArray& address, bool, const BLK& block, const BLKPRM&, const uint8_t* bytes,
+                short stride) {
+                int n = 0;
+                unsigned char* message = CMidiCtrl(m_pPrmCtrl, 0).PreProcessBulkOut(
+                    block.sendMidiType, Bytes(address), bytes, stride, n);
+                return Queue(message, n);
+            });
+        if (!complete)
+            return false;
+        if (item.sendHeaderFooter && !QueueHeaderFooter(footer))
+            return false;
+        ++voice;
+        return true;
+    };
+    const QList<RangeStep> steps = RangeSteps(item.header);
+    if (steps.isEmpty()) {
+        if (!header.isEmpty() && !footer.isEmpty()) {
+            header.back() = item.header.rangeStart.back();
+            footer.back() = item.header.rangeStart.back();
+        }
+        return pass();
+    }
+    for (const RangeStep& step : steps) {
+        header[step.pos] = static_cast<char>(step.value);
+        if (step.pos < footer.size())
+            footer[step.pos] = static_cast<char>(step.value);
+        if (!pass())
+            return false;
+    }
+    return true;
+}
+
+void CBulk::BulkOutCategory(int category, int)
+{
+    QMutexLocker lock(&m_bulkMutex);
+    if (!m_bMultipleBulk)
+        QueueStorage(m_storageHeaders, category);
+    if (m_pPrmCtrl && m_pEditorBlk && category >= 0 && category < m_bulkOut.size()) {
+        for (const uint8_t number : m_bulkOut.at(category).items) {
+            if (number < m_bulkOutItems.size() && !QueueCategoryItem(m_bulkOutItems.at(number)))
+                break;
+        }
+    }
+    if (m_bMultipleBulk) {
+        m_segments.append(static_cast<int>(m_sendQueue.size()));
+        return;
+    }
+    QueueStorage(m_storageFooters, category);
+    m_segments.clear();
+    Start(lock);
+}
+
+void CBulk::BulkOutMultipleBulkHeader()
+{
+    m_segments.clear();
+    m_bMultipleBulk = true;
+    BulkOutMultipleBulkHeaderCore(0);
+}
+
+bool CBulk::BulkOutMultipleBulkFooter()
+{
+    BulkOutMultipleBulkFooterCore(0);
+    m_bMultipleBulk = false;
+    m_state = kSending;
+    m_sendIndex = 0;
+    return ContinueSend();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pacing
+
+void CBulk::ClearQueue()
+{
+    m_sendQueue.clear();
+    m_sendIndex = 0;
+}
+
+void CBulk::FlushSendRequestList()
+{
+    QMutexLocker lock(&m_bulkMutex);
+    ClearQueue();
+}
+
+// Runs on the GUI thread without the mutex, like every tick of the console's bulk timer; at the
+// end of a job it empties the queue without locking again.
+bool CBulk::ContinueSend()
+{
+    const bool sending = m_state == kSendWithPartStatus || m_state == kSending;
+    if (sending && m_sendIndex < m_sendQueue.size()) {
+        // A copy: a receiver of the progress report may empty the queue.
+        const QByteArray message = m_sendQueue.at(m_sendIndex++);
+        if (m_pPrmCtrl)
+            CMidiCtrl(m_pPrmCtrl, 0)
+                .SendExclMsg(reinterpret_cast<const unsigned char*>(message.constData()),
+                             static_cast<int>(message.size()));
+        const qint64 sent = m_sendIndex;
+        const qint64 total = m_sendQueue.size();
+        qint64 percent = -1;
+        int segment = 0;
+        if (m_bMultipleBulk && !m_segments.isEmpty()) {
+            qint64 previous = 0;
+            for (qsizetype c = 0; sent < total && c < m_segments.size(); ++c) {
+                if (m_segments.at(c) > sent) {
+                    percent = (sent - previous) * 100 / (m_segments.at(c) - previous);
+                    segment = static_cast<int>(c);
+                    break;
+                }
+                previous = m_segments.at(c);
+            }
+        } else {
+            percent = sent * 100 / total;
+        }
+        if (percent >= 0 && percent <= 99)
+            emit bulkSendProgressChanged(static_cast<int>(percent), segment);
+        return true;
+    }
+    ClearQueue();
+    if (m_state == kSendWithPartStatus && m_pPrmCtrl) {
+        for (int part = 0; part < kStatusParts; ++part) {
+            m_pPrmCtrl->SetMuteStatus(part, m_pPrmCtrl->IsMuteStatus(part), true);
+            m_pPrmCtrl->SetSoloStatus(part, m_pPrmCtrl->IsSoloStatus(part), true);
+        }
+    }
+    if (sending) {
+        m_state = kIdle;
+        emit bulkSendProgressChanged(100, static_cast<int>(m_segments.size()));
+    } else {
+        emit bulkSendProgressChanged(0, 0);
+    }
+    return false;
 }

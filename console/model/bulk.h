@@ -1,10 +1,12 @@
 #pragma once
 // The bulk engine: asks the instrument for bulk dumps, walks a request list one request at a
 // time, checks each dump that comes back and stores it into the voice memory or the block store;
-// sends the identity request and recognises the reply.
+// sends the identity request and recognises the reply; builds dumps of voices into a send queue
+// and sends them one message per tick of the console's bulk timer.
 //
 // Threads: create it on the GUI thread. Requests start on the GUI thread; MidiRecieve runs on the
-// MIDI input thread inside the memory-API lock, and the receive signals are emitted there.
+// MIDI input thread inside the memory-API lock, and the receive signals are emitted there. Sends
+// are built and paced on the GUI thread.
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +24,8 @@ class CEditorBlk;
 class CIniFileJob;
 class CPrmCtrl;
 class CVceMem;
+struct BLK;
+struct BLKPRM;
 
 // One request entry. The three addresses have the address length of the entry's MIDI type.
 struct BULKADRSINFO {
@@ -45,6 +49,37 @@ struct HEADERCTR {
     QByteArray rangeStart;
     QByteArray rangeEnd;
     int16_t midiType = 0;
+};
+
+// One bulk-out category (a bank of user voices): items sent in this order.
+struct BULKOUT {
+    QString name;
+    QList<uint8_t> items; // indexes into the bulk-out items
+};
+
+// One bulk-out item: the dumps of one voice, framed by a header and a footer dump. The entries'
+// flags are not used.
+struct BULKOUTITEM {
+    int16_t category = 0;         // voice-memory category ("LibCateNo")
+    int16_t blockCount = 0;       // dumps per voice, for counting only
+    bool sendHeaderFooter = true; // "BulkControlSend"
+    BULKADRSINFO header;          // where start and end differ the byte runs over the voices
+    BULKADRSINFO footer;
+    QList<BULKADRSINFO> entries;
+    QList<BULKADRSINFO> paramChanges; // edit-buffer items only
+};
+
+// One select message, sent before a voice so that the instrument selects where it goes.
+struct EDITBUFFSEL_DATA {
+    int16_t rule = -1; // assign rule; -1 none
+    int16_t midiType = 0;
+    QByteArray adrs;
+    QByteArray data;
+};
+
+struct EDITBUFFSEL {
+    int waitTime = 0; // kept; pacing comes from the console's transmit interval
+    QList<EDITBUFFSEL_DATA> messages;
 };
 
 class CBulk : public QObject {
@@ -106,6 +141,44 @@ public:
     int GetEditBuffCategory() const { return m_editBuffCategory; }
     bool IsPresetMode() const { return m_bPresetMode; }
 
+    // --- sending (GUI thread). Each job is built into the queue behind what it still holds; the
+    // first message goes out at once, every further one on a ContinueSend. ---
+    bool BulkOutLibVce(short category, short voice);
+    void BulkOutEditBufVce(short item, int unused, int compare, int category);
+    void BulkOutCategory(int category, int unused = 0);
+    bool BulkOutMulti();
+    void BulkOutMultipleBulkHeader();
+    bool BulkOutMultipleBulkFooter();
+    // One tick: sends the next message; false when the job is done or nothing is being sent.
+    bool ContinueSend();
+    void FlushSendRequestList();
+    bool SetBulkOutMidiHeaderFooter(const unsigned char* address);
+    void SendEditBuffSelPrmChng(short list, int unused, short value);
+    void BulkOutMultipleBulkHeaderCore(int category);
+    void BulkOutMultipleBulkFooterCore(int category);
+    bool IsMultipleBulkMode() const { return m_bMultipleBulk; }
+    int GetSendQueueSize() const { return static_cast<int>(m_sendQueue.size()); }
+    int GetSendIndex() const { return m_sendIndex; }
+
+    int GetBulkOutCategorySize() const { return static_cast<int>(m_bulkOut.size()); }
+    QString GetBulkOutCategoryName(int category) const;
+    // Empty records outside the lists.
+    BULKOUTITEM GetBulkOutEditBuffItemInfo(short item) const;
+    // Categories -1, -2 and -3 select the edit-buffer items, `position` being the item number.
+    bool GetBulkOutItemInfo(short category, short position, BULKOUTITEM& item) const;
+    BULKOUTITEM GetBulkOutItemInfo(short category, short position) const;
+    int GetBulkOutItemNum(short category) const;
+    BULKOUT GetBulkOutCategoryInfo(short category) const;
+    // Counting; nothing in the system asks.
+    bool IsBulkHeader(short category, short position) const;
+    int GetBulkOutNum(short category, short position) const;
+    int GetBulkOutHdrNum(short category, short position) const;
+    int GetBulkOutTotalNum(short category) const;
+    bool IsBulkStrageHeader(int category) const;
+    bool IsBulkStrageFooter(int category) const;
+    HEADERCTR GetBulkStrageHeaderInfo(int category) const;
+    HEADERCTR GetBulkStrageFooterInfo(int category) const;
+
 signals:
     void bulkRcvProgressChanged(int percent);
     void bulkSendProgressChanged(int percent, int segment);
@@ -122,6 +195,14 @@ private:
     // Token line: MIDI type, address, range start, range end; the rest stays in the reader.
     bool ReadAddressLine(CIniFileJob& job, int index, int16_t& type, QByteArray& address,
                          QByteArray& start, QByteArray& end);
+    bool ReadAddressLine(CIniFileJob& job, const char* key, int occurrence, int16_t& type,
+                         QByteArray& address, QByteArray& start, QByteArray& end);
+    bool ReadBulkOutList(CIniFileJob& job);
+    bool ReadBulkOutItems(CIniFileJob& job, const char* section, bool current,
+                          QList<BULKOUTITEM>& items);
+    bool ReadEntries(CIniFileJob& job, int count, int occurrence, QList<BULKADRSINFO>& entries);
+    bool ReadSelectLists(CIniFileJob& job);
+    void ReadStorageHeaders(CIniFileJob& job);
     static int TotalRequests(const QList<BULKREQ>& lists, int list);
 
     void StartList(const QList<BULKREQ>& lists, int list, State state, int interval,
@@ -151,6 +232,36 @@ private:
     void SetError(bool& flag);
     MIDI_FRMT DumpFormat() const;
 
+    // Sending. The queue is built under the bulk mutex; Start() releases it before the first
+    // message goes out, so that a receiver of the progress signal may start or stop a job.
+    void Start(QMutexLocker<QMutex>& lock);
+    // Empties the queue; the caller holds the mutex or is the pacing tick.
+    void ClearQueue();
+    // Takes a message built with array new; false (nothing queued) for null.
+    bool Queue(unsigned char* message, int length);
+    // A bulk dump of MIDI type 0 with `address` (`length` bytes, padded to type 0's) and no data.
+    bool QueueHeaderFooter(const QByteArray& address);
+    // The edit-buffer item that sends a voice of kind `tmpl`; null when there is none.
+    const BULKOUTITEM* EditBufferItem(int tmpl) const;
+    // The block and parameter at `address` of MIDI type `type`, and the stored voice's bytes
+    // there, `stride` of them; false when a lookup fails or the bytes would run past the voice.
+    // `useDuplicates` also looks at the voice memory's duplicate addresses.
+    bool StoredBytes(short type, short category, short voice, QByteArray& address,
+                     bool useDuplicates, BLK& block, BLKPRM& param, const uint8_t*& bytes,
+                     short& stride) const;
+    // Calls visit(address, single, block, param, bytes, stride) for each address of `entries`
+    // whose stored bytes are found. A failed lookup ends the walk with false, or with
+    // `skipMissing` skips the address; visit answers false to end the walk.
+    template <typename Visit>
+    bool ForEachStored(const QList<BULKADRSINFO>& entries, short category, short voice,
+                       bool useDuplicates, bool skipMissing, Visit visit);
+    // The voice's dumps of one item: false when a lookup failed (the building ends).
+    bool QueueVoiceDumps(const BULKOUTITEM& item, short category, short voice);
+    bool QueueParamChanges(const BULKOUTITEM& item, short category, short voice);
+    bool QueueCategoryItem(const BULKOUTITEM& item);
+    void QueueStorage(const QList<HEADERCTR>& list, int category);
+    void SetEditBufferKind(int kind, bool received);
+
     CPrmCtrl* m_pPrmCtrl = nullptr;
     CEditorBlk* m_pEditorBlk = nullptr;
     CVceMem* m_pVceMem = nullptr;
@@ -169,8 +280,20 @@ private:
     bool m_bPresetMode = false;
     QString m_presetFile;
     int m_explanationNo = 0;
-    // Sending state (send queue, bulk-out lists) joins here; the mutex guards the queue.
-    QMutex m_bulkMutex;
+    // Sending.
+    QList<BULKOUT> m_bulkOut;
+    QList<BULKOUTITEM> m_bulkOutItems;
+    QList<BULKOUTITEM> m_editBuffItems; // item i sends a voice of kind (template) i
+    QList<EDITBUFFSEL> m_selectLists;
+    uint32_t m_selectMode = 0; // 0 by the voice kind, 1 by the category, else none
+    uint32_t m_multipleWaitTime = 0;
+    QList<HEADERCTR> m_storageHeaders; // per bulk-out category; empty address: none
+    QList<HEADERCTR> m_storageFooters;
+    QList<QByteArray> m_sendQueue;
+    int m_sendIndex = 0;
+    bool m_bMultipleBulk = false;
+    QList<int> m_segments; // queue length after each category queued in multiple-bulk mode
+    QMutex m_bulkMutex;    // guards the queue while it is built and flushed
 
     // The request walk.
     QList<BULKADRSINFO> m_current;

@@ -681,6 +681,11 @@ int CPrmCtrl::GetBulkReqTimeOut() const
     return m_pBulk->GetBulkReqTimeOut();
 }
 
+BULKOUTITEM CPrmCtrl::GetBulkOutEditBuffItemInfo(short item) const
+{
+    return m_pBulk->GetBulkOutEditBuffItemInfo(item);
+}
+
 void CPrmCtrl::BulkOutStop()
 {
     m_bBulkOutStop = true;

@@ -1,5 +1,7 @@
 // Bulk engine against the simulated instrument on the installed definition set: identity, bank,
-// preset, edit-buffer and multi receives, injected faults, and malformed messages.
+// preset, edit-buffer and multi receives, injected faults, and malformed messages; sends of the
+// edit buffer, stored voices, banks and the multi, pacing, progress, the multiple-bulk job and
+// stopping. Byte-level send cases run on the controller fixture.
 #include "blkrecords.h"
 #include "bulk.h"
 #include "corefoundation.h"
@@ -15,6 +17,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,19 +46,22 @@ private:
 };
 
 // The installed definition set in a temporary plug-in bundle, a controller built on it, and the
-// simulated instrument on its port. Replies are handed to the engine by pump().
+// simulated instrument on its port, both reading the bundle's copy. `appended` is added to the
+// copy's main definition file. Replies are handed to the engine by pump().
 struct Rig {
     QTemporaryDir dir;
+    QString folder;
     SimInstrument sim;
     SimPort port {sim};
     CPrmCtrl ctrl {nullptr};
     qint64 now = 0;
 
-    Rig()
+    explicit Rig(const QByteArray& appended = {})
     {
         const QString bundle = dir.filePath(QStringLiteral("KT5_7_PTE.bundle"));
         const QString module = bundle + QStringLiteral("/Contents");
         const QString source = QStringLiteral(KT_INSTALLATION_ROOT);
+        folder = module + QStringLiteral("/KPEDITOR/KT5_7");
         QDirIterator it(source + QStringLiteral("/KPEDITOR"), QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -64,13 +70,18 @@ struct Rig {
             QDir().mkpath(QFileInfo(target).path());
             QFile::copy(file, target);
         }
+        if (!appended.isEmpty()) {
+            QFile main(folder + QStringLiteral("/VEKT5_7.tpm"));
+            if (!main.open(QIODevice::Append) || main.write(appended) != appended.size())
+                qFatal("cannot extend the definition file");
+        }
         KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier, bundle);
     }
     ~Rig() { KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier); }
 
     bool start()
     {
-        if (!sim.Load(QStringLiteral(KT_INSTALLATION_ROOT "/KPEDITOR/KT5_7")))
+        if (!sim.Load(folder))
             return false;
         if (!ctrl.CreatePrmCtrl(0))
             return false;
@@ -137,7 +148,101 @@ struct Rig {
         bulk().BulkReq(list, -1);
         return sim.TakeOutput();
     }
+
+    // Fills a stored voice of the console with 7-bit bytes of its own.
+    void scrambleConsoleVoice(int category, int voice)
+    {
+        int size = 0;
+        uint8_t* image = ctrl.GetVoiceMem(static_cast<short>(category), static_cast<short>(voice),
+                                          &size);
+        QVERIFY(image && size > 0);
+        QRandomGenerator random(static_cast<quint32>(category * 1000 + voice + 11));
+        for (int i = 0; i < size; ++i)
+            image[i] = static_cast<uint8_t>(random.bounded(0x80));
+    }
+    // The first stored category holding voices of kind `kind`.
+    int categoryOfKind(int kind)
+    {
+        for (int c = 0; c < ctrl.GetLibCateNum(); ++c) {
+            if (ctrl.GetLibCateInfoAll(static_cast<short>(c)).tmpl == kind)
+                return c;
+        }
+        return -1;
+    }
+    // The instrument's edit buffer holds the blocks of `voice` laid out as a voice of `kind`.
+    void compareEditBuffer(int kind, const QByteArray& voice)
+    {
+        const SimMemoryMap::EditDump dump = sim.Map().EditDumps().at(kind);
+        QVERIFY(!voice.isEmpty());
+        for (const SimMemoryMap::VoiceBlock& block : dump.blocks.blocks)
+            QVERIFY2(sim.EditBlock(block.type, block.address)
+                         == voice.mid(block.offset, sim.Map().BlockSize(block.block)),
+                     block.address.toHex().constData());
+    }
+    // Ticks of the console's bulk timer until the job is done; the number of ticks.
+    int runSend()
+    {
+        int ticks = 0;
+        while (bulk().ContinueSend())
+            ++ticks;
+        return ticks;
+    }
 };
+
+// A storage frame for bulk-out category 0 around a multiple-bulk job.
+const QByteArray kStorageFrames = "[multiple_bulk_control]\r\nWaitTime=0\r\n"
+                                  "header0=0,0E7F00,0E7F00,0E7F00,0\r\n"
+                                  "footer0=0,0F7F00,0F7F00,0F7F00,0\r\n";
+
+// The controller fixture with `from` replaced by `to`, built, and a recording port on it.
+struct FixtureRig {
+    Installation installation;
+    CPrmCtrl ctrl {nullptr};
+    RecordingPort port;
+    bool built = false;
+
+    explicit FixtureRig(const QByteArrayList& from = {}, const QByteArrayList& to = {})
+        : installation(from, to)
+    {
+        built = ctrl.CreatePrmCtrl(0);
+        ctrl.SetMIDI(&port, 0);
+    }
+    CBulk& bulk() { return *ctrl.Bulk(); }
+    // Address bytes of each message written, as hex.
+    QByteArrayList addresses() const
+    {
+        QByteArrayList out;
+        for (const QByteArray& message : port.messages)
+            out.append(message.mid(7, 3).toHex().toUpper());
+        return out;
+    }
+    QByteArray dump(const char* address, const QByteArray& data)
+    {
+        const QByteArray adrs = QByteArray::fromHex(address);
+        int length = 0;
+        std::unique_ptr<unsigned char[]> message(CMidiCtrl(&ctrl, 0).PreProcessBulkOut(
+            0, reinterpret_cast<const unsigned char*>(adrs.constData()),
+            reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<short>(data.size()), length));
+        return QByteArray(reinterpret_cast<const char*>(message.get()), length);
+    }
+    int runSend()
+    {
+        int ticks = 0;
+        while (bulk().ContinueSend())
+            ++ticks;
+        return ticks;
+    }
+};
+
+using Reports = QList<QPair<int, int>>;
+Reports reports(const QSignalSpy& spy)
+{
+    Reports out;
+    for (const QList<QVariant>& args : spy)
+        out.append({args.at(0).toInt(), args.at(1).toInt()});
+    return out;
+}
 
 QByteArray identityReply(uint8_t device, uint8_t family)
 {
@@ -176,6 +281,29 @@ private slots:
     void refusesBrokenBulkLists();
     void walksEveryValueOfEachRangedByte_data();
     void walksEveryValueOfEachRangedByte();
+
+    void sendsEditBufferOfEachKind_data();
+    void sendsEditBufferOfEachKind();
+    void sendsStoredVoiceIntoEditBuffer_data();
+    void sendsStoredVoiceIntoEditBuffer();
+    void sendsWholeBankIntoInstrument_data();
+    void sendsWholeBankIntoInstrument();
+    void sendsMultiThenPartStatusAgain();
+    void sendsBanksAsOneMultipleBulkJob();
+    void pacesOneMessagePerTickFirstAtOnce_data();
+    void pacesOneMessagePerTickFirstAtOnce();
+    void multipleBulkJobFramesCategoriesOnce();
+    void sendsEachInstanceOfRangedEditBufferEntry();
+    void selectMessagesGoBeforeTheVoice_data();
+    void selectMessagesGoBeforeTheVoice();
+    void storedVoiceEndsWithItsParameterChanges();
+    void secondSendAppendsAndStartsOver();
+    void stopRequestsEndsTheSendJob_data();
+    void stopRequestsEndsTheSendJob();
+    void emptySendJobEndsAtOnce_data();
+    void emptySendJobEndsAtOnce();
+    void receiverMayStartOrStopJobsFromReports_data();
+    void receiverMayStartOrStopJobsFromReports();
 };
 
 void TestBulk::recognisesIdentityReply_data()
@@ -284,6 +412,10 @@ void TestBulk::receivesEditBufferOfEachKind()
                                        QByteArray::fromHex("0E2F00"),
                                        QByteArray::fromHex("0E1F00")};
     QCOMPARE(rig.bulk().GetEditBuffCategory(), int(headers.indexOf(dump.header.left(3))));
+    // The edit buffer holds a received voice of that kind, not a stored voice.
+    short k = 0, category = 0, number = 0;
+    QCOMPARE(rig.ctrl.GetEditBufferInfo(k, category, number), 1);
+    QCOMPARE(int(k), rig.bulk().GetEditBuffCategory());
     for (const SimMemoryMap::VoiceBlock& block : dump.blocks.blocks)
         QVERIFY2(rig.consoleEditBlock(block.type, block.address)
                      == rig.sim.EditBlock(block.type, block.address),
@@ -525,6 +657,28 @@ void TestBulk::refusesBrokenBulkLists_data()
     QTest::addColumn<QByteArrayList>("to");
     QTest::addColumn<bool>("built");
     QTest::newRow("as installed") << QByteArrayList() << QByteArrayList() << true;
+    QTest::newRow("without multiple-bulk control")
+        << QByteArrayList {"[multiple_bulk_control]"} << QByteArrayList {"[multiple_bulk_off]"}
+        << true;
+    QTest::newRow("send category list missing") << QByteArrayList {"[bulk_out_list]"}
+                                                 << QByteArrayList {"[bulk_out_lists]"} << false;
+    QTest::newRow("send category with an item number missing")
+        << QByteArrayList {"0=Voices,1,0"} << QByteArrayList {"0=Voices,2,0"} << false;
+    QTest::newRow("send item without its voice category")
+        << QByteArrayList {"LibCateNo=0"} << QByteArrayList {"LibCateNr=0"} << false;
+    QTest::newRow("edit-buffer entry with a short address")
+        << QByteArrayList {"1=0,100000,100000,100300"} << QByteArrayList {"1=0,1000,100000,100300"}
+        << false;
+    QTest::newRow("parameter changes counted beyond their keys")
+        << QByteArrayList {"blkSize=5\r\nsize=2"}
+        << QByteArrayList {"blkSize=5\r\nParameterChangeSize=3\r\nsize=2"} << false;
+    QTest::newRow("select list section missing") << QByteArrayList {"[EditBuffSelPrmChngList]"}
+                                                 << QByteArrayList {"[EditBuffSel]"} << false;
+    QTest::newRow("select message of an unknown MIDI type")
+        << QByteArrayList {"[EditBuffSelPrmChngList]\r\nsize=0\r\nmode=0\r\n"}
+        << QByteArrayList {"[EditBuffSelPrmChngList]\r\nsize=1\r\n0=Sel0\r\n[Sel0]\r\n"
+                           "waitTime=0\r\nsize=1\r\n0=5,00,1,07\r\n"}
+        << false;
     QTest::newRow("number position outside the address")
         << QByteArrayList {"0E007F,2,0"} << QByteArrayList {"0E007F,3,0"} << false;
     QTest::newRow("range end below its start")
@@ -557,6 +711,16 @@ void TestBulk::refusesBrokenBulkLists()
         QCOMPARE(ctrl.Bulk()->GetBulkReqCategoryName(0), QStringLiteral("User"));
         QCOMPARE(ctrl.Bulk()->GetBulkReqTotalNum(0), 128);
         QCOMPARE(ctrl.GetBulkReqTimeOut(), 3000);
+        // Two voices of a header, two dumps and a footer.
+        QCOMPARE(ctrl.Bulk()->GetBulkOutCategorySize(), 1);
+        QCOMPARE(ctrl.Bulk()->GetBulkOutCategoryName(0), QStringLiteral("Voices"));
+        QCOMPARE(ctrl.Bulk()->GetBulkOutTotalNum(0), 8);
+        const BULKOUTITEM item = ctrl.GetBulkOutEditBuffItemInfo(0);
+        QCOMPARE(item.header.adrs.toHex(), QByteArray("0e0f00"));
+        QCOMPARE(item.entries.size(), 2);
+        QVERIFY(ctrl.GetBulkOutEditBuffItemInfo(1).entries.isEmpty());
+        QCOMPARE(ctrl.Bulk()->IsBulkStrageHeader(0),
+                 QByteArray(QTest::currentDataTag()) == "as installed");
     }
 }
 
@@ -620,6 +784,535 @@ void TestBulk::walksEveryValueOfEachRangedByte()
     QCOMPARE(bulk.GetState(), uint32_t(CBulk::kIdle));
     QCOMPARE(progress.count(), 1);
     QCOMPARE(progress.at(0).at(0).toInt(), 100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+void TestBulk::sendsEditBufferOfEachKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("second"); // send the block store's second buffer
+    for (int kind = 0; kind < 3; ++kind) {
+        QTest::newRow(qPrintable(QStringLiteral("kind %1, edit data").arg(kind))) << kind << false;
+        QTest::newRow(qPrintable(QStringLiteral("kind %1, second buffer").arg(kind))) << kind
+                                                                                      << true;
+    }
+}
+
+void TestBulk::sendsEditBufferOfEachKind()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, second);
+    Rig rig;
+    QVERIFY(rig.start());
+    const int category = rig.categoryOfKind(kind);
+    QVERIFY(category >= 0);
+    rig.scrambleConsoleVoice(category, 0);
+    rig.scrambleConsoleVoice(category, 1);
+    // Voice 0 into every buffer of the block store, then voice 1 into the edit data only.
+    QVERIFY(rig.ctrl.CopyToEditBuff(static_cast<short>(category), 0, true));
+    QVERIFY(rig.ctrl.CopyToEditBuff(static_cast<short>(category), 1, false));
+    rig.sim.SetEditBufferKind((kind + 1) % 3);
+    rig.bulk().BulkOutEditBufVce(static_cast<short>(kind), 0, second ? 1 : 0, category);
+    rig.runSend();
+    QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
+    QCOMPARE(rig.sim.EditBufferKind(), kind);
+    rig.compareEditBuffer(kind, rig.consoleVoice(category, second ? 0 : 1));
+    // The edit buffer's origin is the kind sent.
+    short k = 0, c = 0, n = 0;
+    rig.ctrl.GetEditBufferInfo(k, c, n);
+    QCOMPARE(int(k), kind);
+}
+
+void TestBulk::sendsStoredVoiceIntoEditBuffer_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("voice");
+    QTest::newRow("normal voice 0") << 0 << 0;
+    QTest::newRow("normal voice 5") << 0 << 5;
+    QTest::newRow("drum voice 31") << 1 << 31;
+    QTest::newRow("plug-in voice 2") << 2 << 2;
+}
+
+void TestBulk::sendsStoredVoiceIntoEditBuffer()
+{
+    QFETCH(int, kind);
+    QFETCH(int, voice);
+    Rig rig;
+    QVERIFY(rig.start());
+    const int category = rig.categoryOfKind(kind);
+    QVERIFY(category >= 0);
+    rig.scrambleConsoleVoice(category, voice);
+    rig.sim.SetEditBufferKind((kind + 1) % 3);
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    QVERIFY(rig.bulk().BulkOutLibVce(static_cast<short>(category), static_cast<short>(voice)));
+    rig.runSend();
+    QCOMPARE(rig.sim.EditBufferKind(), kind);
+    rig.compareEditBuffer(kind, rig.consoleVoice(category, voice));
+    // Header, one dump per block, footer; every message taken.
+    const int blocks = static_cast<int>(rig.sim.Map().EditDumps().at(kind).blocks.blocks.size());
+    QCOMPARE(rig.port.messages.size(), blocks + 2);
+    for (const SimInstrument::Traffic& t : rig.sim.TrafficRecord())
+        QVERIFY(t.direction != SimInstrument::Direction::In || t.accepted);
+    QCOMPARE(reports(progress).last(), qMakePair(100, 0));
+}
+
+void TestBulk::sendsWholeBankIntoInstrument_data()
+{
+    QTest::addColumn<int>("category");
+    Rig rig;
+    QVERIFY(rig.start());
+    for (int c = 0; c < rig.bulk().GetBulkOutCategorySize(); ++c)
+        QTest::newRow(qPrintable(rig.bulk().GetBulkOutCategoryName(c))) << c;
+}
+
+void TestBulk::sendsWholeBankIntoInstrument()
+{
+    QFETCH(int, category);
+    Rig rig;
+    QVERIFY(rig.start());
+    const int bank = rig.bulk().GetBulkOutItemInfo(static_cast<short>(category), 0).category;
+    const int voices = rig.sim.Map().Banks().at(bank).voices;
+    for (int v = 0; v < voices; ++v)
+        rig.scrambleConsoleVoice(bank, v);
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    rig.bulk().BulkOutCategory(category);
+    QCOMPARE(rig.port.messages.size(), 1);
+    rig.runSend();
+    QCOMPARE(rig.port.messages.size(), rig.bulk().GetBulkOutTotalNum(static_cast<short>(category)));
+    QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
+    for (int v = 0; v < voices; ++v)
+        QVERIFY2(rig.sim.VoiceData(bank, v) == rig.consoleVoice(bank, v),
+                 qPrintable(QStringLiteral("voice %1").arg(v)));
+    QCOMPARE(reports(progress).last(), qMakePair(100, 0));
+}
+
+void TestBulk::sendsMultiThenPartStatusAgain()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    rig.scrambleConsoleVoice(0, 0);
+    int element = 0, channel = 0, param = 0;
+    while (rig.ctrl.GetEditorAddressChange(element, channel, param)) {
+    }
+    QVERIFY(rig.bulk().BulkOutMulti());
+    QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kSendWithPartStatus));
+    // Nothing about the parts before the last dump has gone.
+    while (rig.bulk().GetSendIndex() < rig.bulk().GetSendQueueSize()) {
+        QVERIFY(!rig.ctrl.GetEditorAddressChange(element, channel, param));
+        QVERIFY(rig.bulk().ContinueSend());
+    }
+    QVERIFY(!rig.bulk().ContinueSend());
+    rig.compareEditBuffer(0, rig.consoleVoice(0, 0));
+    // Mute and solo status of parts 0 to 15, announced again.
+    QSet<QPair<int, int>> status;
+    while (rig.ctrl.GetEditorAddressChange(element, channel, param)) {
+        QCOMPARE(element, CPrmCtrl::kStatusElement);
+        status.insert({channel, param});
+    }
+    QCOMPARE(status.size(), 32);
+    for (int part = 0; part < 16; ++part) {
+        QVERIFY(status.contains({part, CPrmCtrl::kMuteParam}));
+        QVERIFY(status.contains({part, CPrmCtrl::kSoloParam}));
+    }
+    // A plain voice send does not.
+    QVERIFY(rig.bulk().BulkOutLibVce(0, 0));
+    rig.runSend();
+    QVERIFY(!rig.ctrl.GetEditorAddressChange(element, channel, param));
+}
+
+void TestBulk::sendsBanksAsOneMultipleBulkJob()
+{
+    Rig rig(kStorageFrames);
+    QVERIFY(rig.start());
+    QVERIFY(rig.bulk().IsBulkStrageHeader(0));
+    const int banks[] = {0, 1};
+    for (int bank : banks) {
+        for (int v = 0; v < rig.sim.Map().Banks().at(bank).voices; ++v)
+            rig.scrambleConsoleVoice(bank, v);
+    }
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    rig.bulk().BulkOutMultipleBulkHeader();
+    for (int bank : banks)
+        rig.bulk().BulkOutCategory(bank);
+    QVERIFY(rig.port.messages.isEmpty());
+    QVERIFY(rig.bulk().BulkOutMultipleBulkFooter());
+    rig.runSend();
+    const int total = rig.bulk().GetBulkOutTotalNum(0) + rig.bulk().GetBulkOutTotalNum(1) + 2;
+    QCOMPARE(rig.port.messages.size(), total);
+    for (int bank : banks) {
+        for (int v = 0; v < rig.sim.Map().Banks().at(bank).voices; ++v)
+            QVERIFY2(rig.sim.VoiceData(bank, v) == rig.consoleVoice(bank, v),
+                     qPrintable(QStringLiteral("bank %1 voice %2").arg(bank).arg(v)));
+    }
+    const Reports got = reports(progress);
+    QCOMPARE(got.size(), total);
+    for (qsizetype i = 0; i + 1 < got.size(); ++i)
+        QCOMPARE(got.at(i).second, 0);
+    QCOMPARE(got.last(), qMakePair(100, 2));
+}
+
+namespace {
+
+// Addresses of a fixture category job: the storage header, per voice its header, the two block
+// dumps of the voices that exist and its footer, the storage footer.
+QByteArrayList categoryAddresses(int voices, int stored, bool framed, bool storage)
+{
+    QByteArrayList out;
+    if (storage)
+        out.append("0E7F00");
+    for (int v = 0; v < voices; ++v) {
+        const QByteArray number = QByteArray::number(v).rightJustified(2, '0');
+        if (framed)
+            out.append("0E00" + number);
+        if (v < stored)
+            out.append({"000000", "100000"});
+        if (framed)
+            out.append("0F00" + number);
+    }
+    if (storage)
+        out.append("0F7F00");
+    return out;
+}
+
+} // namespace
+
+void TestBulk::pacesOneMessagePerTickFirstAtOnce_data()
+{
+    QTest::addColumn<QByteArrayList>("from");
+    QTest::addColumn<QByteArrayList>("to");
+    QTest::addColumn<QByteArrayList>("addresses");
+    const QByteArrayList fourVoices {"voice_num=2", "0E0000,0E0001", "0F0000,0F0001"};
+    const QByteArrayList fourVoicesTo {"voice_num=4", "0E0000,0E0003", "0F0000,0F0003"};
+    QTest::newRow("four framed voices") << fourVoices << fourVoicesTo
+                                        << categoryAddresses(4, 4, true, true);
+    QTest::newRow("without header and footer dumps")
+        << (fourVoices + QByteArrayList {"LibCateNo=0"})
+        << (fourVoicesTo + QByteArrayList {"BulkControlSend=0\r\nLibCateNo=0"})
+        << categoryAddresses(4, 4, false, true);
+    QTest::newRow("without storage frames")
+        << (fourVoices + QByteArrayList {"[multiple_bulk_control]"})
+        << (fourVoicesTo + QByteArrayList {"[multiple_bulk_off]"})
+        << categoryAddresses(4, 4, true, false);
+    QTest::newRow("header range past the stored voices")
+        << QByteArrayList {"0E0000,0E0001", "0F0000,0F0001"}
+        << QByteArrayList {"0E0000,0E0003", "0F0000,0F0003"}
+        << categoryAddresses(4, 2, true, true);
+}
+
+void TestBulk::pacesOneMessagePerTickFirstAtOnce()
+{
+    QFETCH(QByteArrayList, from);
+    QFETCH(QByteArrayList, to);
+    QFETCH(QByteArrayList, addresses);
+    FixtureRig rig(from, to);
+    QVERIFY(rig.built);
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    rig.bulk().BulkOutCategory(0);
+    const qsizetype n = addresses.size();
+    // The first message at once, then one per tick; a report after each but the last.
+    Reports expected;
+    for (qsizetype sent = 1; sent <= n; ++sent) {
+        if (sent > 1)
+            QVERIFY(rig.bulk().ContinueSend());
+        QCOMPARE(rig.port.messages.size(), sent);
+        if (sent < n)
+            expected.append({int(sent * 100 / n), 0});
+        QCOMPARE(reports(progress), expected);
+    }
+    QVERIFY(!rig.bulk().ContinueSend());
+    QCOMPARE(rig.port.messages.size(), n);
+    expected.append({100, 0});
+    QCOMPARE(reports(progress), expected);
+    QCOMPARE(rig.addresses(), addresses);
+    QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
+    QCOMPARE(rig.bulk().GetSendQueueSize(), 0);
+}
+
+void TestBulk::multipleBulkJobFramesCategoriesOnce()
+{
+    FixtureRig rig;
+    QVERIFY(rig.built);
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    rig.bulk().BulkOutMultipleBulkHeader();
+    QVERIFY(rig.bulk().IsMultipleBulkMode());
+    rig.bulk().BulkOutCategory(0);
+    rig.bulk().BulkOutCategory(0);
+    QVERIFY(rig.port.messages.isEmpty());
+    QVERIFY(progress.isEmpty());
+    QVERIFY(rig.bulk().BulkOutMultipleBulkFooter());
+    QVERIFY(!rig.bulk().IsMultipleBulkMode());
+    rig.runSend();
+    // One storage frame around both categories.
+    const QByteArrayList one = categoryAddresses(2, 2, true, false);
+    QCOMPARE(rig.addresses(), QByteArrayList {"0E7F00"} + one + one + QByteArrayList {"0F7F00"});
+    const Reports got = reports(progress);
+    const int n = static_cast<int>(rig.port.messages.size());
+    QCOMPARE(got.size(), n);
+    for (int i = 0; i + 1 < n; ++i)
+        QCOMPARE(got.at(i), qMakePair((i + 1) * 100 / n, 0));
+    QCOMPARE(got.last(), qMakePair(100, 2));
+    // A later single category is framed again and reports no segments.
+    rig.port.messages.clear();
+    rig.bulk().BulkOutCategory(0);
+    rig.runSend();
+    QCOMPARE(rig.addresses(), QByteArrayList {"0E7F00"} + one + QByteArrayList {"0F7F00"});
+    QCOMPARE(reports(progress).last(), qMakePair(100, 0));
+}
+
+void TestBulk::sendsEachInstanceOfRangedEditBufferEntry()
+{
+    FixtureRig rig;
+    QVERIFY(rig.built);
+    // Edit data: the system block 4 bytes, the part block 4 instances of 2 bytes.
+    const QByteArray system = QByteArray::fromHex("01020304");
+    const QByteArray parts = QByteArray::fromHex("1011202130314041");
+    BLK block;
+    QByteArray adrs = QByteArray::fromHex("000000");
+    QVERIFY(rig.ctrl.GetBlk(0, reinterpret_cast<unsigned char*>(adrs.data()), block));
+    std::memcpy(block.editData, system.constData(), system.size());
+    adrs = QByteArray::fromHex("100000");
+    QVERIFY(rig.ctrl.GetBlk(0, reinterpret_cast<unsigned char*>(adrs.data()), block));
+    QCOMPARE(int(block.dataSize), int(parts.size()));
+    std::memcpy(block.editData, parts.constData(), parts.size());
+    rig.bulk().BulkOutEditBufVce(0, 0, 0, 0);
+    rig.runSend();
+    const QList<QByteArray> expected {rig.dump("0E0F00", {}),
+                                      rig.dump("000000", system),
+                                      rig.dump("100000", parts.mid(0, 2)),
+                                      rig.dump("100100", parts.mid(2, 2)),
+                                      rig.dump("100200", parts.mid(4, 2)),
+                                      rig.dump("100300", parts.mid(6, 2)),
+                                      rig.dump("0F0F00", {})};
+    QCOMPARE(rig.port.messages, expected);
+}
+
+namespace {
+
+// A second MIDI type whose parameter change is a program change, and one select list of a
+// program change and a parameter change.
+QByteArrayList selectFrom()
+{
+    return {"[midi_format]\r\nsize=1\r\n0=0,1,2,3", "[midi_format_list]\r\nsize=4",
+            "3=BulkDump\r\n", "[EditBuffSelPrmChngList]\r\nsize=0\r\nmode=0\r\n"};
+}
+QByteArrayList selectTo(int mode)
+{
+    return {"[midi_format]\r\nsize=2\r\n0=0,1,2,3\r\n1=4,4,4,4", "[midi_format_list]\r\nsize=5",
+            "3=BulkDump\r\n4=ProgChange\r\n[ProgChange]\r\nmidi_type=3\r\nmidi_format=1,C0\r\n"
+            "device_num_pos=0\r\nbyte_count_pos=-1\r\nadrs_pos=0\r\nchecksum=-1,0\r\nheader=0\r\n"
+            "adrsLen=1\r\nmodify_flag=0\r\n",
+            "[EditBuffSelPrmChngList]\r\nsize=1\r\nmode=" + QByteArray::number(mode)
+                + "\r\n0=Sel0\r\n[Sel0]\r\nwaitTime=10\r\nsize=2\r\n0=1,00,1,07\r\n"
+                  "1=0,000003,1,02\r\n"};
+}
+
+} // namespace
+
+void TestBulk::selectMessagesGoBeforeTheVoice_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("editBuffer");
+    QTest::addColumn<QByteArray>("program"); // the program change sent first; empty: none
+    QTest::newRow("stored voice 1, by kind") << 0 << false << QByteArray::fromHex("C00100");
+    QTest::newRow("stored voice 1, by category") << 1 << false << QByteArray::fromHex("C00100");
+    QTest::newRow("edit buffer keeps its own value") << 0 << true << QByteArray::fromHex("C00700");
+    QTest::newRow("other mode sends none") << 2 << false << QByteArray();
+}
+
+void TestBulk::selectMessagesGoBeforeTheVoice()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, editBuffer);
+    QFETCH(QByteArray, program);
+    FixtureRig rig(selectFrom(), selectTo(mode));
+    QVERIFY(rig.built);
+    if (editBuffer)
+        rig.bulk().BulkOutEditBufVce(0, 0, 0, 0);
+    else
+        QVERIFY(rig.bulk().BulkOutLibVce(0, 1));
+    rig.runSend();
+    QList<QByteArray> selects;
+    if (!program.isEmpty()) {
+        const QByteArray address = QByteArray::fromHex("000003");
+        const unsigned char value = 0x02;
+        CMidiCtrl builder(&rig.ctrl, 0);
+        builder.PreProcessNextMessage();
+        builder.ParamChange(0, reinterpret_cast<const unsigned char*>(address.constData()), &value,
+                            1, -1);
+        int length = 0;
+        std::unique_ptr<unsigned char[]> change(builder.GetPreProcessedMessage(length));
+        selects = {program, QByteArray(reinterpret_cast<const char*>(change.get()), length)};
+    }
+    QVERIFY(rig.port.messages.size() > selects.size());
+    QCOMPARE(rig.port.messages.mid(0, selects.size()), selects);
+    QCOMPARE(rig.port.messages.at(selects.size()), rig.dump("0E0F00", {}));
+}
+
+void TestBulk::storedVoiceEndsWithItsParameterChanges()
+{
+    FixtureRig rig({"blkSize=5\r\nsize=2\r\n0=0,000000,000000,000000\r\n1=0,100000,100000,100300\r\n"},
+                   {"blkSize=5\r\nsize=2\r\n0=0,000000,000000,000000\r\n1=0,100000,100000,100300\r\n"
+                    "ParameterChangeSize=1\r\n0=0,000003,000000,000000\r\n"});
+    QVERIFY(rig.built);
+    QCOMPARE(rig.ctrl.GetBulkOutEditBuffItemInfo(0).paramChanges.size(), 1);
+    int size = 0;
+    uint8_t* voice = rig.ctrl.GetVoiceMem(0, 1, &size);
+    QVERIFY(voice && size > 3);
+    voice[3] = 0x15; // the mode parameter of the system block
+    QVERIFY(rig.bulk().BulkOutLibVce(0, 1));
+    rig.runSend();
+    QVERIFY(rig.port.messages.size() >= 3);
+    QCOMPARE(rig.port.messages.at(rig.port.messages.size() - 2), rig.dump("0F0F00", {}));
+    const QByteArray address = QByteArray::fromHex("000003");
+    const unsigned char value = 0x15;
+    CMidiCtrl builder(&rig.ctrl, 0);
+    builder.PreProcessNextMessage();
+    builder.ParamChange(0, reinterpret_cast<const unsigned char*>(address.constData()), &value, 1,
+                        -1);
+    int length = 0;
+    std::unique_ptr<unsigned char[]> change(builder.GetPreProcessedMessage(length));
+    QCOMPARE(rig.port.messages.last(),
+             QByteArray(reinterpret_cast<const char*>(change.get()), length));
+}
+
+void TestBulk::secondSendAppendsAndStartsOver()
+{
+    FixtureRig rig;
+    QVERIFY(rig.built);
+    rig.bulk().BulkOutCategory(0);
+    QVERIFY(rig.bulk().ContinueSend());
+    QVERIFY(rig.bulk().ContinueSend());
+    const int first = rig.bulk().GetSendQueueSize();
+    QCOMPARE(rig.port.messages.size(), 3);
+    rig.bulk().BulkOutEditBufVce(0, 0, 0, 0);
+    const int both = rig.bulk().GetSendQueueSize();
+    QVERIFY(both > first);
+    rig.runSend();
+    // The queue went out again from its first message, the new job behind it.
+    QCOMPARE(rig.port.messages.size(), 3 + both);
+    QCOMPARE(rig.port.messages.mid(3, 3), rig.port.messages.mid(0, 3));
+    QCOMPARE(rig.port.messages.at(3 + first), rig.dump("0E0F00", {}));
+}
+
+void TestBulk::stopRequestsEndsTheSendJob_data()
+{
+    QTest::addColumn<int>("ticks");    // ticks before the stop; -1: no job
+    QTest::addColumn<bool>("multiple"); // the job is a multiple-bulk job still being queued
+    QTest::newRow("job under way") << 2 << false;
+    QTest::newRow("nothing queued") << -1 << false;
+    QTest::newRow("multiple-bulk job being queued") << 0 << true;
+}
+
+void TestBulk::stopRequestsEndsTheSendJob()
+{
+    QFETCH(int, ticks);
+    QFETCH(bool, multiple);
+    FixtureRig rig;
+    QVERIFY(rig.built);
+    if (multiple) {
+        rig.bulk().BulkOutMultipleBulkHeader();
+        rig.bulk().BulkOutCategory(0);
+    } else if (ticks >= 0) {
+        rig.bulk().BulkOutCategory(0);
+        for (int i = 0; i < ticks; ++i)
+            QVERIFY(rig.bulk().ContinueSend());
+    }
+    const qsizetype sent = rig.port.messages.size();
+    QSignalSpy before(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    rig.bulk().StopRequests();
+    QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
+    QCOMPARE(rig.bulk().GetSendQueueSize(), 0);
+    QVERIFY(!rig.bulk().IsMultipleBulkMode());
+    // The connections are cut; a later tick sends nothing and reports (0, 0).
+    QSignalSpy after(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    QVERIFY(!rig.bulk().ContinueSend());
+    QCOMPARE(rig.port.messages.size(), sent);
+    QVERIFY(before.isEmpty());
+    QCOMPARE(reports(after), (Reports {{0, 0}}));
+    // The engine sends the next job in full.
+    rig.port.messages.clear();
+    rig.bulk().BulkOutCategory(0);
+    rig.runSend();
+    QCOMPARE(rig.addresses(), categoryAddresses(2, 2, true, true));
+}
+
+void TestBulk::emptySendJobEndsAtOnce_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::newRow("edit-buffer item not in the list") << 0;
+    QTest::newRow("bulk-out category not in the list") << 1;
+    QTest::newRow("stored voice of no category") << 2;
+    QTest::newRow("voice without data: its header only") << 3;
+}
+
+void TestBulk::emptySendJobEndsAtOnce()
+{
+    QFETCH(int, job);
+    FixtureRig rig;
+    QVERIFY(rig.built);
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    switch (job) {
+    case 0: rig.bulk().BulkOutEditBufVce(7, 0, 0, 0); break;
+    case 1: rig.bulk().BulkOutCategory(9); break;
+    case 2: QVERIFY(rig.bulk().BulkOutLibVce(9, 0)); break;
+    default: QVERIFY(rig.bulk().BulkOutLibVce(0, 40)); break;
+    }
+    // Nothing but the header of a voice that has no data goes out; the job is over at once, or
+    // at the next tick after that header.
+    QVERIFY(rig.port.messages.size() <= 1);
+    if (!rig.port.messages.isEmpty()) {
+        QCOMPARE(rig.port.messages.first(), rig.dump("0E0F00", {}));
+        QVERIFY(!rig.bulk().ContinueSend());
+    }
+    QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
+    QCOMPARE(reports(progress).last(), qMakePair(100, 0));
+    QCOMPARE(rig.bulk().GetSendQueueSize(), 0);
+    // The queue's lock is free: the next job is built and sent.
+    rig.port.messages.clear();
+    rig.bulk().BulkOutCategory(0);
+    rig.runSend();
+    QCOMPARE(rig.addresses(), categoryAddresses(2, 2, true, true));
+}
+
+void TestBulk::receiverMayStartOrStopJobsFromReports_data()
+{
+    QTest::addColumn<bool>("stop"); // the receiver stops the job; else it starts the next one
+    QTest::newRow("next job started from the final report") << false;
+    QTest::newRow("job stopped from the first report") << true;
+}
+
+void TestBulk::receiverMayStartOrStopJobsFromReports()
+{
+    QFETCH(bool, stop);
+    FixtureRig rig;
+    QVERIFY(rig.built);
+    CBulk& bulk = rig.bulk();
+    int calls = 0;
+    QObject::connect(&bulk, &CBulk::bulkSendProgressChanged, &bulk, [&](int percent, int) {
+        if (calls++ > 0)
+            return;
+        if (stop)
+            bulk.StopRequests();
+        else if (percent == 100)
+            bulk.BulkOutCategory(0);
+    }, Qt::DirectConnection);
+    if (stop)
+        bulk.BulkOutCategory(0);
+    else
+        bulk.BulkOutEditBufVce(7, 0, 0, 0); // nothing to send: the final report comes at once
+    // Stopped: the one report. Started: the final report, then the new job's first.
+    QCOMPARE(calls, stop ? 1 : 2);
+    if (stop) {
+        QCOMPARE(rig.port.messages.size(), 1);
+        QCOMPARE(bulk.GetSendQueueSize(), 0);
+        QVERIFY(!bulk.ContinueSend());
+        QCOMPARE(rig.port.messages.size(), 1);
+    } else {
+        rig.runSend();
+        QCOMPARE(rig.addresses(), categoryAddresses(2, 2, true, true));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBulk)
