@@ -176,7 +176,8 @@ void convertControllers(unsigned char* record, const VoiceLayout& layout, bool b
         unsigned char* assignment = record + layout.controllerTarget + kControllerSize * c;
         if (board && (assignment[0] == 4 || assignment[0] == 6))
             assignment[0] = assignment[0] == 4 ? 12 : 4;
-        int destination = CQuarnFileConverter::lookup(VxdTables::destination, assignment[2], int(assignment[2]));
+        int destination =
+            CQuarnFileConverter::lookup(VxdTables::destination, assignment[2], int(assignment[2]));
         if (destination >= 4 && destination <= 19) {
             const auto& kind = VxdTables::effectKind(Effect::InsertionA);
             const int row = VxdTables::effectRow(Effect::InsertionA, typeA).value_or(0);

@@ -204,9 +204,11 @@ void TestVXDEffects::renumberedAfterTheConversion_data()
             << QList<int>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         // Board voices keep the numbers of their insertion B.
         QTest::addRow("%s: insertion B 3864", name)
-            << kind << int(Effect::InsertionB) << 3864 << sixteen << (kind == Board ? 3864 : 3856) << sixteen;
+            << kind << int(Effect::InsertionB) << 3864 << sixteen << (kind == Board ? 3864 : 3856)
+            << sixteen;
         QTest::addRow("%s: insertion B 2568", name)
-            << kind << int(Effect::InsertionB) << 2568 << sixteen << (kind == Board ? 2568 : 2560) << sixteen;
+            << kind << int(Effect::InsertionB) << 2568 << sixteen << (kind == Board ? 2568 : 2560)
+            << sixteen;
     }
 }
 

@@ -144,7 +144,8 @@ void TestVXDToVXAConverter::commonBlock1IsRelaidForEveryKind()
     expected << qMakePair(31, 0) << qMakePair(32, 2) << qMakePair(33, 0);
     for (int t = 34; t <= 37; ++t)
         expected << qMakePair(t, source(t - 4));
-    expected << qMakePair(38, 1) << qMakePair(39, 0) << qMakePair(40, source(34)) << qMakePair(41, source(35));
+    expected << qMakePair(38, 1) << qMakePair(39, 0);
+    expected << qMakePair(40, source(34)) << qMakePair(41, source(35));
     for (int t = 42; t <= 51; ++t)
         expected << qMakePair(t, 127);
     for (int t = 52; t <= 81; ++t)
@@ -338,7 +339,7 @@ void TestVXDToVXAConverter::waveAndLevel_data()
         QTest::addRow("%s: level -29 within range", name)
             << kind << 0 << low << 60 << int(VxdTables::wave[low]) << 31;
         QTest::addRow("%s: index outside the table", name) << kind << 0 << 11 * 128 << 50 << 11 * 128 << 50;
-        QTest::addRow("%s: largest index", name) << kind << 0 << 127 * 128 + 127 << 50 << 127 * 128 + 127 << 50;
+        QTest::addRow("%s: largest index", name) << kind << 0 << 16383 << 50 << 16383 << 50;
     }
 }
 
@@ -505,7 +506,8 @@ void TestVXDToVXAConverter::indexOutsideItsTableKeepsTheByte_data()
     QTest::newRow("curve B, byte 154") << fileElement(2, 2) + 147 << 200 << imageElement(2, 2) + 154;
     QTest::newRow("controller source") << fileRecord(Normal, 2) + 190 << 16 << imageRecord(Normal, 2) + 244;
     QTest::newRow("drum controller source") << fileRecord(Drum, 2) + 188 << 99 << imageRecord(Drum, 2) + 240;
-    QTest::newRow("controller destination") << fileRecord(Normal, 2) + 192 << 64 << imageRecord(Normal, 2) + 246;
+    QTest::newRow("controller destination")
+        << fileRecord(Normal, 2) + 192 << 64 << imageRecord(Normal, 2) + 246;
     QTest::newRow("drum key wave high") << fileKey(2, 3) + 6 << 20 << imageKey(2, 3) + 6;
 }
 
@@ -644,7 +646,8 @@ void TestVXDToVXAConverter::tablesHoldTheirGivenRows()
     // strictly ascending after the repeated first value
     QVERIFY(std::adjacent_find(curveD.begin() + 7, curveD.end(), std::greater_equal<>()) == curveD.end());
     QVERIFY(std::adjacent_find(curveE.begin() + 9, curveE.end(), std::greater_equal<>()) == curveE.end());
-    QVERIFY(std::adjacent_find(timeTable.begin(), timeTable.end(), std::greater_equal<>()) == timeTable.end());
+    QVERIFY(std::adjacent_find(timeTable.begin(), timeTable.end(), std::greater_equal<>())
+            == timeTable.end());
 
     const std::array<uint8_t, 24> byte89 = {0, 1, 2, 3, 4, 5, 6, 7, 8, 21, 10, 11,
                                             12, 13, 14, 15, 16, 17, 21, 19, 21, 21, 0, 0};
