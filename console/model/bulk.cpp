@@ -5,6 +5,7 @@
 #include "deflist.h"
 #include "editorblk.h"
 #include "inifilejob.h"
+#include "libraryfile.h"
 #include "midictrl.h"
 #include "prmctrl.h"
 #include "remotectrlmng.h"
@@ -1288,6 +1289,62 @@ void CBulk::BulkOutEditBufVce(short item, int, int compare, int category)
         }
         if (found->sendHeaderFooter)
             QueueHeaderFooter(found->footer.adrs);
+    }();
+    Start(lock);
+}
+
+// The slot's blocks lie one after another, each at its first parameter's offset; every read stays
+// inside the slot, whose extent is the distance between two neighbouring slots of the image.
+void CBulk::BulkOutLibFileVce(CLibraryFile* file, short category, short voice)
+{
+    QMutexLocker lock(&m_bulkMutex);
+    m_segments.clear();
+    [&] {
+        int list = -1;
+        int unused = -1;
+        const uint8_t* slot = file ? file->GetVoiceAddress(category, voice, list) : nullptr;
+        const uint8_t* first = file ? file->GetVoiceAddress(category, 0, unused) : nullptr;
+        const uint8_t* second = file ? file->GetVoiceAddress(category, 1, unused) : nullptr;
+        const qint64 extent = first && second && second > first ? second - first : 0;
+        if (!slot || !m_pPrmCtrl || !m_pVceMem || !m_pEditorBlk || !m_pMidiFormat
+            || category < 0 || category >= m_pVceMem->GetCategoryCount())
+            return;
+        const int tmpl = m_pPrmCtrl->GetLibCateInfoAll(category).tmpl;
+        const BULKOUTITEM* item = EditBufferItem(tmpl);
+        if (!item || m_pMidiFormat->GetAdrLen(item->header.midiType) <= 0)
+            return;
+        if (m_selectMode == 0 || m_selectMode == 1)
+            SendEditBuffSelPrmChng(static_cast<short>(m_selectMode == 0 ? tmpl : category), 0,
+                                   -1);
+        if (item->sendHeaderFooter && !QueueHeaderFooter(item->header.adrs))
+            return;
+        qint64 at = 0;
+        const int count = m_pPrmCtrl->BlkAdrs()->GetBlkAdrsSize(list);
+        for (int i = 0; i < count; ++i) {
+            const LIBVCEDATA_ADRS entry = file->GetVceDataFileBlk(list, i);
+            const int length = m_pMidiFormat->GetAdrLen(entry.midiType);
+            if (!entry.adrs || length <= 0)
+                return;
+            QByteArray address(reinterpret_cast<const char*>(entry.adrs), length);
+            m_pVceMem->CheckDuplicateAdrs(entry.midiType, Bytes(address), length, true);
+            BLK block;
+            BLKPRM param;
+            if (!m_pEditorBlk->GetBlkPrm(static_cast<short>(entry.midiType), Bytes(address), block,
+                                         param))
+                return;
+            at += param.offset;
+            const int size = block.lineCount;
+            if (at < 0 || size <= 0 || at + size > extent)
+                return;
+            int n = 0;
+            unsigned char* message = CMidiCtrl(m_pPrmCtrl, 0).PreProcessBulkOut(
+                block.midiType, Bytes(address), slot + at, static_cast<short>(size), n);
+            if (!Queue(message, n))
+                return;
+            at += size;
+        }
+        if (item->sendHeaderFooter)
+            QueueHeaderFooter(item->footer.adrs);
     }();
     Start(lock);
 }

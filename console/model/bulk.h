@@ -22,6 +22,7 @@
 class CBlkAdrs;
 class CEditorBlk;
 class CIniFileJob;
+class CLibraryFile;
 class CPrmCtrl;
 class CVceMem;
 struct BLK;
@@ -145,6 +146,8 @@ public:
     // first message goes out at once, every further one on a ContinueSend. ---
     bool BulkOutLibVce(short category, short voice);
     void BulkOutEditBufVce(short item, int unused, int compare, int category);
+    // The voice's bytes come from the library file's image, block after block.
+    void BulkOutLibFileVce(CLibraryFile* file, short category, short voice);
     void BulkOutCategory(int category, int unused = 0);
     bool BulkOutMulti();
     void BulkOutMultipleBulkHeader();

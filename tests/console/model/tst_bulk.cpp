@@ -6,6 +6,7 @@
 #include "bulk.h"
 #include "corefoundation.h"
 #include "installedmodel.h"
+#include "libraryfile.h"
 #include "midictrl.h"
 #include "prmctrl.h"
 #include "recordingport.h"
@@ -298,6 +299,8 @@ private slots:
     void selectMessagesGoBeforeTheVoice();
     void storedVoiceEndsWithItsParameterChanges();
     void secondSendAppendsAndStartsOver();
+    void sendsLibraryFileVoiceIntoEditBuffer_data();
+    void sendsLibraryFileVoiceIntoEditBuffer();
     void stopRequestsEndsTheSendJob_data();
     void stopRequestsEndsTheSendJob();
     void emptySendJobEndsAtOnce_data();
@@ -1194,6 +1197,56 @@ void TestBulk::secondSendAppendsAndStartsOver()
     QCOMPARE(rig.port.messages.size(), 3 + both);
     QCOMPARE(rig.port.messages.mid(3, 3), rig.port.messages.mid(0, 3));
     QCOMPARE(rig.port.messages.at(3 + first), rig.dump("0E0F00", {}));
+}
+
+void TestBulk::sendsLibraryFileVoiceIntoEditBuffer_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("voice");
+    QTest::addColumn<bool>("inImage");
+    QTest::newRow("normal voice 3") << 0 << 1 << 3 << true;
+    QTest::newRow("drum voice 31") << 1 << 2 << 31 << true;
+    QTest::newRow("last board voice of the image") << 2 << 5 << 63 << true;
+    QTest::newRow("slot past the image") << 2 << 5 << 64 << false;
+}
+
+void TestBulk::sendsLibraryFileVoiceIntoEditBuffer()
+{
+    QFETCH(int, kind);
+    QFETCH(int, category);
+    QFETCH(int, voice);
+    QFETCH(bool, inImage);
+    Rig rig;
+    QVERIFY(rig.start());
+    QCOMPARE(rig.ctrl.GetLibCateInfoAll(static_cast<short>(category)).tmpl, kind);
+    const auto c = static_cast<short>(category);
+    const auto v = static_cast<short>(voice);
+    if (inImage)
+        rig.scrambleConsoleVoice(category, voice);
+    const QByteArray expected = rig.consoleVoice(category, voice);
+    CLibraryFile file(&rig.ctrl, QString());
+    QVERIFY(file.NewTempBuff());
+    QVERIFY(file.SetVoiceData());
+    // The voice memory changes after the image was made: the file's bytes are sent.
+    if (inImage)
+        QVERIFY(rig.ctrl.InitVoice(c, v));
+    QVERIFY(rig.consoleVoice(category, voice) != expected || !inImage);
+    rig.sim.SetEditBufferKind((kind + 1) % 3);
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    rig.bulk().BulkOutLibFileVce(&file, c, v);
+    if (!inImage) {
+        // Nothing to send: the job is over at once.
+        QVERIFY(rig.port.messages.isEmpty());
+        QCOMPARE(reports(progress), (Reports {{100, 0}}));
+        return;
+    }
+    rig.runSend();
+    QCOMPARE(reports(progress).last(), qMakePair(100, 0));
+    QCOMPARE(rig.sim.EditBufferKind(), kind);
+    rig.compareEditBuffer(kind, expected);
+    const int blocks = static_cast<int>(rig.sim.Map().EditDumps().at(kind).blocks.blocks.size());
+    QCOMPARE(rig.port.messages.size(), blocks + 2);
 }
 
 void TestBulk::stopRequestsEndsTheSendJob_data()
