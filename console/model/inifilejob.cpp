@@ -54,7 +54,8 @@ bool CIniFileJob::GetSection(const char* name, const char* parent)
 bool CIniFileJob::GetItem(const char* key, char* out, int n)
 {
     std::string_view value;
-    if (!m_parsed || !key || m_section.empty() || !m_parsed->FindItem(m_section, key, n, value))
+    if (!m_parsed || !key || m_section.empty()
+        || !m_parsed->FindItem(m_section, key, n, value, m_lastEntry))
         return false;
     // A value comes from one read of at most 511 bytes, so it always fits kValueSize.
     const size_t n8 = std::min<size_t>(value.size(), kValueSize - 1);

@@ -69,4 +69,5 @@ private:
     QString m_path;
     const CIniFileJobCache* m_parsed = nullptr;
     char* m_splitPos = nullptr; // null: no split started, or the split is exhausted
+    size_t m_lastEntry = size_t(-1); // the parsed file's entry this reader found last
 };

@@ -225,17 +225,41 @@ void CIniFileJobCache::ParseLine(const char* line, int length, int lineNumber,
 
 const CIniFileJobCache::ItemData* CIniFileJobCache::Find(std::string_view storedKey) const
 {
+    const long e = FindEntry(storedKey);
+    return e < 0 ? nullptr : &m_entries[static_cast<size_t>(e)].data;
+}
+
+long CIniFileJobCache::FindEntry(std::string_view storedKey) const
+{
     if (m_slots.empty())
-        return nullptr;
+        return -1;
     const size_t hash = std::hash<std::string_view>{}(storedKey);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask; m_slots[i] != 0; i = (i + 1) & mask) {
         const Entry& entry = m_entries[m_slots[i] - 1];
         if (entry.hash == hash && entry.keyLength == storedKey.size()
             && std::memcmp(m_keys.data() + entry.keyAt, storedKey.data(), storedKey.size()) == 0)
-            return &entry.data;
+            return static_cast<long>(m_slots[i] - 1);
     }
-    return nullptr;
+    return -1;
+}
+
+bool CIniFileJobCache::EntryIs(size_t entry, std::string_view section, std::string_view key) const
+{
+    if (entry >= m_entries.size())
+        return false;
+    const Entry& e = m_entries[entry];
+    const char* stored = m_keys.data() + e.keyAt;
+    return e.keyLength == section.size() + key.size()
+        && std::memcmp(stored, section.data(), section.size()) == 0
+        && std::memcmp(stored + section.size(), key.data(), key.size()) == 0;
+}
+
+std::string_view CIniFileJobCache::ValueOf(const ItemData& data) const
+{
+    return data.valueAt < 0 ? std::string_view()
+                            : std::string_view(m_text.constData() + data.valueAt,
+                                               static_cast<size_t>(data.valueLength));
 }
 
 bool CIniFileJobCache::Insert(std::string_view storedKey, const ItemData& data)
@@ -311,14 +335,27 @@ bool CIniFileJobCache::FindItem(std::string_view section, std::string_view key, 
     for (int m = highest; m >= 0; --m) {
         const ItemData* entry = Find(StoredKey(m, section, key).view());
         if (entry) {
-            value = entry->valueAt < 0
-                ? std::string_view()
-                : std::string_view(m_text.constData() + entry->valueAt,
-                                   static_cast<size_t>(entry->valueLength));
+            value = ValueOf(*entry);
             return true;
         }
     }
     return false;
+}
+
+bool CIniFileJobCache::FindItem(std::string_view section, std::string_view key, int n,
+                                std::string_view& value, size_t& hint) const
+{
+    // Only the first occurrence is stored as section + key.
+    if (n > 0)
+        return FindItem(section, key, n, value);
+    long e = EntryIs(hint + 1, section, key) ? static_cast<long>(hint + 1) : -1;
+    if (e < 0)
+        e = FindEntry(StoredKey(0, section, key).view());
+    if (e < 0)
+        return false;
+    hint = static_cast<size_t>(e);
+    value = ValueOf(m_entries[hint].data);
+    return true;
 }
 
 bool CIniFileJobCache::GetItemNum(std::string_view section, std::string_view key, int& out,

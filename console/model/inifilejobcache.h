@@ -44,6 +44,11 @@ public:
     bool HasSection(std::string_view name, std::string_view parent, std::string& out) const;
     bool FindItem(std::string_view section, std::string_view key, int n,
                   std::string_view& value) const;
+    // The same with `hint`, the entry the caller found last (any value will do): a list read
+    // key after key finds each key in the entry after the last one without a lookup. Updated to
+    // the entry found.
+    bool FindItem(std::string_view section, std::string_view key, int n, std::string_view& value,
+                  size_t& hint) const;
     bool GetItemNum(std::string_view section, std::string_view key, int& out, int n) const;
 
     bool ok() const { return m_ok; }
@@ -63,6 +68,11 @@ private:
     void ParseLine(const char* line, int length, int lineNumber, std::string& section,
                    std::string& scratch);
     const ItemData* Find(std::string_view storedKey) const;
+    // The entry number of a stored key; -1 when there is none.
+    long FindEntry(std::string_view storedKey) const;
+    // `entry` holds the stored key `section` + `key`.
+    bool EntryIs(size_t entry, std::string_view section, std::string_view key) const;
+    std::string_view ValueOf(const ItemData& data) const;
     // Enters a stored key; false, and nothing entered, when the key is there already.
     bool Insert(std::string_view storedKey, const ItemData& data);
     // Enters a section's end; an entry already made under its key stays.
