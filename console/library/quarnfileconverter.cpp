@@ -2,6 +2,7 @@
 
 #include "vxatoktvxaconverter.h"
 #include "vxbtovxaconverter.h"
+#include "vxctovxaconverter.h"
 #include "vxdtovxaconverter.h"
 #include "vxntoktvxaconverter.h"
 
@@ -27,6 +28,7 @@ void CQuarnFileConverter::initialise()
     CVXAToKTVXAConverter::create();
     CVXNToKTVXAConverter::create();
     CVXDToVXAConverter::create();
+    CVXCToVXAConverter::create();
     CVXBToVXAConverter::create();
 }
 

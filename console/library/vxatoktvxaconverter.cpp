@@ -1,6 +1,7 @@
 #include "vxatoktvxaconverter.h"
 
 #include "vxbtovxaconverter.h"
+#include "vxctovxaconverter.h"
 #include "vxdtovxaconverter.h"
 
 #include <memory>
@@ -38,6 +39,7 @@ bool CVXAToKTVXAConverter::DataConv(unsigned char* source, int sourceLength,
         unsigned char* buffer = intermediate.get();
         const bool converted =
             CVXDToVXAConverter::create()->DataConv(source, sourceLength, buffer, kImageSize)
+            || CVXCToVXAConverter::create()->DataConv(source, sourceLength, buffer, kImageSize)
             || CVXBToVXAConverter::create()->DataConv(source, sourceLength, buffer, kImageSize);
         if (!converted)
             return false;

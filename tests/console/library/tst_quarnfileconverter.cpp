@@ -4,6 +4,7 @@
 #include "quarnfileconverter.h"
 #include "vxatoktvxaconverter.h"
 #include "vxbtovxaconverter.h"
+#include "vxctovxaconverter.h"
 #include "vxdtovxaconverter.h"
 #include "vxntoktvxaconverter.h"
 
@@ -44,6 +45,7 @@ private slots:
     void headerTest();
     void firstConverterThatSucceedsIsReported();
     void initialiseRegistersEachConverterOnceInOrder();
+    void chainedConversionReportsTheImageConverter_data();
     void chainedConversionReportsTheImageConverter();
     void multiPartFileReportsItsOwnConverter();
     void unrecognisedFileFailsWithTargetUnchanged_data();
@@ -134,19 +136,40 @@ void TestQuarnFileConverter::initialiseRegistersEachConverterOnceInOrder()
     QCOMPARE(CQuarnFileConverter::registry(), first);
     const std::vector<CQuarnFileConverter*> expected{
         CVXAToKTVXAConverter::create(), CVXNToKTVXAConverter::create(),
-        CVXDToVXAConverter::create(), CVXBToVXAConverter::create()};
+        CVXDToVXAConverter::create(), CVXCToVXAConverter::create(),
+        CVXBToVXAConverter::create()};
     QVERIFY(first.size() >= expected.size());
     QVERIFY(std::equal(expected.begin(), expected.end(), first.end() - expected.size()));
 }
 
+void TestQuarnFileConverter::chainedConversionReportsTheImageConverter_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("firstVoice");   // file offset of the first normal voice
+    QTest::addColumn<int>("emptyRegion");  // a voice that the file does not have: region, voice
+    QTest::addColumn<int>("emptyVoice");
+    QTest::newRow("first editor")
+        << file(CVXDToVXAConverter::kFileSize, CQuarnFileConverter::editorHeaderBlock("R2418"))
+        << 26400 << 0 << 128;
+    QTest::newRow("rack-module editor")
+        << file(CVXCToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2473"))
+        << 5632 << 2 << 128;
+    QTest::newRow("later rack-module editor")
+        << file(CVXBToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2551"))
+        << 8192 << 2 << 191;
+}
+
 void TestQuarnFileConverter::chainedConversionReportsTheImageConverter()
 {
+    QFETCH(QByteArray, source);
+    QFETCH(int, firstVoice);
+    QFETCH(int, emptyRegion);
+    QFETCH(int, emptyVoice);
     CQuarnFileConverter::initialise();
-    QByteArray vxb = file(CVXBToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2551"));
-    pokeText(vxb, 8192, "FIRSTVOICE");
+    pokeText(source, firstVoice, "FIRSTVOICE");
     QByteArray target = image(0xA5);
     CQuarnFileConverter* converter = nullptr;
-    QVERIFY(CQuarnFileConverter::ConvertFile(bytes(vxb), int(vxb.size()), bytes(target),
+    QVERIFY(CQuarnFileConverter::ConvertFile(bytes(source), int(source.size()), bytes(target),
                                              int(target.size()), converter));
     QCOMPARE(converter, CVXAToKTVXAConverter::create());
     QList<int> banks;
@@ -157,10 +180,12 @@ void TestQuarnFileConverter::chainedConversionReportsTheImageConverter()
     // The intermediate image starts zeroed: what the first stage leaves out comes out zero.
     QCOMPARE(target.left(CQuarnFileConverter::kHeaderLength),
              QByteArray(CQuarnFileConverter::kHeaderLength, '\0'));
-    const auto& board = CQuarnFileConverter::kBoardVoices;
-    QCOMPARE(target.mid(board.records + 128 * board.recordSize, board.usedSize),
-             QByteArray(board.usedSize, '\0'));
-    QCOMPARE(target.mid(board.directory + 191 * CQuarnFileConverter::kDirectoryEntrySize,
+    const CQuarnFileConverter::ImageRegion regions[] = {CQuarnFileConverter::kNormalVoices,
+        CQuarnFileConverter::kDrumVoices, CQuarnFileConverter::kBoardVoices};
+    const auto& empty = regions[emptyRegion];
+    QCOMPARE(target.mid(empty.records + emptyVoice * empty.recordSize, empty.usedSize),
+             QByteArray(empty.usedSize, '\0'));
+    QCOMPARE(target.mid(empty.directory + emptyVoice * CQuarnFileConverter::kDirectoryEntrySize,
                         CQuarnFileConverter::kNameEntryLength),
              QByteArray(CQuarnFileConverter::kNameEntryLength, '\0'));
     // Bytes that no stage writes stay as the caller left them.

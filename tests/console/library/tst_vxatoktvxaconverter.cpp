@@ -16,9 +16,9 @@ constexpr int kVxnSizes[] = {524672, 524676, 524750};
 
 // A VXA file whose voice records hold a running pattern that no conversion rule touches
 // (element and key byte 1 kept at 0), and whose own directory holds other names.
-QByteArray patternedImage(int size = C::kImageSize)
+QByteArray patternedImage()
 {
-    QByteArray data = file(size, C::editorHeaderBlock("R2506"));
+    QByteArray data = file(C::kImageSize, C::editorHeaderBlock("R2506"));
     for (int i = C::kHeaderLength; i < C::kImageSize; ++i)
         data[i] = char((i * 7 + i / 977) & 0x7F);
     for (const C::ImageRegion& r : {C::kNormalVoices, C::kDrumVoices, C::kBoardVoices}) {
@@ -152,29 +152,14 @@ void TestVXAToKTVXAConverter::drumKeySettings()
 
 void TestVXAToKTVXAConverter::rejectsWithTargetUnchanged_data()
 {
-    QTest::addColumn<int>("sourceLength");
-    QTest::addColumn<int>("changedByte");
-    QTest::addColumn<int>("targetLength");
-    QTest::newRow("one byte too many") << C::kImageSize + 1 << -1 << C::kImageSize;
-    QTest::newRow("one byte too few") << C::kImageSize - 1 << -1 << C::kImageSize;
-    QTest::newRow("header byte 0 changed") << C::kImageSize << 0 << C::kImageSize;
-    QTest::newRow("header byte 40 changed") << C::kImageSize << 40 << C::kImageSize;
-    QTest::newRow("header byte 127 changed") << C::kImageSize << 127 << C::kImageSize;
-    QTest::newRow("target one byte short") << C::kImageSize << -1 << C::kImageSize - 1;
-    QTest::newRow("target one byte long") << C::kImageSize << -1 << C::kImageSize + 1;
+    rejectionRows(C::kImageSize, {{"header byte 0 changed", 0},
+                                  {"header byte 40 changed", 40},
+                                  {"header byte 127 changed", 127}});
 }
 
 void TestVXAToKTVXAConverter::rejectsWithTargetUnchanged()
 {
-    QFETCH(int, sourceLength);
-    QFETCH(int, changedByte);
-    QFETCH(int, targetLength);
-    QByteArray source = patternedImage(C::kImageSize + 1);
-    if (changedByte >= 0)
-        source[changedByte] = char(source[changedByte] ^ 0x20);
-    QByteArray target = image(0xA5, targetLength);
-    QVERIFY(!convert(source, target, sourceLength));
-    QCOMPARE(target, image(0xA5, targetLength));
+    checkRejected(CVXAToKTVXAConverter::create(), patternedImage());
 }
 
 void TestVXAToKTVXAConverter::multiPartFileConvertsAsItsImage_data()

@@ -188,29 +188,13 @@ void TestVXBToVXAConverter::leavesHeaderAndThirdBoardBankUnwritten()
 
 void TestVXBToVXAConverter::rejectsWithTargetUnchanged_data()
 {
-    QTest::addColumn<int>("sourceLength");
-    QTest::addColumn<int>("changedByte");
-    QTest::addColumn<int>("targetLength");
-    const int size = CVXBToVXAConverter::kFileSize;
-    QTest::newRow("one byte too many") << size + 1 << -1 << C::kImageSize;
-    QTest::newRow("one byte too few") << size - 1 << -1 << C::kImageSize;
-    QTest::newRow("model text changed") << size << 3 << C::kImageSize;
-    QTest::newRow("zero after the text changed") << size << 15 << C::kImageSize;
-    QTest::newRow("target of another size") << size << -1 << C::kImageSize - 1;
+    rejectionRows(CVXBToVXAConverter::kFileSize,
+                  {{"model text changed", 3}, {"zero after the text changed", 15}});
 }
 
 void TestVXBToVXAConverter::rejectsWithTargetUnchanged()
 {
-    QFETCH(int, sourceLength);
-    QFETCH(int, changedByte);
-    QFETCH(int, targetLength);
-    QByteArray source = vxbFile() + QByteArray(1, '\0');
-    if (changedByte >= 0)
-        source[changedByte] = char(source[changedByte] ^ 0x01);
-    QByteArray target = image(0xA5, targetLength);
-    QVERIFY(!CVXBToVXAConverter::create()->DataConv(bytes(source), sourceLength, bytes(target),
-                                                    targetLength));
-    QCOMPARE(target, image(0xA5, targetLength));
+    checkRejected(CVXBToVXAConverter::create(), vxbFile());
 }
 
 void TestVXBToVXAConverter::acceptsAnyBytesAfterTheHeaderText()
