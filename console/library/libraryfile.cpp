@@ -460,10 +460,6 @@ void CLibraryFile::CopyBankToLibrary(short area)
 
 void CLibraryFile::CopyAllBankToLibrary()
 {
-    if (m_pQZBK) {
-        m_pQZBK->CopyAllBankToLibrary();
-        return;
-    }
     WaitCursor cursor;
     for (int k = 0; k < m_VoiceData.areas.size(); ++k)
         CopyBankToLibrary(static_cast<short>(k));

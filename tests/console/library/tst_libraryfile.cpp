@@ -198,6 +198,8 @@ private slots:
     void imageCarriesHeadersNamesAndVoicesWhereTheLayoutSays();
     void slotBlocksComeBackAsTheStoredVoice();
     void voiceAddressIsRefusedOutsideTheImage();
+    void copiedVoiceGetsAUniqueNameWhenAsked_data();
+    void copiedVoiceGetsAUniqueNameWhenAsked();
 
     // --- save and open ---
     void saveThenOpenGivesBackImageVoicesAndNames();
@@ -238,17 +240,18 @@ void TestLibraryFile::initTestCase()
     QVERIFY(m_rig->built);
     // The directory holds a category without names, category 3 at an offset of its own (not
     // after the names before it) and category 6 in a list of only five entries. Sixteen parts
-    // can be muted and soloed.
+    // can be muted and soloed; names are unique in each category.
     QByteArray parts =
         "[solo_mute_info]\r\nsolo_mode=1\r\nmute_mode=1\r\nmidi_format=0\r\nsize=16\r\n";
     for (int part = 0; part < 16; ++part)
         parts += QByteArray::number(part) + "=40700" + QByteArray::number(part, 16) + "\r\n";
     m_variant = std::make_unique<Rig>(
-        QByteArrayList {"[common_info]\r\n", "header=KT5_7 Voice Library\r\n",
+        QByteArrayList {"[common_info]\r\n", "name_duplicate=1\r\n",
+                        "header=KT5_7 Voice Library\r\n",
                         "size=6\r\n0=0,128,0\r\n1=1,128,4096\r\n2=2,32,8224\r\n3=3,64,9280\r\n"
                         "4=4,64,11328\r\n5=5,64,13376\r\n",
                         "fileSize=522624\r\n"},
-        QByteArrayList {parts + "[common_info]\r\n",
+        QByteArrayList {parts + "[common_info]\r\n", "name_duplicate=0\r\n",
                         "header=KT5_7 Voice Library\r\nex_header_size=2\r\n0=KT5 Library,x\r\n"
                         "1=KT7 Lib\r\n",
                         "size=5\r\n0=0,128,0\r\n1=1,128,4096\r\n2=2,0,8192\r\n3=3,32,9000\r\n"
@@ -391,6 +394,35 @@ void TestLibraryFile::voiceAddressIsRefusedOutsideTheImage()
     QVERIFY(!file.GetVoiceAddress(5, 64, list));  // ends past the image
     QVERIFY(!file.GetVoiceAddress(0, -1, list));
     QVERIFY(!file.GetVoiceAddress(kAreas, 0, list));
+}
+
+void TestLibraryFile::copiedVoiceGetsAUniqueNameWhenAsked_data()
+{
+    QTest::addColumn<bool>("checkName");
+    QTest::newRow("checked") << true;
+    QTest::newRow("as it is") << false;
+}
+
+void TestLibraryFile::copiedVoiceGetsAUniqueNameWhenAsked()
+{
+    QFETCH(bool, checkName);
+    Rig& rig = *m_variant;
+    rig.scramble(61);
+    CLibraryFile file(&rig.ctrl, QString());
+    QVERIFY(file.NewTempBuff());
+    file.SetVoiceData();
+    // Slot 5 of area 0 over stored voice 6: two voices of one name unless the name is checked.
+    file.CopyVoiceDataToLibrary(0, 5, 0, 6, checkName);
+    const QString name = rig.memory().GetVoiceName(0, 6);
+    const QString original = Rig::name(61, 0, 5);
+    QVERIFY(name.startsWith(original));
+    QCOMPARE(name == original, !checkName);
+    QCOMPARE(rig.memory().FindVoiceName(0, name, 6), !checkName);
+    QByteArray copied = rig.voice(0, 6);
+    QByteArray source = rig.voice(0, 5);
+    QCOMPARE(copied.size(), source.size());
+    if (!checkName)
+        QCOMPARE(copied, source);
 }
 
 // ---------------------------------------------------------------------------------------------
