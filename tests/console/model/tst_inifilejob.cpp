@@ -29,6 +29,8 @@ private Q_SLOTS:
     void longLineContinuesAsNextLine();
     void emptyFileOpensWithoutSections();
     void parsesByteBufferWithoutCache();
+    void readsTheSameValuesInAnyKeyOrder_data();
+    void readsTheSameValuesInAnyKeyOrder();
 
     // Cache
     void missingFileIsNotRetried();
@@ -226,6 +228,41 @@ void TestIniFileJob::parsesByteBufferWithoutCache()
     int x = 0;
     QVERIFY(job.GetItem("x", x));
     QCOMPARE(x, 1);
+}
+
+// A reader takes the key after the one it read last straight from the parsed file; that must
+// never hand out the value of a neighbour whose key only begins the same or lies in another
+// section, nor hide a second occurrence.
+void TestIniFileJob::readsTheSameValuesInAnyKeyOrder_data()
+{
+    QTest::addColumn<QStringList>("reads"); // "section/key/occurrence=value", "-" for none
+    const QStringList inFileOrder{"A/0/0=a", "A/10/0=b", "A/1/0=c", "A/1/1=d", "A/2/0=-",
+                                  "B/0/0=e", "B/1/0=f"};
+    QStringList reversed = inFileOrder;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::newRow("file order") << inFileOrder;
+    QTest::newRow("reverse order") << reversed;
+    QTest::newRow("prefix after its longer neighbour") << QStringList{"A/10/0=b", "A/1/0=c",
+                                                                      "A/0/0=a", "A/1/0=c"};
+    QTest::newRow("same key in the next section") << QStringList{"A/1/0=c", "B/1/0=f",
+                                                                 "A/0/0=a", "B/0/0=e"};
+}
+
+void TestIniFileJob::readsTheSameValuesInAnyKeyOrder()
+{
+    QFETCH(QStringList, reads);
+    const CIniFileJobCache parsed(
+        QByteArray("[A]\r\n0=a\r\n10=b\r\n1=c\r\n1=d\r\n[B]\r\n0=e\r\n1=f\r\n"));
+    CIniFileJob job(&parsed);
+    for (const QString& read : std::as_const(reads)) {
+        const QStringList parts = read.split(QLatin1Char('='));
+        const QStringList where = parts.first().split(QLatin1Char('/'));
+        char value[CIniFileJob::kValueSize] = "-";
+        QVERIFY(job.GetSection(where.at(0).toLatin1().constData()));
+        const bool found = job.GetItem(where.at(1).toLatin1().constData(), value, where.at(2).toInt());
+        QVERIFY2(found == (parts.last() != QLatin1String("-")), qPrintable(read));
+        QCOMPARE(QString::fromLatin1(value), parts.last());
+    }
 }
 
 void TestIniFileJob::missingFileIsNotRetried()
