@@ -62,14 +62,16 @@ bool SimInstrument::Load(const QString& folder)
     m_target = {};
     m_storageOpen = -1;
     m_storageClosed = 0;
+    m_channelParameters.clear();
     if (!m_map.Load(folder))
         return false;
+    IndexChannelParameters();
     for (const SimMemoryMap::Block& block : m_map.Blocks())
         m_edit.append(block.defaults);
     for (const SimMemoryMap::Bank& bank : m_map.Banks()) {
         QByteArray voice;
         for (const SimMemoryMap::VoiceBlock& block : m_map.Layouts().at(bank.layout).blocks)
-            voice += m_map.Blocks().at(block.block).defaults;
+            voice += m_map.Blocks().at(block.block).defaults.mid(block.blockOffset, block.size);
         m_voices.append(QList<QByteArray>(bank.voices, voice));
     }
     return true;
@@ -91,6 +93,42 @@ void SimInstrument::SetFamilyCode(uint8_t code)
 {
     QMutexLocker lock(&m_lock);
     m_family = code;
+}
+
+void SimInstrument::SetReceiveChannel(int channel)
+{
+    QMutexLocker lock(&m_lock);
+    m_channel = channel & 0x0F;
+    IndexChannelParameters();
+}
+
+namespace {
+
+constexpr int kValueOnly = 0x80;   // no data byte names the parameter
+
+quint16 ChannelKey(uint8_t status, int key)
+{
+    return static_cast<quint16>(status << 8 | (key < 0 ? kValueOnly : key));
+}
+
+// Data bytes that follow a channel status.
+int DataBytes(uint8_t status)
+{
+    const uint8_t kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+} // namespace
+
+void SimInstrument::IndexChannelParameters()
+{
+    m_channelParameters.clear();
+    for (const SimMemoryMap::ChannelParameter& parameter : m_map.ChannelParameters()) {
+        const auto status = static_cast<uint8_t>(parameter.status | m_channel);
+        const quint16 key = ChannelKey(status, parameter.key);
+        if (!m_channelParameters.contains(key))   // the first of a message is meant
+            m_channelParameters.insert(key, parameter.parameter);
+    }
 }
 
 void SimInstrument::SetEditBufferKind(int kind)
@@ -218,7 +256,7 @@ void SimInstrument::Write(const QByteArray& bytes)
 {
     {
         QMutexLocker lock(&m_lock);
-        QByteArray other;   // bytes outside SysEx: recorded, not acted on
+        QByteArray stray;   // bytes outside any message: recorded, not acted on
         for (const char c : bytes) {
             const auto byte = static_cast<uint8_t>(c);
             if (byte >= 0xF8)
@@ -226,6 +264,7 @@ void SimInstrument::Write(const QByteArray& bytes)
             if (byte == kSysEx) {
                 if (m_inSysex)
                     Record(Direction::In, Kind::Other, false, m_sysex);
+                ChannelByte(byte, stray);   // cuts a channel message short, ends running status
                 m_sysex = QByteArray(1, c);
                 m_inSysex = true;
                 continue;
@@ -235,7 +274,7 @@ void SimInstrument::Write(const QByteArray& bytes)
                 m_inSysex = false;
             }
             if (!m_inSysex) {
-                other.append(c);
+                ChannelByte(byte, stray);
                 continue;
             }
             m_sysex.append(c);
@@ -248,10 +287,54 @@ void SimInstrument::Write(const QByteArray& bytes)
                 m_inSysex = false;
             }
         }
-        if (!other.isEmpty())
-            Record(Direction::In, Kind::Other, false, other);
+        if (!stray.isEmpty())
+            Record(Direction::In, Kind::Other, false, stray);
     }
     Poll();
+}
+
+void SimInstrument::ChannelByte(uint8_t byte, QByteArray& stray)
+{
+    if (byte & 0x80) {
+        if (!m_channelMessage.isEmpty())
+            Record(Direction::In, Kind::Other, false, std::exchange(m_channelMessage, {}));
+        const bool channelStatus = byte < 0xF0;
+        m_runningStatus = channelStatus ? byte : 0;
+        if (channelStatus)
+            m_channelMessage = QByteArray(1, static_cast<char>(byte));
+        else if (byte != kSysEx)
+            stray.append(static_cast<char>(byte));   // system common: not understood
+        return;
+    }
+    if (!m_runningStatus) {
+        stray.append(static_cast<char>(byte));
+        return;
+    }
+    if (m_channelMessage.isEmpty())
+        m_channelMessage = QByteArray(1, static_cast<char>(m_runningStatus));
+    m_channelMessage.append(static_cast<char>(byte));
+    if (m_channelMessage.size() == 1 + DataBytes(m_runningStatus))
+        ReceiveChannel(std::exchange(m_channelMessage, {}));
+}
+
+// A parameter change sent as a channel message on the instrument's channel.
+void SimInstrument::ReceiveChannel(const QByteArray& message)
+{
+    const uint8_t status = At(message, 0);
+    const uint8_t first = At(message, 1);
+    SimMemoryMap::Parameter parameter;
+    QByteArray value;
+    if (message.size() == 3 && m_channelParameters.contains(ChannelKey(status, first))) {
+        parameter = m_channelParameters.value(ChannelKey(status, first));
+        value = message.mid(2, 1);
+    } else if (m_channelParameters.contains(ChannelKey(status, -1))) {
+        parameter = m_channelParameters.value(ChannelKey(status, -1));
+        value = message.mid(1, parameter.size);
+    }
+    const bool accepted = !value.isEmpty() && value.size() == parameter.size;
+    if (accepted)
+        m_edit[parameter.block].replace(parameter.offset, parameter.size, value);
+    Record(Direction::In, accepted ? Kind::ParameterChange : Kind::Other, accepted, message);
 }
 
 void SimInstrument::Receive(const QByteArray& message)
@@ -370,7 +453,7 @@ bool SimInstrument::Answer(int type, const QByteArray& address)
         if (kind == m_editKind) {
             QList<Part> parts;
             for (const SimMemoryMap::VoiceBlock& block : dump.blocks.blocks)
-                parts.append({block.address, m_edit.at(block.block)});
+                parts.append({block.address, m_edit.at(block.block).mid(block.blockOffset, block.size)});
             Reply(BulkReply(type, dump.header, parts, dump.footer), Kind::BulkDump);
         }
         return true;
@@ -382,17 +465,16 @@ bool SimInstrument::Answer(int type, const QByteArray& address)
             return false;
         QList<Part> parts;
         const SimMemoryMap::VoiceLayout& layout = m_map.BankLayout(bank);
-        for (const SimMemoryMap::VoiceBlock& block : layout.blocks) {
-            const qsizetype size = m_map.BlockSize(block.block);
-            parts.append({block.address, data->mid(block.offset, size)});
-        }
+        for (const SimMemoryMap::VoiceBlock& block : layout.blocks)
+            parts.append({block.address, data->mid(block.offset, block.size)});
         Reply(BulkReply(type, address, parts, m_map.FooterAddress(bank, voice)), Kind::BulkDump);
         return true;
     }
-    const int block = m_map.BlockStartingAt(type, address);
-    if (block < 0)
+    SimMemoryMap::Span span;
+    if (!m_map.FindSpan(type, address, span))
         return false;
-    Reply(BulkReply(type, {}, {{address, m_edit.at(block)}}, {}), Kind::BulkDump);
+    Reply(BulkReply(type, {}, {{address, m_edit.at(span.block).mid(span.offset, span.size)}}, {}),
+          Kind::BulkDump);
     return true;
 }
 
@@ -514,8 +596,7 @@ bool SimInstrument::HandleDump(int type, const MIDI_FRMT& format, const QByteArr
     // Inside a stored voice's header and footer: the block goes into that voice.
     const SimMemoryMap::VoiceLayout& layout = m_map.BankLayout(m_target.bank);
     for (const SimMemoryMap::VoiceBlock& block : layout.blocks) {
-        if (block.type != type || block.address != address
-            || m_map.BlockSize(block.block) != data.size())
+        if (block.type != type || block.address != address || block.size != data.size())
             continue;
         VoiceBytes(m_target.bank, m_target.voice)->replace(block.offset, data.size(), data);
         return true;
@@ -571,10 +652,10 @@ bool SimInstrument::HandleFrame(const QByteArray& address, Kind& kind)
 
 bool SimInstrument::StoreBlock(int type, const QByteArray& address, const QByteArray& data)
 {
-    const int block = m_map.BlockStartingAt(type, address);
-    if (block < 0 || m_edit.at(block).size() != data.size())
+    SimMemoryMap::Span span;
+    if (!m_map.FindSpan(type, address, span) || span.size != data.size())
         return false;
-    m_edit[block] = data;
+    m_edit[span.block].replace(span.offset, span.size, data);
     return true;
 }
 
@@ -583,7 +664,7 @@ bool SimInstrument::HandleChange(int type, const MIDI_FRMT& format, const QByteA
     SimMemoryMap::Parameter parameter;
     const qsizetype length = message.size() - Head(format) - Tail(format);
     if (!ChecksumFits(format, message)
-        || !m_map.FindParameter(type, message.mid(format.adrs_pos, format.adrsLen), parameter)
+        || !m_map.FindSentParameter(type, message.mid(format.adrs_pos, format.adrsLen), parameter)
         || length != parameter.size)
         return false;
     m_edit[parameter.block].replace(parameter.offset, length, message.mid(Head(format), length));
@@ -625,7 +706,7 @@ QByteArray SimInstrument::VoiceBlock(int bank, int voice, int type, const QByteA
     for (const SimMemoryMap::VoiceBlock& block :
          m_map.BankLayout(bank).blocks) {
         if (block.type == type && block.address == address)
-            return data->mid(block.offset, m_map.BlockSize(block.block));
+            return data->mid(block.offset, block.size);
     }
     return {};
 }
@@ -633,8 +714,9 @@ QByteArray SimInstrument::VoiceBlock(int bank, int voice, int type, const QByteA
 QByteArray SimInstrument::EditBlock(int type, const QByteArray& address) const
 {
     QMutexLocker lock(&m_lock);
-    const int block = m_map.BlockStartingAt(type, address);
-    return block < 0 ? QByteArray() : m_edit.at(block);
+    SimMemoryMap::Span span;
+    return m_map.FindSpan(type, address, span) ? m_edit.at(span.block).mid(span.offset, span.size)
+                                               : QByteArray();
 }
 
 bool SimInstrument::SetEditBlock(int type, const QByteArray& address, const QByteArray& data)

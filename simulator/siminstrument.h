@@ -69,6 +69,9 @@ public:
     // after the family number 0x41 in the identity reply: 0x33 or 0x34, default 0x34).
     void SetDeviceNumber(int device);
     void SetFamilyCode(uint8_t code);
+    // The MIDI channel (0 to 15, default 0) on which parameter changes sent as channel messages
+    // are taken; channel messages on other channels are recorded and left alone.
+    void SetReceiveChannel(int channel);
     // The voice kind the edit buffer holds (a voice layout index, default 0): only that kind's
     // edit-buffer request is answered.
     void SetEditBufferKind(int kind);
@@ -80,7 +83,8 @@ public:
     void SetOutput(Output output);
     QList<QByteArray> TakeOutput();
 
-    // MIDI bytes in, split anywhere: SysEx messages are gathered from F0 to F7.
+    // MIDI bytes in, split anywhere: SysEx messages are gathered from F0 to F7, channel
+    // messages by their status (running status included).
     void Write(const QByteArray& bytes);
     // Hands out the replies that are due. Write() calls it itself; a host with slow replies on
     // calls it again after NextReplyIn() milliseconds.
@@ -99,7 +103,8 @@ public:
     // The memory image. Voice data are the voice's blocks in bank-block order.
     QByteArray VoiceData(int bank, int voice) const;
     bool SetVoiceData(int bank, int voice, const QByteArray& data);
-    // The bytes of one block of a stored voice, or of the edit buffer; empty when there is none.
+    // The bytes of one block of a stored voice, or of the edit buffer (an instance of a repeating
+    // block at the instance's address); empty when there is none.
     QByteArray VoiceBlock(int bank, int voice, int type, const QByteArray& address) const;
     QByteArray EditBlock(int type, const QByteArray& address) const;
     bool SetEditBlock(int type, const QByteArray& address, const QByteArray& data);
@@ -138,6 +143,10 @@ private:
     };
 
     void Receive(const QByteArray& message);
+    // One byte outside SysEx; bytes that make no message collect in `stray`.
+    void ChannelByte(uint8_t byte, QByteArray& stray);
+    void ReceiveChannel(const QByteArray& message);
+    void IndexChannelParameters();
     bool HandleIdentity(const QByteArray& message);
     bool HandleMessage(const QByteArray& message, Kind& kind);
     bool HandleRequest(int type, const MIDI_FRMT& format, const QByteArray& message);
@@ -181,6 +190,12 @@ private:
     QList<Held> m_held;
     QByteArray m_sysex;               // the SysEx message being gathered
     bool m_inSysex = false;
+    QByteArray m_channelMessage;      // the channel message being gathered
+    uint8_t m_runningStatus = 0;      // 0: none
+    int m_channel = 0;
+    // Parameters sent as channel messages on m_channel: status << 8 | first data byte, or
+    // status << 8 | 0x80 where the data bytes are all value.
+    QHash<quint16, SimMemoryMap::Parameter> m_channelParameters;
     std::array<FaultState, kFaultCount> m_faults {};
     int m_faultBlock = 0;
     int m_delayMs = 500;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -87,6 +88,75 @@ bool SubSectionNames(CIniFileJob& job, const char* list, QList<QByteArray>& name
     return true;
 }
 
+uint8_t U(const QByteArray& bytes, qsizetype i)
+{
+    return static_cast<uint8_t>(bytes.at(i));
+}
+
+// Values a byte of a range runs over: 1 where it does not repeat.
+int Radix(const SimMemoryMap::Range& range, qsizetype k)
+{
+    return std::max(1, U(range.end, k) - U(range.start, k) + 1);
+}
+
+// Instances of a range: the product of its bytes' radixes.
+qint64 Instances(const SimMemoryMap::Range& range)
+{
+    qint64 count = 1;
+    for (qsizetype k = 0; k < range.start.size(); ++k)
+        count *= Radix(range, k);
+    return count;
+}
+
+// The instance an address names: each byte but the last, counted from the low address,
+// weighted by the radix of the byte after it (as the console counts it).
+int RepeatIndex(const QByteArray& address, const SimMemoryMap::Range& range)
+{
+    int index = 0;
+    for (qsizetype k = 0; k + 1 < range.low.size(); ++k)
+        index += (U(address, k) - U(range.low, k)) * Radix(range, k + 1);
+    return index;
+}
+
+// Every instance address of a parameter whose first instance is at `first`.
+constexpr qint64 kMaxInstances = 4096;
+QList<QByteArray> InstanceAddresses(const QByteArray& first, const SimMemoryMap::Range& range)
+{
+    QList<QByteArray> out {first};
+    if (Instances(range) > kMaxInstances)
+        return out;
+    for (qsizetype k = 0; k < range.low.size(); ++k) {
+        const int count = Radix(range, k);
+        if (count == 1)
+            continue;
+        QList<QByteArray> next;
+        for (const QByteArray& address : out) {
+            for (int i = 0; i < count; ++i) {
+                QByteArray moved = address;
+                moved[k] = static_cast<char>(U(range.low, k) + i);
+                next.append(moved);
+            }
+        }
+        out = next;
+    }
+    return out;
+}
+
+// The address lies in the range; `base` gets it with the repeating bytes at the low address.
+bool Within(const QByteArray& address, const SimMemoryMap::Range& range, QByteArray& base)
+{
+    if (range.low.isEmpty() || address.size() != range.low.size())
+        return false;
+    base = address;
+    for (qsizetype k = 0; k < address.size(); ++k) {
+        if (U(address, k) < U(range.low, k) || U(address, k) > U(range.high, k))
+            return false;
+        if (Radix(range, k) > 1)
+            base[k] = range.low.at(k);
+    }
+    return true;
+}
+
 } // namespace
 
 bool SimMemoryMap::Fail(const QString& why)
@@ -108,8 +178,11 @@ int SimMemoryMap::AddressLength(int type) const
 bool SimMemoryMap::Load(const QString& folder)
 {
     m_blocks.clear();
+    m_repeating.clear();
     m_blockStarts.clear();
     m_parameters.clear();
+    m_sentParameters.clear();
+    m_channelParameters.clear();
     m_layouts.clear();
     m_banks.clear();
     m_headers.clear();
@@ -146,45 +219,62 @@ bool SimMemoryMap::ReadBlock(CIniFileJob& job, const QByteArray& name)
 {
     Block block;
     block.name = name;
-    int size = 0, ranges = 0, parameters = 0, lines = 0;
+    int size = 0, ranges = 0, parameters = 0;
     QList<QByteArray> tokens;
     if (!job.GetItem("MemSize", size) || size < 0 || !LineTokens(job, "midi", tokens)
         || tokens.isEmpty() || !Number(tokens.first(), block.type))
         return false;
     block.sendType = block.type;
     if (LineTokens(job, "midiformat", tokens)
-        && (tokens.isEmpty() || !Number(tokens.first(), block.sendType)
-            || AddressLength(block.sendType) <= 0))
+        && (tokens.isEmpty() || !Number(tokens.first(), block.sendType) || block.sendType < 0
+            || block.sendType >= m_formats.GetMidiTypeSize()))
         return false;
     const int length = AddressLength(block.type);
-    if (length <= 0 || !job.GetItem("adrsInfoSize", ranges) || !job.GetItem("BlkPrmSize", parameters)
-        || !job.GetItem("size", lines))
+    if (length <= 0 || !job.GetItem("adrsInfoSize", ranges) || ranges < 0
+        || !job.GetItem("BlkPrmSize", parameters) || !job.GetItem("size", block.lines))
         return false;
     for (int k = 0; k < ranges; ++k) {
-        if (!LineTokens(job, QByteArray("info" + Name(k)).constData(), tokens))
-            continue;
-        const QByteArray low = tokens.isEmpty() ? QByteArray() : HexBytes(tokens.first(), length);
-        if (low.isEmpty())
-            return false;
-        if (block.first.isEmpty() || low < block.first)
-            block.first = low;
+        Range range;   // a missing key leaves the range unset: no address falls into it
+        if (LineTokens(job, QByteArray("info" + Name(k)).constData(), tokens)) {
+            if (tokens.size() < 5 || !Number(tokens.at(4), range.step) || range.step < 0)
+                return false;
+            range.low = HexBytes(tokens.at(0), length);
+            range.high = HexBytes(tokens.at(1), length);
+            range.start = HexBytes(tokens.at(2), length);
+            range.end = HexBytes(tokens.at(3), length);
+            if (range.low.isEmpty() || range.high.isEmpty() || range.start.isEmpty()
+                || range.end.isEmpty())
+                return false;
+            block.repeats = block.repeats || Instances(range) > 1;
+            if (block.first.isEmpty() || range.low < block.first)
+                block.first = range.low;
+        }
+        block.ranges.append(range);
     }
     if (block.first.isEmpty())
         return false;
     block.defaults = QByteArray(size, '\0');
     const int index = static_cast<int>(m_blocks.size());
 
-    // A parameter of size s takes s lines; line j of them carries byte j of its default.
+    // A parameter of size s takes s lines; line j of them carries byte j of its default, which
+    // every instance r gets at offset + j + step * r.
     int line = 0;
-    for (int read = 0; read < parameters && line < lines; ++read) {
+    for (int read = 0; read < parameters && line < block.lines; ++read) {
         Parameter parameter;
         parameter.block = index;
         if (!LineTokens(job, Name(line).constData(), tokens) || tokens.size() < 7
-            || !Number(tokens.at(2), parameter.offset) || !Number(tokens.at(3), parameter.size))
+            || !Number(tokens.at(1), parameter.range) || !Number(tokens.at(2), parameter.offset)
+            || !Number(tokens.at(3), parameter.size))
             return false;
         const QByteArray address = HexBytes(tokens.at(0), length);
-        if (address.isEmpty() || parameter.offset < 0 || parameter.size <= 0
-            || parameter.offset + parameter.size > size)
+        if (address.isEmpty() || parameter.range < 0 || parameter.range >= block.ranges.size()
+            || block.ranges.at(parameter.range).low.isEmpty() || parameter.offset < 0
+            || parameter.size <= 0)
+            return false;
+        const Range& range = block.ranges.at(parameter.range);
+        const qint64 last = parameter.offset + parameter.size
+            + qint64(range.step) * (Instances(range) - 1);
+        if (last > size)
             return false;
         for (int j = 0; j < parameter.size; ++j) {
             QList<QByteArray> byteLine;
@@ -193,26 +283,38 @@ bool SimMemoryMap::ReadBlock(CIniFileJob& job, const QByteArray& name)
             const QByteArray value = HexBytes(byteLine.at(6), 1);
             if (value.isEmpty())
                 return false;
-            block.defaults[parameter.offset + j] = value.at(0);
+            for (qint64 r = 0; r < Instances(range); ++r)
+                block.defaults[parameter.offset + j + range.step * r] = value.at(0);
         }
         m_parameters.insert(Key(block.type, address), parameter);
+        m_sentParameters.insert(Key(block.sendType, address), parameter);
+        for (const QByteArray& instance : InstanceAddresses(address, range)) {
+            Parameter moved = parameter;
+            moved.offset += range.step * RepeatIndex(instance, range);
+            AddChannelParameter(block.sendType, instance, moved);
+        }
         line += parameter.size;
     }
     m_blockStarts.insert(Key(block.type, block.first), index);
+    if (block.repeats)
+        m_repeating.append(index);
     m_blocks.append(block);
     return true;
 }
 
 bool SimMemoryMap::AppendBlock(int type, const QByteArray& address, VoiceLayout& layout)
 {
+    Span span;
+    if (address.isEmpty() || !FindSpan(type, address, span))
+        return false;
     VoiceBlock block;
     block.type = type;
     block.address = address;
-    block.block = address.isEmpty() ? -1 : BlockStartingAt(type, address);
-    if (block.block < 0)
-        return false;
+    block.block = span.block;
     block.offset = layout.size;
-    layout.size += static_cast<int>(m_blocks.at(block.block).defaults.size());
+    block.blockOffset = span.offset;
+    block.size = span.size;
+    layout.size += span.size;
     layout.blocks.append(block);
     return true;
 }
@@ -351,18 +453,112 @@ bool SimMemoryMap::ReadStorage(CIniFileJob& job)
     return true;
 }
 
+// What the message builder makes of a parameter change whose format is a channel message:
+//   kinds 1, 2 (control change): two bytes        A[0]|ch, D[0], D[1]
+//                                one byte, adrsLen 1  template[0]|ch, A[0], D[0]
+//                                one byte, adrsLen 2  A[0]|ch, A[1], D[0]
+//   kind 3 (single value):       template[0]|ch, D[0]
+// Anything else builds no channel message.
+void SimMemoryMap::AddChannelParameter(int sendType, const QByteArray& address,
+                                       const Parameter& parameter)
+{
+    const int packed = m_formats.GetMidiTypeInfo(sendType);
+    const MIDI_FRMT format = m_formats.GetMidiFrmtInfo(static_cast<int8_t>(packed & 0xFF));
+    ChannelParameter channel;
+    channel.parameter = parameter;
+    const auto byte = [](const QByteArray& bytes, int i) { return static_cast<uint8_t>(bytes.at(i)); };
+    const bool templated = format.format && format.formatLen > 0;
+    if (format.midi_type == 1 || format.midi_type == 2) {
+        if (parameter.size == 2) {
+            channel.status = byte(address, 0);
+        } else if (parameter.size == 1 && format.adrsLen == 1 && templated) {
+            channel.status = format.format[0];
+            channel.key = byte(address, 0);
+        } else if (parameter.size == 1 && format.adrsLen == 2 && address.size() >= 2) {
+            channel.status = byte(address, 0);
+            channel.key = byte(address, 1);
+        } else {
+            return;
+        }
+    } else if (format.midi_type == 3 && parameter.size == 1 && templated) {
+        channel.status = format.format[0];
+    } else {
+        return;
+    }
+    // A status of a one-data-byte message carries no second byte, and keys are data bytes.
+    const uint8_t kind = channel.status & 0xF0;
+    const bool oneDataByte = kind == 0xC0 || kind == 0xD0;
+    if (channel.status < 0x80 || channel.status >= 0xF0 || channel.key > 0x7F
+        || (oneDataByte && (channel.key >= 0 || parameter.size == 2)))
+        return;
+    m_channelParameters.append(channel);
+}
+
 int SimMemoryMap::BlockStartingAt(int type, const QByteArray& address) const
 {
     return m_blockStarts.value(Key(type, address), -1);
 }
 
+bool SimMemoryMap::FindSpan(int type, const QByteArray& address, Span& out) const
+{
+    const int whole = BlockStartingAt(type, address);
+    if (whole >= 0 && !m_blocks.at(whole).repeats) {
+        out = {whole, 0, static_cast<int>(m_blocks.at(whole).defaults.size())};
+        return true;
+    }
+    for (const int index : m_repeating) {
+        const Block& block = m_blocks.at(index);
+        if (block.type != type)
+            continue;
+        for (const Range& range : block.ranges) {
+            QByteArray base;
+            if (!Within(address, range, base) || base != range.low)
+                continue;
+            const qint64 offset = qint64(range.step) * RepeatIndex(address, range);
+            if (offset + block.lines > block.defaults.size())
+                return false;
+            out = {index, static_cast<int>(offset), block.lines};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimMemoryMap::FindInstanceParameter(const QHash<QByteArray, Parameter>& index, bool bySendType,
+                                         int type, const QByteArray& address, Parameter& out) const
+{
+    const auto it = index.constFind(Key(type, address));
+    if (it != index.constEnd()) {
+        out = it.value();
+        return true;
+    }
+    for (const int b : m_repeating) {
+        const Block& block = m_blocks.at(b);
+        if ((bySendType ? block.sendType : block.type) != type)
+            continue;
+        for (const Range& range : block.ranges) {
+            QByteArray base;
+            if (!Within(address, range, base))
+                continue;
+            const auto first = index.constFind(Key(type, base));
+            if (first == index.constEnd() || first.value().block != b)
+                return false;
+            out = first.value();
+            out.offset += block.ranges.at(out.range).step * RepeatIndex(address, block.ranges.at(out.range));
+            return out.offset + out.size <= block.defaults.size();
+        }
+    }
+    return false;
+}
+
 bool SimMemoryMap::FindParameter(int type, const QByteArray& address, Parameter& out) const
 {
-    const auto it = m_parameters.constFind(Key(type, address));
-    if (it == m_parameters.constEnd())
-        return false;
-    out = it.value();
-    return true;
+    return FindInstanceParameter(m_parameters, false, type, address, out);
+}
+
+bool SimMemoryMap::FindSentParameter(int type, const QByteArray& address, Parameter& out) const
+{
+    return FindInstanceParameter(m_sentParameters, true, type, address, out);
 }
 
 namespace {

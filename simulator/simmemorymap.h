@@ -15,24 +15,46 @@ class CIniFileJob;
 
 class SimMemoryMap {
 public:
+    // An address range of a block. Where start and end differ at a byte, the byte repeats: the
+    // range holds instances, numbered from the low address, `step` data bytes apart.
+    struct Range {
+        QByteArray low;
+        QByteArray high;
+        QByteArray start;
+        QByteArray end;
+        int step = 0;
+    };
     struct Block {
         QByteArray name;
         int type = 0;
         int sendType = 0;     // the MIDI type whose parameter-change form the block's writes use
         QByteArray first;     // the block's lowest address: a dump of the block carries this one
         QByteArray defaults;  // one byte per data byte of the block
+        QList<Range> ranges;
+        int lines = 0;        // parameter lines: the data bytes of one instance
+        bool repeats = false; // some range holds more than one instance
     };
     struct Parameter {
         int block = -1;
-        int offset = 0;       // first byte in the block's data
+        int offset = 0;       // first byte in the block's data (of the addressed instance)
+        int size = 0;
+        int range = 0;        // the block's range that the parameter repeats over
+    };
+    // The bytes that one dump of a block carries: the whole block, or in a repeating block one
+    // instance (its parameter lines' worth of bytes).
+    struct Span {
+        int block = -1;
+        int offset = 0;
         int size = 0;
     };
-    // One block of a voice: where its bytes lie in the voice's data.
+    // One block of a voice: where its bytes lie in the voice's data and in the block's.
     struct VoiceBlock {
         int type = 0;
         QByteArray address;
         int block = -1;
         int offset = 0;
+        int blockOffset = 0;
+        int size = 0;
     };
     struct VoiceLayout {
         QList<VoiceBlock> blocks;
@@ -67,6 +89,15 @@ public:
         QByteArray footer;
     };
 
+    // A parameter whose block sends its changes as a channel message: the status byte before
+    // the channel is OR-ed in, the first data byte when it names the parameter (-1: the data
+    // bytes are all value), and the parameter.
+    struct ChannelParameter {
+        uint8_t status = 0;
+        int key = -1;
+        Parameter parameter;
+    };
+
     static constexpr char kMainFile[] = "VEKT5_7.tpm";
 
     // `folder` holds the main definition file. False, with the reason in Error(), when a section
@@ -80,8 +111,16 @@ public:
     const QList<Block>& Blocks() const { return m_blocks; }
     // The block whose lowest address is `address`; -1 when none.
     int BlockStartingAt(int type, const QByteArray& address) const;
+    // What a dump at `address` carries: a block that does not repeat at its lowest address, or
+    // an instance of a repeating block at the instance's address. False when none.
+    bool FindSpan(int type, const QByteArray& address, Span& out) const;
     // The parameter whose first byte has `address`; false when none.
     bool FindParameter(int type, const QByteArray& address, Parameter& out) const;
+    // The same for a parameter change of MIDI type `type`: the parameter of a block that sends
+    // its changes with that type's format.
+    bool FindSentParameter(int type, const QByteArray& address, Parameter& out) const;
+    // In the order of the definition file; where two share a message, the first is meant.
+    const QList<ChannelParameter>& ChannelParameters() const { return m_channelParameters; }
 
     const QList<VoiceLayout>& Layouts() const { return m_layouts; }
     const QList<Bank>& Banks() const { return m_banks; }
@@ -107,14 +146,23 @@ private:
     bool ReadPatterns(CIniFileJob& job, const char* section, QList<Pattern>& out);
     bool ReadEditDumps(CIniFileJob& job);
     bool ReadStorage(CIniFileJob& job);
+    // The channel-message form of a parameter at `address` in a block sending with `sendType`.
+    void AddChannelParameter(int sendType, const QByteArray& address, const Parameter& parameter);
+    // A parameter at an instance address: the first instance's record from `index` (keyed by
+    // `type`), moved to the instance.
+    bool FindInstanceParameter(const QHash<QByteArray, Parameter>& index, bool bySendType, int type,
+                               const QByteArray& address, Parameter& out) const;
     // Appends the block whose first address is `address`; false when there is none.
     bool AppendBlock(int type, const QByteArray& address, VoiceLayout& layout);
     static QByteArray Key(int type, const QByteArray& address);
 
     CMidiFormat m_formats;
     QList<Block> m_blocks;
+    QList<int> m_repeating;   // blocks with instances
     QHash<QByteArray, int> m_blockStarts;
     QHash<QByteArray, Parameter> m_parameters;
+    QHash<QByteArray, Parameter> m_sentParameters;
+    QList<ChannelParameter> m_channelParameters;
     QList<VoiceLayout> m_layouts;
     QList<Bank> m_banks;
     QList<Pattern> m_headers;

@@ -84,17 +84,19 @@ QByteArray Pattern(qsizetype size, int seed)
     return out;
 }
 
-// The installed main definition file with `from` (found exactly once) replaced by `to`, written
-// into `folder`.
-bool WriteVariant(const QTemporaryDir& folder, const QByteArray& from, const QByteArray& to)
+// The installed main definition file with each text of `from` (found exactly once) replaced by
+// the text of `to` at the same index, written into `folder`.
+bool WriteVariant(const QTemporaryDir& folder, const QByteArrayList& from, const QByteArrayList& to)
 {
     QFile source(QStringLiteral(KT_INSTALLATION_DIR "/") + QLatin1String(SimMemoryMap::kMainFile));
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly) || from.size() != to.size())
         return false;
     QByteArray bytes = source.readAll();
-    if (bytes.count(from) != 1)
-        return false;
-    bytes.replace(from, to);
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        if (bytes.count(from.at(i)) != 1)
+            return false;
+        bytes.replace(from.at(i), to.at(i));
+    }
     QFile variant(folder.filePath(QLatin1String(SimMemoryMap::kMainFile)));
     return variant.open(QIODevice::WriteOnly) && variant.write(bytes) == bytes.size();
 }
@@ -107,6 +109,44 @@ QByteArray WithStorage(const QByteArray& lines)
 }
 const QByteArray kStorageLines = "header0=0,0E7000,0E7000,0E7000,0\r\nfooter0=0,0F7000,0F7000,0F7000,0\r\n"
                                  "header1=0,0E7100,0E7100,0E7100,0\r\nfooter1=0,0F7100,0F7100,0F7100,0";
+
+// Three address spaces whose parameter changes are channel messages, each with a block of its own:
+//   type 1, control change, 1-byte addresses: volume 07, pan 0A (controller = address), and a
+//           two-byte bend at E0 (status = address, both data bytes value);
+//   type 2, control change, 2-byte addresses B0 10 and B0 11 (status and controller = address);
+//   type 3, single value, template C0: the program number at 00.
+const QByteArrayList kChannelFrom = {
+    "[midi_format]\r\nsize=1\r\n0=0,1,2,3", "[midi_format_list]\r\nsize=4",
+    "[block_list]\r\nsize=113", "[FmtPrmChange]"};
+const QByteArrayList kChannelTo = {
+    "[midi_format]\r\nsize=4\r\n0=0,1,2,3\r\n1=4,1,2,3\r\n2=5,1,2,3\r\n3=6,1,2,3",
+    "[midi_format_list]\r\nsize=7\r\n4=FmtCc1\r\n5=FmtCc2\r\n6=FmtSingle",
+    "[block_list]\r\nsize=116\r\n113=CcBlock\r\n114=CcPairBlock\r\n115=SingleBlock",
+    "[FmtCc1]\r\nmidi_type=1\r\nmidi_format=1,B0\r\ndevice_num_pos=0\r\nbyte_count_pos=-1\r\n"
+    "adrs_pos=1\r\nchecksum=-1,0\r\nheader=0\r\nadrsLen=1\r\nmodify_flag=0\r\n"
+    "[FmtCc2]\r\nmidi_type=2\r\nmidi_format=1,B0\r\ndevice_num_pos=0\r\nbyte_count_pos=-1\r\n"
+    "adrs_pos=1\r\nchecksum=-1,0\r\nheader=0\r\nadrsLen=2\r\nmodify_flag=0\r\n"
+    "[FmtSingle]\r\nmidi_type=3\r\nmidi_format=1,C0\r\ndevice_num_pos=0\r\nbyte_count_pos=-1\r\n"
+    "adrs_pos=1\r\nchecksum=-1,0\r\nheader=0\r\nadrsLen=1\r\nmodify_flag=0\r\n"
+    "[CcBlock]\r\nMemSize=4\r\nmidi=1\r\nadrsInfoSize=2\r\ninfo0=07,0A,00,00,4\r\n"
+    "info1=E0,E0,00,00,2\r\nName=CcBlock\r\nBlkPrmSize=3\r\nsize=4\r\n"
+    "0=07,0,0,1,00,7F,64,0,8,-1,Volume\r\n1=0A,0,1,1,00,7F,40,0,8,-1,Pan\r\n"
+    "2=E0,1,2,2,00,7F,00,0,8,-1,Bend\r\n3=E0,1,2,2,00,7F,40,0,8,-1,Bend\r\n"
+    "[CcPairBlock]\r\nMemSize=2\r\nmidi=2\r\nadrsInfoSize=1\r\ninfo0=B010,B011,0000,0000,2\r\n"
+    "Name=CcPairBlock\r\nBlkPrmSize=2\r\nsize=2\r\n0=B010,0,0,1,00,7F,00,0,8,-1,General 1\r\n"
+    "1=B011,0,1,1,00,7F,00,0,8,-1,General 2\r\n"
+    "[SingleBlock]\r\nMemSize=1\r\nmidi=3\r\nadrsInfoSize=1\r\ninfo0=00,00,00,00,1\r\n"
+    "Name=SingleBlock\r\nBlkPrmSize=1\r\nsize=1\r\n0=00,0,0,1,00,7F,00,0,8,-1,Program\r\n"
+    "[FmtPrmChange]"};
+
+// A block of four instances in the middle address byte (50 00 00 .. 50 03 02), three bytes
+// apart: a one-byte parameter (default 11) and a two-byte one (default 22 33).
+const QByteArrayList kRepeatFrom = {"[block_list]\r\nsize=113", "[FmtPrmChange]"};
+const QByteArrayList kRepeatTo = {
+    "[block_list]\r\nsize=114\r\n113=RepeatBlock",
+    "[RepeatBlock]\r\nMemSize=12\r\nmidi=0\r\nadrsInfoSize=1\r\ninfo0=500000,500302,000000,000300,3\r\n"
+    "Name=RepeatBlock\r\nBlkPrmSize=2\r\nsize=3\r\n0=500000,0,0,1,00,7F,11,0,8,-1,One\r\n"
+    "1=500001,0,1,2,00,7F,22,0,8,-1,Two\r\n2=500001,0,1,2,00,7F,33,0,8,-1,Two\r\n[FmtPrmChange]"};
 
 // The data blocks of a reply between its header and footer dumps, concatenated.
 QByteArray BlockData(const QList<QByteArray>& reply)
@@ -152,6 +192,11 @@ private slots:
     void tracksStorageFrames_data();
     void tracksStorageFrames();
     void storesBankSentInsideStorageFrame();
+    void storesParameterChangeSentAsChannelMessage_data();
+    void storesParameterChangeSentAsChannelMessage();
+    void storesParameterChangeInItsInstance_data();
+    void storesParameterChangeInItsInstance();
+    void dumpsAndStoresEachInstanceOfRepeatingBlock();
 
 private:
     QList<QByteArray> Ask(const QByteArray& message)
@@ -213,7 +258,7 @@ void TestSimInstrument::refusesMalformedDefinitionSet()
     QFETCH(QByteArray, to);
     QFETCH(QString, named);
     QTemporaryDir folder;
-    QVERIFY(WriteVariant(folder, from, to));
+    QVERIFY(WriteVariant(folder, {from}, {to}));
     SimInstrument sim;
     QVERIFY(!sim.Load(folder.path()));
     QVERIFY2(sim.Error().contains(named), qPrintable(sim.Error()));
@@ -659,7 +704,7 @@ void TestSimInstrument::tracksStorageFrames()
     QFETCH(int, closed);
     QTemporaryDir folder;
     if (framed) {
-        QVERIFY(WriteVariant(folder, kBulkOutList, WithStorage(kStorageLines)));
+        QVERIFY(WriteVariant(folder, {kBulkOutList}, {WithStorage(kStorageLines)}));
         QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
     }
     for (const QByteArray& address : addresses)
@@ -677,7 +722,7 @@ void TestSimInstrument::tracksStorageFrames()
 void TestSimInstrument::storesBankSentInsideStorageFrame()
 {
     QTemporaryDir folder;
-    QVERIFY(WriteVariant(folder, kBulkOutList, WithStorage(kStorageLines)));
+    QVERIFY(WriteVariant(folder, {kBulkOutList}, {WithStorage(kStorageLines)}));
     QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
     // Voices 0 and 1 of bank 0 as the console sends a category: header, blocks, footer each.
     QByteArray sent = MakeDump(Hex("0E7000"), {});
@@ -708,6 +753,134 @@ void TestSimInstrument::storesBankSentInsideStorageFrame()
         QVERIFY2(entry.accepted, entry.bytes.toHex().constData());
     QCOMPARE(record.first().kind, Kind::StorageHeader);
     QCOMPARE(record.last().kind, Kind::StorageFooter);
+}
+
+void TestSimInstrument::storesParameterChangeSentAsChannelMessage_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<bool>>("accepted");   // per message received
+    QTest::addColumn<QByteArray>("volume");      // type 1 at 07, default 64
+    QTest::addColumn<QByteArray>("bend");        // type 1 at E0, default 00 40
+    QTest::addColumn<QByteArray>("general");     // type 2 at B0 10, default 00
+    QTest::addColumn<QByteArray>("program");     // type 3 at 00, default 00
+    const QByteArray v = Hex("64"), b = Hex("0040"), g = Hex("00"), p = Hex("00");
+    QTest::newRow("controller named by the address") << 0 << Hex("B00755") << QList {true}
+                                                     << Hex("55") << b << g << p;
+    QTest::newRow("on the instrument's channel") << 3 << Hex("B30711") << QList {true}
+                                                 << Hex("11") << b << g << p;
+    QTest::newRow("on another channel") << 3 << Hex("B00711") << QList {false} << v << b << g << p;
+    QTest::newRow("both data bytes are the value") << 0 << Hex("E01234") << QList {true} << v
+                                                   << Hex("1234") << g << p;
+    QTest::newRow("status and controller from a two-byte address")
+        << 0 << Hex("B01022") << QList {true} << v << b << Hex("22") << p;
+    QTest::newRow("single value") << 0 << Hex("C005") << QList {true} << v << b << g << Hex("05");
+    QTest::newRow("running status") << 0 << Hex("B0077710227005") << QList {true, true, false}
+                                    << Hex("77") << b << Hex("22") << p;
+    QTest::newRow("controller without a parameter") << 0 << Hex("B00801") << QList {false} << v
+                                                    << b << g << p;
+    QTest::newRow("note on") << 0 << Hex("903C40") << QList {false} << v << b << g << p;
+    QTest::newRow("cut short by SysEx") << 0 << Hex("B007F043107F0040700041F7")
+                                        << QList {false, true} << v << b << g << p;
+    QTest::newRow("no running status after SysEx")
+        << 0 << Hex("B00701F043107F0040700041F707") << QList {true, true, false}
+        << Hex("01") << b << g << p;
+}
+
+void TestSimInstrument::storesParameterChangeSentAsChannelMessage()
+{
+    QFETCH(int, channel);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<bool>, accepted);
+    QFETCH(QByteArray, volume);
+    QFETCH(QByteArray, bend);
+    QFETCH(QByteArray, general);
+    QFETCH(QByteArray, program);
+    QTemporaryDir folder;
+    QVERIFY(WriteVariant(folder, kChannelFrom, kChannelTo));
+    for (const bool split : {false, true}) {
+        QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
+        m_sim->SetReceiveChannel(channel);
+        m_sim->ClearTraffic();
+        if (split) {
+            for (const char byte : bytes)
+                m_sim->Write(QByteArray(1, byte));
+        } else {
+            m_sim->Write(bytes);
+        }
+        QVERIFY(m_sim->TakeOutput().isEmpty());
+        const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+        QCOMPARE(record.size(), accepted.size());
+        for (qsizetype i = 0; i < record.size(); ++i)
+            QCOMPARE(record.at(i).accepted, accepted.at(i));
+        QCOMPARE(m_sim->ParameterBytes(1, Hex("07")), volume);
+        QCOMPARE(m_sim->ParameterBytes(1, Hex("E0")), bend);
+        QCOMPARE(m_sim->ParameterBytes(2, Hex("B010")), general);
+        QCOMPARE(m_sim->ParameterBytes(3, Hex("00")), program);
+    }
+}
+
+void TestSimInstrument::storesParameterChangeInItsInstance_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QByteArrayList>("instances");   // the four instances afterwards
+    const QByteArray d = Hex("112233");
+    QTest::newRow("first instance") << Hex("F043107F0050000044F7") << true
+                                    << QByteArrayList {Hex("442233"), d, d, d};
+    QTest::newRow("third instance") << Hex("F043107F0050020044F7") << true
+                                    << QByteArrayList {d, d, Hex("442233"), d};
+    QTest::newRow("two bytes in the last instance") << Hex("F043107F005003015566F7") << true
+                                                    << QByteArrayList {d, d, d, Hex("115566")};
+    QTest::newRow("beyond the last instance") << Hex("F043107F0050040044F7") << false
+                                              << QByteArrayList {d, d, d, d};
+    QTest::newRow("inside a parameter") << Hex("F043107F0050010244F7") << false
+                                        << QByteArrayList {d, d, d, d};
+}
+
+void TestSimInstrument::storesParameterChangeInItsInstance()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(bool, accepted);
+    QFETCH(QByteArrayList, instances);
+    QTemporaryDir folder;
+    QVERIFY(WriteVariant(folder, kRepeatFrom, kRepeatTo));
+    QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
+    QVERIFY(Ask(message).isEmpty());
+    QCOMPARE(m_sim->TrafficRecord().first().accepted, accepted);
+    for (int r = 0; r < instances.size(); ++r) {
+        const QByteArray address = Hex("500000").replace(1, 1, QByteArray(1, static_cast<char>(r)));
+        QCOMPARE(m_sim->EditBlock(0, address), instances.at(r));
+        QCOMPARE(m_sim->ParameterBytes(0, address), instances.at(r).left(1));
+    }
+}
+
+void TestSimInstrument::dumpsAndStoresEachInstanceOfRepeatingBlock()
+{
+    QTemporaryDir folder;
+    QVERIFY(WriteVariant(folder, kRepeatFrom, kRepeatTo));
+    QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
+    QCOMPARE(m_sim->EditBlock(0, Hex("500300")), Hex("112233"));
+    QVERIFY(m_sim->EditBlock(0, Hex("500400")).isEmpty());   // beyond the instances
+    QVERIFY(m_sim->EditBlock(0, Hex("500001")).isEmpty());   // no instance starts there
+
+    // A dump into instance 2 changes that instance alone; the whole block is no dump.
+    m_sim->Write(MakeDump(Hex("500200"), Hex("010203")));
+    m_sim->Write(MakeDump(Hex("500000"), Pattern(12, 5)));
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 2);
+    QVERIFY(record.at(0).accepted);
+    QVERIFY(!record.at(1).accepted);
+    const QByteArrayList expected = {Hex("112233"), Hex("112233"), Hex("010203"), Hex("112233")};
+    for (int r = 0; r < 4; ++r) {
+        const QByteArray address = Hex("500000").replace(1, 1, QByteArray(1, static_cast<char>(r)));
+        const QList<QByteArray> reply = Ask(Request(address));
+        QCOMPARE(reply.size(), 1);
+        const Dump dump = Dump::Read(reply.first());
+        QVERIFY(dump.Valid());
+        QCOMPARE(dump.address, address);
+        QCOMPARE(dump.data, expected.at(r));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimInstrument)

@@ -1,0 +1,24 @@
+#pragma once
+// The main() body of a benchmark that reads the build's bundle: an application object, test-mode
+// standard paths, and the bundle registered as the plug-in's while the benchmarks run.
+
+#include "corefoundation.h"
+#include "utilities.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+inline int RunBundleBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
+                                     QStringLiteral(KT_BUNDLE_DIR));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
+    return 0;
+}
