@@ -3,7 +3,7 @@
 // files that must change nothing.
 #include "carbonservices.h"
 #include "corefoundation.h"
-#include "dialogs.h"
+#include "fakedialogs.h"
 #include "libfileio.h"
 #include "libraryfile.h"
 #include "prmctrl.h"
@@ -154,20 +154,16 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Message boxes, kept in place of being shown.
-class RecordingDialogs : public NS_Utilities::CDialogs {
-public:
-    RecordingDialogs() { replace(this); }
-    ~RecordingDialogs() override { replace(nullptr); }
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString& caption,
-                                        const QString& text, QMessageBox::StandardButtons,
-                                        QMessageBox::StandardButton button) override
-    {
-        messages.append(caption + QLatin1Char('|') + text);
-        return button;
+// The messages shown, as caption and text.
+QStringList shown(const FakeDialogs& dialogs)
+{
+    QStringList texts;
+    for (const ShownMessage& message : dialogs.messages) {
+        if (message.icon == QMessageBox::Information && message.buttons == QMessageBox::Ok)
+            texts.append(message.caption + QLatin1Char('|') + message.text);
     }
-    QStringList messages;
-};
+    return texts;
+}
 
 // Every write of the library file goes through `write` while the object lives.
 class WriteFault {
@@ -434,7 +430,7 @@ void TestLibraryFile::saveThenOpenGivesBackImageVoicesAndNames()
     rig.scramble(21);
     const QList<QByteArray> voices = rig.voices();
     const QString path = rig.path(QStringLiteral("round.vxa"));
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     QVERIFY(CLibraryFile::SaveLibraryFileAs(&rig.ctrl, path, nullptr));
     QVERIFY(dialogs.messages.isEmpty());
     const QByteArray saved = readAll(path);
@@ -500,14 +496,14 @@ void TestLibraryFile::failedSaveLeavesOldFileByteForByte()
     const QByteArray old = QByteArray(kImageSize + 17, 'o');
     QVERIFY(writeBytes(path, old));
     m_rig->scramble(23);
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     {
         WriteFault fault([&](QIODevice& device, const char* data, qint64 length) -> qint64 {
             return fails ? -1 : device.write(data, length - shortBy);
         });
         QVERIFY(!CLibraryFile::SaveLibraryFileAs(&m_rig->ctrl, path, nullptr));
     }
-    QCOMPARE(dialogs.messages, QStringList {QStringLiteral("KT5/KT7 Editor|Error saving file")});
+    QCOMPARE(shown(dialogs), QStringList {QStringLiteral("KT5/KT7 Editor|Error saving file")});
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("old.vxa")});
 }
@@ -520,10 +516,10 @@ void TestLibraryFile::saveWithEmptyLayoutWritesNoFile()
     QVERIFY(!CLibraryFile(&rig.ctrl, path).LibrarySaveAs());
     QVERIFY(!QFile::exists(path));
     // A folder that does not exist cannot take a file either.
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     QVERIFY(!CLibraryFile::SaveLibraryFileAs(&m_rig->ctrl,
                                              rig.path(QStringLiteral("none/lib.vxa")), nullptr));
-    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(shown(dialogs).size(), 1);
 }
 
 void TestLibraryFile::badFileChangesNothing_data()
@@ -558,9 +554,9 @@ void TestLibraryFile::badFileChangesNothing()
     m_rig->scramble(32);
     const QList<QByteArray> voices = m_rig->voices();
 
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     QVERIFY(!CLibraryFile::OpenImportFile(&m_rig->ctrl, path, nullptr));
-    QCOMPARE(dialogs.messages, QStringList {QStringLiteral("KT5/KT7 Editor|Error opening file")});
+    QCOMPARE(shown(dialogs), QStringList {QStringLiteral("KT5/KT7 Editor|Error opening file")});
     QVERIFY(!CLibraryFile(&m_rig->ctrl, path).LibraryLoad());
     QVERIFY(!CLibraryFile(&m_rig->ctrl, QString()).OpenLibraryFile(path));
     QCOMPARE(m_rig->voices(), voices);
