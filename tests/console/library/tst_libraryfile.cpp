@@ -188,7 +188,7 @@ private slots:
     void formatCodeComesFromTheLastThreeLetters();
     void installedLayoutGivesTheFullImage();
     void missingDirectoryLineLeavesImageWithHeadersAndDirectoryOnly();
-    void containerIsChosenOnlyByExactFormatName();
+    void containerIsChosenOnlyByExactFormatNameAndServesTheImage();
 
     // --- image and block walks ---
     void imageCarriesHeadersNamesAndVoicesWhereTheLayoutSays();
@@ -314,7 +314,7 @@ void TestLibraryFile::missingDirectoryLineLeavesImageWithHeadersAndDirectoryOnly
     QVERIFY(!file.GetVoiceAddress(0, 0, list));
 }
 
-void TestLibraryFile::containerIsChosenOnlyByExactFormatName()
+void TestLibraryFile::containerIsChosenOnlyByExactFormatNameAndServesTheImage()
 {
     {
         Rig lower({"fileSize=522624\r\n"}, {"fileSize=522624\r\nfileFormat=qzbk\r\n"});
@@ -323,7 +323,31 @@ void TestLibraryFile::containerIsChosenOnlyByExactFormatName()
     }
     Rig exact({"fileSize=522624\r\n"}, {"fileSize=522624\r\nfileFormat=QZBK\r\n"});
     QVERIFY(exact.built);
-    QVERIFY(CLibraryFile(&exact.ctrl, QString()).IsQZBKFormat());
+    CLibraryFile file(&exact.ctrl, QString());
+    QVERIFY(file.IsQZBKFormat());
+    // Sizes, the stream form and the copy back all answer from the container: its template's
+    // size, not the flat image's.
+    const qint64 size = QFileInfo(QStringLiteral(KT_INSTALLATION_ROOT "/KPEDITOR/KT5_7/"
+                                                 "KT5_7Library.qzt"))
+                            .size();
+    QCOMPARE(qint64(file.GetFileSize()), size);
+    exact.scramble(3);
+    const QList<QByteArray> voices = exact.voices();
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_3_3);
+        QVERIFY(CLibraryFile(&exact.ctrl, QStringLiteral("stream")).LibrarySave(&out));
+    }
+    QCOMPARE(bytes.size(), 4 + size);
+    exact.initVoices();
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_3_3);
+    QByteArray image(size, '\0');
+    auto* destination = reinterpret_cast<unsigned char*>(image.data());
+    QVERIFY(CLibraryFile(&exact.ctrl, QStringLiteral("stream")).LibraryLoad(&in, destination));
+    QVERIFY(CLibraryFile(&exact.ctrl, QStringLiteral("stream")).LibraryLoad(destination));
+    QCOMPARE(exact.voices(), voices);
 }
 
 // ---------------------------------------------------------------------------------------------
