@@ -752,23 +752,31 @@ bool CLibraryFile::ReadFile(unsigned char* buffer, unsigned long length)
     m_nLastRead = 0;
     if (!buffer)
         return false;
-    // Whatever the file does not supply stays zero.
-    std::memset(buffer, 0, length);
-    QFile file(m_strPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    // Whatever the file does not supply is zero.
     const auto wanted = static_cast<qint64>(length);
+    const auto zeroTail = [&]() {
+        std::memset(buffer + m_nLastRead, 0, static_cast<size_t>(wanted - m_nLastRead));
+    };
+    QFile file(m_strPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        zeroTail();
+        return false;
+    }
     CPrmCtrl* partner = Partner();
     if (!partner) {
         m_nLastRead = std::max<qint64>(file.read(reinterpret_cast<char*>(buffer), wanted), 0);
+        zeroTail();
         return true;
     }
     const qint64 size = file.size();
     CLibraryFile front(partner, m_strPath);
-    if (size < front.GetFileSize() || !front.ReadFile(&file))
+    if (size < front.GetFileSize() || !front.ReadFile(&file)) {
+        zeroTail();
         return false;
+    }
     if (size >= wanted + file.pos())
         m_nLastRead = std::max<qint64>(file.read(reinterpret_cast<char*>(buffer), wanted), 0);
+    zeroTail();
     ClearMuteSoloStatus();
     const qint64 back = file.pos();
     if (size > kMuteSoloSize && file.seek(size - kMuteSoloSize)) {
@@ -875,9 +883,10 @@ bool CLibraryFile::OpenLibraryFile2()
         return false;
     if (CheckFileHeader(scratch.get(), false)) {
         // A library file of this editor that ends early is damaged: not opened.
-        if (m_nLastRead < size || !NewTempBuff())
+        if (m_nLastRead < size)
             return false;
-        std::memcpy(m_pImage.get(), scratch.get(), static_cast<size_t>(size));
+        // The file's bytes become the image as they are.
+        m_pImage = std::move(scratch);
         return true;
     }
     if (!NewTempBuff())

@@ -113,6 +113,16 @@ struct Rig {
                 memory().InitVoiceMem(static_cast<short>(c), static_cast<short>(v));
         }
     }
+    // The library in the document stream's form (empty when the save fails).
+    QByteArray streamForm()
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_3_3);
+        if (!CLibraryFile(&ctrl, QStringLiteral("stream")).LibrarySave(&out))
+            return {};
+        return bytes;
+    }
     // The image the library file builds from the voice memory.
     QByteArray image()
     {
@@ -333,12 +343,8 @@ void TestLibraryFile::containerIsChosenOnlyByExactFormatNameAndServesTheImage()
     QCOMPARE(qint64(file.GetFileSize()), size);
     exact.scramble(3);
     const QList<QByteArray> voices = exact.voices();
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_3_3);
-        QVERIFY(CLibraryFile(&exact.ctrl, QStringLiteral("stream")).LibrarySave(&out));
-    }
+    const QByteArray bytes = exact.streamForm();
+    QVERIFY(!bytes.isEmpty());
     QCOMPARE(bytes.size(), 4 + size);
     exact.initVoices();
     QDataStream in(bytes);
@@ -625,12 +631,8 @@ void TestLibraryFile::streamRoundTripCarriesTheImage()
     rig.scramble(51);
     const QList<QByteArray> voices = rig.voices();
     const QByteArray image = rig.image();
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_3_3);
-        QVERIFY(CLibraryFile(&rig.ctrl, QStringLiteral("stream")).LibrarySave(&out));
-    }
+    const QByteArray bytes = rig.streamForm();
+    QVERIFY(!bytes.isEmpty());
     QCOMPARE(bytes.size(), 4 + kImageSize);
     QCOMPARE(qFromBigEndian<quint32>(bytes.constData()), quint32(kImageSize));
     QCOMPARE(bytes.mid(4), image);
