@@ -294,10 +294,12 @@ private slots:
     void pacesOneMessagePerTickFirstAtOnce_data();
     void pacesOneMessagePerTickFirstAtOnce();
     void multipleBulkJobFramesCategoriesOnce();
+    void reportsSegmentsWhileCategoriesAreQueued();
     void sendsEachInstanceOfRangedEditBufferEntry();
     void selectMessagesGoBeforeTheVoice_data();
     void selectMessagesGoBeforeTheVoice();
     void storedVoiceEndsWithItsParameterChanges();
+    void voiceNumberRidesInDumpFormatOfAnAddressAlone();
     void secondSendAppendsAndStartsOver();
     void sendsLibraryFileVoiceIntoEditBuffer_data();
     void sendsLibraryFileVoiceIntoEditBuffer();
@@ -949,6 +951,9 @@ void TestBulk::sendsBanksAsOneMultipleBulkJob()
             QVERIFY2(rig.sim.VoiceData(bank, v) == rig.consoleVoice(bank, v),
                      qPrintable(QStringLiteral("bank %1 voice %2").arg(bank).arg(v)));
     }
+    // The instrument saw one storage frame, closed.
+    QCOMPARE(rig.sim.ClosedStorageFrames(), 1);
+    QCOMPARE(rig.sim.OpenStorage(), -1);
     const Reports got = reports(progress);
     QCOMPARE(got.size(), total);
     for (qsizetype i = 0; i + 1 < got.size(); ++i)
@@ -1062,6 +1067,29 @@ void TestBulk::multipleBulkJobFramesCategoriesOnce()
     rig.runSend();
     QCOMPARE(rig.addresses(), QByteArrayList {"0E7F00"} + one + QByteArrayList {"0F7F00"});
     QCOMPARE(reports(progress).last(), qMakePair(100, 0));
+}
+
+// Categories queued in multiple-bulk mode while an earlier job still sends: each tick reports
+// its progress within the category segment it has reached.
+void TestBulk::reportsSegmentsWhileCategoriesAreQueued()
+{
+    FixtureRig rig;
+    QVERIFY(rig.built);
+    rig.bulk().BulkOutCategory(0); // 10 messages, the first sent
+    rig.bulk().BulkOutMultipleBulkHeader(); // 11
+    rig.bulk().BulkOutCategory(0); // 19: segment 0 ends
+    rig.bulk().BulkOutCategory(0); // 27: segment 1 ends
+    QCOMPARE(rig.bulk().GetSendQueueSize(), 27);
+    QSignalSpy progress(&rig.bulk(), &CBulk::bulkSendProgressChanged);
+    QCOMPARE(rig.runSend(), 26);
+    const Reports got = reports(progress);
+    QCOMPARE(got.size(), 26); // nothing when the last message has gone; then the final report
+    QCOMPARE(got.at(0), qMakePair(2 * 100 / 19, 0));
+    QCOMPARE(got.at(16), qMakePair(18 * 100 / 19, 0));
+    QCOMPARE(got.at(17), qMakePair(0, 1));
+    QCOMPARE(got.at(21), qMakePair(4 * 100 / 8, 1));
+    QCOMPARE(got.at(24), qMakePair(7 * 100 / 8, 1));
+    QCOMPARE(got.last(), qMakePair(100, 2));
 }
 
 void TestBulk::sendsEachInstanceOfRangedEditBufferEntry()
@@ -1178,6 +1206,21 @@ void TestBulk::storedVoiceEndsWithItsParameterChanges()
     std::unique_ptr<unsigned char[]> change(builder.GetPreProcessedMessage(length));
     QCOMPARE(rig.port.messages.last(),
              QByteArray(reinterpret_cast<const char*>(change.get()), length));
+}
+
+// A dump format whose last address byte takes assign value 0: the voice number goes there for
+// an entry that stands for its address alone, and only for the dumps of that voice.
+void TestBulk::voiceNumberRidesInDumpFormatOfAnAddressAlone()
+{
+    FixtureRig rig({"[BulkDump]\r\nmidi_type=0"},
+                   {"[BulkDump]\r\ndata_pos=9\r\ndata_status=1\r\nmidi_type=0"});
+    QVERIFY(rig.built);
+    rig.ctrl.m_nAssignVal0 = 0;
+    QVERIFY(rig.bulk().BulkOutLibVce(0, 1));
+    rig.runSend();
+    QCOMPARE(rig.addresses(), (QByteArrayList {"0E0F00", "000001", "100000", "100100", "100200",
+                                               "100300", "0F0F00"}));
+    QCOMPARE(rig.ctrl.m_nAssignVal0, 0);
 }
 
 void TestBulk::secondSendAppendsAndStartsOver()
