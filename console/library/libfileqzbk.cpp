@@ -55,12 +55,12 @@ bool readWholeFile(const QString& path, QByteArray& bytes)
 }
 
 // A name field: zero-cleared, then the name's 8-bit characters, then spaces up to `length`
-// characters, all within the 16 bytes of the field.
+// characters; nothing is written past the 16 bytes of the field.
 void writeNameField(unsigned char* field, const QString& name, int length)
 {
-    const int filled = std::clamp(length, 0, CLibFileQZBK::kNameFieldSize);
-    const QByteArray chars = name.toLatin1().left(filled);
+    const QByteArray chars = name.toLatin1().left(CLibFileQZBK::kNameFieldSize);
     std::memset(field, 0, CLibFileQZBK::kNameFieldSize);
+    const int filled = std::clamp(length, 0, CLibFileQZBK::kNameFieldSize);
     std::memset(field, ' ', static_cast<size_t>(filled));
     std::memcpy(field, chars.constData(), static_cast<size_t>(chars.size()));
 }
@@ -241,8 +241,9 @@ int CLibFileQZBK::GetChunkAddress(const QString& id) const
 
 const QZBK_CHUNK* CLibFileQZBK::Pair(const QZBK_DATA& data) const
 {
-    return data.pair < static_cast<uint32_t>(m_ChunkInfo.pairs.size()) ? &m_ChunkInfo.pairs.at(data.pair)
-                                                                        : nullptr;
+    if (data.pair >= static_cast<uint32_t>(m_ChunkInfo.pairs.size()))
+        return nullptr;
+    return &m_ChunkInfo.pairs.at(data.pair);
 }
 
 void CLibFileQZBK::SetRootChunk()
@@ -319,54 +320,61 @@ unsigned char* CLibFileQZBK::VoiceData(const QZBK_DATA& data, int slot, qint64 s
     return ImageAt(qint64(address) - kChunkHeadSize + readU32(record + kDataOffsetByte), size);
 }
 
-bool CLibFileQZBK::WalkVoice(const QZBK_DATA& data, int category, int voice, int slot,
-                             bool toImage, bool checkOnly) const
+QList<CLibFileQZBK::Block> CLibFileQZBK::Blocks(int list, bool& complete) const
 {
-    // The voice's blocks in the order of bank-block list `pair`, without gaps.
-    const int list = static_cast<int>(data.pair);
-    const int count = m_pBlkAdrs ? m_pBlkAdrs->GetBlkAdrsSize(list) : 0;
-    CEditorBlk* blocks = m_pPrmCtrl ? m_pPrmCtrl->EditorBlk() : nullptr;
-    if (!blocks)
-        return false;
-    qint64 size = 0;
-    QList<std::pair<LIBVCEDATA_ADRS, int>> walk;
+    QList<Block> blocks;
+    complete = false;
+    CEditorBlk* editor = m_pPrmCtrl ? m_pPrmCtrl->EditorBlk() : nullptr;
+    if (!editor || !m_pBlkAdrs)
+        return blocks;
+    const int count = m_pBlkAdrs->GetBlkAdrsSize(list);
     for (int i = 0; i < count; ++i) {
         const LIBVCEDATA_ADRS address = m_pBlkAdrs->GetVceDataFileBlk(list, i);
         BLK block;
         BLKPRM parameter;
         if (!address.adrs
-            || !blocks->GetBlkPrm(static_cast<short>(address.midiType), address.adrs, block,
+            || !editor->GetBlkPrm(static_cast<short>(address.midiType), address.adrs, block,
                                   parameter))
-            break;
-        walk.append({address, block.dataSize});
-        size += std::max(block.dataSize, 0);
+            return blocks;
+        blocks.append({address, std::max(block.dataSize, 0)});
     }
-    unsigned char* position = VoiceData(data, slot, size);
-    if (!position)
+    complete = true;
+    return blocks;
+}
+
+qint64 CLibFileQZBK::VoiceDataSize(const QList<Block>& blocks)
+{
+    qint64 size = 0;
+    for (const Block& block : blocks)
+        size += block.size;
+    return size;
+}
+
+bool CLibFileQZBK::CopyVoice(const QZBK_DATA& data, const QList<Block>& blocks, int category,
+                             int voice, int slot, bool toImage) const
+{
+    unsigned char* position = VoiceData(data, slot, VoiceDataSize(blocks));
+    CVceMem* voices = m_pPrmCtrl ? m_pPrmCtrl->VceMem() : nullptr;
+    int voiceSize = 0;
+    const uint8_t* start = voices ? voices->GetVoiceMem(static_cast<short>(category),
+                                                        static_cast<short>(voice), &voiceSize)
+                                  : nullptr;
+    if (!position || !start)
         return false;
-    if (checkOnly)
-        return true;
-    CVceMem* voices = m_pPrmCtrl->VceMem();
-    for (const auto& [address, blockSize] : walk) {
-        const auto n = static_cast<size_t>(std::max(blockSize, 0));
-        if (toImage) {
-            uint8_t* stored = nullptr;
-            short instanceSize = 0;
-            uint8_t paramSize = 0;
-            int voiceSize = 0;
-            const uint8_t* start = voices->GetVoiceMem(static_cast<short>(category),
-                                                       static_cast<short>(voice), &voiceSize);
-            if (!start
-                || !voices->GetAdrsPos(static_cast<short>(category), static_cast<short>(voice),
-                                       address.adrs, stored, instanceSize, paramSize))
-                return false;
-            // Never past the stored voice.
-            const auto left = static_cast<size_t>(start + voiceSize - stored);
-            std::memcpy(position, stored, std::min(n, left));
-        } else {
-            voices->SetBulk(static_cast<short>(category), static_cast<short>(voice),
-                            address.adrs, position, static_cast<int>(n));
-        }
+    for (const Block& block : blocks) {
+        uint8_t* stored = nullptr;
+        short instanceSize = 0;
+        uint8_t paramSize = 0;
+        if (!voices->GetAdrsPos(static_cast<short>(category), static_cast<short>(voice),
+                                block.address.adrs, stored, instanceSize, paramSize))
+            return false;
+        // A block's bytes in both directions, never past the stored voice.
+        const auto n = static_cast<size_t>(block.size);
+        const size_t copied = std::min(n, static_cast<size_t>(start + voiceSize - stored));
+        if (toImage)
+            std::memcpy(position, stored, copied);
+        else
+            std::memcpy(stored, position, copied);
         position += n;
     }
     return true;
@@ -375,8 +383,11 @@ bool CLibFileQZBK::WalkVoice(const QZBK_DATA& data, int category, int voice, int
 void CLibFileQZBK::SetDataChunkData(const QZBK_DATA& data, const VCEMEM_CATEGORYINFO& info,
                                     int category)
 {
+    bool complete = false;
+    const QList<Block> blocks = Blocks(static_cast<int>(data.pair), complete);
     for (int v = 0; v < info.voiceCount; ++v) {
-        if (!WalkVoice(data, category, v, v, true, false))
+        // A bank-block address without block definition ends the category's data.
+        if (!CopyVoice(data, blocks, category, v, v, true) || !complete)
             return;
     }
 }
@@ -384,8 +395,10 @@ void CLibFileQZBK::SetDataChunkData(const QZBK_DATA& data, const VCEMEM_CATEGORY
 void CLibFileQZBK::CopyChunkData(const QZBK_DATA& data, const VCEMEM_CATEGORYINFO& info,
                                  int category)
 {
+    bool complete = false;
+    const QList<Block> blocks = Blocks(static_cast<int>(data.pair), complete);
     for (int v = 0; v < info.voiceCount; ++v)
-        WalkVoice(data, category, v, v, false, false);
+        CopyVoice(data, blocks, category, v, v, false);
 }
 
 void CLibFileQZBK::BuildImage()
@@ -405,9 +418,11 @@ bool CLibFileQZBK::VoicesInside() const
         const QZBK_CHUNK* pair = Pair(data);
         if (!pair || GetChunkAddress(pair->second) < 0)
             continue; // an absent data chunk carries no voices
+        bool complete = false;
+        const qint64 size = VoiceDataSize(Blocks(static_cast<int>(data.pair), complete));
         const VCEMEM_CATEGORYINFO info = m_pPrmCtrl->GetLibCateInfo(k);
         for (int v = 0; v < info.voiceCount; ++v) {
-            if (!WalkVoice(data, k, v, v, false, true))
+            if (!VoiceData(data, v, size))
                 return false;
         }
     }
@@ -431,7 +446,10 @@ void CLibFileQZBK::CopyVoiceDataToLibrary(short category, short slot, short targ
 {
     if (!m_pImage || category < 0 || category >= m_DataInfo.size())
         return;
-    WalkVoice(m_DataInfo.at(category), targetCategory, targetVoice, slot, false, false);
+    const QZBK_DATA& data = m_DataInfo.at(category);
+    bool complete = false;
+    CopyVoice(data, Blocks(static_cast<int>(data.pair), complete), targetCategory, targetVoice,
+              slot, false);
 }
 
 void CLibFileQZBK::CopyLibraryToVoiceData(short, short, short, short) {}
@@ -542,7 +560,8 @@ bool CLibFileQZBK::LibrarySaveAs()
     if (m_Common.fileSize != 0) {
         LibFileIO::WaitCursor cursor;
         BuildImage();
-        written = WriteFile(m_pImage.get(), m_strPath, static_cast<unsigned long>(m_Common.fileSize));
+        written =
+            WriteFile(m_pImage.get(), m_strPath, static_cast<unsigned long>(m_Common.fileSize));
     }
     DelTempBuff();
     if (written)
@@ -580,7 +599,8 @@ bool CLibFileQZBK::WriteFile(unsigned char* data, QString path, unsigned long le
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
-        || !LibFileIO::WriteAll(file, reinterpret_cast<const char*>(data), static_cast<qint64>(length))) {
+        || !LibFileIO::WriteAll(file, reinterpret_cast<const char*>(data),
+                                static_cast<qint64>(length))) {
         file.cancelWriting();
         return false;
     }
@@ -603,8 +623,8 @@ bool CLibFileQZBK::WriteQZBKFile(QFileDevice* file)
     if (!file || !NewTempBuff())
         return false;
     BuildImage();
-    const bool written =
-        LibFileIO::WriteAll(*file, reinterpret_cast<const char*>(m_pImage.get()), m_Common.fileSize);
+    const bool written = LibFileIO::WriteAll(
+        *file, reinterpret_cast<const char*>(m_pImage.get()), m_Common.fileSize);
     DelTempBuff();
     return written;
 }

@@ -164,10 +164,19 @@ private:
     // The `size` bytes of voice data of record `slot` of the entry's data chunk, or null when
     // the chunk is absent or the bytes do not lie inside the image.
     unsigned char* VoiceData(const QZBK_DATA& data, int slot, qint64 size) const;
-    // Walks the blocks of one voice between image slot `slot` and stored voice (category,
-    // voice); with checkOnly only tests that the voice's data lie inside the image.
-    bool WalkVoice(const QZBK_DATA& data, int category, int voice, int slot, bool toImage,
-                   bool checkOnly) const;
+    // One block of a voice's data: its address and its bytes (the block's MemSize).
+    struct Block {
+        LIBVCEDATA_ADRS address;
+        int size = 0;
+    };
+    // The blocks of bank-block list `list` up to the first address without block definition;
+    // `complete` is false when the list went on past that address.
+    QList<Block> Blocks(int list, bool& complete) const;
+    static qint64 VoiceDataSize(const QList<Block>& blocks);
+    // Copies the blocks of image record `slot` of the entry's data chunk from or to stored
+    // voice (category, voice); false when the data or the voice cannot be reached.
+    bool CopyVoice(const QZBK_DATA& data, const QList<Block>& blocks, int category, int voice,
+                   int slot, bool toImage) const;
     void BuildImage();
     // Every voice's data of the image lie inside the image.
     bool VoicesInside() const;
