@@ -12,6 +12,7 @@
 #include "definitionlines.h"
 #include "editorblk.h"
 #include "inifilejob.h"
+#include "libraryfile.h"
 #include "midiformat.h"
 #include "prmctrl.h"
 #include "utilities.h"
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void editBufferDumpsLandInTheMirrorOfTheirKind();
     void libraryImagePlacesEveryStoredVoice_data();
     void libraryImagePlacesEveryStoredVoice();
+    void libraryFileBuildsTheImageThatLayoutDescribes_data();
+    void libraryFileBuildsTheImageThatLayoutDescribes();
 
 private:
     QList<Pattern> readPatterns(const char* section);
@@ -560,6 +563,54 @@ void TestMemoryMap::libraryImagePlacesEveryStoredVoice()
     // The names end before the first voice area.
     QVERIFY(namesAt + voices * nameSize <= 39712);
     QVERIFY(this->voices().GetCategory(area).nameLength <= nameSize);
+}
+
+// The library file object reads the same layout: its image holds each stored voice, byte for
+// byte, at the slot the converters use, and its name where the converters read it.
+void TestMemoryMap::libraryFileBuildsTheImageThatLayoutDescribes_data()
+{
+    libraryImagePlacesEveryStoredVoice_data();
+}
+
+void TestMemoryMap::libraryFileBuildsTheImageThatLayoutDescribes()
+{
+    QFETCH(int, area);
+    QFETCH(int, voicesAt);
+    QFETCH(int, stride);
+    QFETCH(int, recordSize);
+    QFETCH(int, namesAt);
+    CLibraryFile file(m_controller.get(), QString());
+    QVERIFY(!file.IsQZBKFormat());
+    QCOMPARE(file.GetFileSize(), uint32_t(kImageSize));
+    QVERIFY(file.NewTempBuff());
+    const int voices = this->voices().GetVoiceMemCategoryInfo(area).voiceCount;
+    int blockList = -1;
+    // Offsets are measured from the first voice of area 0, which the layout fixes too.
+    const unsigned char* origin = file.GetVoiceAddress(0, 0, blockList);
+    QVERIFY(origin);
+    const auto offsetOf = [origin](const unsigned char* p) { return int(p - origin) + 39712; };
+    for (const int slot : {0, voices - 1}) {
+        const unsigned char* at = file.GetVoiceAddress(short(area), short(slot), blockList);
+        QVERIFY(at);
+        QCOMPARE(offsetOf(at), voicesAt + slot * stride);
+        QCOMPARE(blockList, int(this->voices().GetVoiceMemCategoryInfo(area).tmpl));
+        // A voice of its own, so that a misplaced copy shows.
+        int size = 0;
+        uint8_t* stored = m_controller->GetVoiceMem(short(area), short(slot), &size);
+        QVERIFY(stored);
+        QCOMPARE(size, recordSize);
+        for (int i = 0; i < size; ++i)
+            stored[i] = uint8_t((i * 7 + slot + area) & 0x7F);
+        file.CopyLibraryToVoiceData(short(area), short(slot), short(area), short(slot));
+        QVERIFY(std::equal(stored, stored + size, at));
+    }
+    file.SetVoiceDirectory();
+    _DIRCTORY_INFO entry;
+    unsigned char* names = nullptr;
+    QVERIFY(file.GetDirBankData(short(area), entry, names) && names);
+    QCOMPARE(offsetOf(names), namesAt);
+    QCOMPARE(file.GetDirectorySize(short(area)), voices);
+    file.DelTempBuff();
 }
 
 QTEST_GUILESS_MAIN(TestMemoryMap)
