@@ -2,6 +2,7 @@
 // built from the voice memory, the whole file saved, opened for import, and loaded back into
 // the voice memory.
 
+#include "bundlebenchmain.h"
 #include "corefoundation.h"
 #include "libraryfile.h"
 #include "prmctrl.h"
@@ -89,13 +90,5 @@ BENCHMARK(LoadIntoVoiceMemory)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
-                                     QStringLiteral(KT_BUNDLE_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
-    return 0;
+    return RunBundleBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // (every file parsed again), warm (the parses served from the cache), and, as the reference,
 // reading the files the build reads and splitting them into lines.
 
+#include "bundlebenchmain.h"
 #include "corefoundation.h"
 #include "inifilejobcache.h"
 #include "prmctrl.h"
@@ -85,13 +86,5 @@ BENCHMARK(ReadAndSplitIntoLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
-                                     QStringLiteral(KT_BUNDLE_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
-    return 0;
+    return RunBundleBenchmarks(argc, argv);
 }

@@ -1,7 +1,7 @@
 // The console model at work against the simulated instrument, in one process and without a
 // window: builds the model from the bundle's definition set, asks the instrument's identity,
-// receives the bank "Normal User 1" and prints its voice names. Exit code 0 when every step did
-// what it should, 1 otherwise.
+// receives the bank "Normal User 1" and prints its voice names, renames a voice and sends the
+// bank back. Exit code 0 when every step did what it should, 1 otherwise.
 
 #include "bulk.h"
 #include "corefoundation.h"
@@ -62,25 +62,35 @@ Traffic Pump(SimInstrument& sim, CBulk& bulk)
     return traffic;
 }
 
-// Writes `name`, padded with blanks, into the instrument's copy of a stored voice at the name's
-// address; false when the address names no parameter of the voice.
-bool SetInstrumentVoiceName(SimInstrument& sim, const VCEMEM_INFO& info, int voice, const QByteArray& name)
+// Where a stored voice's name starts in the instrument's data of a voice of the bank; -1 when the
+// category's name address names no parameter of the voice.
+qsizetype NameOffset(const SimInstrument& sim, const VCEMEM_INFO& info)
 {
     const SimMemoryMap& map = sim.Map();
     const int type = info.nameMidiType;
-    const QByteArray address(reinterpret_cast<const char*>(info.nameAdrs), map.AddressLength(type));
     SimMemoryMap::Parameter parameter;
-    if (!info.nameAdrs || !map.FindParameter(type, address, parameter))
-        return false;
+    if (!info.nameAdrs
+        || !map.FindParameter(type, QByteArray(reinterpret_cast<const char*>(info.nameAdrs),
+                                               map.AddressLength(type)),
+                              parameter))
+        return -1;
     for (const SimMemoryMap::VoiceBlock& block : map.BankLayout(kBank).blocks) {
-        if (block.block != parameter.block)
-            continue;
-        QByteArray data = sim.VoiceData(kBank, voice);
-        const QByteArray text = name.leftJustified(info.nameLength, ' ', true);
-        data.replace(block.offset + parameter.offset, text.size(), text);
-        return sim.SetVoiceData(kBank, voice, data);
+        if (block.block == parameter.block)
+            return block.offset + parameter.offset - block.blockOffset;
     }
-    return false;
+    return -1;
+}
+
+bool SameBank(CPrmCtrl& ctrl, const SimInstrument& sim, int voices)
+{
+    for (int v = 0; v < voices; ++v) {
+        int size = 0;
+        const unsigned char* image = ctrl.GetVoiceMem(kBank, static_cast<short>(v), &size);
+        const QByteArray theirs = sim.VoiceData(kBank, v);
+        if (!image || size != theirs.size() || std::memcmp(image, theirs.constData(), size) != 0)
+            return false;
+    }
+    return true;
 }
 
 QByteArray Hex(const QByteArray& bytes)
@@ -123,10 +133,16 @@ int Run(const QString& bundle)
 
     // Names of the instrument's own, so that the printout shows what came over.
     const VCEMEM_INFO info = ctrl.GetLibCateInfoAll(kBank);
+    const qsizetype nameAt = NameOffset(sim, info);
+    if (nameAt < 0)
+        return Fail("the instrument has no voice name at the category's name address");
     const int voices = sim.Map().Banks().at(kBank).voices;
     for (int v = 0; v < voices; ++v) {
-        if (!SetInstrumentVoiceName(sim, info, v, QStringLiteral("Sim %1").arg(v + 1, 3, 10, QLatin1Char('0')).toLatin1()))
-            return Fail("the instrument has no voice name at the category's name address");
+        QByteArray data = sim.VoiceData(kBank, v);
+        data.replace(nameAt, info.nameLength,
+                     QStringLiteral("Sim %1").arg(v + 1, 3, 10, QLatin1Char('0')).toLatin1()
+                         .leftJustified(info.nameLength, ' ', true));
+        sim.SetVoiceData(kBank, v, data);
     }
 
     bulk.BulkReq(kBank, -1);
@@ -137,19 +153,32 @@ int Run(const QString& bundle)
                 qPrintable(bulk.GetBulkReqCategoryName(kBank)), voices,
                 static_cast<long long>(traffic.messages), static_cast<long long>(traffic.bytes),
                 static_cast<double>(traffic.bytes) / kCableBytesPerSecond);
-    bool equal = true;
     for (int v = 0; v < voices; ++v) {
-        int size = 0;
-        const unsigned char* image = ctrl.GetVoiceMem(kBank, static_cast<short>(v), &size);
-        const QByteArray theirs = sim.VoiceData(kBank, v);
-        equal = equal && image && size == theirs.size() && std::memcmp(image, theirs.constData(), size) == 0;
         std::printf("  %3d %-*s", v + 1, static_cast<int>(info.nameLength),
                     qPrintable(ctrl.GetVoiceName(kBank, static_cast<short>(v))));
         if (v % 6 == 5 || v + 1 == voices)
             std::printf("\n");
     }
-    std::printf("The console's copy of the bank equals the instrument's: %s\n", equal ? "yes" : "no");
-    return equal ? 0 : 1;
+    if (!SameBank(ctrl, sim, voices))
+        return Fail("the console's copy of the bank differs from the instrument's");
+    std::printf("The console's copy of the bank equals the instrument's.\n");
+
+    // One name changed in the console, and the bank sent back as the console's transmit dialog
+    // sends a bulk-out category: one message per tick of its bulk timer.
+    const QString edited = QStringLiteral("Edited");
+    ctrl.SetVoiceName(kBank, 0, edited);
+    bulk.BulkOutCategory(kBank);
+    int sent = 1;   // the first message leaves at once
+    while (bulk.ContinueSend())
+        ++sent;
+    const QByteArray name = sim.VoiceData(kBank, 0).mid(nameAt, info.nameLength);
+    std::printf("Renamed voice 1 to \"%s\" and sent %s back in %d messages; the instrument's "
+                "voice 1 is now named \"%s\".\n",
+                qPrintable(edited), qPrintable(bulk.GetBulkOutCategoryName(kBank)), sent,
+                name.trimmed().constData());
+    if (name.trimmed() != edited.toLatin1() || !SameBank(ctrl, sim, voices))
+        return Fail("the instrument's copy of the bank differs from the console's");
+    return 0;
 }
 
 } // namespace
