@@ -240,6 +240,7 @@ private slots:
 
     void earlierModelsFileImportsItsVoices_data();
     void earlierModelsFileImportsItsVoices();
+    void nothingOfOneImportReachesTheNext();
     void savedLibraryImportsBackTheSameVoices_data();
     void savedLibraryImportsBackTheSameVoices();
     void badInputOfEveryFormChangesNothing_data();
@@ -325,6 +326,38 @@ void TestLibraryImport::earlierModelsFileImportsItsVoices()
     QCOMPARE(uint8_t(m_voices->voice(normal.category, normal.voice).at(f.voiceByte)), kProbeValue);
     // Nothing but the three stored voices that were copied to changed.
     QCOMPARE(m_voices->snapshot(), after);
+}
+
+// The converters keep working copies between imports: a file that fills fewer banks than the one
+// before must not bring back the earlier file's voices, in the new image or the earlier one.
+void TestLibraryImport::nothingOfOneImportReachesTheNext()
+{
+    const Form& vxc = kForms[2];
+    QByteArray full = build(vxc);
+    const Records& normal = vxc.records[Normal];
+    for (int v = 0; v < 256; ++v) {
+        pokeText(full, normal.offset + v * normal.size, "FULL BANKS");
+        full[normal.offset + v * normal.size + vxc.fileByte] = char(kProbeValue);
+    }
+    const QString first = m_dir.filePath(QStringLiteral("first.vxc"));
+    const QString second = m_dir.filePath(QStringLiteral("second.vxd"));
+    QVERIFY(writeBytes(first, full));
+    QVERIFY(writeBytes(second, build(kForms[1])));
+    std::unique_ptr<CLibraryFile> earlier(CLibraryFile::OpenImportFile(m_ctrl.get(), first, nullptr));
+    QVERIFY(earlier);
+    QCOMPARE(earlier->GetDirectryName(1, 72), QStringLiteral("FULL BANKS"));
+    std::unique_ptr<CLibraryFile> handle(CLibraryFile::OpenImportFile(m_ctrl.get(), second, nullptr));
+    QVERIFY(handle);
+    // Each handle keeps an image of its own.
+    QCOMPARE(earlier->GetDirectryName(1, 72), QStringLiteral("FULL BANKS"));
+    // The first editor's file has one normal bank: the second bank of its image is empty.
+    QCOMPARE(handle->GetDirectryName(1, 72), QString());
+    QCOMPARE(handle->GetDirectryName(0, 72), QString());
+    QCOMPARE(handle->GetDirectryName(0, 127), probeName(0));
+    handle->CopyVoiceDataToLibrary(1, 72, 0, 9, false);
+    const QByteArray copied = m_voices->voice(0, 9);
+    QVERIFY(!copied.isEmpty());
+    QCOMPARE(copied.count('\0'), copied.size());
 }
 
 void TestLibraryImport::savedLibraryImportsBackTheSameVoices_data()
