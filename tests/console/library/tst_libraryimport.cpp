@@ -54,15 +54,19 @@ struct Place {
     int category, voice;
 };
 
+struct Mapped {
+    int fileByte, voiceByte;
+};
+
 // One form of file: its builder's parts and what the import handle answers for it.
 struct Form {
     const char* name;
     C::HeaderBlock (*header)();
     int size;                       // of the file before any trailer
     std::array<Records, 3> records; // normal, drum, board
-    // Byte `fileByte` of the normal record at places[0] lands at `voiceByte` of the stored voice.
-    int fileByte, voiceByte;
     std::array<Place, 3> places;    // a normal, a drum and a board voice; their names are probed
+    // For each place, a byte of its file record and where the converter puts it in the voice.
+    std::array<Mapped, 3> mapped;
 };
 
 C::HeaderBlock vxaHeader() { return CVXAToKTVXAConverter::referenceBlock(); }
@@ -76,41 +80,48 @@ constexpr std::array<Records, 3> kImageRecords {
     Records {C::kDrumVoices.records, C::kDrumVoices.recordSize},
     Records {C::kBoardVoices.records, C::kBoardVoices.recordSize}};
 
-// VXA and VXN carry the same image; the converted forms put the second normal bank's voice 2
-// into stored voice 7 of the first bank.
+// VXA and VXN carry the same image; its second normal bank's voice 2 goes into stored voice 7
+// of the first bank.
 constexpr std::array<Place, 3> kImagePlaces {Place {Normal, 130, 1, 2, 0, 7},
                                              Place {Drum, 31, 2, 31, 2, 31},
                                              Place {Board, 191, 5, 63, 5, 63}};
 
 const Form kForms[] = {
-    {"VXA", vxaHeader, C::kImageSize, kImageRecords, 82, 82, kImagePlaces},
-    {"VXD", vxdHeader, CVXDToVXAConverter::kFileSize, {{{26400, 880}, {139584, 5024}, {226144, 304}}},
-     23, 24, {{{Normal, 127, 0, 127, 1, 0}, {Drum, 15, 2, 15, 2, 15}, {Board, 191, 5, 63, 5, 63}}}},
+    {"VXA", vxaHeader, C::kImageSize, kImageRecords, kImagePlaces,
+     {{{82, 82}, {82, 82}, {82, 82}}}},
+    {"VXD", vxdHeader, CVXDToVXAConverter::kFileSize,
+     {{{26400, 880}, {139584, 5024}, {226144, 304}}},
+     {{{Normal, 127, 0, 127, 1, 0}, {Drum, 15, 2, 15, 2, 15}, {Board, 191, 5, 63, 5, 63}}},
+     {{{23, 24}, {23, 24}, {23, 24}}}},
     {"VXC", vxcHeader, CVXCToVXAConverter::kFileSize,
      {{{5632, CVXCToVXAConverter::kNormalRecord}, {240640, CVXCToVXAConverter::kDrumRecord},
        {365536, CVXCToVXAConverter::kBoardRecord}}},
-     66, 82, {{{Normal, 255, 1, 127, 1, 127}, {Drum, 31, 2, 31, 2, 31}, {Board, 127, 4, 63, 4, 63}}}},
-    {"VXB", vxbHeader, CVXBToVXAConverter::kFileSize, {{{8192, 952}, {373760, 4138}, {506176, 353}}},
-     311, 311, {{{Normal, 255, 1, 127, 0, 3}, {Drum, 31, 2, 31, 2, 31}, {Board, 127, 4, 63, 4, 63}}}},
+     {{{Normal, 255, 1, 127, 1, 127}, {Drum, 31, 2, 31, 2, 31}, {Board, 127, 4, 63, 4, 63}}},
+     {{{66, 82}, {218, 234}, {66, 82}}}},
+    {"VXB", vxbHeader, CVXBToVXAConverter::kFileSize,
+     {{{8192, 952}, {373760, 4138}, {506176, 353}}},
+     {{{Normal, 255, 1, 127, 0, 3}, {Drum, 31, 2, 31, 2, 31}, {Board, 127, 4, 63, 4, 63}}},
+     {{{311, 311}, {264, 264}, {245, 245}}}},
 };
 
 constexpr int kVxnTrailers[] = {2048, 2052, 2126};
 
-QString probeName(int index) { return QStringLiteral("IMPORT %1").arg(index, 3, 10, QLatin1Char('0')); }
+QString probeName(int index)
+{
+    return QStringLiteral("IMPORT %1").arg(index, 3, 10, QLatin1Char('0'));
+}
 constexpr uint8_t kProbeValue = 0x35;
 
-// The file of a form with a name in each probed record and the probe byte in the normal one.
+// The file of a form with a name and the probe byte in each probed record.
 QByteArray build(const Form& form, int trailer = 0)
 {
     QByteArray data = file(form.size, form.header());
     for (int i = 0; i < 3; ++i) {
         const Place& p = form.places[i];
-        const Records& r = form.records[p.kind];
-        pokeText(data, r.offset + p.fileVoice * r.size, qPrintable(probeName(i)));
+        const int record = form.records[p.kind].offset + p.fileVoice * form.records[p.kind].size;
+        pokeText(data, record, qPrintable(probeName(i)));
+        data[record + form.mapped[i].fileByte] = char(kProbeValue + i);
     }
-    const Place& normal = form.places[Normal];
-    data[form.records[Normal].offset + normal.fileVoice * form.records[Normal].size
-         + form.fileByte] = char(kProbeValue);
     return data + QByteArray(trailer, '\x3C');
 }
 
@@ -318,12 +329,12 @@ void TestLibraryImport::earlierModelsFileImportsItsVoices()
                                        static_cast<short>(p.category),
                                        static_cast<short>(p.voice), false);
         QCOMPARE(m_voices->name(p.category, p.voice), probeName(i));
+        QCOMPARE(uint8_t(m_voices->voice(p.category, p.voice).at(f.mapped[i].voiceByte)),
+                 uint8_t(kProbeValue + i));
         const int at = m_voices->snapshotIndex(p.category, p.voice);
         after[at] = m_voices->voice(p.category, p.voice);
         after[at + 1] = probeName(i).toLatin1();
     }
-    const Place& normal = f.places[Normal];
-    QCOMPARE(uint8_t(m_voices->voice(normal.category, normal.voice).at(f.voiceByte)), kProbeValue);
     // Nothing but the three stored voices that were copied to changed.
     QCOMPARE(m_voices->snapshot(), after);
 }
@@ -337,16 +348,18 @@ void TestLibraryImport::nothingOfOneImportReachesTheNext()
     const Records& normal = vxc.records[Normal];
     for (int v = 0; v < 256; ++v) {
         pokeText(full, normal.offset + v * normal.size, "FULL BANKS");
-        full[normal.offset + v * normal.size + vxc.fileByte] = char(kProbeValue);
+        full[normal.offset + v * normal.size + vxc.mapped[Normal].fileByte] = char(kProbeValue);
     }
     const QString first = m_dir.filePath(QStringLiteral("first.vxc"));
     const QString second = m_dir.filePath(QStringLiteral("second.vxd"));
     QVERIFY(writeBytes(first, full));
     QVERIFY(writeBytes(second, build(kForms[1])));
-    std::unique_ptr<CLibraryFile> earlier(CLibraryFile::OpenImportFile(m_ctrl.get(), first, nullptr));
+    std::unique_ptr<CLibraryFile> earlier(
+        CLibraryFile::OpenImportFile(m_ctrl.get(), first, nullptr));
     QVERIFY(earlier);
     QCOMPARE(earlier->GetDirectryName(1, 72), QStringLiteral("FULL BANKS"));
-    std::unique_ptr<CLibraryFile> handle(CLibraryFile::OpenImportFile(m_ctrl.get(), second, nullptr));
+    std::unique_ptr<CLibraryFile> handle(
+        CLibraryFile::OpenImportFile(m_ctrl.get(), second, nullptr));
     QVERIFY(handle);
     // Each handle keeps an image of its own.
     QCOMPARE(earlier->GetDirectryName(1, 72), QStringLiteral("FULL BANKS"));
