@@ -376,13 +376,17 @@ void TestLibraryImport::nothingOfOneImportReachesTheNext()
 void TestLibraryImport::savedLibraryImportsBackTheSameVoices_data()
 {
     QTest::addColumn<bool>("container");
-    QTest::newRow("flat image") << false;
-    QTest::newRow("chunked container") << true;
+    QTest::addColumn<QByteArray>("tail"); // bytes found after the saved file
+    QTest::newRow("flat image") << false << QByteArray();
+    // A file is read up to its image's end: what follows is not looked at.
+    QTest::newRow("flat image, one byte longer") << false << QByteArray("x");
+    QTest::newRow("chunked container") << true << QByteArray();
 }
 
 void TestLibraryImport::savedLibraryImportsBackTheSameVoices()
 {
     QFETCH(bool, container);
+    QFETCH(QByteArray, tail);
     std::unique_ptr<Bundle> variant;
     std::unique_ptr<CPrmCtrl> own;
     CPrmCtrl* ctrl = m_ctrl.get();
@@ -399,6 +403,9 @@ void TestLibraryImport::savedLibraryImportsBackTheSameVoices()
     const QString path = m_dir.filePath(QStringLiteral("saved.vxa"));
     FakeDialogs dialogs;
     QVERIFY(CLibraryFile::SaveLibraryFileAs(ctrl, path, nullptr));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append) && file.write(tail) == tail.size());
+    file.close();
     voices.initLibraryVoices();
     QVERIFY(voices.snapshot() != saved);
 
