@@ -6,8 +6,14 @@
 // where d is the device number and the checksum makes count, address, data and itself add up
 // to 0 modulo 128.
 
+#include "bulk.h"
+#include "corefoundation.h"
+#include "prmctrl.h"
+#include "recordingport.h"
 #include "siminstrument.h"
+#include "utilities.h"
 
+#include <QDirIterator>
 #include <QtTest>
 
 using Fault = SimInstrument::Fault;
@@ -86,7 +92,7 @@ QByteArray Pattern(qsizetype size, int seed)
 
 // The installed main definition file with each text of `from` (found exactly once) replaced by
 // the text of `to` at the same index, written into `folder`.
-bool WriteVariant(const QTemporaryDir& folder, const QByteArrayList& from, const QByteArrayList& to)
+bool WriteVariant(const QString& folder, const QByteArrayList& from, const QByteArrayList& to)
 {
     QFile source(QStringLiteral(KT_INSTALLATION_DIR "/") + QLatin1String(SimMemoryMap::kMainFile));
     if (!source.open(QIODevice::ReadOnly) || from.size() != to.size())
@@ -97,7 +103,7 @@ bool WriteVariant(const QTemporaryDir& folder, const QByteArrayList& from, const
             return false;
         bytes.replace(from.at(i), to.at(i));
     }
-    QFile variant(folder.filePath(QLatin1String(SimMemoryMap::kMainFile)));
+    QFile variant(QDir(folder).filePath(QLatin1String(SimMemoryMap::kMainFile)));
     return variant.open(QIODevice::WriteOnly) && variant.write(bytes) == bytes.size();
 }
 
@@ -163,6 +169,7 @@ class TestSimInstrument : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
 
     void refusesFolderWithoutDefinitionSet();
@@ -197,6 +204,7 @@ private slots:
     void storesParameterChangeInItsInstance_data();
     void storesParameterChangeInItsInstance();
     void dumpsAndStoresEachInstanceOfRepeatingBlock();
+    void storesConsolesMultipleBulkSend();
 
 private:
     QList<QByteArray> Ask(const QByteArray& message)
@@ -258,7 +266,7 @@ void TestSimInstrument::refusesMalformedDefinitionSet()
     QFETCH(QByteArray, to);
     QFETCH(QString, named);
     QTemporaryDir folder;
-    QVERIFY(WriteVariant(folder, {from}, {to}));
+    QVERIFY(WriteVariant(folder.path(), {from}, {to}));
     SimInstrument sim;
     QVERIFY(!sim.Load(folder.path()));
     QVERIFY2(sim.Error().contains(named), qPrintable(sim.Error()));
@@ -704,7 +712,7 @@ void TestSimInstrument::tracksStorageFrames()
     QFETCH(int, closed);
     QTemporaryDir folder;
     if (framed) {
-        QVERIFY(WriteVariant(folder, {kBulkOutList}, {WithStorage(kStorageLines)}));
+        QVERIFY(WriteVariant(folder.path(), {kBulkOutList}, {WithStorage(kStorageLines)}));
         QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
     }
     for (const QByteArray& address : addresses)
@@ -722,7 +730,7 @@ void TestSimInstrument::tracksStorageFrames()
 void TestSimInstrument::storesBankSentInsideStorageFrame()
 {
     QTemporaryDir folder;
-    QVERIFY(WriteVariant(folder, {kBulkOutList}, {WithStorage(kStorageLines)}));
+    QVERIFY(WriteVariant(folder.path(), {kBulkOutList}, {WithStorage(kStorageLines)}));
     QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
     // Voices 0 and 1 of bank 0 as the console sends a category: header, blocks, footer each.
     QByteArray sent = MakeDump(Hex("0E7000"), {});
@@ -797,7 +805,7 @@ void TestSimInstrument::storesParameterChangeSentAsChannelMessage()
     QFETCH(QByteArray, general);
     QFETCH(QByteArray, program);
     QTemporaryDir folder;
-    QVERIFY(WriteVariant(folder, kChannelFrom, kChannelTo));
+    QVERIFY(WriteVariant(folder.path(), kChannelFrom, kChannelTo));
     for (const bool split : {false, true}) {
         QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
         m_sim->SetReceiveChannel(channel);
@@ -844,7 +852,7 @@ void TestSimInstrument::storesParameterChangeInItsInstance()
     QFETCH(bool, accepted);
     QFETCH(QByteArrayList, instances);
     QTemporaryDir folder;
-    QVERIFY(WriteVariant(folder, kRepeatFrom, kRepeatTo));
+    QVERIFY(WriteVariant(folder.path(), kRepeatFrom, kRepeatTo));
     QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
     QVERIFY(Ask(message).isEmpty());
     QCOMPARE(m_sim->TrafficRecord().first().accepted, accepted);
@@ -858,7 +866,7 @@ void TestSimInstrument::storesParameterChangeInItsInstance()
 void TestSimInstrument::dumpsAndStoresEachInstanceOfRepeatingBlock()
 {
     QTemporaryDir folder;
-    QVERIFY(WriteVariant(folder, kRepeatFrom, kRepeatTo));
+    QVERIFY(WriteVariant(folder.path(), kRepeatFrom, kRepeatTo));
     QVERIFY2(m_sim->Load(folder.path()), qPrintable(m_sim->Error()));
     QCOMPARE(m_sim->EditBlock(0, Hex("500300")), Hex("112233"));
     QVERIFY(m_sim->EditBlock(0, Hex("500400")).isEmpty());   // beyond the instances
@@ -881,6 +889,67 @@ void TestSimInstrument::dumpsAndStoresEachInstanceOfRepeatingBlock()
         QCOMPARE(dump.address, address);
         QCOMPARE(dump.data, expected.at(r));
     }
+}
+
+// The console's multiple-bulk send of bank 0 (storage header, the category, storage footer), from
+// a model built on the same definition set with storage frames, paced one message per tick.
+void TestSimInstrument::storesConsolesMultipleBulkSend()
+{
+    QTemporaryDir bundle;
+    const QString module = bundle.filePath(QStringLiteral("Contents"));
+    const QString source = QStringLiteral(KT_INSTALLATION_DIR);
+    const QString folder = module + QStringLiteral("/KPEDITOR/KT5_7");
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = folder + file.mid(source.size());
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(QFile::copy(file, target));
+    }
+    QVERIFY(QFile::remove(folder + QLatin1Char('/') + QLatin1String(SimMemoryMap::kMainFile)));
+    QVERIFY(WriteVariant(folder, {kBulkOutList}, {WithStorage(kStorageLines)}));
+    QVERIFY2(m_sim->Load(folder), qPrintable(m_sim->Error()));
+
+    struct SimPort : RecordingPort {
+        SimInstrument* sim = nullptr;
+        int write(int length, const void* bytes) override
+        {
+            sim->Write(QByteArray(static_cast<const char*>(bytes), length));
+            return 0;
+        }
+    } port;
+    port.sim = m_sim.get();
+    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier, bundle.path());
+    CPrmCtrl ctrl(nullptr);
+    const bool built = ctrl.CreatePrmCtrl(0);
+    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
+    QVERIFY(built);
+    ctrl.SetMIDI(&port, 0);
+    const int voices = m_sim->Map().Banks().at(0).voices;
+    for (int v = 0; v < voices; ++v) {
+        int size = 0;
+        unsigned char* image = ctrl.GetVoiceMem(0, static_cast<short>(v), &size);
+        QVERIFY(image && size == m_sim->VoiceData(0, v).size());
+        const QByteArray data = Pattern(size, v);
+        std::copy(data.cbegin(), data.cend(), image);
+    }
+
+    CBulk& bulk = *ctrl.Bulk();
+    bulk.BulkOutMultipleBulkHeader();
+    bulk.BulkOutCategory(0);
+    QVERIFY(bulk.BulkOutMultipleBulkFooter());
+    while (bulk.ContinueSend()) {
+    }
+    QCOMPARE(m_sim->OpenStorage(), -1);
+    QCOMPARE(m_sim->ClosedStorageFrames(), 1);
+    for (int v = 0; v < voices; ++v)
+        QCOMPARE(m_sim->VoiceData(0, v), Pattern(m_sim->VoiceData(0, v).size(), v));
+    const QList<SimInstrument::Traffic> record = m_sim->TrafficRecord();
+    QCOMPARE(record.size(), 2 + voices * 23);
+    QCOMPARE(record.first().kind, Kind::StorageHeader);
+    QCOMPARE(record.last().kind, Kind::StorageFooter);
+    for (const SimInstrument::Traffic& entry : record)
+        QVERIFY2(entry.accepted, entry.bytes.toHex().constData());
 }
 
 QTEST_GUILESS_MAIN(TestSimInstrument)
