@@ -493,9 +493,14 @@ void TestLibraryFile::saveThenOpenGivesBackImageVoicesAndNames()
     QCOMPARE(rig.voices(), voices);
     QCOMPARE(rig.image(), saved);
 
-    // The copying open restores the whole library at once.
+    // The copying opens restore the whole library at once.
     rig.initVoices();
     QVERIFY(CLibraryFile(&rig.ctrl, path).LibraryLoad());
+    QCOMPARE(rig.voices(), voices);
+    rig.initVoices();
+    CLibraryFile byPath(&rig.ctrl, QString());
+    QVERIFY(byPath.OpenLibraryFile(path));
+    QCOMPARE(byPath.GetLibFilePathName(), path);
     QCOMPARE(rig.voices(), voices);
 }
 
