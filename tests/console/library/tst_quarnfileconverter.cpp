@@ -157,6 +157,12 @@ void TestQuarnFileConverter::chainedConversionReportsTheImageConverter_data()
     QTest::newRow("later rack-module editor")
         << file(CVXBToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2551"))
         << 8192 << 2 << 191;
+    // Only the model text and the zero after it identify a rack-module file.
+    QByteArray otherBytes =
+        file(CVXCToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2473"));
+    otherBytes.replace(16, 112, QByteArray(112, '\x5C'));
+    QTest::newRow("rack-module editor, other bytes after the header text")
+        << otherBytes << 5632 << 2 << 128;
 }
 
 void TestQuarnFileConverter::chainedConversionReportsTheImageConverter()
@@ -214,6 +220,9 @@ void TestQuarnFileConverter::unrecognisedFileFailsWithTargetUnchanged_data()
     const int image = CQuarnFileConverter::kImageSize;
     QTest::newRow("first editor's file one byte too long") << file(284545, vxd) << image;
     QTest::newRow("image size, first editor's header") << file(image, vxd) << image;
+    QByteArray changed = file(image, vxa);
+    changed[100] = char(0xFE);
+    QTest::newRow("image with one header byte changed") << changed << image;
     QTest::newRow("rack-module size, later model's header")
         << file(409088, CQuarnFileConverter::moduleHeaderBlock("R2551")) << image;
     QTest::newRow("later rack-module size, other header") << file(551424, vxc) << image;
