@@ -39,8 +39,8 @@ public:
         const QByteArray whole(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
         Input in(data, size);
         const QByteArray image = damaged(m_valid, in);
-        open(whole);
-        open(image);
+        open(whole, true);
+        open(image, false);
         loadStream(whole);
         QByteArray stream;
         QDataStream(&stream, QIODevice::WriteOnly).writeBytes(image.constData(),
@@ -49,7 +49,11 @@ public:
     }
 
 private:
-    void open(const QByteArray& bytes)
+    // `foreign`: the bytes stand for another editor's file. The container converts every file
+    // it opens for import, over a template filled from the whole voice memory (slow), so it
+    // does so for those only; its own files open through OpenLibraryFile(path) and load whole
+    // through ReadQZBKFile.
+    void open(const QByteArray& bytes, bool foreign)
     {
         const QString path = m_dir.filePath(QStringLiteral("import"));
         {
@@ -59,17 +63,16 @@ private:
                 std::abort();
         }
         File file(&model(), path);
-        bool opened = file.OpenLibraryFile2();
-        if constexpr (!std::is_same_v<File, CLibraryFile>) {
-            // The container converts every file it opens for import; its own files open through
-            // OpenLibraryFile(path) and load whole through ReadQZBKFile.
+        bool opened = false;
+        if constexpr (std::is_same_v<File, CLibraryFile>) {
+            opened = file.OpenLibraryFile2();
+        } else if (foreign) {
+            opened = file.OpenLibraryFile2();
+        } else {
             QFile in(path);
             if (in.open(QIODevice::ReadOnly))
                 file.ReadQZBKFile(&in);
-            if (!opened) {
-                file.CloseLibraryFile();
-                opened = file.OpenLibraryFile(path);
-            }
+            opened = file.OpenLibraryFile(path);
         }
         if (!opened)
             return;
