@@ -74,6 +74,23 @@ bool NextNumber(CIniFileJob& job, int& out)
     return true;
 }
 
+// Counts are held at INT_MAX for ranges no instrument could answer.
+constexpr qint64 kMostCount = std::numeric_limits<int>::max();
+
+// Addresses an entry's range covers: the product of its bytes' range widths.
+qint64 AddressCount(const BULKADRSINFO& entry)
+{
+    qint64 product = 1;
+    const qsizetype length =
+        std::min({entry.adrs.size(), entry.rangeStart.size(), entry.rangeEnd.size()});
+    for (qsizetype i = 0; i < length; ++i) {
+        product *= static_cast<uint8_t>(entry.rangeEnd.at(i))
+            - static_cast<uint8_t>(entry.rangeStart.at(i)) + 1;
+        product = std::min(product, kMostCount);
+    }
+    return product;
+}
+
 // One value of one address byte of a ranged entry.
 struct RangeStep {
     int pos = 0;
@@ -298,23 +315,14 @@ QString CBulk::GetBulkReqCategoryName(int list) const
     return list >= 0 && list < m_bankLists.size() ? m_bankLists.at(list).name : QString();
 }
 
-// Requests a list asks for: per entry the product of its address bytes' range widths, held at
-// INT_MAX for ranges no instrument could answer.
+// Requests a list asks for: per entry the product of its address bytes' range widths.
 int CBulk::TotalRequests(const QList<BULKREQ>& lists, int list)
 {
     if (list < 0 || list >= lists.size())
         return 0;
-    constexpr qint64 kMost = std::numeric_limits<int>::max();
     qint64 total = 0;
-    for (const BULKADRSINFO& entry : lists.at(list).entries) {
-        qint64 product = 1;
-        for (qsizetype i = 0; i < entry.adrs.size(); ++i) {
-            product *= static_cast<uint8_t>(entry.rangeEnd.at(i))
-                - static_cast<uint8_t>(entry.rangeStart.at(i)) + 1;
-            product = std::min(product, kMost);
-        }
-        total = std::min(total + product, kMost);
-    }
+    for (const BULKADRSINFO& entry : lists.at(list).entries)
+        total = std::min(total + AddressCount(entry), kMostCount);
     return static_cast<int>(total);
 }
 
@@ -1007,20 +1015,17 @@ int CBulk::GetBulkOutHdrNum(short category, short position) const
 {
     if (!IsBulkHeader(category, position))
         return 0;
-    const BULKOUTITEM item = GetBulkOutItemInfo(category, position);
-    int product = 1;
-    for (qsizetype i = 0; i < item.header.adrs.size(); ++i)
-        product *= static_cast<uint8_t>(item.header.rangeEnd.at(i))
-            - static_cast<uint8_t>(item.header.rangeStart.at(i)) + 1;
-    return product;
+    return static_cast<int>(AddressCount(GetBulkOutItemInfo(category, position).header));
 }
 
 int CBulk::GetBulkOutTotalNum(short category) const
 {
     qint64 total = 0;
-    for (short position = 0; position < GetBulkOutItemNum(category); ++position)
+    for (short position = 0; position < GetBulkOutItemNum(category); ++position) {
         total += qint64(GetBulkOutNum(category, position)) * GetBulkOutHdrNum(category, position);
-    return static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max()));
+        total = std::min(total, kMostCount);
+    }
+    return static_cast<int>(total);
 }
 
 bool CBulk::IsBulkStrageHeader(int category) const
