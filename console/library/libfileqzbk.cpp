@@ -165,8 +165,8 @@ bool CLibFileQZBK::ReadTemplateHead()
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxTemplateSize)
         return false;
     m_Common.fileSize = static_cast<int32_t>(file.size());
-    // The head holds at least one chunk table entry's position; a head that is not shorter
-    // than the template is not taken, so no file passes the head test.
+    // An empty head, or one not shorter than the template, is not taken: no file then passes
+    // the head test.
     const qint64 head = qint64(m_Format.FileHeaderSize) + m_Format.ChunkInformationSize;
     if (m_Format.FileHeaderSize < 0 || m_Format.ChunkInformationSize < 0 || head <= 0
         || head >= file.size())
@@ -469,7 +469,10 @@ unsigned char* CLibFileQZBK::GetVoiceAddress(short category, short slot, int& bl
     if (category < 0 || category >= m_DataInfo.size())
         return nullptr;
     const QZBK_DATA& data = m_DataInfo.at(category);
-    unsigned char* address = VoiceData(data, slot, 0);
+    // The whole voice lies inside the image: callers walk its blocks from the answer.
+    bool complete = false;
+    unsigned char* address =
+        VoiceData(data, slot, VoiceDataSize(Blocks(static_cast<int>(data.pair), complete)));
     if (address)
         blockList = static_cast<int>(data.pair);
     return address;

@@ -5,3 +5,5 @@ target_include_directories(tst_libfileqzbk PRIVATE ${KT_MODEL_TEST_DIR})
 target_compile_definitions(tst_libfileqzbk PRIVATE
   KT_MODEL_FIXTURES="${KT_MODEL_TEST_DIR}/data"
   KT_QZBK_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/data/qzbk")
+target_compile_definitions(tst_libfileqzbk PRIVATE KT_BUNDLE_DIR="${KT_BUNDLE_DIR}")
+add_dependencies(tst_libfileqzbk kt_installation)

@@ -222,6 +222,8 @@ private slots:
     void writesDuplicateBesideTheFile();
     void failedWriteKeepsTheOldFile();
     void savesNothingWithoutTemplate();
+    // the installation's own template
+    void installedContainerRoundTrips();
 };
 
 void TestLibFileQZBK::savesVoicesIntoTheTemplate()
@@ -522,6 +524,53 @@ void TestLibFileQZBK::savesNothingWithoutTemplate()
     QVERIFY(!library->LibrarySaveAs());
     QVERIFY(!QFile::exists(path));
     QVERIFY(!library->LibraryLoad(reinterpret_cast<unsigned char*>(savedImage().data())));
+}
+
+// Every stored voice of the installed definition set filled with a pattern: what a save carries
+// comes back by a load, and the names stand in the entry chunks.
+void TestLibFileQZBK::installedContainerRoundTrips()
+{
+    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
+                                     QStringLiteral(KT_BUNDLE_DIR));
+    CPrmCtrl controller(nullptr);
+    QVERIFY(controller.CreatePrmCtrl(0));
+    const auto fill = [&](int seed) {
+        for (int k = 0; k < controller.GetLibCateNum(); ++k) {
+            for (int v = 0; v < controller.GetLibCateInfo(k).voiceCount; ++v) {
+                int size = 0;
+                unsigned char* voice = controller.GetVoiceMem(k, v, &size);
+                for (int i = 0; voice && i < size; ++i)
+                    voice[i] = static_cast<unsigned char>('A' + (seed + k * 7 + v * 3 + i) % 26);
+            }
+        }
+    };
+    QTemporaryDir files;
+    const QString first = files.filePath(QStringLiteral("First.vxf"));
+    const QString second = files.filePath(QStringLiteral("Second.vxf"));
+    fill(0);
+    CLibFileQZBK saved(&controller, first);
+    QVERIFY(saved.GetFileSize() > 0);
+    QVERIFY(saved.LibrarySaveAs());
+    fill(11);
+    QVERIFY(CLibFileQZBK(&controller, first).LibraryLoad());
+    QVERIFY(CLibFileQZBK(&controller, second).LibrarySaveAs());
+    QCOMPARE(firstDifference(readFile(second), readFile(first)), -1);
+    QVERIFY(QFile::exists(files.filePath(QStringLiteral("First.qzi"))));
+
+    CLibFileQZBK opened(&controller, first);
+    QVERIFY(opened.OpenLibraryFile(first));
+    // The installed container holds the first six categories (its [QZBK_DATA_INFO]).
+    constexpr int kContainerCategories = 6;
+    int names = 0;
+    for (int k = 0; k < kContainerCategories; ++k) {
+        for (int v = 0; v < opened.GetDirectorySize(static_cast<short>(k)); ++v, ++names) {
+            const QString name = opened.GetDirectryName(k, v);
+            const QString where = QStringLiteral("category %1 voice %2: %3").arg(k).arg(v);
+            QVERIFY2(name == controller.GetVoiceName(k, v), qPrintable(where.arg(name)));
+        }
+    }
+    QVERIFY(names > 0);
+    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
 }
 
 QTEST_GUILESS_MAIN(TestLibFileQZBK)
