@@ -323,8 +323,11 @@ def bulk_lists(kinds):
 
 def library_layout():
     lib = vm.LIBRARY
-    lines = ["[libraryfile_Com]", "file_extension=kt7", "file_filter_w=KT5/KT7 Library (*.kt7)",
-             "file_filter_r=KT5/KT7 Library (*.kt7)", f"fileSize={lib['fileSize']}"]
+    # The editor's own library files are "*.vxa"; the extra extension lets a plug-in library
+    # open them, since the controller names no library extension of its own.
+    lines = ["[libraryfile_Com]", "file_extension=vxa", "file_filter_w=KT5/KT7 Library (*.vxa)",
+             "file_filter_r=KT5/KT7 Library (*.vxa)", f"fileSize={lib['fileSize']}",
+             "ex_extensions_size=1", "0=vxa"]
     for section, key in (("libraryfile_Header", "header"),
                          ("libraryfile_VoiceHeader", "voice_header")):
         off, size, text = lib[key]

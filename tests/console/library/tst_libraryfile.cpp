@@ -256,13 +256,13 @@ void TestLibraryFile::initTestCase()
                         "header=KT5_7 Voice Library\r\n",
                         "size=6\r\n0=0,128,0\r\n1=1,128,4096\r\n2=2,32,8224\r\n3=3,64,9280\r\n"
                         "4=4,64,11328\r\n5=5,64,13376\r\n",
-                        "fileSize=522624\r\n"},
+                        "ex_extensions_size=1\r\n0=vxa\r\n"},
         QByteArrayList {parts + "[common_info]\r\n", "name_duplicate=0\r\n",
                         "header=KT5_7 Voice Library\r\nex_header_size=2\r\n0=KT5 Library,x\r\n"
                         "1=KT7 Lib\r\n",
                         "size=5\r\n0=0,128,0\r\n1=1,128,4096\r\n2=2,0,8192\r\n3=3,32,9000\r\n"
                         "4=6,1,20000\r\n",
-                        "fileSize=522624\r\nex_extensions_size=1\r\n0=kt7x\r\n"});
+                        "ex_extensions_size=1\r\n0=kt7x\r\n"});
     QVERIFY(m_variant->built);
 }
 
@@ -625,6 +625,16 @@ void TestLibraryFile::pluginLibraryOpensOnlyAcceptedExtensions()
     QVERIFY(file.OpenPluginLibFile(accepted));
     QCOMPARE(file.GetFileTitle(), accepted);
     QCOMPARE(rig.voices(), voices);
+
+    // The installed set takes the editor's own files.
+    Rig& installed = *m_rig;
+    installed.scramble(43);
+    const QList<QByteArray> saved = installed.voices();
+    const QString own = installed.path(QStringLiteral("own.vxa"));
+    QVERIFY(CLibraryFile(&installed.ctrl, own).LibrarySaveAs());
+    installed.initVoices();
+    QVERIFY(CLibraryFile(&installed.ctrl, QString()).OpenPluginLibFile(own));
+    QCOMPARE(installed.voices(), saved);
 }
 
 // ---------------------------------------------------------------------------------------------
