@@ -98,8 +98,11 @@ void CMidiCtrl::MidiForm(unsigned char* out, short format, const unsigned char* 
         out[f.byte_count_pos] = static_cast<unsigned char>((len >> 8) & 0xFF);
         out[f.byte_count_pos + 1] = static_cast<unsigned char>(len & 0xFF);
     }
-    std::memcpy(out + f.adrs_pos, address, f.adrsLen);
-    std::memcpy(out + f.adrs_pos + f.adrsLen, data, len);
+    // A bulk request carries no data (null, length 0): memcpy must not see the null pointer.
+    if (f.adrsLen > 0)
+        std::memcpy(out + f.adrs_pos, address, f.adrsLen);
+    if (len > 0)
+        std::memcpy(out + f.adrs_pos + f.adrsLen, data, len);
     int p = f.adrs_pos + f.adrsLen + len;
     if (f.data_pos != 0) {
         const unsigned char b = out[f.data_pos];
