@@ -5,9 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const CQuarnFileConverter::HeaderBlock header =
-        CQuarnFileConverter::moduleHeaderBlock("R2551");
     KtFuzz::convert(*CVXBToVXAConverter::create(), {CVXBToVXAConverter::kFileSize},
-                    header, data, size);
+                    CVXBToVXAConverter::referenceBlock(), data, size);
     return 0;
 }

@@ -5,9 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const CQuarnFileConverter::HeaderBlock header =
-        CQuarnFileConverter::moduleHeaderBlock("R2473");
     KtFuzz::convert(*CVXCToVXAConverter::create(), {CVXCToVXAConverter::kFileSize},
-                    header, data, size);
+                    CVXCToVXAConverter::referenceBlock(), data, size);
     return 0;
 }

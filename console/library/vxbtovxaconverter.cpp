@@ -36,11 +36,16 @@ CVXBToVXAConverter* CVXBToVXAConverter::create()
     return &theConvertor;
 }
 
+const CQuarnFileConverter::HeaderBlock& CVXBToVXAConverter::referenceBlock()
+{
+    static const HeaderBlock block = moduleHeaderBlock("R2551");
+    return block;
+}
+
 bool CVXBToVXAConverter::DataConv(unsigned char* source, int sourceLength,
                                   unsigned char* target, int targetLength)
 {
-    static const auto header = moduleHeaderBlock("R2551");
-    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, header))
+    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, referenceBlock()))
         return false;
     ReadData(source, sourceLength);
     ConvData();

@@ -11,6 +11,8 @@ public:
     static constexpr int kFileSize = 551424;
 
     static CVXBToVXAConverter* create();
+    // The start of a file of this format, compared as a C string.
+    static const HeaderBlock& referenceBlock();
 
     bool DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                   int targetLength) override;

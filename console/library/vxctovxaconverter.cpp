@@ -66,11 +66,16 @@ CVXCToVXAConverter* CVXCToVXAConverter::create()
     return &theConvertor;
 }
 
+const CQuarnFileConverter::HeaderBlock& CVXCToVXAConverter::referenceBlock()
+{
+    static const HeaderBlock block = moduleHeaderBlock("R2473");
+    return block;
+}
+
 bool CVXCToVXAConverter::DataConv(unsigned char* source, int sourceLength,
                                   unsigned char* target, int targetLength)
 {
-    static const auto header = moduleHeaderBlock("R2473");
-    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, header))
+    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, referenceBlock()))
         return false;
     ReadData(source, sourceLength);
     ConvData();

@@ -20,6 +20,8 @@ public:
     static constexpr int kBoardRecord = 337;
 
     static CVXCToVXAConverter* create();
+    // The start of a file of this format, compared as a C string.
+    static const HeaderBlock& referenceBlock();
 
     bool DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                   int targetLength) override;

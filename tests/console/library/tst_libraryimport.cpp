@@ -71,8 +71,8 @@ struct Form {
 
 C::HeaderBlock vxaHeader() { return CVXAToKTVXAConverter::referenceBlock(); }
 C::HeaderBlock vxdHeader() { return CVXDToVXAConverter::referenceBlock(); }
-C::HeaderBlock vxcHeader() { return C::moduleHeaderBlock("R2473"); }
-C::HeaderBlock vxbHeader() { return C::moduleHeaderBlock("R2551"); }
+C::HeaderBlock vxcHeader() { return CVXCToVXAConverter::referenceBlock(); }
+C::HeaderBlock vxbHeader() { return CVXBToVXAConverter::referenceBlock(); }
 
 // The earlier model line's image has this editor's layout: voice n of a kind is record n.
 constexpr std::array<Records, 3> kImageRecords {
