@@ -3,6 +3,8 @@
 #include "inifilejob.h"
 #include "libfilerecords.h"
 
+#include "carbonservices.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,6 +21,17 @@ WriteFunction& writeFunction()
 }
 
 } // namespace
+
+void SetFinderTypeAndCreator(const QString& path, uint32_t type, uint32_t creator)
+{
+    FSSpec file;
+    FInfo info;
+    if (qt_mac_create_fsspec(path, &file) == noErr && FSpGetFInfo(&file, &info) == noErr) {
+        info.fdType = type;
+        info.fdCreator = creator;
+        FSpSetFInfo(&file, &info);
+    }
+}
 
 void SetWriteFunction(WriteFunction write)
 {

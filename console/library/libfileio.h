@@ -1,13 +1,17 @@
 #pragma once
 // File helpers shared by the library file forms: complete writes through one test seam, the
-// wait cursor of a long file operation, and the texts of [libraryfile_Com].
+// wait cursor of a long file operation, the Finder type and creator, and the texts of
+// [libraryfile_Com].
 
 #include <QtGlobal>
+
+#include <cstdint>
 
 #include <functional>
 
 class CIniFileJob;
 class QIODevice;
+class QString;
 struct COMMON_INFO;
 
 namespace LibFileIO {
@@ -17,6 +21,10 @@ using WriteFunction = std::function<qint64(QIODevice&, const char*, qint64)>;
 void SetWriteFunction(WriteFunction write);
 // Writes all of `data`; false on a short or failed write.
 bool WriteAll(QIODevice& device, const char* data, qint64 length);
+
+// Gives a saved file its Mac OS type and creator, keeping its other Finder information. Type
+// and creator are a courtesy to the Finder: a file system without them is no failure.
+void SetFinderTypeAndCreator(const QString& path, uint32_t type, uint32_t creator);
 
 // The wait cursor for the scope, where a GUI application runs.
 class WaitCursor {

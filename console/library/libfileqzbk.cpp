@@ -8,8 +8,6 @@
 #include "prmctrl.h"
 #include "quarnfileconverter.h"
 
-#include "carbonservices.h"
-
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -610,14 +608,7 @@ bool CLibFileQZBK::WriteFile(unsigned char* data, QString path, unsigned long le
     // The old file is replaced only here, when every byte has been written.
     if (!file.commit())
         return false;
-    // Type and creator are a courtesy to the Finder: failing to set them is no error.
-    FSSpec spec;
-    FInfo info;
-    if (qt_mac_create_fsspec(path, &spec) == noErr && FSpGetFInfo(&spec, &info) == noErr) {
-        info.fdType = kFileType;
-        info.fdCreator = kFileCreator;
-        FSpSetFInfo(&spec, &info);
-    }
+    LibFileIO::SetFinderTypeAndCreator(path, kFileType, kFileCreator);
     return true;
 }
 

@@ -10,8 +10,6 @@
 #include "quarnfileconverter.h"
 #include "vcemem.h"
 
-#include "carbonservices.h"
-
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -1124,15 +1122,7 @@ bool CLibraryFile::SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, 
         tellUser(parent, "Error saving file");
         return false;
     }
-    // A file system without extended attributes keeps no type; that is no failure of the save.
-    FSSpec spec;
-    FInfo info;
-    if (qt_mac_create_fsspec(path, &spec) == noErr) {
-        FSpGetFInfo(&spec, &info);
-        info.fdType = kFileType;
-        info.fdCreator = kFileCreator;
-        FSpSetFInfo(&spec, &info);
-    }
+    LibFileIO::SetFinderTypeAndCreator(path, kFileType, kFileCreator);
     return true;
 }
 
