@@ -1189,12 +1189,10 @@ bool CBulk::QueueVoiceDumps(const BULKOUTITEM& item, short category, short voice
                          [&](QByteArray& address, bool single, const BLK& block, const BLKPRM&,
                              const uint8_t* bytes, short stride) {
         // An address alone may carry the voice number through the format's data-position
-        // patch; builders take the assign values from the controller when they are made.
-        const int32_t assign = m_pPrmCtrl->m_nAssignVal0;
-        if (single)
-            m_pPrmCtrl->m_nAssignVal0 = voice;
+        // patch.
         CMidiCtrl builder(m_pPrmCtrl, 0);
-        m_pPrmCtrl->m_nAssignVal0 = assign;
+        if (single)
+            builder.SetAssignValue0(static_cast<unsigned short>(voice));
         int n = 0;
         unsigned char* message =
             builder.PreProcessBulkOut(block.sendMidiType, Bytes(address), bytes, stride, n);

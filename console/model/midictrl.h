@@ -17,6 +17,10 @@ public:
     CMidiCtrl(const CMidiCtrl&) = delete;
     CMidiCtrl& operator=(const CMidiCtrl&) = delete;
 
+    // Assign value 0 of this builder only (the bulk engine puts a voice number there for a
+    // format whose data-position patch carries it).
+    void SetAssignValue0(unsigned short value) { m_assign0 = value; }
+
     // Capture: the next message that would be sent is kept instead; the caller takes it and
     // frees it with array delete.
     void PreProcessNextMessage();
