@@ -3,6 +3,7 @@
 // the three operations every component interface starts with.
 
 #include <cstdint>
+#include <cstring>
 
 using HRESULT = int32_t;
 using ULONG = uint32_t;
@@ -15,6 +16,16 @@ struct CFUUIDBytes {
 static_assert(sizeof(CFUUIDBytes) == 16, "CFUUIDBytes is a 16-byte record");
 
 using REFIID = CFUUIDBytes;
+
+// Identifiers are equal when all 16 bytes are.
+inline bool SameIID(const CFUUIDBytes& a, const CFUUIDBytes& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// 00000000-0000-0000-C000-000000000046
+inline constexpr CFUUIDBytes kIID_IUnknown = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                              0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
 // No destructor: objects go with their last Release.
 class IUnknown {

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+void COMPRINTF(const char*, ...) {}
+
 int32_t InterlockedExchangeAdd(int32_t* value, int32_t delta)
 {
     return OTAtomicAdd32(delta, value) - delta;

@@ -28,6 +28,9 @@ struct Z_GUID {
 };
 static_assert(sizeof(Z_GUID) == 16, "Z_GUID is a 16-byte record");
 
+// Trace of the component classes (construction, AddRef, Release); the body is empty.
+void COMPRINTF(const char* format, ...);
+
 // Adds delta atomically and returns the value BEFORE the add; a delta of 0 is an atomic read.
 int32_t InterlockedExchangeAdd(int32_t* value, int32_t delta);
 

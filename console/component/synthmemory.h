@@ -1,0 +1,191 @@
+#pragma once
+// The console's front on the instrument's memory model. It builds and owns the parameter
+// controller, reads and writes parameters by address with the expansion board's selection
+// presented as virtual parameters, answers parameter, bank and voice names and display texts,
+// starts bulk transfers on behalf of a receiver object, and saves and loads library files and
+// document streams.
+//
+// Addresses are taken in memory-map order: element, channel, param.
+// Threads: the front has no lock of its own. The console calls parameter access under the
+// memory-API lock from any thread; bank, voice, clipboard, file and bulk entry points run on
+// the GUI thread; the stream bodies take the memory-API lock themselves.
+
+#include "voicebanks.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class CLibraryFile;
+class CPrmCtrl;
+class IMemAPI;
+class QDataStream;
+class QObject;
+class TMIDIProxyInOut;
+struct PRMINFO;
+
+class CSynthMemory {
+public:
+    // Virtual parameters of the expansion board.
+    static constexpr int kBoardElement = 0x4C;
+    static constexpr int kBoardSelectChannel = 0x20;
+    static constexpr int kBoardSelectParam = 0x40; // stores the board's identity
+    static constexpr int kBoardVoiceChannel = 0x10;
+    static constexpr int kBoardBankMSBParam = 0x00;
+    static constexpr int kBoardBankLSBParam = 0x01;
+    static constexpr int kBoardVoiceParam = 0x02;
+    // The native parameters 4C 20 00 .. 4C 20 3F that change with the board.
+    static constexpr int kBoardNativeParams = 64;
+    // Widest value the front converts, in bytes.
+    static constexpr int kMaxValueBytes = 4;
+
+    explicit CSynthMemory(IMemAPI* memory);
+    virtual ~CSynthMemory();
+    CSynthMemory(const CSynthMemory&) = delete;
+    CSynthMemory& operator=(const CSynthMemory&) = delete;
+
+    // --- construction and settings ---
+    // Builds the controller (or reads the definition files again into the one there is), then
+    // the links, the bank list and the template voices of the categories of bank type 2.
+    void InitDefaultSettings();
+    void SetMIDI(TMIDIProxyInOut* proxy, int index);
+    void setDeviceID(int device);
+    void SetMidiCh(int channel);
+
+    // --- parameter access; unknown addresses read 0, write false ---
+    int GetIndParam(int element, int channel, int param);
+    // The stored value without the board rules.
+    int GetIndParamInternal(int element, int channel, int param);
+    int GetIndParamMin(int element, int channel, int param);
+    int GetIndParamMax(int element, int channel, int param);
+    bool SetIndParamAndDirty(int element, int channel, int param, long value, unsigned long flags);
+    bool SetIndParamAndDirtyInternal(int element, int channel, int param, long value,
+                                     unsigned long flags);
+    bool SetIndParamDirty(int element, int channel, int param, unsigned long flags);
+    int GetParamDirtyFlag(unsigned int block, int pos);
+    static int GetParamDirtyFlag(int pos, const unsigned char* flags);
+    int GetBlkAndParamDirtyFlag(unsigned int block, unsigned int& blockDirty,
+                                unsigned char*& flags);
+    int GetNumElements() const;
+    int GetNumParams(unsigned int block) const;
+    bool GetParamAddress(unsigned int block, int n, unsigned char* address);
+    bool GetDisplayString(int element, int channel, int param, QString& text, int value);
+    bool GetParameterNameString(int element, int channel, int param, QString& name);
+    // valid: the parameter is shown; compare: compare mode (controls are disabled in it).
+    bool GetWidgetWindowState(int element, int channel, int param, bool& valid, bool& compare);
+
+    // --- banks and names (category: voice-memory category; part: multi part 0..15) ---
+    int GetBankType(int category) const;
+    bool IsBankEditable(int category) const;
+    bool GetBankName(int category, QString& name) const;
+    bool GetVoiceNameInBank(int category, int voice, QString& text);
+    bool GetVoiceNameInBank(int category, int voice, QString& name, QString& categoryText);
+    void SetVoiceName(int category, int voice, const QString& name);
+    bool GetShortBankName(int msb, int lsb, QString& name);
+    bool GetDisplayBankInfo(int n, QString& text, int& type, int& msb, int& lsb, int& tableId);
+    bool GetBankNameString(int part, QString& name);
+    bool GetVoiceNameString(int part, int voice, QString& name);
+    bool GetVoiceShortNameString(int part, int voice, QString& name);
+    bool GetBankTableID(int part, int& tableId);
+    // The first argument is not read.
+    bool GetVoiceNameString(int, int voice, int msb, int lsb, QString& name);
+    bool GetVoiceBulkReceiveName(int n, QString& name);
+    bool GetVoiceBulkSendName(int n, QString& name);
+
+    // --- voices ---
+    bool InitVoice(int category, int voice);
+    unsigned char* GetInitVoiceData(int category, unsigned long& size);
+    bool CopyVoiceToEditBuffer(int category, int voice);
+    bool CopyEditBufferToVoice(int category, int voice);
+    bool MoveVoicesInBank(int category, int first, int last, int dest);
+    // The clipboard's voice block: 0x75, category, first, last, then the voices.
+    bool GetDataForClipboard(int category, int first, int last, QByteArray& block);
+    bool SetDataFromClipboard(int category, int dest, const QByteArray& block);
+    void getVoiceParameterData();
+    void resetVoiceParameterData();
+    void deleteVoiceParameterData();
+
+    // --- bulk transfers: the engine's signals go to the receiver's slots of the same meaning;
+    // the engine drops the connections when it stops. An interval of -1 leaves out the
+    // interval byte of the requests. ---
+    int requestPresetVoiceBulk(QObject* receiver, int interval);
+    int requestMultiBulk(QObject* receiver, int interval);
+    void requestEditBuffBulk(QObject* receiver, int interval);
+    int requestUserVoiceBulk(int bank, QObject* receiver, int interval);
+    int sendMultiBulk(QObject* receiver);
+    void sendUserVoiceBulk(int category, QObject* receiver);
+    void sendMultipleBulkHeader(QObject* receiver);
+    int sendMultipleBulkFooter(QObject* receiver);
+    void sendIdentityReqBulk(QObject* receiver);
+    bool BulkDumpVoice(int category, int voice, QObject* receiver);
+    bool BulkDumpImportLibraryVoice(CLibraryFile* file, int category, int voice,
+                                    QObject* receiver);
+    bool BulkDumpEditBuffer(QObject* receiver, int category);
+    bool sendEditBufferBulk(QObject* receiver);
+    bool continueBulkSend();
+    void stopBulkRequest();
+
+    // --- MIDI input ---
+    // A SysEx for the bulk receiver; noLeadingF0: the bytes come without their F0.
+    void parseBulkResponse(const void* data, int length, bool noLeadingF0);
+    // A control-surface message; nothing outside remote-control mode, which is never on.
+    int parseRemoteControl(const void* data, int length, bool, unsigned char** reply);
+    void connectRemoteNotifier(QObject* receiver, const char* slot);
+
+    // --- files and streams ---
+    bool saveFile(const QString& name);
+    // An opened library file (earlier models' files converted), owned by the caller; null
+    // when it cannot be opened.
+    CLibraryFile* GetVoiceImportLibrary(QString name);
+    bool loadFile(const QString& name);
+    // The document stream body: library image, "VCE_EDIT_BUF", edit-buffer voice type and the
+    // edit buffer. Both run under the memory-API lock.
+    bool saveViaStream(QDataStream& stream);
+    bool loadViaStream(QDataStream& stream);
+
+    // --- built, called nowhere in the system ---
+    bool GetElementDirty(unsigned int block, unsigned int mask);
+    int GetBlkNumber(int element, int channel, int param);
+    short GetPrmChngSize(int element, int channel, int param);
+    void FormPrmChngBuffer(int element, int channel, int param, unsigned char* out);
+    // Unsigned big-endian integer of `count` bytes, and the reverse.
+    static int ConvDataToInt(int count, const unsigned char* data);
+    static void ConvIntToData(int count, int value, unsigned char* data);
+
+    // --- state shared with the document object ---
+    int editBufferVoiceType() const { return m_editBufferVoiceType; }
+    void setEditBufferVoiceType(int type) { m_editBufferVoiceType = type; }
+    bool compareMode() const { return m_compareMode; }
+    void setCompareMode(bool on) { m_compareMode = on; }
+    // The controller, also while its build failed; the bank controller only after a build
+    // that succeeded.
+    CPrmCtrl* controller() const { return m_controller.get(); }
+    CPrmCtrl* bankController() const { return m_bankController; }
+    CVoiceBanks& voiceBanks() { return m_voiceBanks; }
+    IMemAPI* memAPI() const { return m_memAPI; }
+
+private:
+    // The parameter's record when the address is a parameter of one to kMaxValueBytes bytes.
+    bool valueParam(int element, int channel, int param, PRMINFO& info);
+    // The parameter's minimum or maximum in data form; 0 for an unknown address.
+    int modelLimit(int element, int channel, int param, bool maximum);
+    enum class BulkLink { Receive, Send, Identity };
+    void connectBulk(QObject* receiver, BulkLink link);
+    // Board position 1.. of the selected board (4C 20 40), 0 for none.
+    int selectedBoardPosition();
+    // The part's bank select MSB and LSB (37 pp 00 and 37 pp 01).
+    void partBank(int part, int& msb, int& lsb);
+    // The controller's category record; false when the category does not exist.
+    bool categoryInfo(CPrmCtrl* controller, int category, int& bankType, int& voiceCount,
+                      bool& editable, QString* name = nullptr) const;
+    // Shows the build failure once, on the GUI thread.
+    static void reportBuildFailure();
+
+    int m_editBufferVoiceType = -1;
+    std::unique_ptr<CPrmCtrl> m_controller;
+    CPrmCtrl* m_bankController = nullptr;
+    CVoiceBanks m_voiceBanks;
+    bool m_compareMode = false;
+    IMemAPI* m_memAPI = nullptr;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// A console made through its factory on a temporary copy of the installed definition set, with
+// a recording port pair and preferences associated as the shell does it, and a bound control
+// to watch alerts. The part block 37 00 00-02 (bank select and voice number of part 0) can be
+// added to the set: the installed set has no part parameters.
+
+#include "fakeprefs.h"
+#include "installedbundle.h"
+#include "memproxy.h"
+#include "quarnimemapi.h"
+#include "recordingport.h"
+#include "resultcodes.h"
+#include "utilities.h"
+
+#include <QWidget>
+
+#include <atomic>
+
+// The part block: three one-byte parameters with their own messages.
+inline void addPartBlock(const TInstalledBundle& bundle)
+{
+    const QString main = QStringLiteral("VEKT5_7.tpm");
+    bundle.replace(main, "[block_list]\r\nsize=113\r\n",
+                   "[block_list]\r\nsize=114\r\n113=PartSelect\r\n");
+    bundle.append(main,
+                  "[PartSelect]\r\nMemSize=3\r\nmidi=0\r\nadrsInfoSize=1\r\n"
+                  "info0=370000,370002,000000,000000,3\r\nName=PartSelect\r\nBlkPrmSize=3\r\n"
+                  "size=3\r\n"
+                  "0=370000,0,0,1,00,7F,00,0,8,-1,Bank MSB\r\n"
+                  "1=370001,0,1,1,00,7F,00,0,8,-1,Bank LSB\r\n"
+                  "2=370002,0,2,1,00,7F,00,0,8,-1,Voice Number\r\n");
+}
+
+struct ConsoleRig {
+    enum class Set { Installed, WithPartBlock, Missing };
+
+    TInstalledBundle bundle;
+    RecordingPort port;
+    CFakePrefs prefs;
+    IUnknown* factory = nullptr;
+    QuarnIMemAPI* console = nullptr;
+
+    explicit ConsoleRig(Set set = Set::Installed) : bundle(set != Set::Missing)
+    {
+        if (set == Set::WithPartBlock)
+            addPartBlock(bundle);
+        factory = MemAPI_Factory();
+        void* object = nullptr;
+        if (factory->QueryInterface(kIID_IMemAPI, &object) != KtResult::Ok || !object)
+            qFatal("the console factory made no console");
+        console = static_cast<QuarnIMemAPI*>(static_cast<IMemAPI*>(object));
+        console->MAPI_associate(&port, &prefs, 0, nullptr);
+    }
+    ~ConsoleRig()
+    {
+        if (console)
+            console->Release();
+        factory->Release();
+    }
+    ConsoleRig(const ConsoleRig&) = delete;
+    ConsoleRig& operator=(const ConsoleRig&) = delete;
+
+    IMemAPI* api() const { return console; }
+};
+
+// A control bound through the console: counts its refreshes (under the memory-API lock, in
+// whatever thread alerts it) and registers with its observer when connected.
+class TProbeControl : public QWidget, public TMemProxy {
+    Q_OBJECT
+public:
+    std::atomic<int> refreshes{0};
+
+    void connectMemAPI() override
+    {
+        if (memAPIReady() && m_memAPI)
+            m_memAPI->MAPI_registerObserver(this, observerKey(), nullptr);
+    }
+
+public Q_SLOTS:
+    void process(const quint8*, int, quint32) override { ++refreshes; }
+};

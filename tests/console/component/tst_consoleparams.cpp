@@ -1,0 +1,346 @@
+// The console's parameter operations on the installed definition set: the write rule with its
+// message, dirty marking and alert; element 55; suspended notifications; ranges; display texts
+// of every table; the edit state of controls; notify-all; and the MIDI the console carries.
+
+#include "appserver.h"
+#include "consolerig.h"
+#include "countingproxy.h"
+#include "prmctrl.h"
+#include "quarnimemapiqobject.h"
+#include "synthmemory.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+// 40 07 02, "Note Shift" of the normal voice's audition: one byte, 0x10 .. 0x70, default 0x40.
+constexpr short kElement = 0x40, kChannel = 0x07, kParam = 0x02;
+constexpr int kDefault = 0x40;
+
+// Receives the bulk engine's identity signal as the document object would.
+class IdentityReceiver : public QObject {
+    Q_OBJECT
+public:
+    int replies = 0;
+public Q_SLOTS:
+    void onRcvIdentityReply() { ++replies; }
+};
+
+} // namespace
+
+class TestConsoleParams : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CAppServer::Instance(); }
+
+    void writeRule_data();
+    void writeRule();
+    void unchangedPartParametersAreWrittenAgain_data();
+    void unchangedPartParametersAreWrittenAgain();
+    void suspendedWriteStoresAndSendsButAlertsNobody();
+    void refusedWriteStillMarksAndAlerts();
+    void rangesAndCounts();
+    void displayTexts_data();
+    void displayTexts();
+    void bankAndVoiceNameTables();
+    void editStateFollowsCompareModeAndHiddenParameters();
+    void notifyAllRefreshesEveryObserverOnlyOnTheGuiThread();
+    void sysExOnPortZeroReachesTheBulkReceiver();
+    void writeMIDIGoesToTheMainPort();
+};
+
+void TestConsoleParams::writeRule_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("unchanged value: nothing") << kDefault << 1 << false;
+    QTest::newRow("changed value") << 0x41 << 1 << true;
+    QTest::newRow("changed value, no post action") << 0x30 << 0 << true;
+}
+
+void TestConsoleParams::writeRule()
+{
+    QFETCH(int, value);
+    QFETCH(int, action);
+    QFETCH(bool, written);
+    ConsoleRig rig;
+    TCountingProxy observer;
+    rig.api()->MAPI_registerObserver(&observer, ObserverKey(kElement, kParam, kChannel), nullptr);
+    QuarnIMemAPIQObject* document = rig.console->qself();
+    QSignalSpy dirtySignals(document, &QuarnIMemAPIQObject::onDirty);
+
+    QCOMPARE(rig.api()->MAPI_getIndParam(kElement, kParam, kChannel, false, nullptr), kDefault);
+    QCOMPARE(rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, value, ~0u,
+                                         IMemAPI::EPostAction(action)),
+             KtResult::Ok);
+
+    QCOMPARE(rig.api()->MAPI_getIndParam(kElement, kParam, kChannel, false, nullptr), value);
+    QCOMPARE(document->m_dirty, written);
+    QCOMPARE(document->isEditBufferDirty(), written);
+    QCOMPARE(dirtySignals.size(), written ? 1 : 0);
+    QCOMPARE(observer.calls, written ? 1 : 0);
+    if (written) {
+        QByteArray message = QByteArray::fromHex("f043107f00400702");
+        message.append(char(value)).append(char(0xF7));
+        QCOMPARE(rig.port.messages, QList<QByteArray>{message});
+    } else {
+        QVERIFY(rig.port.messages.isEmpty());
+    }
+}
+
+void TestConsoleParams::unchangedPartParametersAreWrittenAgain_data()
+{
+    QTest::addColumn<int>("param");
+    QTest::newRow("bank MSB") << 0;
+    QTest::newRow("bank LSB") << 1;
+    QTest::newRow("voice number") << 2;
+}
+
+void TestConsoleParams::unchangedPartParametersAreWrittenAgain()
+{
+    QFETCH(int, param);
+    ConsoleRig rig(ConsoleRig::Set::WithPartBlock);
+    TCountingProxy observer;
+    rig.api()->MAPI_registerObserver(&observer, ObserverKey(0x37, param, 0), nullptr);
+    QCOMPARE(rig.api()->MAPI_getIndParam(0x37, param, 0, false, nullptr), 0);
+
+    QCOMPARE(rig.api()->MAPI_setIndParam(0x37, param, 0, 0, ~0u, IMemAPI::ePostMarkSendDirty),
+             KtResult::Ok);
+    QCOMPARE(rig.api()->MAPI_setIndParam(0x37, param, 0, 0, ~0u, IMemAPI::ePostMarkSendDirty),
+             KtResult::Ok);
+
+    QByteArray message = QByteArray::fromHex("f043107f003700");
+    message.append(char(param)).append('\0').append(char(0xF7));
+    QCOMPARE(rig.port.messages, (QList<QByteArray>{message, message}));
+    QVERIFY(rig.console->qself()->m_dirty);
+    QCOMPARE(observer.calls, 2);
+}
+
+void TestConsoleParams::suspendedWriteStoresAndSendsButAlertsNobody()
+{
+    ConsoleRig rig;
+    TCountingProxy observer;
+    rig.api()->MAPI_registerObserver(&observer, ObserverKey(kElement, kParam, kChannel), nullptr);
+    rig.api()->MAPI_suspendNotifications(true);
+    QCOMPARE(rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, 0x50, ~0u,
+                                         IMemAPI::ePostMarkSendDirty),
+             KtResult::Ok);
+    QCOMPARE(rig.api()->MAPI_getIndParam(kElement, kParam, kChannel, false, nullptr), 0x50);
+    QCOMPARE(rig.port.messages.size(), 1);
+    QCOMPARE(observer.calls, 0);
+    rig.api()->MAPI_suspendNotifications(false);
+    QCOMPARE(rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, 0x51, ~0u,
+                                         IMemAPI::ePostMarkSendDirty),
+             KtResult::Ok);
+    QCOMPARE(observer.calls, 1);
+}
+
+void TestConsoleParams::refusedWriteStillMarksAndAlerts()
+{
+    ConsoleRig rig;
+    TCountingProxy observer;
+    // 40 07 7F is no parameter of the model.
+    rig.api()->MAPI_registerObserver(&observer, ObserverKey(kElement, 0x7F, kChannel), nullptr);
+    QCOMPARE(rig.api()->MAPI_setIndParam(kElement, 0x7F, kChannel, 3, ~0u,
+                                         IMemAPI::ePostMarkSendDirty),
+             KtResult::Failure);
+    QVERIFY(rig.console->qself()->m_dirty);
+    QCOMPARE(observer.calls, 1);
+    QVERIFY(rig.port.messages.isEmpty());
+    QCOMPARE(rig.api()->MAPI_getIndParam(kElement, 0x7F, kChannel, false, nullptr), 0);
+}
+
+void TestConsoleParams::rangesAndCounts()
+{
+    ConsoleRig rig;
+    IMemAPI* api = rig.api();
+    QCOMPARE(api->MAPI_getIndParamMin(kElement, kParam, kChannel, nullptr), 0x10);
+    QCOMPARE(api->MAPI_getIndParamMax(kElement, kParam, kChannel, nullptr), 0x70);
+    // A two-byte parameter in 14-bit form: "Phrase Number" 40 07 00, 0 .. 0xFF.
+    QCOMPARE(api->MAPI_getIndParamMax(kElement, 0, kChannel, nullptr), 0xFF);
+    QCOMPARE(api->MAPI_getNumElements(nullptr), 113);
+    QCOMPARE(api->MAPI_getNumParams(0, nullptr),
+             rig.console->synthMemory()->controller()->GetBlkParamCount(0));
+
+    unsigned char address[3] = {};
+    QCOMPARE(rig.console->MAPI_getParamAddress(0, 0, address), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(address), 3), QByteArray::fromHex("407000"));
+    QCOMPARE(rig.console->MAPI_getParamAddress(0, 100000, address), 1);
+    QCOMPARE(rig.console->MAPI_getParamAddress(100000, 0, address), 1);
+}
+
+void TestConsoleParams::displayTexts_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("value by display style") << 0 << int(kChannel) << int(kElement) << int(kParam)
+                                            << 0x41 << QStringLiteral("1");
+    QTest::newRow("no display style: decimal") << 0 << 1 << 0x47 << 2 << -3
+                                               << QStringLiteral("-3");
+    QTest::newRow("unknown parameter: decimal") << 0 << int(kChannel) << int(kElement) << 0x7F << -12
+                                                << QStringLiteral("-12");
+    QTest::newRow("other table numbers: as table 0") << 99 << int(kChannel) << int(kElement) << 0x7F
+                                                     << 7 << QStringLiteral("7");
+    QTest::newRow("parameter name") << 1 << int(kChannel) << int(kElement) << int(kParam) << 0
+                                    << QStringLiteral("Note Shift");
+    QTest::newRow("bulk receive name") << 3 << 0 << 0 << 0 << 1
+                                       << QStringLiteral("Normal User 2");
+    QTest::newRow("bulk send name") << 4 << 0 << 0 << 0 << 2 << QStringLiteral("Drum User");
+    QTest::newRow("bulk receive name past the list") << 3 << 0 << 0 << 0 << 99 << QString();
+}
+
+void TestConsoleParams::displayTexts()
+{
+    QFETCH(int, table);
+    QFETCH(int, channel);
+    QFETCH(int, element);
+    QFETCH(int, param);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    ConsoleRig rig;
+    QString shown = QStringLiteral("untouched");
+    QCOMPARE(rig.api()->MAPI_getDisplayStringForValue(short(channel), table, &shown, nullptr,
+                                                      value, 0, short(element), short(param)),
+             KtResult::Ok);
+    QCOMPARE(shown, text);
+}
+
+void TestConsoleParams::bankAndVoiceNameTables()
+{
+    ConsoleRig rig(ConsoleRig::Set::WithPartBlock);
+    IMemAPI* api = rig.api();
+    rig.console->synthMemory()->SetVoiceName(1, 0, QStringLiteral("Grand"));
+    rig.console->synthMemory()->SetVoiceName(1, 1, QStringLiteral("Strings"));
+    QString text;
+    // Table 7 names the bank by MSB (param) and LSB (element): "Normal User 2" is 63, 1.
+    api->MAPI_getDisplayStringForValue(0, 7, &text, nullptr, 1, 0, 1, 63);
+    QCOMPARE(text, QStringLiteral("  2 -- Strings "));
+
+    // The tables by part read the part's bank select: part 0 selects 63, 1.
+    api->MAPI_setIndParam(0x37, 0, 0, 63, ~0u, IMemAPI::ePostMarkSendDirty);
+    api->MAPI_setIndParam(0x37, 1, 0, 1, ~0u, IMemAPI::ePostMarkSendDirty);
+    api->MAPI_getDisplayStringForValue(0, 5, &text, nullptr, 0, 0, 0, 0);
+    QCOMPARE(text, QStringLiteral("NU2"));
+    api->MAPI_getDisplayStringForValue(0, 2, &text, nullptr, 0, 0, 0, 0);
+    QCOMPARE(text, QStringLiteral("  1 -- Grand "));
+    api->MAPI_getDisplayStringForValue(0, 6, &text, nullptr, 0, 0, 0, 0);
+    QCOMPARE(text, QStringLiteral("Grand"));
+    int tableId = -1;
+    QVERIFY(rig.console->synthMemory()->GetBankTableID(0, tableId));
+    QCOMPARE(tableId, 1);
+
+    // A pair that no bank has.
+    api->MAPI_setIndParam(0x37, 0, 0, 5, ~0u, IMemAPI::ePostMarkSendDirty);
+    text = QStringLiteral("untouched");
+    api->MAPI_getDisplayStringForValue(0, 5, &text, nullptr, 0, 0, 0, 0);
+    QCOMPARE(text, QString());
+}
+
+void TestConsoleParams::editStateFollowsCompareModeAndHiddenParameters()
+{
+    ConsoleRig rig;
+    IMemAPI* api = rig.api();
+    CSynthMemory* memory = rig.console->synthMemory();
+    bool visible = false, enabled = false;
+    QCOMPARE(api->MAPI_getIndParamEditState(kElement, kParam, kChannel, visible, enabled),
+             KtResult::Ok);
+    QVERIFY(visible && enabled);
+    memory->setCompareMode(true);
+    api->MAPI_getIndParamEditState(kElement, kParam, kChannel, visible, enabled);
+    QVERIFY(visible && !enabled);
+    memory->setCompareMode(false);
+
+    // Drum key 1: its EQ (4A 01 04, "Low Gain") is hidden while the key's wave type (47 01 01)
+    // is 1.
+    QCOMPARE(api->MAPI_getIndParamEditState(0x4A, 4, 1, visible, enabled), KtResult::Ok);
+    QVERIFY(visible);
+    api->MAPI_setIndParam(0x47, 1, 1, 1, ~0u, IMemAPI::ePostMarkSendDirty);
+    api->MAPI_getIndParamEditState(0x4A, 4, 1, visible, enabled);
+    QVERIFY(!visible);
+    QString name = QStringLiteral("untouched");
+    QVERIFY(memory->GetParameterNameString(0x4A, 4, 1, name));
+    QVERIFY(name.isNull());
+    api->MAPI_getIndParamEditState(0x4A, 4, 2, visible, enabled);
+    QVERIFY(visible); // another key
+    // An EQ type above 1 hides the other EQ parameters of its key.
+    api->MAPI_setIndParam(0x4A, 0, 2, 2, ~0u, IMemAPI::ePostMarkSendDirty);
+    api->MAPI_getIndParamEditState(0x4A, 4, 2, visible, enabled);
+    QVERIFY(!visible);
+    api->MAPI_getIndParamEditState(0x4A, 0, 2, visible, enabled);
+    QVERIFY(visible);
+    // A parameter without display style (47 01 02, "Reserved") is hidden and has no name.
+    api->MAPI_getIndParamEditState(0x47, 2, 1, visible, enabled);
+    QVERIFY(!visible);
+    QVERIFY(memory->GetParameterNameString(0x47, 1, 2, name));
+    QVERIFY(name.isNull());
+    QVERIFY(memory->GetParameterNameString(0x47, 1, 1, name));
+    QCOMPARE(name, QStringLiteral("Wave Type"));
+
+    // The board voice number is shown while a board is selected.
+    api->MAPI_getIndParamEditState(0x4C, 2, 0x10, visible, enabled);
+    QVERIFY(!visible);
+    api->MAPI_setIndParam(0x4C, 0x40, 0x20, 1, ~0u, IMemAPI::ePostMarkSendDirty);
+    api->MAPI_getIndParamEditState(0x4C, 2, 0x10, visible, enabled);
+    QVERIFY(visible);
+
+    // Unknown addresses leave the control visible and enabled.
+    visible = enabled = false;
+    QCOMPARE(api->MAPI_getIndParamEditState(kElement, 0x7F, kChannel, visible, enabled),
+             KtResult::Failure);
+    QVERIFY(visible && enabled);
+}
+
+void TestConsoleParams::notifyAllRefreshesEveryObserverOnlyOnTheGuiThread()
+{
+    ConsoleRig rig;
+    TCountingProxy a, b;
+    rig.api()->MAPI_registerObserver(&a, ObserverKey(kElement, kParam, kChannel), nullptr);
+    rig.api()->MAPI_registerObserver(&b, ObserverKey(0x41, 32, 2), nullptr);
+    std::thread worker([&rig] { rig.console->notifyAllObservers(); });
+    worker.join();
+    QCOMPARE(a.calls + b.calls, 0);
+    rig.console->notifyAllObservers();
+    QCOMPARE(a.calls, 1);
+    QCOMPARE(b.calls, 1);
+}
+
+void TestConsoleParams::sysExOnPortZeroReachesTheBulkReceiver()
+{
+    ConsoleRig rig;
+    IdentityReceiver receiver;
+    rig.console->synthMemory()->sendIdentityReqBulk(&receiver);
+    QCOMPARE(rig.port.messages.size(), 1);
+    // The identity reply without its F0, as the host delivers SysEx.
+    const QByteArray reply = QByteArray::fromHex("7e7f060243004134060000007ff7");
+    // A channel message on port 0 and SysEx on another port are dropped.
+    QCOMPARE(rig.api()->MAPI_readMIDIFromPort(0, reply.constData(), reply.size(), true, true),
+             KtResult::Ok);
+    QCOMPARE(rig.api()->MAPI_readMIDIFromPort(1, reply.constData(), reply.size(), true, false),
+             KtResult::Ok);
+    QCOMPARE(receiver.replies, 0);
+    QCOMPARE(rig.api()->MAPI_readMIDIFromPort(0, reply.constData(), reply.size(), true, false),
+             KtResult::Ok);
+    QCOMPARE(receiver.replies, 1);
+}
+
+void TestConsoleParams::writeMIDIGoesToTheMainPort()
+{
+    ConsoleRig rig;
+    const QByteArray note = QByteArray::fromHex("903c64");
+    QCOMPARE(rig.api()->MAPI_writeMIDI(note.constData(), note.size()), KtResult::Ok);
+    QCOMPARE(rig.port.messages, QList<QByteArray>{note});
+    rig.api()->MAPI_associate(nullptr, &rig.prefs, 0, nullptr);
+    QCOMPARE(rig.api()->MAPI_writeMIDI(note.constData(), note.size()), KtResult::Ok);
+    QCOMPARE(rig.port.messages.size(), 1);
+}
+
+QTEST_MAIN(TestConsoleParams)
+#include "tst_consoleparams.moc"
