@@ -387,7 +387,11 @@ long QuarnIMemAPI::MAPI_setIndParam(short element, short param, short channel, i
     const unsigned int sendBit = MAPI_smFlags(nullptr);
     const unsigned int flags = dirtyFlags & ~sendBit;
     TMemAPILocker lock(this);
-    const int before = MAPI_getIndParam(element, param, channel, false, nullptr);
+    // The reads below take the lock again; it is held already, so the memory is read directly.
+    const auto current = [this, element, param, channel] {
+        return m_synthMemory ? m_synthMemory->GetIndParam(element, channel, param) : 0;
+    };
+    const int before = current();
     const bool alwaysWritten =
         element == kAlwaysWrittenElement && param <= kAlwaysWrittenLastParam;
     if (value == before && !alwaysWritten)
@@ -404,10 +408,10 @@ long QuarnIMemAPI::MAPI_setIndParam(short element, short param, short channel, i
         if (document)
             document->dirty(true);
     }
-    const int after = MAPI_getIndParam(element, param, channel, false, nullptr);
+    const int after = current();
     if (action == ePostMarkSendDirty && after != before && m_synthMemory)
         m_synthMemory->SetIndParamDirty(element, channel, param, flags | sendBit);
-    if (MAPI_blocked() != KtResult::Ok)
+    if (m_suspendCount <= 0) // notifications not suspended
         trigerMemAPITask(element, param, channel);
     return result;
 }
@@ -520,7 +524,11 @@ void QuarnIMemAPI::trigerMemAPITask(int element, int param, int channel) const
         return;
     if (element >= 0)
         task->alertProxy(element, param & 0xFFFFFF, channel);
-    task->alert();
+    // The task has work only while addresses wait, and the controller wakes it itself whenever
+    // it queues one; waking it for nothing would cost a thread switch on every edit.
+    CPrmCtrl* controller = m_synthMemory ? m_synthMemory->controller() : nullptr;
+    if (!controller || controller->HasEditorAddressChanges())
+        task->alert();
 }
 
 void QuarnIMemAPI::notifyAllObservers()

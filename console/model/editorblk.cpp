@@ -9,6 +9,7 @@
 #include "strarray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -333,6 +334,7 @@ void CEditorBlk::DeleteList()
     m_index.clear();
     m_paramIndex.clear();
     m_indexed = false;
+    IndexChanged();
     if (m_nameLists) {
         qDeleteAll(*m_nameLists);
         delete m_nameLists;
@@ -642,8 +644,15 @@ bool CEditorBlk::GetBassAdrs(const unsigned char* address, const BLK& block,
     return range >= 0;
 }
 
+void CEditorBlk::IndexChanged()
+{
+    static std::atomic<uint64_t> generations{0};
+    m_indexGeneration = ++generations;
+}
+
 void CEditorBlk::BuildIndex()
 {
+    IndexChanged();
     m_index.clear();
     m_paramIndex.assign(m_blocks.size(), BlockParams());
     m_indexed = true;
@@ -692,6 +701,7 @@ void CEditorBlk::BuildIndex()
 
 void CEditorBlk::IndexParams(int block)
 {
+    IndexChanged();
     BlockParams& index = m_paramIndex[block];
     const BLK& b = m_blocks.at(block);
     index.length = AdrLen(b.midiType);
@@ -840,17 +850,61 @@ int CEditorBlk::GetBlkNumber(short type, const unsigned char* address) const
     return index;
 }
 
+namespace {
+// The last address each thread resolved, with the main block, range and parameter position
+// found for it. One edit resolves its address several times (read, convert, store, send, read
+// again); the repeats take the block and parameter from here. Valid for one store and one state
+// of its index; the board block standing in is looked up every time.
+struct ResolvedAddress {
+    uint64_t generation = 0;
+    const CEditorBlk* store = nullptr;
+    short type = 0;
+    int length = 0;
+    unsigned char address[CIniFileJob::kMaxHexBytes] = {};
+    int block = -1;
+    int position = -1;
+};
+thread_local ResolvedAddress t_lastResolved;
+} // namespace
+
 bool CEditorBlk::Resolve(short type, const unsigned char* address, Hit& hit) const
 {
     unsigned char base[CIniFileJob::kMaxHexBytes];
     int index = 0;
     const int length = AdrLen(type);
-    if (!FindBlock(type, address, base, hit.block, index, true) || !hit.block.params
-        || !hit.block.adrsInfo || AdrLen(hit.block.midiType) != length)
+    if (!address || length == 0)
         return false;
-    const int p = FindParam(hit.block, index, base, length);
-    if (p < 0)
-        return false;
+    ResolvedAddress& last = t_lastResolved;
+    int p = -1;
+    if (m_indexed && last.store == this && last.generation == m_indexGeneration
+        && last.type == type && last.length == length
+        && std::memcmp(last.address, address, length) == 0) {
+        index = last.block;
+        hit.block = m_blocks.at(index);
+        if (m_boards)
+            m_boards->CheckPlugInBoardBlk(hit.block);
+        // A board block standing in has parameters of its own: looked up below.
+        if (hit.block.params == m_blocks.at(index).params)
+            p = last.position;
+    }
+    if (p < 0) {
+        if (!FindBlock(type, address, base, hit.block, index, true) || !hit.block.params
+            || !hit.block.adrsInfo || AdrLen(hit.block.midiType) != length)
+            return false;
+        p = FindParam(hit.block, index, base, length);
+        if (p < 0)
+            return false;
+        if (m_indexed && hit.block.params == m_blocks.at(index).params
+            && length <= int(sizeof last.address)) {
+            last.store = this;
+            last.generation = m_indexGeneration;
+            last.type = type;
+            last.length = length;
+            std::memcpy(last.address, address, length);
+            last.block = index;
+            last.position = p;
+        }
+    }
     // An address inside low..high but past the last instance has no parameter.
     hit.param = hit.block.params->at(p);
     const BLKADRINFO& range = hit.block.adrsInfo->at(hit.param.adrsInfo);
@@ -1087,6 +1141,17 @@ bool CEditorBlk::GetPrmInfo(short type, const unsigned char* address, PRMINFO& i
     } else {
         info.name.clear();
     }
+    return true;
+}
+
+bool CEditorBlk::GetPrmAssign(short type, const unsigned char* address, uint8_t& size,
+                              int16_t& asgnStyle) const
+{
+    Hit hit;
+    if (!Resolve(type, address, hit))
+        return false;
+    size = hit.param.size;
+    asgnStyle = hit.param.asgnStyles->at(hit.instance);
     return true;
 }
 

@@ -98,6 +98,9 @@ public:
     bool GetRange(short type, const unsigned char* address, unsigned char*& minimum,
                   unsigned char*& maximum, unsigned char& size) const;
     bool GetPrmInfo(short type, const unsigned char* address, PRMINFO& info) const;
+    // Size and assign style of the instance at `address`: what a value conversion needs.
+    bool GetPrmAssign(short type, const unsigned char* address, uint8_t& size,
+                      int16_t& asgnStyle) const;
 
     // Writes.
     bool SetData(short type, const unsigned char* address, const unsigned char* data,
@@ -227,4 +230,8 @@ private:
     std::vector<TypeIndex> m_index;
     std::vector<BlockParams> m_paramIndex; // one per block
     bool m_indexed = false;
+    // Changes whenever the index does: a block and parameter found for an address stay valid
+    // while it is the same (see Resolve).
+    uint64_t m_indexGeneration = 0;
+    void IndexChanged();
 };

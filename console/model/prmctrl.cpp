@@ -422,10 +422,11 @@ bool convertByAssignStyle(CEditorBlk& blocks, const CAsgnStyle& styles, AssignCo
                           short type, unsigned char* address, unsigned char* in,
                           unsigned char* out)
 {
-    PRMINFO info;
-    if (!blocks.GetPrmInfo(type, address, info))
+    uint8_t size = 0;
+    int16_t style = 0;
+    if (!blocks.GetPrmAssign(type, address, size, style))
         return false;
-    return (styles.*convert)(info.asgnStyle, in, out, info.size);
+    return (styles.*convert)(style, in, out, size);
 }
 
 } // namespace

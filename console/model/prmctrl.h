@@ -206,6 +206,8 @@ public:
     void EditorAddressChanged(const EditorAddressChange& change);
     // Takes one waiting address, continuing after the last one taken; false when none waits.
     bool GetEditorAddressChange(int& element, int& channel, int& param);
+    // Whether an address waits to be taken.
+    bool HasEditorAddressChanges();
 
     // --- part status (parts 0 .. the number of part volumes - 1) ---
     bool IsMuteStatus(int part) const;

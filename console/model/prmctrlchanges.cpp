@@ -132,6 +132,12 @@ bool CPrmCtrl::GetEditorAddressChange(int& element, int& channel, int& param)
     return found;
 }
 
+bool CPrmCtrl::HasEditorAddressChanges()
+{
+    QMutexLocker locker(&m_ChangedAddressLock);
+    return m_nPendingChanges != 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Part status
 

@@ -154,13 +154,15 @@ bool CSpecialPrmInfo::CheckSpParam(int type, const unsigned char* address, int l
 {
     if (!address)
         return false;
-    for (SPECIAL_PRM_DATA& function : m_functions) {
+    // Searched read-only: a write to the list would copy it whenever it is shared.
+    for (qsizetype index = 0; index < m_functions.size(); ++index) {
+        const SPECIAL_PRM_DATA& function = m_functions.at(index);
         const QList<PRM_ADDRESS>* lists[] = {&function.first, &function.second};
         for (int list = 0; list < 2; ++list) {
             for (int part = 0; part < lists[list]->size(); ++part) {
                 const PRM_ADDRESS& entry = lists[list]->at(part);
                 if (entry.midiType == type && PrmAddress::Equal(entry.adrs, address, length))
-                    return CheckSpParam(function, list, part, length);
+                    return CheckSpParam(m_functions[index], list, part, length);
             }
         }
     }
