@@ -77,6 +77,8 @@ public:
         write(name, bytes.replace(from, to));
     }
     void remove(const QString& name) const { QFile::remove(path(name)); }
+    // A file outside the bundle, in the same temporary folder.
+    QString scratchPath(const QString& name) const { return m_dir.filePath(name); }
 
     QString bundle; // the .bundle folder
     QString module; // its Contents folder: the module folder

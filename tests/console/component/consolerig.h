@@ -10,7 +10,7 @@
 #include "quarnimemapi.h"
 #include "recordingport.h"
 #include "resultcodes.h"
-#include "siminstrument.h"
+#include "simport.h"
 #include "utilities.h"
 
 #include <QWidget>
@@ -31,21 +31,6 @@ inline void addPartBlock(const TInstalledBundle& bundle)
                   "1=370001,0,1,1,00,7F,00,0,8,-1,Bank LSB\r\n"
                   "2=370002,0,2,1,00,7F,00,0,8,-1,Voice Number\r\n");
 }
-
-// The console's port pair wired to the simulated instrument, which answers into its output.
-class SimPort : public RecordingPort {
-public:
-    explicit SimPort(SimInstrument& sim) : m_sim(sim) {}
-    int write(int length, const void* bytes) override
-    {
-        RecordingPort::write(length, bytes);
-        m_sim.Write(messages.last());
-        return 0;
-    }
-
-private:
-    SimInstrument& m_sim;
-};
 
 struct ConsoleRig {
     enum class Set { Installed, WithPartBlock, Missing };

@@ -136,25 +136,18 @@ void TestQuarnMemAPITask::writersOnTwoThreadsLoseNoAlert()
     go = true;
     a.join();
     b.join();
-    // Queuings of an address that waits already are one alert; after the last write every
-    // address is alerted at least once, and never more often than it was queued.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const auto& counter : observers.counters) {
-                if (counter->alerts.load() < 1)
-                    return false;
-            }
-            return true;
-        }(),
-        20000);
+    // Once nothing waits and the task has ended, every address taken was alerted: each at
+    // least once, and never more often than it was queued (queuings of an address that waits
+    // already make one alert).
+    CPrmCtrl* controller = rig.console->synthMemory()->controller();
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->HasEditorAddressChanges(), 20000);
     MemAPITask* task = rig.api()->MAPI_memApiTaskObject(nullptr);
     task->requestTermination();
     QVERIFY(task->wait());
-    for (const auto& counter : observers.counters)
+    for (const auto& counter : observers.counters) {
+        QVERIFY(counter->alerts.load() >= 1);
         QVERIFY(counter->alerts.load() <= 2 * kWrites);
-    int element = 0, channel = 0, param = 0;
-    QVERIFY(!rig.console->synthMemory()->controller()->GetEditorAddressChange(element, channel,
-                                                                              param));
+    }
 }
 
 // Writers (parameters and board selections), the MIDI input thread receiving a bank, the

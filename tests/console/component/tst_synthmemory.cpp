@@ -50,6 +50,15 @@ int boardPosition(CSynthMemory& memory, int identity)
     return memory.controller()->PlugInBoardBlk()->boardIdentifier2RTIdx(identity);
 }
 
+// The front alone on the installed set, with no console: no task thread takes the addresses it
+// queues, so a test can take them itself.
+struct FrontRig {
+    TInstalledBundle bundle;
+    RecordingPort port;
+    CSynthMemory memory{nullptr};
+    FrontRig() { memory.SetMIDI(&port, 0); }
+};
+
 // Receives the bulk engine's signals as the document object does.
 class BulkReceiver : public QObject {
     Q_OBJECT
@@ -98,8 +107,8 @@ private Q_SLOTS:
 
 void TestSynthMemory::selectingABoardStoresItsIdentityAndFirstBankAndQueuesItsAddresses()
 {
-    ConsoleRig rig;
-    CSynthMemory& memory = *rig.console->synthMemory();
+    FrontRig rig;
+    CSynthMemory& memory = rig.memory;
     CPrmCtrl& controller = *memory.controller();
     drainChangedAddresses(controller);
     const int b3 = boardPosition(memory, kB3Identity);
@@ -125,8 +134,8 @@ void TestSynthMemory::selectingABoardStoresItsIdentityAndFirstBankAndQueuesItsAd
 
 void TestSynthMemory::selectingNoBoardStoresOnlyTheIdentity()
 {
-    ConsoleRig rig;
-    CSynthMemory& memory = *rig.console->synthMemory();
+    FrontRig rig;
+    CSynthMemory& memory = rig.memory;
     memory.SetIndParamAndDirty(kBoard, 0x20, 0x40, boardPosition(memory, kB3Identity), 0xFF);
     drainChangedAddresses(*memory.controller());
     rig.port.messages.clear();

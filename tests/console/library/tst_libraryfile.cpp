@@ -5,6 +5,7 @@
 #include "corefoundation.h"
 #include "fakedialogs.h"
 #include "libfileio.h"
+#include "installedbundle.h"
 #include "libraryfile.h"
 #include "prmctrl.h"
 #include "utilities.h"
@@ -40,32 +41,18 @@ constexpr int kVoiceDataOffset = 39712;
 // The installed definition set in a temporary plug-in bundle, the main definition file with each
 // text of `from` replaced by the text of `to`, and a controller built on it.
 struct Rig {
-    QTemporaryDir dir;
+    TInstalledBundle bundle;
     CPrmCtrl ctrl {nullptr};
     bool built = false;
 
     explicit Rig(const QByteArrayList& from = {}, const QByteArrayList& to = {})
     {
-        const QString bundle = dir.filePath(QStringLiteral("KT5_7_PTE.bundle"));
-        const QString module = bundle + QStringLiteral("/Contents");
-        const QString source = QStringLiteral(KT_INSTALLATION_ROOT);
-        QDirIterator it(source + QStringLiteral("/KPEDITOR"), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = module + file.mid(source.size());
-            QDir().mkpath(QFileInfo(target).path());
-            if (file.endsWith(QStringLiteral("VEKT5_7.tpm")))
-                writeVariant(file, target, from, to);
-            else
-                QFile::copy(file, target);
-        }
-        KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier, bundle);
+        for (qsizetype i = 0; i < from.size(); ++i)
+            bundle.replace(QStringLiteral("VEKT5_7.tpm"), from.at(i), to.at(i));
         built = ctrl.CreatePrmCtrl(0);
     }
-    ~Rig() { KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier); }
 
-    QString path(const QString& name) const { return dir.filePath(name); }
+    QString path(const QString& name) const { return bundle.scratchPath(name); }
     CVceMem& memory() { return *ctrl.VceMem(); }
 
     QByteArray voice(int category, int voice)
@@ -134,22 +121,6 @@ struct Rig {
     }
 
 private:
-    static void writeVariant(const QString& file, const QString& target,
-                             const QByteArrayList& from, const QByteArrayList& to)
-    {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            qFatal("cannot read the installed definition file");
-        QByteArray bytes = in.readAll();
-        for (qsizetype i = 0; i < from.size(); ++i) {
-            if (!bytes.contains(from.at(i)))
-                qFatal("installed definition file lacks %s", from.at(i).constData());
-            bytes.replace(from.at(i), to.at(i));
-        }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            qFatal("cannot write the definition variant");
-    }
 };
 
 QByteArray readAll(const QString& path)

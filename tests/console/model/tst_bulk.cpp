@@ -5,11 +5,13 @@
 #include "blkrecords.h"
 #include "bulk.h"
 #include "corefoundation.h"
+#include "installedbundle.h"
 #include "installedmodel.h"
 #include "libraryfile.h"
 #include "midictrl.h"
 #include "prmctrl.h"
 #include "recordingport.h"
+#include "simport.h"
 #include "siminstrument.h"
 #include "utilities.h"
 #include "vcemem.h"
@@ -31,27 +33,12 @@ namespace {
 // Category of the first bank list and of the preset voices in the installed set.
 constexpr int kFirstBank = 0;
 
-// The console's port: every message is kept and goes to the instrument, in order.
-class SimPort : public RecordingPort {
-public:
-    explicit SimPort(SimInstrument& sim) : m_sim(sim) {}
-    int write(int length, const void* bytes) override
-    {
-        RecordingPort::write(length, bytes);
-        m_sim.Write(messages.last());
-        return 0;
-    }
-
-private:
-    SimInstrument& m_sim;
-};
-
 // The installed definition set in a temporary plug-in bundle, a controller built on it, and the
 // simulated instrument on its port, both reading the bundle's copy. `appended` is added to the
 // copy's main definition file. Replies are handed to the engine by pump().
 struct Rig {
-    QTemporaryDir dir;
-    QString folder;
+    TInstalledBundle bundle;
+    QString folder = bundle.folder;
     SimInstrument sim;
     SimPort port {sim};
     CPrmCtrl ctrl {nullptr};
@@ -59,26 +46,9 @@ struct Rig {
 
     explicit Rig(const QByteArray& appended = {})
     {
-        const QString bundle = dir.filePath(QStringLiteral("KT5_7_PTE.bundle"));
-        const QString module = bundle + QStringLiteral("/Contents");
-        const QString source = QStringLiteral(KT_INSTALLATION_ROOT);
-        folder = module + QStringLiteral("/KPEDITOR/KT5_7");
-        QDirIterator it(source + QStringLiteral("/KPEDITOR"), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = module + file.mid(source.size());
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(file, target);
-        }
-        if (!appended.isEmpty()) {
-            QFile main(folder + QStringLiteral("/VEKT5_7.tpm"));
-            if (!main.open(QIODevice::Append) || main.write(appended) != appended.size())
-                qFatal("cannot extend the definition file");
-        }
-        KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier, bundle);
+        if (!appended.isEmpty())
+            bundle.append(QStringLiteral("VEKT5_7.tpm"), appended);
     }
-    ~Rig() { KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier); }
 
     bool start()
     {
