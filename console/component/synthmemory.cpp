@@ -4,6 +4,7 @@
 #include "blkrecords.h"
 #include "bulk.h"
 #include "dialogs.h"
+#include "hostinterfaces.h"
 #include "imemapi.h"
 #include "libraryfile.h"
 #include "marshallevent.h"
@@ -1070,6 +1071,27 @@ bool CSynthMemory::loadViaStream(QDataStream& stream)
     m_controller->VceMem()->restoreEditBuffer(&editBuffer, false);
     m_editBufferVoiceType = kind;
     m_controller->ResetLink();
+    return loaded;
+}
+
+bool CSynthMemory::loadIStream(IStream* stream)
+{
+    if (!m_controller)
+        return false;
+    CLibraryFile library(m_controller.get(), QStringLiteral("loadIStream"));
+    const ULONG size = library.GetFileSize();
+    QByteArray image(qsizetype(size), '\0');
+    ULONG done = 0;
+    // Read before the lock is taken: the host's stream may be slow. A stream that ends early
+    // gives no image: a partly zeroed one would lose the voices it lacks.
+    const bool read = stream && size > 0 && stream->Read(image.data(), size, &done) == 0
+        && done == size;
+    TMemAPILocker lock(m_memAPI);
+    const bool loaded =
+        read && library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
+    m_controller->CopyToEditBuff(0, 0, false);
+    m_controller->ResetLink();
+    m_controller->ResetSoloMuteMode();
     return loaded;
 }
 

@@ -20,6 +20,7 @@
 class CLibraryFile;
 class CPrmCtrl;
 class IMemAPI;
+class IStream;
 class QDataStream;
 class QObject;
 class TMIDIProxyInOut;
@@ -143,6 +144,9 @@ public:
     // edit buffer. Both run under the memory-API lock.
     bool saveViaStream(QDataStream& stream);
     bool loadViaStream(QDataStream& stream);
+    // The library image of the older host chunk, read raw from the host's stream; then voice 0 of
+    // category 0 goes to the edit buffer, links are re-evaluated and solo and mute reset.
+    bool loadIStream(IStream* stream);
 
     // --- built, called nowhere in the system ---
     bool GetElementDirty(unsigned int block, unsigned int mask);

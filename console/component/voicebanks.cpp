@@ -144,13 +144,22 @@ bool CVoiceBanks::GetVoiceName(int msb, int lsb, int n, QString& name)
             name += m_pPrmCtrl->GetLibItemName(tmpl, bank.tableId, item, n) + QLatin1Char(' ');
         return true;
     }
-    // A string table has no voice past its last entry; an unknown table has none at all.
-    if (!m_pPrmCtrl || bank.tableId < 0 || n < 0
-        || n >= m_pPrmCtrl->GetStrTblKeyNum(static_cast<unsigned int>(bank.tableId)))
+    QString entry;
+    if (!GetPresetVoiceName(bank.tableId, n, entry))
         return false;
-    name = QStringLiteral("%1 ").arg(n + 1, 3)
-        + m_pPrmCtrl->GetStrTblKeyData(static_cast<unsigned int>(bank.tableId),
-                                       static_cast<unsigned int>(n));
+    name = QStringLiteral("%1 ").arg(n + 1, 3) + entry;
+    return true;
+}
+
+bool CVoiceBanks::GetPresetVoiceName(int tableId, int n, QString& name) const
+{
+    name.clear();
+    // A string table has no voice past its last entry; an unknown table has none at all.
+    if (!m_pPrmCtrl || tableId < 0 || n < 0
+        || n >= m_pPrmCtrl->GetStrTblKeyNum(static_cast<unsigned int>(tableId)))
+        return false;
+    name = m_pPrmCtrl->GetStrTblKeyData(static_cast<unsigned int>(tableId),
+                                        static_cast<unsigned int>(n));
     return true;
 }
 

@@ -50,6 +50,9 @@ public:
     // a preset bank its number ("%3d ") and entry n of the bank's string table. False, empty
     // name, for a voice the bank does not hold.
     bool GetVoiceName(int msb, int lsb, int n, QString& name);
+    // Entry n of a preset bank's string table, without a voice number. False, empty name, when
+    // the table is unknown or has no entry n.
+    bool GetPresetVoiceName(int tableId, int n, QString& name) const;
 
 private:
     // Position of the first bank with the pair; -1 when none.

@@ -5,6 +5,7 @@
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "hostinterfaces.h"
 #include "libraryfile.h"
 #include "pluginboardblk.h"
 #include "prmctrl.h"
@@ -59,6 +60,30 @@ struct FrontRig {
     FrontRig() { memory.SetMIDI(&port, 0); }
 };
 
+// The host's stream over bytes; it can fail its reads.
+class ByteStream : public IStream {
+public:
+    explicit ByteStream(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    bool failReads = false;
+    HRESULT QueryInterface(REFIID, void**) override { return KtResult::NoInterface; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Read(void* buffer, ULONG count, ULONG* done) override
+    {
+        const qsizetype n = std::min<qsizetype>(count, m_bytes.size() - m_position);
+        std::memcpy(buffer, m_bytes.constData() + m_position, size_t(n));
+        m_position += n;
+        if (done)
+            *done = ULONG(n);
+        return failReads ? KtResult::Failure : KtResult::Ok;
+    }
+    HRESULT Write(const void*, ULONG, ULONG*) override { return KtResult::Failure; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_position = 0;
+};
+
 // Receives the bulk engine's signals as the document object does.
 class BulkReceiver : public QObject {
     Q_OBJECT
@@ -101,6 +126,8 @@ private Q_SLOTS:
     void streamRoundTripRestoresLibraryAndEditBuffer();
     void streamEndingAfterTheLibraryLoadsTheLibraryAlone();
     void damagedLibraryPartLeavesTheMemory();
+    void olderChunkImage_data();
+    void olderChunkImage();
     // ---- bulk
     void bankReceivedThroughTheEntryPoints();
 };
@@ -541,6 +568,52 @@ void TestSynthMemory::damagedLibraryPartLeavesTheMemory()
     QString name, category;
     target.GetVoiceNameInBank(0, 0, name, category);
     QCOMPARE(name, QStringLiteral("Kept"));
+}
+
+// The older host chunk carries the library image raw: exactly the image's size.
+void TestSynthMemory::olderChunkImage_data()
+{
+    QTest::addColumn<int>("cut");     // bytes left out at the end
+    QTest::addColumn<bool>("damage"); // the file header's first byte changed
+    QTest::addColumn<bool>("fail");   // the host's read answers an error
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("whole image") << 0 << false << false << true;
+    QTest::newRow("one byte short") << 1 << false << false << false;
+    QTest::newRow("header damaged") << 0 << true << false << false;
+    QTest::newRow("read error") << 0 << false << true << false;
+}
+
+void TestSynthMemory::olderChunkImage()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, damage);
+    QFETCH(bool, fail);
+    QFETCH(bool, loaded);
+    ConsoleRig source;
+    CSynthMemory& from = *source.console->synthMemory();
+    from.SetVoiceName(0, 0, QStringLiteral("Older"));
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        QVERIFY(from.saveViaStream(out));
+    }
+    const int size = int(CLibraryFile(from.controller(), QStringLiteral("size")).GetFileSize());
+    QByteArray image = body.mid(4, size - cut);
+    if (damage)
+        image[0] = char(image.at(0) ^ 0xFF);
+
+    ConsoleRig rig;
+    CSynthMemory& memory = *rig.console->synthMemory();
+    memory.SetVoiceName(0, 0, QStringLiteral("Current"));
+    ByteStream stream(image);
+    stream.failReads = fail;
+    QCOMPARE(memory.loadIStream(&stream), loaded);
+    QString name, category;
+    memory.GetVoiceNameInBank(0, 0, name, category);
+    QCOMPARE(name, loaded ? QStringLiteral("Older") : QStringLiteral("Current"));
+    // Voice 0 of the first bank is in the edit buffer either way.
+    QCOMPARE(rig.api()->MAPI_getIndParam(0x40, 0, 0x70, false, nullptr), int(name.at(0).unicode()));
+    QVERIFY(!memory.loadIStream(nullptr));
 }
 
 void TestSynthMemory::bankReceivedThroughTheEntryPoints()

@@ -315,6 +315,10 @@ void TestVoiceBanks::presetBankNamesTableEntries()
     QString text = QStringLiteral("old");
     QCOMPARE(fixture.banks.GetVoiceName(0, 5, voice, text), found);
     QCOMPARE(text, name);
+    // The table's entry alone, as the voice data operations show it: same bounds.
+    text = QStringLiteral("old");
+    QCOMPARE(fixture.banks.GetPresetVoiceName(table, voice, text), found);
+    QCOMPARE(text, found ? name.mid(4) : QString());
 }
 
 // Banks whose voices have no source answer no voice, and no lookup reads outside the library.
