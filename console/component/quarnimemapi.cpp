@@ -627,42 +627,6 @@ long QuarnIMemAPI::MAPI_translateSymbolicNames(TSymbolQuery* queries) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// MIDI
-
-long QuarnIMemAPI::MAPI_writeMIDI(const void* bytes, int length) const
-{
-    TMemAPILocker lock(this);
-    if (m_ioProxy && bytes && length > 0)
-        m_ioProxy->write(length, bytes);
-    return KtResult::Ok;
-}
-
-long QuarnIMemAPI::MAPI_readMIDI(const void* bytes, int length, bool sysEx, bool channelMessage)
-{
-    TMemAPILocker lock(this);
-    if (!m_synthMemory)
-        return KtResult::Ok;
-    if (!channelMessage)
-        m_synthMemory->parseBulkResponse(bytes, length, sysEx);
-    else
-        m_synthMemory->parseRemoteControl(bytes, length, sysEx, nullptr);
-    return KtResult::Ok;
-}
-
-long QuarnIMemAPI::MAPI_readMIDIFromPort(int port, const void* bytes, int length, bool sysEx,
-                                         bool channelMessage)
-{
-    TMemAPILocker lock(this);
-    if (!m_synthMemory)
-        return KtResult::Failure;
-    if (port == 0 && !channelMessage)
-        m_synthMemory->parseBulkResponse(bytes, length, sysEx);
-    else if (port != 0 && channelMessage)
-        m_synthMemory->parseRemoteControl(bytes, length, sysEx, nullptr);
-    return KtResult::Ok;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Shell objects and user-interface events
 
 long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index,

@@ -12,6 +12,9 @@
 #include "utilities.h"
 
 class CSynthMemory;
+class QUuid;
+class QVariant;
+struct tagHXPORTDATA;
 class QTranslator;
 class QuarnIMemAPIQObject;
 class RecallLogic;
@@ -81,13 +84,14 @@ public:
     long MAPI_assignServer(QObject* root, int serverChannel) const override;
     long MAPI_translateSymbolicNames(TSymbolQuery* queries) const override;
 
-    // ---- task thread, MIDI, shell objects, UI events
+    // ---- task thread, MIDI (consolemidi.cpp), shell objects, UI events
     MemAPITask* MAPI_memApiTaskObject(long* error) const override;
     long MAPI_setIncomingMidiMsgParamChangeHandle(TResponseHandler*) const override;
     long MAPI_writeMIDI(const void* bytes, int length) const override;
     long MAPI_readMIDI(const void* bytes, int length, bool sysEx, bool channelMessage) override;
     long MAPI_readMIDIFromPort(int port, const void* bytes, int length, bool sysEx,
                                bool channelMessage) override;
+    long MAPI_setPortsFromPreferences() override;
     long MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index,
                         IClientServices* services) override;
     TMIDIProxyInOut* MAPI_ioProxy(int index) const override;
@@ -112,6 +116,18 @@ public:
     void notifyTaskObject(int block, bool direct);
     // A new document: the model is built again and the ports and settings given to it again.
     void resetSettings();
+
+    // ---- ports (consolemidi.cpp)
+    // The name of the port with that identity as a QVariant string; empty when not found.
+    QVariant FindPortDescriptor(QUuid id, bool output, TMIDIProxyInOut* proxy);
+    // Frees every entry's name and the entry array; the count is left as it was.
+    static void ReleaseHXPORTMemory(tagHXPORTDATA& table);
+    // Port proxy `index` exists and has a port of the direction (0 input, 1 output).
+    bool connected_port(int index, int direction) const;
+    // Built, called nowhere in the system.
+    unsigned char put_synth_in_multi_mode();
+    void autoSetRemotePorts();
+    static void remoteSurfaceNotification_bridge(QObject* target);
 
     QuarnIMemAPIQObject* qself() const;
     CSynthMemory* synthMemory() const { return m_synthMemory; }

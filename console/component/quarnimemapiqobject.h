@@ -1,28 +1,61 @@
 #pragma once
 // The console's document object: the Qt face of the console component. Add-ons connect to its
-// signals and slots by name; it carries the document's dirty states.
+// signals and slots by name (MAPI_signalSlot, MAPI_slotSignal) and reach its voice data by a
+// dynamic_cast to IQuarnVoiceData. It carries the three dirty states, the current file name, the
+// pending file action of the save prompt, the bulk-transfer state machines and the hand-over of
+// work from other threads to the GUI thread.
 //
-// It lives on the GUI thread. Operations that other threads call say so.
+// It lives on the GUI thread. Operations other threads call (dirty, NotifyAll, startTimer,
+// stopTimer, internalOpenGuiWindow, internalRemoteControlFocus, OnRecallComplete, the bulk
+// engine's relays) post a custom event or a queued call instead of touching timers or windows.
+//
+// The implementation is split by subject: quarnimemapiqobject.cpp (events, gates, dirty state,
+// edit-voice name, windows, recall end), voicedataoperations.cpp (IQuarnVoiceData),
+// documentbulk.cpp (bulk transfers), documentfiles.cpp (files, clipboard, current file name).
 
 #include "docusaveload.h"
+#include "iquarnvoicedata.h"
 
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
+#include <array>
+#include <atomic>
+#include <memory>
+
+class CSimpleNotifier;
 class CSynthMemory;
+class NativeParamsHelper;
+class QTimer;
 class QuarnIMemAPI;
 
-class QuarnIMemAPIQObject : public QObject, public NS_Utilities::TDocuSaveLoad {
+class QuarnIMemAPIQObject : public QObject,
+                            public NS_Utilities::TDocuSaveLoad,
+                            public IQuarnVoiceData {
     Q_OBJECT
 public:
+    // The file action the save prompt leaves pending until the next save.
+    enum TODO_ITEM { kNothing = 0, kNewDocument = 1, kOpenFile = 2 };
+    // Edit-voice name notifiers per voice type.
+    static constexpr int kNameCharacters = 10;
+    // Time-outs of a bulk request's retry and of the identity request before a send.
+    static constexpr int kRequestTimeoutMs = 4000;
+    static constexpr int kIdentityTimeoutMs = 4000;
+
     explicit QuarnIMemAPIQObject(QuarnIMemAPI* owner);
     ~QuarnIMemAPIQObject() override;
 
     // The owner's synth memory front; null without owner.
     CSynthMemory* memory() const;
     QuarnIMemAPI* owner() const { return m_owner; }
+    // The owner's workspace (on the GUI thread only) and its top-level window: the parent of
+    // this object's message boxes.
+    QWidget* mainWidget() const;
+    QWidget* topLevelWidget() const;
 
-    // The document is stored as a library file, not through the mix-in's streams.
+    // --- the document mix-in: the document is stored as a library file, not through these ---
     QString DSL_moduleName() const override;
     int32_t DSL_newSession() override;
     int32_t DSL_saveViaStream(QDataStream& stream, int kind) override;
@@ -31,22 +64,202 @@ public:
     void DSL_updateDocumentStatus(QString& fileName) override;
     QString DSL_hostAppName() const override;
 
+    // --- IQuarnVoiceData (voicedataoperations.cpp, documentfiles.cpp, documentbulk.cpp) ---
+    void* loadImportFile(QString fileName) override;
+    void closeImportFile(void* handle) override;
+    bool copyToMainVoices(void* handle, short srcCategory, short srcVoice, short dstCategory,
+                          short dstVoice, bool notify) override;
+    QString importBankName(void* handle, short category) override;
+    int importBankType(void* handle, short category) override;
+    QString importVoiceName(void* handle, short category, short voice) override;
+    QString bankName(short category) override;
+    int bankType(short category) override;
+    QString shortBankName(int msb, int lsb) override;
+    // The table id of the voice-select bank a part selects; 0 when none (not an interface slot).
+    virtual int bankTableID(int part);
+    bool isBankEditable(short category) override;
+    QString nthDisplayBank(short n, short& tableId, short& msb, short& lsb) override;
+    QString voiceName(short category, short voice) override;
+    QString voiceNameCategory(short category, short voice, QString& text) override;
+    void setVoiceName(short category, short voice, const QString& name) override;
+    bool initVoice(short category, short voice) override;
+    bool loadToEditBuffer(short category, short voice, bool audition) override;
+    bool storeEditBuffer(short category, short voice) override;
+    void setCompareMode(bool on) override;
+    bool compareMode() override;
+    void setMonitorMode(bool on) override;
+    bool monitorMode() override;
+    bool copyToClipboard(short category, short first, short last, void* handle) override;
+    bool pasteFromClipboard(short category, short dest) override;
+    bool moveVoices(short category, short first, short last, short dest) override;
+    void monitorImportVoice(void* handle, short category, short voice) override;
+    void monitorVoice(short category, short voice) override;
+    void monitorEditBuffVoice(short category, short voice) override;
+    void getEditBufferVoice(short& category, short& voice, bool& notStored) override;
+    void setCurrDrumKeyChannel(int key) override;
+    int getCurrDrumKeyChannel() override;
+    bool isEditBufferDirty() override;
+    void setEditBufferDirty(bool dirty) override;
+    bool isVoiceLibraryDirty() override;
+    void setVoiceLibraryDirty(bool dirty) override;
+    bool isDocDirty() override;
+    void setDocDirty(bool dirty) override;
+    bool canPasteFromClipboard(short category, short dest) override;
+    QString getEditVoiceName() override;
+    void setEditVoiceName(const QString& name, int type) override;
+    void getEditVoiceType(int& type, QString& text) override;
+    void ObserveEditVoiceName() override;
+    void setCurrentFileName(const QString& name) override;
+    const QString& getCurrentFileName() override;
+    bool getVoiceData(short category, short first, short last, QByteArray& block) override;
+    bool setVoiceData(short category, short dest, const QByteArray& block) override;
+    void selectPluginBoard(int board, bool check) override;
+    void initPluginBoardData() override;
+    void setPluginBoardCheck(bool check) override;
+    void NP_editorClosing(const QString& board) override;
+    void NP_setCurrentNativeParamsEditor(const QString& board, QWidget* window) override;
+    bool NP_anyPluginNativeParamsDialogsOpen() override;
+    QWidget* NP_closeAllButOneNativeParamsDialog(const QString& board, bool all,
+                                                 IClientServices* services) override;
+    bool setMonitorVoice(int category, int voice, void* handle, bool force) override;
+    void getMonitorVoice(int& category, int& voice, void*& handle) override;
+    void flush(bool compare) override;
+    void suppressMIDI(bool on) override;
+    QString voiceNameAndCategory(short msb, short lsb, short voice,
+                                 QString& categoryText) override;
+
+    // --- the object's own ---
+    // Every observer refreshes: at once on the GUI thread, else through event 1236 (one pending
+    // at a time).
+    virtual void NotifyAll();
     // A user-interface event of the shell, on the GUI thread: 0 created, 1 being removed,
     // 2 saved editor windows reopened.
     virtual void uiEvent(unsigned int event);
+    // Any thread: (re)starts a timer single-shot, or stops it; on the GUI thread at once.
+    void startTimer(QTimer* timer, int milliseconds);
+    void stopTimer(QTimer* timer);
+    // Closes the editors that do not fit the edit buffer's voice type when it changed.
+    void CloseUnwantedEditorWindows();
+    // Re-sends a whole parameter group of the link-flush table. Nothing in the system calls it.
+    void flushLinkedParam(const QString& group, int channel);
+    // The save prompt of a dirty voice library; item: the file action to run after a save.
+    void promptSaveChanges(TODO_ITEM item);
+    // Milliseconds between queued send messages: preference 516, 30 without preferences.
+    int getTransmitInterval() const;
+    // The end of a bulk receive, on the GUI thread.
+    void onReceiveCompleted();
+    // The clipboard's part of copyToClipboard.
+    bool copyToClipboardImpl(short category, short first, short last);
 
-    // The edit buffer differs from its stored voice.
-    bool isEditBufferDirty() const;
+    // Time-outs of the retry and the identity request; tests run them shorter.
+    void setBulkTimeouts(int requestMs, int identityMs);
+    // The state of the running transfers (tests).
+    int requestState() const { return m_requestState; }
+    int identityState() const { return m_identityState; }
+    int sendInterval() const { return m_sendInterval; }
+    TODO_ITEM pendingFileAction() const { return m_pendingFileAction; }
 
 public Q_SLOTS:
-    // Any thread. Sets the edit buffer's dirty state; the signal goes out on the GUI thread.
+    // --- bulk transfers (documentbulk.cpp) ---
+    void requestPresetVoiceBulk();
+    void requestMultiBulk();
+    void requestUserVoiceBulk(int bank);
+    void sendMultiBulk();
+    void sendUserVoiceBulk(int category);
+    void bulkTimer();
+    void stopBulkRequest() override;
+    void cancelBulkReceive();
+    void onRcvIdentityReply();
+    void identityReplyTimeOut();
+    void specialBulkRequestTimeOuted();
+    void onRcvProgressChanged(int percent);
+    void onSendProgressChanged(int percent, int segment);
+    void OnRcvErrorOccured(int code);
+    void onRcvBulk();
+    // --- the voice list dialog's temporary voice ---
+    void getVoiceParameterData();
+    void resetVoiceParameterData();
+    void deleteVoiceParameterData();
+    // --- files (documentfiles.cpp); the flag of fileOpen is not read ---
+    void fileOpen(const QString& name, const bool flag);
+    void fileSave(const QString& name);
+    void fileNew();
+    // --- remote control (inert: remote-control mode is never on) ---
+    void internalOpenGuiWindow(int a, int b, int c);
+    void internalRemoteControlFocus(int element, int channel, int param);
+    // Any thread. Sets the edit buffer's dirty state; onDirty follows on the GUI thread.
     void dirty(bool value);
+    void voiceNameChangedNormal(int);
+    void voiceNameChangedDrum(int);
+    void voiceNameChangedPlugin(int);
+    void updateRemote();
+    // The end of a total recall: data sent, banks received, edit buffer received.
+    void OnRecallComplete(bool sent, bool banks, bool editBuffer);
+    void internalRemoteControlFocusSlot();
 
 Q_SIGNALS:
-    void onDirty(bool value);
+    void bulkRcvErrorOccurred(int code);
+    void bulkProgressChanged(int percent);
+    void openGuiWindow(int a, int b, int c);
+    void remoteControlFocus(int element, int channel, int param);
+    void voiceStored(int category, int voice);
+    void voiceLibraryModified();
+    void newDoc();
+    void voiceLibraryOpened();
+    void enterCompareMode(bool on);
+    void onDirty(bool dirty);
+    void voiceLibrarySaved();
+    void editVoiceNameChanged(const QString& name, int type);
+    void currentFileNameChanged(const QString& name);
+    void editBufferLoaded(short category, short voice);
+    void signalDrumKeyNoteChange(int key);
+    void identityReplyChecked(int category);
+
+protected:
+    void customEvent(QEvent* event) override;
 
 private:
+    using NameNotifiers = std::array<CSimpleNotifier*, kNameCharacters>;
+    // The notifier array of a voice type: 0 normal, 1 drum, 2 plug-in.
+    NameNotifiers* nameNotifiers(int type);
+    void reportEditVoiceName(int type);
+    // Emits onDirty when the flag differs from the last signal (GUI thread).
+    void deliverDirty();
+    // Posts an event of a one-pending gate: nothing while one of its kind is pending.
+    bool enterGate(int32_t& gate);
+
+    int32_t m_remoteFocus[3] = {-1, -1, -1};
     QuarnIMemAPI* m_owner;
-    mutable QMutex m_stateMutex; // the dirty change; held alone
+    QTimer* m_bulkTimer = nullptr;
+    bool m_monitorMode = false;
+    int32_t m_currentDrumKey = 0;
     bool m_editBufferDirty = false;
+    bool m_voiceLibraryDirty = false;
+    std::array<NameNotifiers, 3> m_nameNotifiers{};
+    bool m_nameNotifiersMade = false;
+    QString m_currentFileName;
+    int32_t m_monitorCategory = -2;
+    int32_t m_monitorVoice = -1;
+    void* m_monitorHandle = nullptr;
+    int32_t m_remoteFocusGate = -1;
+    int32_t m_notifyAllGate = -1;
+    std::unique_ptr<NativeParamsHelper> m_nativeParams;
+    mutable QMutex m_stateMutex; // the dirty change, the remote focus, the stop of transfers
+    int32_t m_midiSuppression = 0;
+    int32_t m_sendInterval = 0;
+    TODO_ITEM m_pendingFileAction = kNothing;
+    QString m_pendingFileName;
+    bool m_compareSwitching = false;
+    bool m_closePending = false;
+    QTimer* m_specialRequestTimer = nullptr;
+    QTimer* m_identityTimer = nullptr;
+    int32_t m_identityState = 0;
+    int32_t m_requestState = 0;
+    int32_t m_sendCategory = 0;
+    int32_t m_lastSendProgress = 0;
+    // onDirty's last value, so that a change made off the GUI thread still reaches the windows.
+    bool m_signalledDirty = false;
+    std::atomic<bool> m_dirtyDeliveryPending{false};
+    int m_requestTimeoutMs = kRequestTimeoutMs;
+    int m_identityTimeoutMs = kIdentityTimeoutMs;
 };

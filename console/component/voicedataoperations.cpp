@@ -1,0 +1,653 @@
+// The document object's voice data (IQuarnVoiceData): banks and names, the edit buffer and its
+// store, compare and monitor modes, moves and imports of voices, the dirty states, expansion
+// boards and the native-parameter dialogs. The clipboard and file operations are in
+// documentfiles.cpp, the bulk stop in documentbulk.cpp.
+//
+// The operations run on the GUI thread; the MIDI input thread writes the same memory during a
+// bulk receive, so every step that reads or writes it holds the memory-API lock. Editors are
+// opened and signals emitted outside the lock.
+
+#include "quarnimemapiqobject.h"
+
+#include "banklayout.h"
+#include "blkrecords.h"
+#include "dialogs.h"
+#include "iclientservices.h"
+#include "libraryfile.h"
+#include "memapilocker.h"
+#include "moduleguids.h"
+#include "nativeparamshelper.h"
+#include "prmctrl.h"
+#include "quarnimemapi.h"
+#include "simplenotifier.h"
+#include "synthmemory.h"
+#include "vcemem.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <cstring>
+
+namespace {
+
+// Editors other add-ons provide for the edit buffer's transfers.
+constexpr int kVoiceLibraryMonitorAction = 3;  // voice library: audition of the monitor voice
+constexpr int kSendStoredSourceAction = 36;    // dialogs: send the stored source voice
+constexpr int kSendEditBufferAction = 34;      // dialogs: send the edit-buffer voice
+
+// Parameters whose links flush() re-evaluates: 44 ee 00 of the four elements, then 4A kk 00.
+constexpr unsigned char kElementEQ = 0x44;
+constexpr unsigned char kDrumKeyEQ = 0x4A;
+constexpr int kElements = 4;
+
+CLibraryFile* libraryFile(void* handle) { return static_cast<CLibraryFile*>(handle); }
+
+void showOpenError(QWidget* parent)
+{
+    NS_Utilities::CDialogs::current().message(
+        QMessageBox::Information, parent, QCoreApplication::translate("@default", "KT5/KT7 Editor"),
+        QCoreApplication::translate("@default", "Error opening file"), QMessageBox::Ok,
+        QMessageBox::Ok);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Import files
+
+void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
+{
+    const int code = CLibraryFile::GetFormatCode(fileName);
+    if (code < 0 || code > BankLayout::kLastOpenable) {
+        showOpenError(topLevelWidget());
+        return nullptr;
+    }
+    CSynthMemory* front = memory();
+    if (!m_owner || !front)
+        return nullptr;
+    CLibraryFile* file = front->GetVoiceImportLibrary(fileName);
+    if (!file) {
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        showOpenError(topLevelWidget());
+        return nullptr;
+    }
+    if (code == BankLayout::kOwnFormat)
+        return file;
+    // Banks the older format lacks are completed with template voices.
+    TMemAPILocker lock(m_owner);
+    for (int column = 0; column < BankLayout::kColumns; ++column) {
+        const int category = BankLayout::kCategory[column];
+        if (category < 0)
+            continue;
+        unsigned long size = 0;
+        const unsigned char* init = front->GetInitVoiceData(category, size);
+        if (!init || size == 0)
+            continue;
+        for (int voice = BankLayout::voices(code, column);
+             voice < BankLayout::voices(BankLayout::kOwnFormat, column); ++voice) {
+            int blockList = 0;
+            unsigned char* slot = file->GetVoiceAddress(short(category), short(voice), blockList);
+            if (!slot)
+                continue;
+            std::memcpy(slot, init, size);
+            file->SetVoiceDirectory(short(category), short(voice), slot);
+        }
+    }
+    return file;
+}
+
+void QuarnIMemAPIQObject::closeImportFile(void* handle)
+{
+    delete libraryFile(handle);
+}
+
+bool QuarnIMemAPIQObject::copyToMainVoices(void* handle, short srcCategory, short srcVoice,
+                                           short dstCategory, short dstVoice, bool notify)
+{
+    CSynthMemory* front = memory();
+    CLibraryFile* file = libraryFile(handle);
+    if (!front || !file || !front->controller())
+        return false;
+    {
+        TMemAPILocker lock(m_owner);
+        if (srcVoice < 0 || srcVoice >= file->GetDirectorySize(srcCategory))
+            return false;
+        CPrmCtrl* previous = file->AttachPrmCtrl(front->controller());
+        file->CopyVoiceDataToLibrary(srcCategory, srcVoice, dstCategory, dstVoice, false);
+        file->AttachPrmCtrl(previous);
+    }
+    if (notify && m_owner)
+        m_owner->notifyAllObservers();
+    return true;
+}
+
+QString QuarnIMemAPIQObject::importBankName(void*, short category)
+{
+    return isBankEditable(category) ? bankName(category) : QString();
+}
+
+int QuarnIMemAPIQObject::importBankType(void*, short category)
+{
+    return isBankEditable(category) ? bankType(category) : -1;
+}
+
+QString QuarnIMemAPIQObject::importVoiceName(void* handle, short category, short voice)
+{
+    CLibraryFile* file = libraryFile(handle);
+    if (!file || voice < 0)
+        return QString();
+    TMemAPILocker lock(m_owner);
+    return voice < file->GetDirectorySize(category) ? file->GetDirectryName(category, voice)
+                                                    : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Banks and names
+
+QString QuarnIMemAPIQObject::bankName(short category)
+{
+    CSynthMemory* front = memory();
+    QString name;
+    if (!front || category < 0)
+        return name;
+    TMemAPILocker lock(m_owner);
+    front->GetBankName(category, name);
+    return name;
+}
+
+int QuarnIMemAPIQObject::bankType(short category)
+{
+    CSynthMemory* front = memory();
+    if (!front || category < 0)
+        return -1;
+    TMemAPILocker lock(m_owner);
+    return front->GetBankType(category);
+}
+
+QString QuarnIMemAPIQObject::shortBankName(int msb, int lsb)
+{
+    CSynthMemory* front = memory();
+    QString name;
+    if (!front)
+        return name;
+    TMemAPILocker lock(m_owner);
+    if (!front->GetShortBankName(msb, lsb, name))
+        name = QString();
+    return name;
+}
+
+int QuarnIMemAPIQObject::bankTableID(int part)
+{
+    CSynthMemory* front = memory();
+    int tableId = 0;
+    if (!front)
+        return 0;
+    TMemAPILocker lock(m_owner);
+    return front->GetBankTableID(part, tableId) ? tableId : 0;
+}
+
+bool QuarnIMemAPIQObject::isBankEditable(short category)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return false;
+    TMemAPILocker lock(m_owner);
+    return front->IsBankEditable(category);
+}
+
+QString QuarnIMemAPIQObject::nthDisplayBank(short n, short& tableId, short& msb, short& lsb)
+{
+    tableId = msb = lsb = 0;
+    CSynthMemory* front = memory();
+    if (!front)
+        return QString();
+    QString text;
+    int type = 0, bankMsb = 0, bankLsb = 0, table = 0;
+    {
+        TMemAPILocker lock(m_owner);
+        if (!front->GetDisplayBankInfo(n, text, type, bankMsb, bankLsb, table))
+            return QString();
+    }
+    tableId = short(table);
+    msb = short(bankMsb);
+    lsb = short(bankLsb);
+    return type == 1 ? bankName(tableId) : text;
+}
+
+QString QuarnIMemAPIQObject::voiceName(short category, short voice)
+{
+    CSynthMemory* front = memory();
+    QString text;
+    if (!front)
+        return text;
+    TMemAPILocker lock(m_owner);
+    if (!front->GetVoiceNameInBank(category, voice, text))
+        return QString();
+    return text;
+}
+
+QString QuarnIMemAPIQObject::voiceNameCategory(short category, short voice, QString& text)
+{
+    CSynthMemory* front = memory();
+    QString name;
+    text = QString();
+    if (!front)
+        return name;
+    TMemAPILocker lock(m_owner);
+    if (!front->GetVoiceNameInBank(category, voice, name, text)) {
+        text = QString();
+        return QString();
+    }
+    return name;
+}
+
+QString QuarnIMemAPIQObject::voiceNameAndCategory(short msb, short lsb, short voice,
+                                                  QString& categoryText)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return QString();
+    for (int n = 0;; ++n) {
+        QString shortName;
+        int type = 0, bankMsb = 0, bankLsb = 0, tableId = 0;
+        {
+            TMemAPILocker lock(m_owner);
+            if (!front->GetDisplayBankInfo(n, shortName, type, bankMsb, bankLsb, tableId))
+                return QString();
+        }
+        if (bankMsb != msb || bankLsb != lsb)
+            continue;
+        if (type == 1)
+            return voiceNameCategory(short(tableId), voice, categoryText);
+        categoryText = QString();
+        // A voice past the preset table's end is missing, as any other missing voice.
+        QString name;
+        TMemAPILocker lock(m_owner);
+        front->voiceBanks().GetPresetVoiceName(tableId, voice, name);
+        return name;
+    }
+}
+
+void QuarnIMemAPIQObject::setVoiceName(short category, short voice, const QString& name)
+{
+    if (CSynthMemory* front = memory()) {
+        TMemAPILocker lock(m_owner);
+        front->SetVoiceName(category, voice, name);
+    }
+}
+
+bool QuarnIMemAPIQObject::initVoice(short category, short voice)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return false;
+    TMemAPILocker lock(m_owner);
+    return front->InitVoice(category, voice);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edit buffer
+
+bool QuarnIMemAPIQObject::loadToEditBuffer(short category, short voice, bool audition)
+{
+    CSynthMemory* front = memory();
+    IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
+    if (!front || !services)
+        return false;
+    // Opening an editor below may run code that deletes this object.
+    QPointer<QuarnIMemAPIQObject> self(this);
+    {
+        TMemAPILocker lock(m_owner);
+        if (!front->CopyVoiceToEditBuffer(category, voice))
+            return false;
+    }
+    if (audition) {
+        setMonitorVoice(-1, 0, nullptr, true);
+        QWidget* window = nullptr;
+        services->CS_openEditor(VoiceLibraryModule::guid, kVoiceLibraryMonitorAction, &window,
+                                nullptr, true);
+        if (!self)
+            return true;
+    }
+    dirty(false);
+    front->setCompareMode(false);
+    CloseUnwantedEditorWindows();
+    if (!self)
+        return true;
+    {
+        TMemAPILocker lock(m_owner);
+        front->controller()->ResetLink();
+    }
+    flush(false);
+    if (!self)
+        return true;
+    emit editBufferLoaded(category, voice);
+    if (self)
+        emit enterCompareMode(false);
+    if (self)
+        NotifyAll();
+    return true;
+}
+
+bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return false;
+    {
+        TMemAPILocker lock(m_owner);
+        if (!front->CopyEditBufferToVoice(category, voice))
+            return false;
+    }
+    NotifyAll();
+    {
+        QMutexLocker locker(&m_stateMutex);
+        m_editBufferDirty = false;
+    }
+    m_voiceLibraryDirty = true;
+    emit voiceStored(category, voice);
+    return true;
+}
+
+void QuarnIMemAPIQObject::setCompareMode(bool on)
+{
+    CSynthMemory* front = memory();
+    IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
+    if (!front || !services || !front->controller())
+        return;
+    if (on != front->compareMode()) {
+        m_compareSwitching = true;
+        front->setCompareMode(on);
+        // Category and voice are known when the edit buffer holds a stored voice.
+        short type = -1, category = -1, voice = -1;
+        bool known = false;
+        {
+            TMemAPILocker lock(m_owner);
+            known = front->controller()->GetEditBufferInfo(type, category, voice) == 0;
+        }
+        QWidget* window = nullptr;
+        if (on) {
+            services->CS_openEditor(DialogsModule::guid, kSendStoredSourceAction, &window, nullptr,
+                                    true);
+            if (known) {
+                TMemAPILocker lock(m_owner);
+                front->controller()->VceMem()->cacheEditBuffer(nullptr, true);
+                if (front->CopyVoiceToEditBuffer(category, voice))
+                    front->controller()->ResetLink();
+            }
+        } else {
+            if (known) {
+                TMemAPILocker lock(m_owner);
+                front->controller()->VceMem()->restoreEditBuffer(nullptr, true);
+            }
+            services->CS_openEditor(DialogsModule::guid, kSendEditBufferAction, &window, nullptr,
+                                    true);
+            TMemAPILocker lock(m_owner);
+            front->controller()->ResetLink();
+        }
+        m_compareSwitching = false;
+        NotifyAll();
+        emit editBufferLoaded(-2, -2);
+    }
+    emit enterCompareMode(on);
+}
+
+bool QuarnIMemAPIQObject::compareMode()
+{
+    CSynthMemory* front = memory();
+    return front && front->compareMode();
+}
+
+void QuarnIMemAPIQObject::setMonitorMode(bool on) { m_monitorMode = on; }
+bool QuarnIMemAPIQObject::monitorMode() { return m_monitorMode; }
+
+bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, short dest)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return false;
+    {
+        TMemAPILocker lock(m_owner);
+        if (!front->MoveVoicesInBank(category, first, last, dest))
+            return false;
+    }
+    NotifyAll();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auditions: one voice sent paced by the bulk timer
+
+void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short voice)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return;
+    {
+        TMemAPILocker lock(m_owner);
+        front->BulkDumpImportLibraryVoice(libraryFile(handle), category, voice, this);
+    }
+    m_sendInterval = 0;
+    startTimer(m_bulkTimer, 0);
+}
+
+void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return;
+    {
+        TMemAPILocker lock(m_owner);
+        front->BulkDumpVoice(category, voice, this);
+    }
+    m_sendInterval = 0;
+    startTimer(m_bulkTimer, 0);
+}
+
+void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
+{
+    CSynthMemory* front = memory();
+    if (!front || !front->controller())
+        return;
+    short type = 0, source = 0, voice = 0;
+    {
+        TMemAPILocker lock(m_owner);
+        if (front->controller()->GetEditBufferInfo(type, source, voice) != 0)
+            return;
+        front->BulkDumpEditBuffer(this, category);
+    }
+    m_sendInterval = 0;
+    startTimer(m_bulkTimer, 0);
+}
+
+void QuarnIMemAPIQObject::getEditBufferVoice(short& category, short& voice, bool& notStored)
+{
+    category = voice = 0;
+    notStored = true;
+    CSynthMemory* front = memory();
+    if (!front || !front->controller())
+        return;
+    short type = 0;
+    TMemAPILocker lock(m_owner);
+    notStored = front->controller()->GetEditBufferInfo(type, category, voice) != 0;
+}
+
+void QuarnIMemAPIQObject::setCurrDrumKeyChannel(int key)
+{
+    m_currentDrumKey = key;
+    emit signalDrumKeyNoteChange(key);
+}
+
+int QuarnIMemAPIQObject::getCurrDrumKeyChannel() { return m_currentDrumKey; }
+
+// ---------------------------------------------------------------------------------------------
+// Dirty states
+
+void QuarnIMemAPIQObject::setEditBufferDirty(bool value) { dirty(value); }
+bool QuarnIMemAPIQObject::isVoiceLibraryDirty() { return m_voiceLibraryDirty; }
+void QuarnIMemAPIQObject::setVoiceLibraryDirty(bool value) { m_voiceLibraryDirty = value; }
+bool QuarnIMemAPIQObject::isDocDirty() { return isVoiceLibraryDirty(); }
+void QuarnIMemAPIQObject::setDocDirty(bool value) { setVoiceLibraryDirty(value); }
+
+// ---------------------------------------------------------------------------------------------
+// Edit-voice name, by the ten name notifiers of each voice type
+
+QString QuarnIMemAPIQObject::getEditVoiceName()
+{
+    if (!m_nameNotifiersMade)
+        return QString();
+    int type = 0;
+    QString text;
+    getEditVoiceType(type, text);
+    QString name;
+    for (CSimpleNotifier* notifier : *nameNotifiers(type)) {
+        const int value = notifier ? notifier->getValue() : 0;
+        if (value == 0)
+            break;
+        name += QChar(value & 0xFF);
+    }
+    return name;
+}
+
+void QuarnIMemAPIQObject::setEditVoiceName(const QString& name, int type)
+{
+    NameNotifiers* notifiers = nameNotifiers(type);
+    if (m_compareSwitching || !notifiers)
+        return;
+    const QByteArray bytes = name.toLatin1();
+    for (int i = 0; i < kNameCharacters; ++i) {
+        if (CSimpleNotifier* notifier = (*notifiers)[i])
+            notifier->setValue(i < bytes.size() ? static_cast<unsigned char>(bytes.at(i)) : 0);
+    }
+}
+
+void QuarnIMemAPIQObject::getEditVoiceType(int& type, QString& text)
+{
+    short category = 0, voice = 0;
+    bool notStored = false;
+    getEditBufferVoice(category, voice, notStored);
+    const QString name = bankName(category);
+    if (name.contains(QLatin1String("Norm"))) {
+        type = 0;
+        text = QStringLiteral("Normal");
+    } else if (name.contains(QLatin1String("Drum"))) {
+        type = 1;
+        text = QStringLiteral("Drum");
+    } else {
+        type = 2;
+        text = QStringLiteral("Plugin");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expansion boards and their native-parameter dialogs
+
+void QuarnIMemAPIQObject::selectPluginBoard(int board, bool check)
+{
+    CSynthMemory* front = memory();
+    if (!front || !front->controller())
+        return;
+    TMemAPILocker lock(m_owner);
+    front->controller()->SelectPlugInBoard(board, check);
+}
+
+void QuarnIMemAPIQObject::initPluginBoardData()
+{
+    CSynthMemory* front = memory();
+    if (!front || !front->controller())
+        return;
+    TMemAPILocker lock(m_owner);
+    front->controller()->InitPlugInBoardData();
+    front->controller()->SelectPlugInBoard(-1, true);
+}
+
+void QuarnIMemAPIQObject::setPluginBoardCheck(bool check)
+{
+    CSynthMemory* front = memory();
+    if (!front || !front->controller())
+        return;
+    TMemAPILocker lock(m_owner);
+    front->controller()->m_bPlugInBoardCheck = check;
+}
+
+void QuarnIMemAPIQObject::NP_editorClosing(const QString& board)
+{
+    if (m_nativeParams)
+        m_nativeParams->editorClosing(board);
+}
+
+void QuarnIMemAPIQObject::NP_setCurrentNativeParamsEditor(const QString& board, QWidget* window)
+{
+    if (m_nativeParams)
+        m_nativeParams->setCurrentNativeParamsEditor(board, window);
+}
+
+bool QuarnIMemAPIQObject::NP_anyPluginNativeParamsDialogsOpen()
+{
+    return m_nativeParams && m_nativeParams->anyPluginNativeParamsDialogsOpen();
+}
+
+QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString& board, bool all,
+                                                                  IClientServices* services)
+{
+    return m_nativeParams ? m_nativeParams->closeAllButOneNativeParamsDialog(board, all, services)
+                          : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Monitor voice, flush and MIDI suppression
+
+bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
+{
+    if (!force && category == m_monitorCategory && voice == m_monitorVoice
+        && handle == m_monitorHandle)
+        return false;
+    m_monitorCategory = category;
+    m_monitorVoice = voice;
+    m_monitorHandle = handle;
+    return category != -2;
+}
+
+void QuarnIMemAPIQObject::getMonitorVoice(int& category, int& voice, void*& handle)
+{
+    category = m_monitorCategory;
+    voice = m_monitorVoice;
+    handle = m_monitorHandle;
+}
+
+void QuarnIMemAPIQObject::flush(bool compare)
+{
+    CSynthMemory* front = memory();
+    if (front && front->controller()) {
+        CPrmCtrl* controller = front->controller();
+        TMemAPILocker lock(m_owner);
+        const auto relink = [controller](unsigned char element, unsigned char channel) {
+            unsigned char address[3] = {element, channel, 0};
+            PRMINFO info;
+            unsigned char* data = nullptr;
+            unsigned char size = 0;
+            if (controller->GetPrmInfo(0, address, info)
+                && controller->GetData(0, address, data, size) && data)
+                controller->ResetLink(0, address, data, size, info.link);
+        };
+        for (int element = 0; element < kElements; ++element)
+            relink(kElementEQ, static_cast<unsigned char>(element));
+        relink(kDrumKeyEQ, static_cast<unsigned char>(m_currentDrumKey));
+    }
+    emit editBufferLoaded(compare ? -2 : -1, compare ? -2 : -1);
+    NotifyAll();
+}
+
+void QuarnIMemAPIQObject::suppressMIDI(bool on)
+{
+    CSynthMemory* front = memory();
+    if (!front || !front->bankController())
+        return;
+    m_midiSuppression += on ? 1 : -1;
+    if (m_midiSuppression >= 0) {
+        TMemAPILocker lock(m_owner);
+        front->bankController()->SuppressMIDI(m_midiSuppression > 0);
+    }
+}

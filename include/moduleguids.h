@@ -1,0 +1,24 @@
+#pragma once
+// Module identities of the add-ons, by which every part of the system opens their editors
+// (IClientServices::CS_openEditor, CS_isEditorOpened).
+
+#include <QUuid>
+
+namespace DialogsModule {
+inline const QUuid guid{QStringLiteral("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}")};
+}
+namespace NormalElementModule {
+inline const QUuid guid{QStringLiteral("{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}")};
+}
+namespace DrumKeyModule {
+inline const QUuid guid{QStringLiteral("{e3d3ad7b-79ea-49dc-8d0f-5ea17650c19c}")};
+}
+namespace VoiceLibraryModule {
+inline const QUuid guid{QStringLiteral("{c982c1c9-df7d-456e-9147-e7b66a941757}")};
+}
+namespace DetailDialogsModule {
+inline const QUuid guid{QStringLiteral("{cd38dc80-836e-4644-93c8-61fc10c5f9c0}")};
+}
+namespace LFOModule {
+inline const QUuid guid{QStringLiteral("{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}")};
+}
