@@ -5,6 +5,8 @@
 #include "prmctrl.h"
 #include "tmidiproxyinout.h"
 
+#include <QtGlobal>
+
 #include <cstring>
 #include <new>
 
@@ -312,9 +314,28 @@ int CMidiCtrl::SendExclMsg(const unsigned char* bytes, int length)
         return 0;
     }
     TMIDIProxyInOut* proxy = m_controller ? m_controller->MIDI(m_port) : nullptr;
-    if (proxy)
+    if (proxy && carriesOnly7BitData(bytes, length))
         proxy->write(length, bytes);
     return 0;
+}
+
+// Values of 0x80 and above can reach a message: parameter writes apply no limits, and files of
+// earlier models can bring such bytes into stored voices. Inside a message the instrument would
+// take one for a status byte and lose the rest of the stream, so such a message is not sent.
+bool CMidiCtrl::carriesOnly7BitData(const unsigned char* bytes, int length)
+{
+    if (!bytes || length <= 0)
+        return false;
+    const bool sysEx = bytes[0] == 0xF0;
+    const int end = sysEx && bytes[length - 1] == 0xF7 ? length - 1 : length;
+    for (int i = 1; i < end; ++i) {
+        if (bytes[i] & 0x80) {
+            qWarning("MIDI message of %d bytes not sent: data byte %d is 0x%02X, above 0x7F",
+                     length, i, bytes[i]);
+            return false;
+        }
+    }
+    return true;
 }
 
 void CMidiCtrl::SendChMsg(unsigned char status, unsigned char d1, unsigned char d2)

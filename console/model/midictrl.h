@@ -61,6 +61,9 @@ public:
     void ChangeDataAssignRule(unsigned char* message, short size, short base, short rule) const;
     static unsigned char GetCheckSum(const unsigned char* data, short len);
     int SendExclMsg(const unsigned char* bytes, int length);
+    // Every byte after the status byte (F0 .. F7: between them) is below 0x80; anything else is
+    // refused with a logged warning.
+    static bool carriesOnly7BitData(const unsigned char* bytes, int length);
     void SendChMsg(unsigned char status, unsigned char d1, unsigned char d2);
     void SendChMsg(unsigned char status, unsigned char d1);
 

@@ -50,7 +50,24 @@ private Q_SLOTS:
     void notifyAllRefreshesEveryObserverOnlyOnTheGuiThread();
     void sysExOnPortZeroReachesTheBulkReceiver();
     void writeMIDIGoesToTheMainPort();
+    void valuesAbove7BitsAreNeverSent_data();
+    void valuesAbove7BitsAreNeverSent();
+    void dumpsOfVoicesWithBytesAbove7BitsAreNotSent();
 };
+
+namespace {
+// Every byte between F0 and F7 of each message is a data byte below 0x80.
+bool all7Bit(const QList<QByteArray>& messages)
+{
+    for (const QByteArray& message : messages) {
+        for (qsizetype i = 1; i + 1 < message.size(); ++i) {
+            if (quint8(message.at(i)) & 0x80)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
 
 void TestConsoleParams::writeRule_data()
 {
@@ -340,6 +357,53 @@ void TestConsoleParams::writeMIDIGoesToTheMainPort()
     rig.api()->MAPI_associate(nullptr, &rig.prefs, 0, nullptr);
     QCOMPARE(rig.api()->MAPI_writeMIDI(note.constData(), note.size()), KtResult::Ok);
     QCOMPARE(rig.port.messages.size(), 1);
+}
+
+void TestConsoleParams::valuesAbove7BitsAreNeverSent_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<int>("value");
+    // 40 07 02 is one byte stored as given; 4C 20 40 three bytes (the board identity).
+    QTest::newRow("0x80") << 0x07 << 0x02 << 0x80;
+    QTest::newRow("0xFF") << 0x07 << 0x02 << 0xFF;
+    QTest::newRow("three bytes 0xFFFFFF") << 0x20 << 0x40 << 0xFFFFFF;
+}
+
+void TestConsoleParams::valuesAbove7BitsAreNeverSent()
+{
+    QFETCH(int, channel);
+    QFETCH(int, param);
+    QFETCH(int, value);
+    ConsoleRig rig;
+    const int element = channel == 0x07 ? 0x40 : 0x4C;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not sent")));
+    // The write path applies no limits: the value is stored, but no message carries it.
+    QVERIFY(rig.console->synthMemory()->SetIndParamAndDirtyInternal(element, channel, param,
+                                                                    value, 0xFF));
+    QCOMPARE(rig.console->synthMemory()->GetIndParamInternal(element, channel, param), value);
+    QVERIFY(rig.port.messages.isEmpty());
+    // A 7-bit value still goes out.
+    rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, 0x11, ~0u,
+                                IMemAPI::ePostMarkSendDirty);
+    QCOMPARE(rig.port.messages.size(), 1);
+}
+
+void TestConsoleParams::dumpsOfVoicesWithBytesAbove7BitsAreNotSent()
+{
+    ConsoleRig rig;
+    CSynthMemory& memory = *rig.console->synthMemory();
+    // An imported file brought a byte 0x80 into voice 3 of the first bank.
+    int size = 0;
+    unsigned char* voice = memory.controller()->GetVoiceMem(0, 3, &size);
+    QVERIFY(voice && size > 100);
+    voice[100] = 0x80;
+    memory.sendUserVoiceBulk(0, nullptr);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not sent")));
+    while (memory.continueBulkSend()) {
+    }
+    QVERIFY(rig.port.messages.size() > 128);
+    QVERIFY(all7Bit(rig.port.messages));
 }
 
 QTEST_MAIN(TestConsoleParams)

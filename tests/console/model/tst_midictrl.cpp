@@ -125,9 +125,10 @@ private Q_SLOTS:
                                                << hexBytes("C2 7F 00");
         QTest::newRow("single value 80 with an address sends the address")
             << 3 << 1 << hexBytes("05") << hexBytes("80") << hexBytes("C2 05 00");
-        QTest::newRow("single value 80 without an address") << 3 << 0 << QByteArray()
-                                                            << hexBytes("80")
-                                                            << hexBytes("C2 80 00");
+        // 80 would be read as a status byte by the instrument: nothing is sent.
+        QTest::newRow("single value 80 without an address: nothing") << 3 << 0 << QByteArray()
+                                                                     << hexBytes("80")
+                                                                     << QByteArray();
     }
     void channelForms()
     {
