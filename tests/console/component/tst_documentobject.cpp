@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void editVoiceNameNotifiers();
     void editVoiceType_data();
     void editVoiceType();
+    void stressWorkersAndTheGuiThreadTogether();
 };
 
 void TestDocumentObject::signalsConnectByName_data()
@@ -455,6 +457,58 @@ void TestDocumentObject::editVoiceType()
     rig.console->qself()->getEditVoiceType(answer, name);
     QCOMPARE(answer, type);
     QCOMPARE(name, text);
+}
+
+// Workers change the dirty state, ask for refreshes and report remote focus while the GUI thread
+// changes the dirty state, refreshes and reads the remote focus itself. Qt's posted-event queue
+// is handled only after the workers ended: its locking is Qt's own and invisible to
+// ThreadSanitizer, under which this test runs too. Afterwards the last dirty signal equals the
+// flag and the gates are open again.
+void TestDocumentObject::stressWorkersAndTheGuiThreadTogether()
+{
+    ConsoleRig rig;
+    QuarnIMemAPIQObject* document = rig.console->qself();
+    QSignalSpy dirtySignals(document, &QuarnIMemAPIQObject::onDirty);
+    QSignalSpy focus(document, &QuarnIMemAPIQObject::remoteControlFocus);
+    EventCounter refreshes(document, NotifyAllMessage::kType);
+    TCountingProxy observer;
+    rig.api()->MAPI_registerObserver(&observer, ObserverKey(0x40, 2, 0x07), nullptr);
+    std::atomic<bool> go{false};
+    std::atomic<int> running{0};
+    constexpr int kRounds = 2000;
+    const auto worker = [&](int seed) {
+        ++running;
+        while (!go.load()) {
+        }
+        for (int i = 0; i < kRounds; ++i) {
+            document->dirty((i + seed) % 3 == 0);
+            document->NotifyAll();
+            document->internalRemoteControlFocus(seed, i & 0x7F, 1);
+        }
+        --running;
+    };
+    std::thread a(worker, 0);
+    std::thread b(worker, 1);
+    while (running.load() < 2) {
+    }
+    go = true;
+    int round = 0;
+    while (running.load() > 0 || round < 100) {
+        document->dirty(++round % 2 == 0);
+        document->NotifyAll();
+        document->internalRemoteControlFocusSlot();
+    }
+    a.join();
+    b.join();
+    QVERIFY(!dirtySignals.isEmpty());
+    QTRY_COMPARE(dirtySignals.last().at(0).toBool(), document->isEditBufferDirty());
+    QVERIFY(observer.calls >= round);
+    QVERIFY(!focus.isEmpty());
+    // One more refresh from a worker is posted: the gate is open again.
+    const int before = refreshes.count;
+    std::thread last([document] { document->NotifyAll(); });
+    last.join();
+    QTRY_COMPARE(refreshes.count, before + 1);
 }
 
 QTEST_MAIN(TestDocumentObject)
