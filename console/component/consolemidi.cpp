@@ -3,14 +3,25 @@
 
 #include "quarnimemapi.h"
 
+#include "consolepreferences.h"
+#include "guidconversion.h"
 #include "hxportdata.h"
+#include "imidiportaccessor.h"
+#include "iprefsquery.h"
 #include "memapilocker.h"
+#include "miditransport.h"
+#include "prmctrl.h"
+#include "quarnimemapiqobject.h"
 #include "resultcodes.h"
+#include "settingsstore.h"
 #include "synthmemory.h"
 #include "tmidiproxyinout.h"
 
+#include <QSettings>
 #include <QUuid>
 #include <QVariant>
+
+#include <cstdlib>
 
 long QuarnIMemAPI::MAPI_writeMIDI(const void* bytes, int length) const
 {
@@ -45,16 +56,156 @@ long QuarnIMemAPI::MAPI_readMIDIFromPort(int port, const void* bytes, int length
     return KtResult::Ok;
 }
 
-long QuarnIMemAPI::MAPI_setPortsFromPreferences() { return KtResult::Ok; }
+namespace {
 
-QVariant QuarnIMemAPI::FindPortDescriptor(QUuid, bool, TMIDIProxyInOut*) { return QVariant(); }
+// Preferences of one port pair: the identities and names of its input and output.
+struct PortPairPrefs {
+    int inputPort;
+    int outputPort;
+    int inputName;
+    int outputName;
+};
 
-void QuarnIMemAPI::ReleaseHXPORTMemory(tagHXPORTDATA&) {}
+constexpr PortPairPrefs kMainPairPrefs{ConsolePref::kInputPort, ConsolePref::kOutputPort,
+                                       ConsolePref::kInputPortName,
+                                       ConsolePref::kOutputPortName};
+constexpr PortPairPrefs kRemotePairPrefs{ConsolePref::kRemoteInputPort,
+                                         ConsolePref::kRemoteOutputPort,
+                                         ConsolePref::kRemoteInputPortName,
+                                         ConsolePref::kRemoteOutputPortName};
 
-bool QuarnIMemAPI::connected_port(int, int) const { return false; }
+QUuid portPreference(const IPrefsQuery& prefs, int id)
+{
+    return QUuid(prefs.getProperty(id).toString());
+}
 
-unsigned char QuarnIMemAPI::put_synth_in_multi_mode() { return 0; }
+// A port identity that the preferences lack comes from the settings store's key, as text (the
+// null identity's text when the key is missing too).
+void fillPortFromStore(IPrefsQuery& prefs, int id, const QSettings& store, const QString& key)
+{
+    if (portPreference(prefs, id).isNull())
+        prefs.setProperty(id, QUuid(store.value(key, QString()).toString()).toString());
+}
 
-void QuarnIMemAPI::autoSetRemotePorts() {}
+// A number that the preferences hold as 0 comes from the settings store's key (0 when missing).
+void fillNumberFromStore(IPrefsQuery& prefs, int id, const QSettings& store, const QString& key)
+{
+    if (prefs.getProperty(id).toInt() == 0)
+        prefs.setProperty(id, store.value(key, 0).toInt());
+}
 
-void QuarnIMemAPI::remoteSurfaceNotification_bridge(QObject*) {}
+} // namespace
+
+long QuarnIMemAPI::MAPI_setPortsFromPreferences()
+{
+    TMemAPILocker lock(this);
+    if (!m_prefs)
+        return KtResult::Ok;
+    IPrefsQuery& prefs = *m_prefs;
+
+    {
+        const QSettings store(SettingsStore::kFormat, SettingsStore::kScope,
+                              SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
+        fillPortFromStore(prefs, ConsolePref::kInputPort, store, SettingsStore::kInGuid);
+        fillPortFromStore(prefs, ConsolePref::kOutputPort, store, SettingsStore::kOutGuid);
+        fillPortFromStore(prefs, ConsolePref::kRemoteInputPort, store, SettingsStore::kInRGuid);
+        fillPortFromStore(prefs, ConsolePref::kRemoteOutputPort, store, SettingsStore::kOutRGuid);
+        fillNumberFromStore(prefs, ConsolePref::kDeviceNumber, store, SettingsStore::kConsoleID);
+        fillNumberFromStore(prefs, ConsolePref::kBulkTransmitInterval, store,
+                            SettingsStore::kDumpTransmitInterval);
+        fillNumberFromStore(prefs, ConsolePref::kMidiChannel, store, SettingsStore::kMidiCh);
+    }
+
+    const auto selectPair = [this, &prefs](TMIDIProxyInOut* proxy, int pairIndex,
+                                           const PortPairPrefs& ids) {
+        if (!proxy)
+            return;
+        const QUuid ports[2] = {portPreference(prefs, ids.inputPort),
+                                portPreference(prefs, ids.outputPort)};
+        const QString inputName = FindPortDescriptor(ports[0], false, proxy).toString();
+        const QString outputName = FindPortDescriptor(ports[1], true, proxy).toString();
+        // A port that is not there keeps the name it had; the proxy decides about its identity.
+        if (!inputName.isEmpty())
+            prefs.setProperty(ids.inputName, inputName);
+        if (!outputName.isEmpty())
+            prefs.setProperty(ids.outputName, outputName);
+        proxy->selectPorts(ports, pairIndex);
+    };
+    selectPair(m_ioProxy, 0, kMainPairPrefs);
+    selectPair(m_remoteProxy, 1, kRemotePairPrefs);
+
+    if (m_synthMemory) {
+        m_synthMemory->setDeviceID(prefs.getProperty(ConsolePref::kDeviceNumber).toInt());
+        m_synthMemory->SetMidiCh(prefs.getProperty(ConsolePref::kMidiChannel).toInt());
+    }
+    return KtResult::Ok;
+}
+
+QVariant QuarnIMemAPI::FindPortDescriptor(QUuid id, bool output, TMIDIProxyInOut* proxy)
+{
+    // The shell's port proxy enumerates the ports; any other proxy has no names to give.
+    auto* accessor = dynamic_cast<IMIDIPortAccessor*>(proxy);
+    if (!accessor)
+        return QVariant(QString());
+
+    tagHXPORTDATA table;
+    TMIDITransport::MIDIPorts(accessor, output, &table);
+    QString name;
+    for (uint32_t i = 0; table.entries && i < table.count; ++i) {
+        const PortTableEntry& entry = table.entries[i];
+        if (Guid2QUuid(entry.id) == id) {
+            if (entry.name)
+                name = QString::fromUtf16(entry.name);
+            break;
+        }
+    }
+    ReleaseHXPORTMemory(table);
+    return QVariant(name);
+}
+
+void QuarnIMemAPI::ReleaseHXPORTMemory(tagHXPORTDATA& table)
+{
+    if (table.entries) {
+        for (uint32_t i = 0; i < table.count; ++i)
+            std::free(table.entries[i].name);
+        std::free(table.entries);
+    }
+    table.entries = nullptr;
+}
+
+bool QuarnIMemAPI::connected_port(int index, int direction) const
+{
+    TMemAPILocker lock(this);
+    const TMIDIProxyInOut* proxy = MAPI_ioProxy(index);
+    return proxy && !proxy->portIdentity(direction).isNull();
+}
+
+unsigned char QuarnIMemAPI::put_synth_in_multi_mode()
+{
+    TMemAPILocker lock(this);
+    if (!m_ioProxy || !m_prefs || !connected_port(0, 1))
+        return 0;
+    const int device = m_prefs->getProperty(ConsolePref::kDeviceNumber).toInt();
+    const unsigned char message[] = {0xF0, 0x43, static_cast<unsigned char>(0x10 | (device & 0x0F)),
+                                     0x7F, 0x00, 0x0A, 0x00, 0x01, 0x03, 0xF7};
+    return static_cast<unsigned char>(m_ioProxy->write(int(sizeof message), message));
+}
+
+void QuarnIMemAPI::autoSetRemotePorts()
+{
+    // Selects nothing: the remote ports come from the preferences alone.
+    TMemAPILocker lock(this);
+}
+
+void QuarnIMemAPI::remoteSurfaceNotification_bridge(QObject* target)
+{
+    // The console's document object stands for the console.
+    auto* document = qobject_cast<QuarnIMemAPIQObject*>(target);
+    QuarnIMemAPI* console = document ? document->owner() : nullptr;
+    if (!console)
+        return;
+    TMemAPILocker lock(console);
+    if (CSynthMemory* memory = console->synthMemory(); memory && memory->controller())
+        memory->controller()->m_bRemotePluginMode = true;
+    console->autoSetRemotePorts();
+}

@@ -1,6 +1,7 @@
 #include "quarnimemapi.h"
 
 #include "appserver.h"
+#include "consolepreferences.h"
 #include "corefoundation.h"
 #include "iprefsquery.h"
 #include "lookuputility.h"
@@ -24,11 +25,6 @@
 #include <QWidget>
 
 namespace {
-
-// Preferences the console reads and writes.
-constexpr int kPrefDeviceNumber = 0;
-constexpr int kPrefPresetVoicesStored = 518;
-constexpr int kPrefMidiChannel = 519;
 
 // Display tables of MAPI_getDisplayStringForValue.
 enum DisplayTable {
@@ -642,10 +638,10 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
             m_synthMemory->SetMIDI(proxy, 0);
             if (prefs) {
                 const CPrmCtrl* controller = m_synthMemory->controller();
-                prefs->setProperty(kPrefPresetVoicesStored,
+                prefs->setProperty(ConsolePref::kPresetVoicesStored,
                                    controller && controller->m_bPresetVoiceStored ? 1 : 0);
-                m_synthMemory->setDeviceID(prefs->getProperty(kPrefDeviceNumber).toInt());
-                m_synthMemory->SetMidiCh(prefs->getProperty(kPrefMidiChannel).toInt());
+                m_synthMemory->setDeviceID(prefs->getProperty(ConsolePref::kDeviceNumber).toInt());
+                m_synthMemory->SetMidiCh(prefs->getProperty(ConsolePref::kMidiChannel).toInt());
             }
         }
         return KtResult::Ok;
