@@ -1,22 +1,359 @@
 // The document object's bulk transfers: receives with one retry, sends after an identity check,
 // pacing by the bulk timer, and the relays of the bulk engine's reports.
+//
+// Threads: the slots run on the GUI thread, except the engine's reports (onRcvBulk,
+// onRcvProgressChanged, OnRcvErrorOccured, onRcvIdentityReply and, after a reply, the send it
+// starts), which come on the MIDI input thread inside the memory-API lock. The engine is only
+// touched under that lock, so a request or stop on the GUI thread never runs into a dump being
+// stored. The request and identity states are read and written under the state mutex; timers are
+// started and stopped through startTimer and stopTimer, which post to the GUI thread.
 
 #include "quarnimemapiqobject.h"
 
-void QuarnIMemAPIQObject::requestPresetVoiceBulk() {}
-void QuarnIMemAPIQObject::requestMultiBulk() {}
-void QuarnIMemAPIQObject::requestUserVoiceBulk(int) {}
-void QuarnIMemAPIQObject::sendMultiBulk() {}
-void QuarnIMemAPIQObject::sendUserVoiceBulk(int) {}
-void QuarnIMemAPIQObject::bulkTimer() {}
-void QuarnIMemAPIQObject::stopBulkRequest() {}
-void QuarnIMemAPIQObject::cancelBulkReceive() {}
-void QuarnIMemAPIQObject::onRcvIdentityReply() {}
-void QuarnIMemAPIQObject::identityReplyTimeOut() {}
-void QuarnIMemAPIQObject::specialBulkRequestTimeOuted() {}
-void QuarnIMemAPIQObject::onRcvProgressChanged(int) {}
-void QuarnIMemAPIQObject::onSendProgressChanged(int, int) {}
+#include "documentevents.h"
+#include "iprefsquery.h"
+#include "memapilocker.h"
+#include "prmctrl.h"
+#include "quarnimemapi.h"
+#include "synthmemory.h"
+#include "utilities.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMutexLocker>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+// Preferences: milliseconds between the messages of a send, and whether the preset voices were
+// received.
+constexpr int kPrefTransmitInterval = 516;
+constexpr int kPrefPresetVoicesStored = 518;
+// The pace without preferences, and the least pace when the instrument did not answer the
+// identity request.
+constexpr int kDefaultTransmitIntervalMs = 30;
+constexpr int kUnansweredIdentityIntervalMs = 15;
+// An interval of -1 leaves the interval byte out of a request: the retry's form.
+constexpr int kNoIntervalByte = -1;
+
+// The values of the request state and of the identity state (the latter is idle also while the
+// answer is awaited).
+enum RequestState : int32_t { kRequestIdle = 0, kRequestSent = 1 };
+enum IdentityState : int32_t { kIdentityIdle = 0, kIdentityTimedOut = 2, kIdentityAnswered = 3 };
+
+// Set on the thread that hands an identity check's outcome on, while it does.
+thread_local bool t_handingOnIdentityCheck = false;
+
+// The wait cursor for a scope, where there is a GUI to show it.
+class WaitCursor {
+public:
+    WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_shown;
+};
+
+// The outcome of the identity check goes to the object's own send (connected directly) and to
+// whoever else listens.
+void handOnIdentityCheck(QuarnIMemAPIQObject& document, int category)
+{
+    const QScopedValueRollback<bool> handingOn(t_handingOnIdentityCheck, true);
+    emit document.identityReplyChecked(category);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+void QuarnIMemAPIQObject::requestPresetVoiceBulk()
+{
+    requestBulk(BulkRequestForm::PresetVoices, 0, sender() == m_specialRequestTimer);
+}
+
+void QuarnIMemAPIQObject::requestMultiBulk()
+{
+    requestBulk(BulkRequestForm::Multi, 0, sender() == m_specialRequestTimer);
+}
+
+void QuarnIMemAPIQObject::requestUserVoiceBulk(int bank)
+{
+    requestBulk(BulkRequestForm::UserVoices, bank, false);
+}
+
+void QuarnIMemAPIQObject::specialBulkRequestTimeOuted()
+{
+    requestBulk(BulkRequestForm::UserVoices, -1, true);
+}
+
+// A call from the dialog always starts a new exchange, also while another request waits for its
+// answer: the new bank is asked for. Only the special-request timer's time-out is the retry: the
+// pending request once more, without interval byte, and then no time-out any more (the receive
+// dialog's own time-out ends a receive that still gets nothing).
+void QuarnIMemAPIQObject::requestBulk(BulkRequestForm form, int bank, bool retry)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return;
+    int interval = kNoIntervalByte;
+    if (retry) {
+        QMutexLocker locker(&m_stateMutex);
+        // A dump or a stop came first: nothing is to be repeated.
+        if (m_requestState != kRequestSent)
+            return;
+        m_requestState = kRequestIdle;
+        bank = m_requestBank;
+    } else {
+        interval = getTransmitInterval();
+        stopTimer(m_specialRequestTimer);
+    }
+    disconnect(m_specialRequestTimer, SIGNAL(timeout()), nullptr, nullptr);
+    if (!retry) {
+        // Armed before the request goes out: its answer may come on the MIDI input thread at
+        // once and must find the request pending.
+        {
+            QMutexLocker locker(&m_stateMutex);
+            m_requestState = kRequestSent;
+            m_requestBank = bank;
+        }
+        switch (form) {
+        case BulkRequestForm::UserVoices:
+            connect(m_specialRequestTimer, SIGNAL(timeout()), this,
+                    SLOT(specialBulkRequestTimeOuted()));
+            break;
+        case BulkRequestForm::PresetVoices:
+            connect(m_specialRequestTimer, SIGNAL(timeout()), this, SLOT(requestPresetVoiceBulk()));
+            break;
+        case BulkRequestForm::Multi:
+            connect(m_specialRequestTimer, SIGNAL(timeout()), this, SLOT(requestMultiBulk()));
+            break;
+        }
+        startTimer(m_specialRequestTimer, m_requestTimeoutMs);
+    }
+    TMemAPILocker lock(m_owner);
+    switch (form) {
+    case BulkRequestForm::UserVoices:
+        front->requestUserVoiceBulk(bank, this, interval);
+        break;
+    case BulkRequestForm::PresetVoices:
+        front->requestPresetVoiceBulk(this, interval);
+        break;
+    case BulkRequestForm::Multi:
+        front->requestMultiBulk(this, interval);
+        break;
+    }
+}
+
+// Every dump of the running request comes here, on the MIDI input thread: the first ends the
+// wait for an answer. The timer's connection stays until the GUI thread changes it (a new
+// request, the retry, a stop): a time-out that still comes finds the request answered.
+void QuarnIMemAPIQObject::onRcvBulk()
+{
+    {
+        QMutexLocker locker(&m_stateMutex);
+        if (m_requestState == kRequestIdle)
+            return;
+        m_requestState = kRequestIdle;
+    }
+    stopTimer(m_specialRequestTimer);
+}
+
+void QuarnIMemAPIQObject::onRcvProgressChanged(int percent)
+{
+    emit bulkProgressChanged(percent);
+    if (percent <= 99 || !m_owner)
+        return;
+    if (NS_Utilities::mainThreadRunning())
+        onReceiveCompleted();
+    else
+        QCoreApplication::postEvent(this, new ReceiveCompleted);
+}
+
 void QuarnIMemAPIQObject::OnRcvErrorOccured(int code) { emit bulkRcvErrorOccurred(code); }
-void QuarnIMemAPIQObject::onRcvBulk() {}
-int QuarnIMemAPIQObject::getTransmitInterval() const { return 30; }
-void QuarnIMemAPIQObject::onReceiveCompleted() {}
+
+void QuarnIMemAPIQObject::onReceiveCompleted()
+{
+    if (!m_owner)
+        return;
+    CSynthMemory* front = memory();
+    {
+        TMemAPILocker lock(m_owner);
+        IPrefsQuery* prefs = m_owner->MAPI_prefs();
+        if (prefs && front) {
+            const CPrmCtrl* controller = front->controller();
+            prefs->setProperty(kPrefPresetVoicesStored,
+                               QVariant(controller && controller->m_bPresetVoiceStored ? 1 : 0));
+        }
+        m_dirty = true;
+    }
+    {
+        const WaitCursor cursor;
+        emit voiceLibraryModified();
+    }
+    stopBulkRequest();
+    NotifyAll();
+}
+
+void QuarnIMemAPIQObject::cancelBulkReceive()
+{
+    stopBulkRequest();
+    const WaitCursor cursor;
+    m_voiceLibraryDirty = true;
+    emit voiceLibraryModified();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+int QuarnIMemAPIQObject::getTransmitInterval() const
+{
+    IPrefsQuery* prefs = m_owner ? m_owner->MAPI_prefs() : nullptr;
+    if (!prefs)
+        return kDefaultTransmitIntervalMs;
+    return std::max(0, prefs->getProperty(kPrefTransmitInterval).toInt());
+}
+
+void QuarnIMemAPIQObject::sendMultiBulk()
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return;
+    {
+        TMemAPILocker lock(m_owner);
+        m_sendInterval = 0;
+        front->sendMultiBulk(this);
+    }
+    startTimer(m_bulkTimer, 0);
+}
+
+// Called twice for one send: by the dialog, which starts the identity check, and by the check's
+// outcome (identityReplyChecked), which starts the send at the pace the outcome allows. After a
+// reply that runs on the MIDI input thread; the messages still go out from the GUI thread, where
+// the bulk timer runs.
+void QuarnIMemAPIQObject::sendUserVoiceBulk(int category)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return;
+    int state = kIdentityIdle;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        state = m_identityState;
+        if (state == kIdentityIdle) {
+            // A stop came between the check's outcome and this call: nothing is sent.
+            if (t_handingOnIdentityCheck)
+                return;
+            m_sendCategory = category;
+        } else {
+            m_identityState = kIdentityIdle;
+        }
+    }
+    // The check's own connection is made and undone under the memory-API lock, like the
+    // emission of the reply that uses it on the MIDI input thread.
+    if (state == kIdentityIdle) {
+        TMemAPILocker lock(m_owner);
+        connect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)),
+                Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+        // Armed before the request goes out, so that an early reply stops it.
+        startTimer(m_identityTimer, m_identityTimeoutMs);
+        front->sendIdentityReqBulk(this);
+        return;
+    }
+    const int transmit = getTransmitInterval();
+    const int interval =
+        state == kIdentityTimedOut ? std::max(transmit, kUnansweredIdentityIntervalMs) : transmit;
+    {
+        TMemAPILocker lock(m_owner);
+        disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
+        m_sendInterval = interval;
+        front->sendUserVoiceBulk(category, this);
+    }
+    startTimer(m_bulkTimer, interval);
+}
+
+void QuarnIMemAPIQObject::onRcvIdentityReply()
+{
+    int category = 0;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        m_identityState = kIdentityAnswered;
+        category = m_sendCategory;
+    }
+    stopTimer(m_identityTimer);
+    handOnIdentityCheck(*this, category);
+}
+
+void QuarnIMemAPIQObject::identityReplyTimeOut()
+{
+    int category = 0;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        m_identityState = kIdentityTimedOut;
+        category = m_sendCategory;
+    }
+    handOnIdentityCheck(*this, category);
+}
+
+// One queued message a run, re-armed until the queue is empty.
+void QuarnIMemAPIQObject::bulkTimer()
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return;
+    bool more = false;
+    {
+        TMemAPILocker lock(m_owner);
+        more = front->continueBulkSend();
+    }
+    if (more)
+        startTimer(m_bulkTimer, m_sendInterval);
+}
+
+// Only changes of the percentage are passed on; the segment of a multi-part send is not.
+void QuarnIMemAPIQObject::onSendProgressChanged(int percent, int)
+{
+    if (percent == m_lastSendProgress)
+        return;
+    m_lastSendProgress = percent;
+    if (percent == 100)
+        stopBulkRequest();
+    emit bulkProgressChanged(percent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stopping
+
+// Harmless while nothing runs. The bulk timer keeps running: its next run finds nothing queued
+// and does not re-arm.
+void QuarnIMemAPIQObject::stopBulkRequest()
+{
+    {
+        QMutexLocker locker(&m_stateMutex);
+        m_identityState = kIdentityIdle;
+        m_requestState = kRequestIdle;
+    }
+    stopTimer(m_identityTimer);
+    stopTimer(m_specialRequestTimer);
+    disconnect(m_specialRequestTimer, SIGNAL(timeout()), nullptr, nullptr);
+    TMemAPILocker lock(m_owner);
+    // Only the object's own connection: windows may listen to identityReplyChecked too.
+    disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
+    if (CSynthMemory* front = memory())
+        front->stopBulkRequest();
+}

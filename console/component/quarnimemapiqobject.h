@@ -227,6 +227,10 @@ private:
     void deliverDirty();
     // Posts an event of a one-pending gate: nothing while one of its kind is pending.
     bool enterGate(int32_t& gate);
+    // A bulk request with one retry (documentbulk.cpp): a new exchange, or the retry that the
+    // special-request timer's time-out sends.
+    enum class BulkRequestForm { UserVoices, PresetVoices, Multi };
+    void requestBulk(BulkRequestForm form, int bank, bool retry);
 
     int32_t m_remoteFocus[3] = {-1, -1, -1};
     QuarnIMemAPI* m_owner;
@@ -246,7 +250,7 @@ private:
     std::unique_ptr<NativeParamsHelper> m_nativeParams;
     mutable QMutex m_stateMutex; // the dirty change, the remote focus, the stop of transfers
     int32_t m_midiSuppression = 0;
-    int32_t m_sendInterval = 0;
+    std::atomic<int32_t> m_sendInterval{0}; // set by a send that an identity reply starts
     TODO_ITEM m_pendingFileAction = kNothing;
     QString m_pendingFileName;
     bool m_compareSwitching = false;
@@ -257,6 +261,7 @@ private:
     int32_t m_requestState = 0;
     int32_t m_sendCategory = 0;
     int32_t m_lastSendProgress = 0;
+    int32_t m_requestBank = 0; // the bank of the pending user-voice request, for its retry
     // onDirty's last value, so that a change made off the GUI thread still reaches the windows.
     bool m_signalledDirty = false;
     std::atomic<bool> m_dirtyDeliveryPending{false};

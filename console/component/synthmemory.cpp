@@ -807,6 +807,9 @@ void CSynthMemory::connectBulk(QObject* receiver, BulkLink link)
         return;
     const auto connectAll = [&](const auto& connections) {
         for (const BulkConnection& connection : connections) {
+            // One connection of each, however often a receiver starts again (a retry, a new
+            // request, another audition): a second would deliver every report twice.
+            QObject::disconnect(bulk, connection.signal, receiver, connection.slot);
             // The engine reports from the MIDI input thread; receivers marshal themselves.
             if (!QObject::connect(bulk, connection.signal, receiver, connection.slot,
                                   Qt::DirectConnection))

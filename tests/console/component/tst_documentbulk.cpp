@@ -1,0 +1,728 @@
+// The document object's bulk transfers against the simulated instrument: whole banks received,
+// one retry of an unanswered request and none of an answered one, a new request while another
+// waits, sends after the identity check paced by the bulk timer, the relays of the engine's
+// reports, completion handed from the MIDI input thread to the GUI thread, the connections the
+// dialogs make by name, and a stress run of the MIDI input thread against requests and stops
+// (run it under ThreadSanitizer too).
+
+#include "appserver.h"
+#include "bulk.h"
+#include "consolerig.h"
+#include "documentevents.h"
+#include "memapilocker.h"
+#include "prmctrl.h"
+#include "quarnimemapiqobject.h"
+#include "siminstrument.h"
+#include "synthmemory.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// Time-outs of the retry and of the identity request in these tests.
+constexpr int kShortTimeoutMs = 20;
+// Long enough for several time-outs to have passed, when nothing is to happen.
+constexpr int kQuietWaitMs = 10 * kShortTimeoutMs;
+constexpr int kPrefTransmitInterval = 516;
+constexpr int kPrefPresetVoicesStored = 518;
+// Bulk-out category and request list of the first plug-in user bank (64 voices).
+constexpr int kPluginBank = 3;
+
+// The dialogs' ends of the connections they make by name.
+class DialogStandIn : public QObject {
+    Q_OBJECT
+public:
+    QList<int> progress;
+    QList<int> errors;
+    QList<int> identityChecks;
+    // Joins a signal of the console's document object to a slot of this dialog.
+    bool listen(IMemAPI& api, const char* signal, const char* slot)
+    {
+        return api.MAPI_signalSlot(signal, this, slot, true) == 0;
+    }
+Q_SIGNALS:
+    void startBulkTransfer(int bank);
+    void startBulkTransfer();
+    void startPresetTransfer();
+    void stopBulkTransfer();
+    void timeoutBulkReceive();
+public Q_SLOTS:
+    void setProgress(int percent) { progress.append(percent); }
+    void getBulkRcvError(int code) { errors.append(code); }
+    void identityChecked(int category) { identityChecks.append(category); }
+};
+
+// Counts the events of one type delivered to an object.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(int type) : m_type(type) {}
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(m_type))
+            ++count;
+        return false;
+    }
+
+private:
+    int m_type;
+};
+
+// A console whose port pair is wired to the simulated instrument, with short time-outs and a
+// transmit interval of 30 ms (interval byte 1E).
+struct SimRig {
+    ConsoleRig rig;
+    SimInstrument sim;
+    SimPort port{sim};
+    QuarnIMemAPIQObject* document = nullptr;
+
+    SimRig()
+    {
+        if (!sim.Load(rig.bundle.folder))
+            qFatal("the simulated instrument did not load: %s", qPrintable(sim.Error()));
+        rig.prefs.values[kPrefTransmitInterval] = 30;
+        rig.console->MAPI_associate(&port, &rig.prefs, 0, nullptr);
+        document = rig.console->qself();
+        document->setBulkTimeouts(kShortTimeoutMs, kShortTimeoutMs);
+    }
+
+    // The instrument's replies handed to the console as the host does: SysEx without its F0.
+    void deliver(const QByteArray& reply)
+    {
+        rig.api()->MAPI_readMIDIFromPort(0, reply.constData() + 1, int(reply.size()) - 1, true,
+                                         false);
+    }
+    void deliverReplies()
+    {
+        for (QList<QByteArray> out = sim.TakeOutput(); !out.isEmpty(); out = sim.TakeOutput()) {
+            for (const QByteArray& reply : out)
+                deliver(reply);
+        }
+    }
+    // The messages the instrument got, of one kind.
+    QList<QByteArray> received(SimInstrument::Kind kind) const
+    {
+        QList<QByteArray> messages;
+        for (const SimInstrument::Traffic& record : sim.TrafficRecord()) {
+            if (record.direction == SimInstrument::Direction::In && record.kind == kind)
+                messages.append(record.bytes);
+        }
+        return messages;
+    }
+    // The console's stored voice and the instrument's.
+    QByteArray consoleVoice(int category, int voice) const
+    {
+        TMemAPILocker lock(rig.console);
+        int size = 0;
+        const unsigned char* bytes =
+            rig.console->synthMemory()->controller()->GetVoiceMem(category, voice, &size);
+        return QByteArray(reinterpret_cast<const char*>(bytes), size);
+    }
+    bool bankEqualsInstrument(int bank) const
+    {
+        for (int voice = 0; voice < sim.Map().Banks().at(bank).voices; ++voice) {
+            if (consoleVoice(bank, voice) != sim.VoiceData(bank, voice))
+                return false;
+        }
+        return true;
+    }
+    // Gives every voice of the instrument's bank bytes the console does not have.
+    void scrambleInstrumentBank(int bank)
+    {
+        for (int voice = 0; voice < sim.Map().Banks().at(bank).voices; ++voice) {
+            QByteArray data = sim.VoiceData(bank, voice);
+            for (qsizetype i = 0; i < data.size(); ++i)
+                data[i] = char((i * 7 + voice + 3) & 0x7F);
+            sim.SetVoiceData(bank, voice, data);
+        }
+    }
+    CBulk* bulk() const { return rig.console->synthMemory()->controller()->Bulk(); }
+};
+
+enum class Form { UserVoices, PresetVoices, Multi };
+
+void startRequest(QuarnIMemAPIQObject& document, Form form, int bank)
+{
+    switch (form) {
+    case Form::UserVoices:
+        document.requestUserVoiceBulk(bank);
+        break;
+    case Form::PresetVoices:
+        document.requestPresetVoiceBulk();
+        break;
+    case Form::Multi:
+        document.requestMultiBulk();
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Form)
+Q_DECLARE_METATYPE(SimInstrument::Fault)
+
+class TestDocumentBulk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CAppServer::Instance(); }
+
+    void dialogsConnectByName_data();
+    void dialogsConnectByName();
+    void transmitIntervalComesFromThePreferences_data();
+    void transmitIntervalComesFromThePreferences();
+
+    // --- receiving ---
+    void wholeUserBankIsReceived_data();
+    void wholeUserBankIsReceived();
+    void requestIsRetriedOnceWithoutIntervalUnlessAnswered_data();
+    void requestIsRetriedOnceWithoutIntervalUnlessAnswered();
+    void newRequestWhileOneWaitsAsksForTheNewBank();
+    void receiveErrorsArePassedOn_data();
+    void receiveErrorsArePassedOn();
+    void cancelMarksTheLibraryModifiedEvenWithNothingReceived();
+    void completionOnTheMidiThreadIsHandedToTheGuiThread();
+
+    // --- sending ---
+    void userBankIsSentAfterTheIdentityCheckPacedByTheBulkTimer_data();
+    void userBankIsSentAfterTheIdentityCheckPacedByTheBulkTimer();
+    void multiSetUpIsSentWithoutPause();
+    void sendProgressIsPassedOnOncePerPercentage();
+    void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
+
+    void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Connections the dialogs make by name
+
+void TestDocumentBulk::dialogsConnectByName_data()
+{
+    QTest::addColumn<bool>("documentSignal"); // else a dialog signal to a document slot
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QByteArray>("slot");
+    const auto toDocument = [](const char* row, const char* signal, const char* slot) {
+        QTest::newRow(row) << false << QByteArray(signal) << QByteArray(slot);
+    };
+    const auto fromDocument = [](const char* row, const char* signal, const char* slot) {
+        QTest::newRow(row) << true << QByteArray(signal) << QByteArray(slot);
+    };
+    toDocument("receive bank", "2startBulkTransfer(int)", "1requestUserVoiceBulk(int)");
+    toDocument("transmit bank", "2startBulkTransfer(int)", "1sendUserVoiceBulk(int)");
+    toDocument("receive multi", "2startBulkTransfer()", "1requestMultiBulk()");
+    toDocument("receive presets", "2startBulkTransfer()", "1requestPresetVoiceBulk()");
+    toDocument("transmit multi", "2startBulkTransfer()", "1sendMultiBulk()");
+    toDocument("preset transfer", "2startPresetTransfer()", "1requestPresetVoiceBulk()");
+    toDocument("cancel receive", "2stopBulkTransfer()", "1cancelBulkReceive()");
+    toDocument("stop transmit", "2stopBulkTransfer()", "1stopBulkRequest()");
+    toDocument("receive time-out", "2timeoutBulkReceive()", "1stopBulkRequest()");
+    fromDocument("progress", "2bulkProgressChanged(int)", "1setProgress(int)");
+    fromDocument("receive error", "2bulkRcvErrorOccurred(int)", "1getBulkRcvError(int)");
+    fromDocument("identity check", "2identityReplyChecked(int)", "1identityChecked(int)");
+}
+
+void TestDocumentBulk::dialogsConnectByName()
+{
+    QFETCH(bool, documentSignal);
+    QFETCH(QByteArray, signal);
+    QFETCH(QByteArray, slot);
+    ConsoleRig rig;
+    DialogStandIn dialog;
+    IMemAPI* api = rig.api();
+    const auto join = [&](bool connect) {
+        return documentSignal ? api->MAPI_signalSlot(signal.constData(), &dialog,
+                                                     slot.constData(), connect)
+                              : api->MAPI_slotSignal(slot.constData(), &dialog,
+                                                     signal.constData(), connect);
+    };
+    QCOMPARE(join(true), 0L);
+    QCOMPARE(join(false), 0L);
+}
+
+void TestDocumentBulk::transmitIntervalComesFromThePreferences_data()
+{
+    QTest::addColumn<bool>("withPreferences");
+    QTest::addColumn<QVariant>("interval");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("no preferences") << false << QVariant() << 30;
+    QTest::newRow("negative") << true << QVariant(-5) << 0;
+    QTest::newRow("10 ms") << true << QVariant(10) << 10;
+    QTest::newRow("0 ms") << true << QVariant(0) << 0;
+}
+
+void TestDocumentBulk::transmitIntervalComesFromThePreferences()
+{
+    QFETCH(bool, withPreferences);
+    QFETCH(QVariant, interval);
+    QFETCH(int, expected);
+    ConsoleRig rig;
+    rig.prefs.values[kPrefTransmitInterval] = interval;
+    rig.console->MAPI_associate(&rig.port, withPreferences ? &rig.prefs : nullptr, 0, nullptr);
+    QCOMPARE(rig.console->qself()->getTransmitInterval(), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+void TestDocumentBulk::wholeUserBankIsReceived_data()
+{
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<QByteArray>("firstRequest");
+    QTest::newRow("Normal User 1") << 0 << hex("f043207f00120000" "1e" "f7");
+    QTest::newRow("Plug-in User 1") << kPluginBank << hex("f043207f00120300" "1e" "f7");
+}
+
+void TestDocumentBulk::wholeUserBankIsReceived()
+{
+    QFETCH(int, bank);
+    QFETCH(QByteArray, firstRequest);
+    SimRig sim;
+    sim.scrambleInstrumentBank(bank);
+    QVERIFY(!sim.bankEqualsInstrument(bank));
+    sim.rig.prefs.values.remove(kPrefPresetVoicesStored);
+    QVERIFY(!sim.document->m_dirty);
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    QSignalSpy modified(sim.document, &QuarnIMemAPIQObject::voiceLibraryModified);
+    QSignalSpy errors(sim.document, &QuarnIMemAPIQObject::bulkRcvErrorOccurred);
+
+    sim.document->requestUserVoiceBulk(bank);
+    QCOMPARE(sim.document->requestState(), 1);
+    sim.deliverReplies();
+
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    for (int i = 0; i + 1 < progress.size(); ++i)
+        QVERIFY(progress.at(i).at(0).toInt() <= 99);
+    QCOMPARE(modified.size(), 1);
+    QCOMPARE(sim.rig.prefs.values.value(kPrefPresetVoicesStored), QVariant(0));
+    QVERIFY(sim.document->m_dirty);
+    QVERIFY(sim.bankEqualsInstrument(bank));
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest).first(), firstRequest);
+    QCOMPARE(sim.document->requestState(), 0);
+    // The receive's end stopped the engine: it no longer reports to the document.
+    emit sim.bulk()->bulkRcvProgressChanged(50);
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    // Nothing is asked for again once the answers came.
+    const qsizetype requests = sim.received(SimInstrument::Kind::BulkRequest).size();
+    QTest::qWait(kQuietWaitMs);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest).size(), requests);
+}
+
+void TestDocumentBulk::requestIsRetriedOnceWithoutIntervalUnlessAnswered_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("retry");
+    QTest::addColumn<QByteArray>("firstDump"); // the header dump of the first voice asked for
+    const QByteArray user = hex("f043207f00120100" "1e" "f7");
+    const QByteArray userRetry = hex("f043207f000e0100f7");
+    const QByteArray userDump = hex("f043007f0000000e010071f7");
+    const QByteArray preset = hex("f043207f00120600" "1e" "f7");
+    const QByteArray presetRetry = hex("f043207f000e0600f7");
+    const QByteArray presetDump = hex("f043007f0000000e06006cf7");
+    const QByteArray multi = hex("f043207f00120000" "1e" "f7");
+    const QByteArray multiRetry = hex("f043207f000e0000f7");
+    const QByteArray multiDump = hex("f043007f0000000e000072f7");
+    QTest::newRow("user bank, silence") << Form::UserVoices << false << user << userRetry
+                                        << QByteArray();
+    QTest::newRow("user bank, answered") << Form::UserVoices << true << user << QByteArray()
+                                         << userDump;
+    QTest::newRow("presets, silence") << Form::PresetVoices << false << preset << presetRetry
+                                      << QByteArray();
+    QTest::newRow("presets, answered") << Form::PresetVoices << true << preset << QByteArray()
+                                       << presetDump;
+    QTest::newRow("multi, silence") << Form::Multi << false << multi << multiRetry
+                                    << QByteArray();
+    QTest::newRow("multi, answered") << Form::Multi << true << multi << QByteArray()
+                                     << multiDump;
+}
+
+// Without answer the request goes out a second time, without interval byte, after the time-out,
+// and never a third time; an answered one is never repeated.
+void TestDocumentBulk::requestIsRetriedOnceWithoutIntervalUnlessAnswered()
+{
+    QFETCH(Form, form);
+    QFETCH(bool, answered);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, retry);
+    QFETCH(QByteArray, firstDump);
+    SimRig sim;
+    sim.sim.SetFault(SimInstrument::Fault::Silence);
+    QSignalSpy received(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+
+    startRequest(*sim.document, form, 1);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest), QList<QByteArray>{request});
+    QCOMPARE(sim.document->requestState(), 1);
+    if (answered) {
+        sim.deliver(firstDump);
+        QCOMPARE(sim.document->requestState(), 0);
+        QTest::qWait(kQuietWaitMs);
+        QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest), QList<QByteArray>{request});
+        return;
+    }
+    QTRY_COMPARE(sim.received(SimInstrument::Kind::BulkRequest).size(), 2);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest), (QList<QByteArray>{request, retry}));
+    QCOMPARE(sim.document->requestState(), 0);
+    QTest::qWait(kQuietWaitMs);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest).size(), 2);
+}
+
+// A second request while the first still waits is a request of its own: it asks for its bank,
+// with the interval byte, and its retry asks for the same bank.
+void TestDocumentBulk::newRequestWhileOneWaitsAsksForTheNewBank()
+{
+    SimRig sim;
+    sim.sim.SetFault(SimInstrument::Fault::Silence);
+    sim.document->requestUserVoiceBulk(0);
+    sim.document->requestUserVoiceBulk(2);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest),
+             (QList<QByteArray>{hex("f043207f001200001ef7"), hex("f043207f001202001ef7")}));
+    QCOMPARE(sim.document->requestState(), 1);
+    QTRY_COMPARE(sim.received(SimInstrument::Kind::BulkRequest).size(), 3);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest).last(), hex("f043207f000e0200f7"));
+    QTest::qWait(kQuietWaitMs);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest).size(), 3);
+
+    // Once the instrument answers, the second bank arrives whole.
+    sim.sim.ClearFaults();
+    sim.scrambleInstrumentBank(2);
+    QSignalSpy modified(sim.document, &QuarnIMemAPIQObject::voiceLibraryModified);
+    sim.document->requestUserVoiceBulk(2);
+    sim.deliverReplies();
+    QCOMPARE(modified.size(), 1);
+    QVERIFY(sim.bankEqualsInstrument(2));
+}
+
+void TestDocumentBulk::receiveErrorsArePassedOn_data()
+{
+    QTest::addColumn<SimInstrument::Fault>("fault");
+    QTest::addColumn<int>("code");
+    QTest::newRow("checksum") << SimInstrument::Fault::WrongChecksum << 1;
+    QTest::newRow("byte count") << SimInstrument::Fault::WrongByteCount << 2;
+    QTest::newRow("data sets") << SimInstrument::Fault::MissingBlock << 3;
+}
+
+void TestDocumentBulk::receiveErrorsArePassedOn()
+{
+    QFETCH(SimInstrument::Fault, fault);
+    QFETCH(int, code);
+    SimRig sim;
+    sim.sim.SetFault(fault, 1);
+    sim.sim.SetFaultBlock(2);
+    DialogStandIn dialog;
+    QVERIFY(dialog.listen(*sim.rig.api(), "2bulkRcvErrorOccurred(int)", "1getBulkRcvError(int)"));
+    QSignalSpy modified(sim.document, &QuarnIMemAPIQObject::voiceLibraryModified);
+
+    sim.document->requestUserVoiceBulk(kPluginBank);
+    sim.deliverReplies();
+    QCOMPARE(dialog.errors, QList<int>{code});
+    QCOMPARE(modified.size(), 0);
+}
+
+void TestDocumentBulk::cancelMarksTheLibraryModifiedEvenWithNothingReceived()
+{
+    SimRig sim;
+    sim.sim.SetFault(SimInstrument::Fault::Silence);
+    QSignalSpy modified(sim.document, &QuarnIMemAPIQObject::voiceLibraryModified);
+    sim.document->requestUserVoiceBulk(0);
+    QVERIFY(!sim.document->isVoiceLibraryDirty());
+
+    sim.document->cancelBulkReceive();
+    QVERIFY(sim.document->isVoiceLibraryDirty());
+    QCOMPARE(modified.size(), 1);
+    QCOMPARE(sim.document->requestState(), 0);
+    // The stop also ended the wait for an answer: no retry follows.
+    QTest::qWait(kQuietWaitMs);
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest).size(), 1);
+}
+
+void TestDocumentBulk::completionOnTheMidiThreadIsHandedToTheGuiThread()
+{
+    SimRig sim;
+    EventCounter completions(ReceiveCompleted::kType);
+    sim.document->installEventFilter(&completions);
+    QThread* modifiedOn = nullptr;
+    int modifiedCount = 0;
+    connect(sim.document, &QuarnIMemAPIQObject::voiceLibraryModified, sim.document,
+            [&] {
+                modifiedOn = QThread::currentThread();
+                ++modifiedCount;
+            },
+            Qt::DirectConnection);
+    std::atomic<int> lastProgress{-1};
+    std::atomic<int> fullReports{0};
+    connect(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged, sim.document,
+            [&](int percent) {
+                lastProgress = percent;
+                fullReports += percent == 100 ? 1 : 0;
+            },
+            Qt::DirectConnection);
+
+    // The whole bank arrives on a MIDI input thread, for the second of two requests.
+    sim.document->requestUserVoiceBulk(0);
+    sim.sim.TakeOutput();
+    sim.document->requestUserVoiceBulk(kPluginBank);
+    std::thread midiInput([&] { sim.deliverReplies(); });
+    midiInput.join();
+    QCOMPARE(lastProgress.load(), 100);
+    QCOMPARE(fullReports.load(), 1);
+    QCOMPARE(modifiedCount, 0); // not on the MIDI input thread
+    QTRY_COMPARE(modifiedCount, 1);
+    QCOMPARE(modifiedOn, QThread::currentThread());
+    QCOMPARE(completions.count, 1);
+    QVERIFY(sim.document->m_dirty);
+    QVERIFY(sim.bankEqualsInstrument(kPluginBank));
+
+    // Each report of 100 from another thread is one event; reports below 100 post none.
+    std::thread reporter([&] {
+        sim.document->onRcvProgressChanged(50);
+        sim.document->onRcvProgressChanged(100);
+        sim.document->onRcvProgressChanged(100);
+    });
+    reporter.join();
+    QTRY_COMPARE(modifiedCount, 3);
+    QTest::qWait(kQuietWaitMs);
+    QCOMPARE(completions.count, 3);
+    QCOMPARE(modifiedCount, 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+void TestDocumentBulk::userBankIsSentAfterTheIdentityCheckPacedByTheBulkTimer_data()
+{
+    QTest::addColumn<bool>("instrumentAnswers");
+    QTest::addColumn<int>("preference");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("timerDrives"); // else each run of the bulk timer is made by the test
+    QTest::newRow("answered, 7 ms") << true << 7 << 7 << false;
+    QTest::newRow("time-out, 10 ms") << false << 10 << 15 << false;
+    QTest::newRow("time-out, 20 ms") << false << 20 << 20 << false;
+    QTest::newRow("answered, no pause, timer") << true << 0 << 0 << true;
+}
+
+void TestDocumentBulk::userBankIsSentAfterTheIdentityCheckPacedByTheBulkTimer()
+{
+    QFETCH(bool, instrumentAnswers);
+    QFETCH(int, preference);
+    QFETCH(int, interval);
+    QFETCH(bool, timerDrives);
+    SimRig sim;
+    sim.rig.prefs.values[kPrefTransmitInterval] = preference;
+    sim.scrambleInstrumentBank(kPluginBank);
+    QVERIFY(!sim.bankEqualsInstrument(kPluginBank));
+    if (!instrumentAnswers)
+        sim.sim.SetFault(SimInstrument::Fault::Silence);
+    DialogStandIn dialog;
+    QVERIFY(dialog.listen(*sim.rig.api(), "2identityReplyChecked(int)", "1identityChecked(int)"));
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+
+    sim.document->sendUserVoiceBulk(kPluginBank);
+    QCOMPARE(sim.port.messages, QList<QByteArray>{hex("f07e000601f7")});
+    if (instrumentAnswers) {
+        sim.deliverReplies();
+        QCOMPARE(sim.received(SimInstrument::Kind::IdentityRequest).size(), 1);
+    } else {
+        QTRY_VERIFY(sim.port.messages.size() > 1);
+    }
+    QCOMPARE(dialog.identityChecks, QList<int>{kPluginBank});
+    QCOMPARE(sim.document->sendInterval(), interval);
+    QCOMPARE(sim.document->identityState(), 0);
+
+    if (timerDrives) {
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    } else {
+        // One message a run of the bulk timer; the run after the last one ends the send.
+        int emptyRuns = 0;
+        while (progress.isEmpty() || progress.last().at(0).toInt() != 100) {
+            const qsizetype before = sim.port.messages.size();
+            sim.document->bulkTimer();
+            const qsizetype sent = sim.port.messages.size() - before;
+            QVERIFY(sent <= 1);
+            emptyRuns += sent == 0 ? 1 : 0;
+        }
+        QCOMPARE(emptyRuns, 1);
+    }
+    QList<int> expected;
+    for (int percent = 1; percent <= 100; ++percent)
+        expected.append(percent);
+    QList<int> percentages;
+    for (const QList<QVariant>& report : progress)
+        percentages.append(report.at(0).toInt());
+    QCOMPARE(percentages, expected);
+    QVERIFY(sim.bankEqualsInstrument(kPluginBank));
+    // The end of the send stopped the engine: it no longer reports to the document.
+    emit sim.bulk()->bulkSendProgressChanged(50, 0);
+    QCOMPARE(progress.size(), 100);
+
+    // A second send checks the identity again; the window listening to the check still hears it.
+    sim.document->sendUserVoiceBulk(2);
+    QCOMPARE(sim.port.messages.last(), hex("f07e000601f7"));
+    if (instrumentAnswers)
+        sim.deliverReplies();
+    else
+        QTRY_COMPARE(dialog.identityChecks.size(), 2);
+    QCOMPARE(dialog.identityChecks, (QList<int>{kPluginBank, 2}));
+    sim.document->stopBulkRequest();
+}
+
+void TestDocumentBulk::multiSetUpIsSentWithoutPause()
+{
+    SimRig sim;
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    sim.document->sendMultiBulk();
+    QCOMPARE(sim.document->sendInterval(), 0);
+    QVERIFY(sim.received(SimInstrument::Kind::BulkDump).size()
+            + sim.received(SimInstrument::Kind::ParameterChange).size()
+            > 0);
+    QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    const qsizetype reports = progress.size();
+    emit sim.bulk()->bulkSendProgressChanged(50, 0);
+    QCOMPARE(progress.size(), reports);
+}
+
+// Reports 0, 0, 50, 100, 100: only 50 and the first 100 are passed on, and only that 100 stops
+// the transfers.
+void TestDocumentBulk::sendProgressIsPassedOnOncePerPercentage()
+{
+    SimRig sim;
+    sim.sim.SetFault(SimInstrument::Fault::Silence);
+    // The requests below report no receive progress, however long the test takes.
+    sim.bulk()->SetClock([] { return qint64(0); });
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    QuarnIMemAPIQObject& document = *sim.document;
+    document.onSendProgressChanged(0, 0);
+    document.onSendProgressChanged(0, 0);
+    document.onSendProgressChanged(50, 1);
+    document.requestUserVoiceBulk(0);
+    QCOMPARE(document.requestState(), 1);
+    document.onSendProgressChanged(100, 2);
+    QCOMPARE(document.requestState(), 0);
+    document.requestUserVoiceBulk(0);
+    document.onSendProgressChanged(100, 2);
+    QCOMPARE(document.requestState(), 1);
+    QCOMPARE(progress.size(), 2);
+    QCOMPARE(progress.at(0).at(0).toInt(), 50);
+    QCOMPARE(progress.at(1).at(0).toInt(), 100);
+    document.stopBulkRequest();
+}
+
+// A stop that lands while the identity check's outcome is handed on leaves nothing to do: no new
+// identity request, no send.
+void TestDocumentBulk::stopWhileTheIdentityOutcomeIsHandedOnSendsNothing()
+{
+    SimRig sim;
+    QuarnIMemAPIQObject& document = *sim.document;
+    // A listener ahead of the check's own connection stops the transfer, then runs what that
+    // connection runs, as a stop on the GUI thread does that comes in between on its own.
+    connect(&document, &QuarnIMemAPIQObject::identityReplyChecked, &document,
+            [&](int category) {
+                document.stopBulkRequest();
+                document.sendUserVoiceBulk(category);
+            },
+            Qt::DirectConnection);
+    document.sendUserVoiceBulk(kPluginBank);
+    for (const QByteArray& reply : sim.sim.TakeOutput())
+        sim.deliver(reply);
+    QTest::qWait(kQuietWaitMs);
+    QCOMPARE(sim.port.messages, QList<QByteArray>{hex("f07e000601f7")});
+    QCOMPARE(document.identityState(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stress
+
+// The MIDI input thread hands the instrument's replies to the console without pause while the
+// GUI thread starts requests for changing banks, stops them, cancels and lets events run.
+// Afterwards a plain receive still brings a whole bank.
+void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
+{
+    SimRig sim;
+    sim.sim.SetTrafficLimit(1);
+    QuarnIMemAPIQObject& document = *sim.document;
+    std::atomic<bool> running{true};
+    std::atomic<int> delivered{0};
+    std::thread midiInput([&] {
+        while (running.load()) {
+            const QList<QByteArray> out = sim.sim.TakeOutput();
+            for (const QByteArray& reply : out) {
+                sim.deliver(reply);
+                ++delivered;
+            }
+            if (out.isEmpty())
+                QThread::yieldCurrentThread();
+        }
+    });
+    // Events the MIDI input thread posted are handled while it waits for the memory-API lock. It
+    // posts only inside that lock, so the lock orders the hand-over, which Qt makes under a mutex
+    // of its own that ThreadSanitizer cannot see.
+    const auto handleEvents = [&] {
+        TMemAPILocker lock(sim.rig.console);
+        QCoreApplication::processEvents();
+    };
+    int modified = 0;
+    connect(&document, &QuarnIMemAPIQObject::voiceLibraryModified, &document, [&] { ++modified; });
+    // Most rounds break into the running receive; every eighth lets a plug-in bank run, until it
+    // ends or for a while, so that ends reported from the MIDI input thread are handled too.
+    constexpr int kRounds = 320;
+    for (int round = 0; round < kRounds; ++round) {
+        switch (round % 8) {
+        case 0:
+        case 6:
+            document.requestUserVoiceBulk(kPluginBank);
+            break;
+        case 1:
+            document.stopBulkRequest();
+            break;
+        case 2:
+            document.requestUserVoiceBulk(0);
+            break;
+        case 3:
+            document.requestUserVoiceBulk(2);
+            break;
+        case 4:
+            document.cancelBulkReceive();
+            break;
+        case 5:
+            document.requestMultiBulk();
+            break;
+        default: {
+            const int before = modified;
+            for (int wait = 0; wait < 200 && modified == before; ++wait) {
+                handleEvents();
+                QThread::usleep(250);
+            }
+            break;
+        }
+        }
+        handleEvents();
+        QThread::usleep(200);
+    }
+    running = false;
+    midiInput.join();
+    document.stopBulkRequest();
+    QCoreApplication::processEvents();
+    QVERIFY(delivered.load() > 0);
+
+    // The console still receives a whole bank afterwards.
+    sim.sim.TakeOutput();
+    sim.scrambleInstrumentBank(kPluginBank);
+    const int modifiedBefore = modified;
+    document.requestUserVoiceBulk(kPluginBank);
+    sim.deliverReplies();
+    QCOMPARE(modified - modifiedBefore, 1);
+    QVERIFY(sim.bankEqualsInstrument(kPluginBank));
+}
+
+QTEST_MAIN(TestDocumentBulk)
+#include "tst_documentbulk.moc"
