@@ -10,6 +10,7 @@
 
 #include "quarnimemapiqobject.h"
 
+#include "consolepreferences.h"
 #include "documentevents.h"
 #include "iprefsquery.h"
 #include "memapilocker.h"
@@ -30,10 +31,6 @@
 
 namespace {
 
-// Preferences: milliseconds between the messages of a send, and whether the preset voices were
-// received.
-constexpr int kPrefTransmitInterval = 516;
-constexpr int kPrefPresetVoicesStored = 518;
 // The pace without preferences, and the least pace when the instrument did not answer the
 // identity request.
 constexpr int kDefaultTransmitIntervalMs = 30;
@@ -197,7 +194,7 @@ void QuarnIMemAPIQObject::onReceiveCompleted()
         IPrefsQuery* prefs = m_owner->MAPI_prefs();
         if (prefs && front) {
             const CPrmCtrl* controller = front->controller();
-            prefs->setProperty(kPrefPresetVoicesStored,
+            prefs->setProperty(ConsolePref::kPresetVoicesStored,
                                QVariant(controller && controller->m_bPresetVoiceStored ? 1 : 0));
         }
         m_dirty = true;
@@ -226,7 +223,7 @@ int QuarnIMemAPIQObject::getTransmitInterval() const
     IPrefsQuery* prefs = m_owner ? m_owner->MAPI_prefs() : nullptr;
     if (!prefs)
         return kDefaultTransmitIntervalMs;
-    return std::max(0, prefs->getProperty(kPrefTransmitInterval).toInt());
+    return std::max(0, prefs->getProperty(ConsolePref::kBulkTransmitInterval).toInt());
 }
 
 void QuarnIMemAPIQObject::sendMultiBulk()
