@@ -5,6 +5,7 @@
 
 #include "corefoundation.h"
 #include "prmctrl.h"
+#include "synthmemory.h"
 #include "tmidiproxyinout.h"
 #include "utilities.h"
 
@@ -91,24 +92,55 @@ public:
 };
 
 #ifdef KT_FUZZ_BUNDLE_DIR
-// The controller on the installed definition set of the build's bundle, built on first use and
-// kept for the process. Standard paths are in test mode, so nothing touches the user's settings.
-inline CPrmCtrl& model()
+// The build's bundle as the plug-in's, with standard paths in test mode, so that nothing touches
+// the user's settings.
+inline void useBuildBundle()
 {
-    static CPrmCtrl* controller = [] {
+    static const bool registered = [] {
         QStandardPaths::setTestModeEnabled(true);
         KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
                                          QStringLiteral(KT_FUZZ_BUNDLE_DIR));
+        return true;
+    }();
+    (void)registered;
+}
+
+// A model built on the build's bundle, given a port pair that drops what it sends; the process
+// stops when the definition set did not build.
+template <class Model>
+Model* withNullPort(Model* built, bool ok)
+{
+    if (!ok) {
+        std::fprintf(stderr, "the installed definition set did not build\n");
+        std::abort();
+    }
+    static NullPort port;
+    built->SetMIDI(&port, 0);
+    return built;
+}
+
+// The controller on the installed definition set of the build's bundle, built on first use and
+// kept for the process.
+inline CPrmCtrl& model()
+{
+    static CPrmCtrl* controller = [] {
+        useBuildBundle();
         auto* built = new CPrmCtrl(nullptr);
-        if (!built->CreatePrmCtrl(0)) {
-            std::fprintf(stderr, "the installed definition set did not build\n");
-            std::abort();
-        }
-        static NullPort port;
-        built->SetMIDI(&port, 0);
-        return built;
+        return withNullPort(built, built->CreatePrmCtrl(0));
     }();
     return *controller;
+}
+
+// The console's synth memory front (with a controller of its own) on the same definition set,
+// built on first use and kept for the process.
+inline CSynthMemory& front()
+{
+    static CSynthMemory* memory = [] {
+        useBuildBundle();
+        auto* built = new CSynthMemory(nullptr);
+        return withNullPort(built, built->bankController() != nullptr);
+    }();
+    return *memory;
 }
 #endif
 

@@ -1,17 +1,295 @@
 // The document object's files: new, open and save with the save prompt, the current file name,
 // and the clipboard of voices.
+//
+// Everything here runs on the GUI thread. The MIDI input thread writes the same voice memory
+// during a bulk receive, so every step that reads or writes it holds the memory-API lock;
+// message boxes, editors and signals come outside the lock.
 
 #include "quarnimemapiqobject.h"
 
-bool QuarnIMemAPIQObject::copyToClipboard(short, short, short, void*) { return false; }
-bool QuarnIMemAPIQObject::pasteFromClipboard(short, short) { return false; }
-bool QuarnIMemAPIQObject::canPasteFromClipboard(short, short) { return false; }
-bool QuarnIMemAPIQObject::copyToClipboardImpl(short, short, short) { return false; }
-void QuarnIMemAPIQObject::setCurrentFileName(const QString& name) { m_currentFileName = name; }
+#include "banklayout.h"
+#include "dialogs.h"
+#include "iclientservices.h"
+#include "libfileio.h"
+#include "libraryfile.h"
+#include "memapilocker.h"
+#include "moduleguids.h"
+#include "prmctrl.h"
+#include "quarnimemapi.h"
+#include "synthmemory.h"
+#include "voiceblock.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The dialogs add-on's Save action: run once inside CS_openEditor, it asks for a file name and
+// emits fileSave, or does nothing when its dialog is cancelled.
+constexpr int kSaveAction = 15;
+// Every library file this editor writes has its own format's extension.
+const QLatin1String kLibraryExtension(".vxa");
+
+QClipboard* applicationClipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                       : nullptr;
+}
+
+// The voice block on the clipboard; empty when it holds none.
+QByteArray clipboardBlock()
+{
+    QClipboard* clipboard = applicationClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    const QString type = QString::fromLatin1(VoiceBlock::kMimeType);
+    return data && data->hasFormat(type) ? data->data(type) : QByteArray();
+}
+
+QByteArray voiceBytes(CPrmCtrl* controller, short category, short voice)
+{
+    int size = 0;
+    const unsigned char* bytes = controller->GetVoiceMem(category, voice, &size);
+    return bytes && size > 0 ? QByteArray(reinterpret_cast<const char*>(bytes), size)
+                             : QByteArray();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The clipboard of voices
+
+bool QuarnIMemAPIQObject::copyToClipboardImpl(short category, short first, short last)
+{
+    CSynthMemory* front = memory();
+    QClipboard* clipboard = applicationClipboard();
+    if (!front || !clipboard || first < 0 || last < 0)
+        return false;
+    QByteArray block;
+    {
+        TMemAPILocker lock(m_owner);
+        if (!front->GetDataForClipboard(category, first, last, block))
+            return false;
+    }
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(VoiceBlock::kMimeType), block);
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    return true;
+}
+
+bool QuarnIMemAPIQObject::copyToClipboard(short category, short first, short last, void* handle)
+{
+    CSynthMemory* front = memory();
+    if (!front || !front->bankController() || first < 0 || last < 0)
+        return false;
+    if (!handle)
+        return copyToClipboardImpl(category, first, last);
+
+    // Voices of an import file: they go through the console's voices first to last, which are
+    // kept and written back afterwards. The lock keeps a bulk receive out of the exchange.
+    CPrmCtrl* controller = front->bankController();
+    TMemAPILocker lock(m_owner);
+    std::vector<QByteArray> kept;
+    for (int voice = first; voice <= last; ++voice) {
+        kept.push_back(voiceBytes(controller, category, short(voice)));
+        if (kept.back().isEmpty())
+            return false;
+    }
+    bool copied = !kept.empty();
+    for (int voice = first; copied && voice <= last; ++voice)
+        copied = copyToMainVoices(handle, category, short(voice), category, short(voice), true);
+    copied = copied && copyToClipboardImpl(category, first, last);
+    for (int voice = first; voice <= last; ++voice) {
+        controller->CopyVoiceMem(category,
+                                 reinterpret_cast<unsigned char*>(kept[voice - first].data()),
+                                 category, short(voice));
+    }
+    return copied;
+}
+
+bool QuarnIMemAPIQObject::canPasteFromClipboard(short category, short)
+{
+    CSynthMemory* front = memory();
+    if (!front || !isBankEditable(category))
+        return false;
+    const QByteArray block = clipboardBlock();
+    TMemAPILocker lock(m_owner);
+    return VoiceBlock::fitsBankType(*front, block, category);
+}
+
+bool QuarnIMemAPIQObject::pasteFromClipboard(short category, short dest)
+{
+    if (!applicationClipboard() || !memory() || !isBankEditable(category))
+        return false;
+    const QByteArray block = clipboardBlock();
+    return !block.isEmpty() && setVoiceData(category, dest, block);
+}
+
+bool QuarnIMemAPIQObject::getVoiceData(short category, short first, short last, QByteArray& block)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return false;
+    TMemAPILocker lock(m_owner);
+    return front->GetDataForClipboard(category, first, last, block);
+}
+
+// Voices of another kind than the target's are refused even where their size would fit.
+bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteArray& block)
+{
+    CSynthMemory* front = memory();
+    if (!front)
+        return false;
+    TMemAPILocker lock(m_owner);
+    return VoiceBlock::fitsBankType(*front, block, category)
+        && front->SetDataFromClipboard(category, dest, block);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The current file name
+
+void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
+{
+    if (name.isEmpty()) {
+        m_currentFileName = name;
+    } else {
+        // Only the last suffix goes: "My.Lib.vxd" becomes "My.Lib.vxa", so that the next save
+        // writes the file that was opened or saved.
+        const QFileInfo file(name);
+        m_lastFileFolder = file.absolutePath();
+        QString path = m_lastFileFolder;
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        m_currentFileName = path + file.completeBaseName() + kLibraryExtension;
+    }
+    emit currentFileNameChanged(m_currentFileName);
+}
+
 const QString& QuarnIMemAPIQObject::getCurrentFileName() { return m_currentFileName; }
-bool QuarnIMemAPIQObject::getVoiceData(short, short, short, QByteArray&) { return false; }
-bool QuarnIMemAPIQObject::setVoiceData(short, short, const QByteArray&) { return false; }
-void QuarnIMemAPIQObject::fileOpen(const QString&, const bool) {}
-void QuarnIMemAPIQObject::fileSave(const QString&) {}
-void QuarnIMemAPIQObject::fileNew() {}
-void QuarnIMemAPIQObject::promptSaveChanges(TODO_ITEM) {}
+
+// ---------------------------------------------------------------------------------------------
+// New, open, save and the save prompt
+
+bool QuarnIMemAPIQObject::promptSaveChanges(TODO_ITEM item)
+{
+    if (!m_voiceLibraryDirty)
+        return true;
+    static const QString caption = QCoreApplication::translate("@default", "Voice Library");
+    static const QString text =
+        QCoreApplication::translate("@default", "Save the modified Voice Library?");
+    const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
+        QMessageBox::Warning, topLevelWidget(), caption, text,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::No) {
+        m_voiceLibraryDirty = false;
+        return true;
+    }
+    IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
+    if (answer != QMessageBox::Yes || !services)
+        return false;
+    // The Save action runs inside CS_openEditor: a save it makes runs the pending action through
+    // fileSave. When CS_openEditor comes back the action has run or the dialog was cancelled;
+    // either way nothing may stay pending for a later, unrelated save.
+    QPointer<QuarnIMemAPIQObject> self(this);
+    m_pendingFileAction = item;
+    QWidget* window = nullptr;
+    services->CS_openEditor(DialogsModule::guid, kSaveAction, &window, nullptr, true);
+    if (self)
+        m_pendingFileAction = kNothing;
+    return false;
+}
+
+void QuarnIMemAPIQObject::fileNew()
+{
+    if (!promptSaveChanges(kNewDocument))
+        return;
+    {
+        LibFileIO::WaitCursor cursor;
+        if (m_owner)
+            m_owner->resetSettings();
+        NotifyAll();
+    }
+    m_voiceLibraryDirty = false;
+    emit newDoc();
+    setCurrentFileName(QString());
+}
+
+void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
+{
+    CSynthMemory* front = memory();
+    if (!m_owner || !front)
+        return;
+    m_pendingFileName = name;
+    if (!promptSaveChanges(kOpenFile))
+        return;
+    const int code = CLibraryFile::GetFormatCode(name);
+    // Unknown and unsupported files are refused, with the message, by the import open.
+    void* handle = loadImportFile(name);
+    if (!handle)
+        return;
+    {
+        LibFileIO::WaitCursor cursor;
+        // The banks both the file's format and this editor have; voices the file lacks keep
+        // their contents.
+        for (int column = 0; column < BankLayout::kColumns; ++column) {
+            const int category = BankLayout::kCategory[column];
+            if (category < 0)
+                continue;
+            const int voices = std::min(BankLayout::voices(code, column),
+                                        BankLayout::voices(BankLayout::kOwnFormat, column));
+            for (int voice = 0; voice < voices; ++voice)
+                copyToMainVoices(handle, short(category), short(voice), short(category),
+                                 short(voice), false);
+        }
+        closeImportFile(handle);
+        // A converted file is saved in this editor's format before it is the document's file.
+        m_voiceLibraryDirty = code != BankLayout::kOwnFormat;
+        NotifyAll();
+    }
+    setCurrentFileName(name);
+    QPointer<QuarnIMemAPIQObject> self(this);
+    loadToEditBuffer(0, 0, false);
+    if (self)
+        emit voiceLibraryOpened();
+}
+
+void QuarnIMemAPIQObject::fileSave(const QString& name)
+{
+    CSynthMemory* front = memory();
+    bool saved = false;
+    {
+        LibFileIO::WaitCursor cursor;
+        if (front) {
+            TMemAPILocker lock(m_owner);
+            saved = front->saveFile(name);
+        }
+        if (saved) {
+            LibFileIO::SetFinderTypeAndCreator(name, CLibraryFile::kFileType,
+                                               CLibraryFile::kFileCreator);
+            m_voiceLibraryDirty = false;
+            emit voiceLibrarySaved();
+            setCurrentFileName(name);
+        }
+    }
+    if (!saved)
+        CLibraryFile::TellFileError(topLevelWidget(), "Error saving file");
+    // The New or Open the save prompt left pending runs now; after a failed save the library is
+    // still dirty, so its own prompt comes up again. It is taken first: it may leave another.
+    switch (std::exchange(m_pendingFileAction, kNothing)) {
+    case kNewDocument:
+        fileNew();
+        break;
+    case kOpenFile:
+        fileOpen(QString(m_pendingFileName), false);
+        break;
+    case kNothing:
+        break;
+    }
+}

@@ -143,7 +143,10 @@ public:
     // Re-sends a whole parameter group of the link-flush table. Nothing in the system calls it.
     void flushLinkedParam(const QString& group, int channel);
     // The save prompt of a dirty voice library; item: the file action to run after a save.
-    void promptSaveChanges(TODO_ITEM item);
+    // True when the caller's action may go on now: nothing to save, or the changes dropped.
+    bool promptSaveChanges(TODO_ITEM item);
+    // The folder of the last file opened or saved (the process's current folder is left alone).
+    const QString& lastFileFolder() const { return m_lastFileFolder; }
     // Milliseconds between queued send messages: preference 516, 30 without preferences.
     int getTransmitInterval() const;
     // The end of a bulk receive, on the GUI thread.
@@ -242,6 +245,7 @@ private:
     std::array<NameNotifiers, 3> m_nameNotifiers{};
     bool m_nameNotifiersMade = false;
     QString m_currentFileName;
+    QString m_lastFileFolder;
     int32_t m_monitorCategory = -2;
     int32_t m_monitorVoice = -1;
     void* m_monitorHandle = nullptr;

@@ -84,6 +84,16 @@ const char* const kBuildFailedCaption = QT_TRANSLATE_NOOP("@default", "KT5/KT7 V
 const char* const kBuildFailedText = QT_TRANSLATE_NOOP(
     "@default", "Failed creating memory map!\n - Check your KPEditor folder is installed correctly");
 
+// Bytes of one voice of the first category of a voice type (template number); -1 for none.
+int voiceSizeOfType(const CVceMem& memory, int type)
+{
+    for (int category = 0; category < memory.GetCategoryCount(); ++category) {
+        if (memory.GetVoiceMemCategoryInfo(category).tmpl == type)
+            return memory.GetCategory(category).voiceSize;
+    }
+    return -1;
+}
+
 void showBuildFailure(QObject*)
 {
     NS_Utilities::CDialogs::current().message(
@@ -1050,7 +1060,8 @@ bool CSynthMemory::loadViaStream(QDataStream& stream)
     bool loaded = library.LibraryLoad(&stream, reinterpret_cast<unsigned char*>(image.data()));
     if (loaded)
         loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
-    if (!stream.device() || stream.atEnd())
+    // A library part of the wrong length leaves the stream damaged: nothing after it is read.
+    if (stream.status() != QDataStream::Ok || !stream.device() || stream.atEnd())
         return loaded;
 
     char* marker = nullptr;
@@ -1070,7 +1081,14 @@ bool CSynthMemory::loadViaStream(QDataStream& stream)
     if (stream.status() != QDataStream::Ok)
         return loaded;
     editBuffer = QByteArray(bytes, static_cast<qsizetype>(length));
-    m_controller->m_editBufferOrigin.kind = static_cast<short>(kind);
+    // The type is one of the model's and the block one voice of it, or empty when nothing was
+    // known of the edit buffer; anything else is damaged and the edit buffer stays as it was.
+    const int voiceSize = voiceSizeOfType(*m_controller->VceMem(), kind);
+    if (voiceSize < 0 || (!editBuffer.isEmpty() && editBuffer.size() != voiceSize))
+        return loaded;
+    // The edit buffer now holds the project's voice, no stored one: its category follows the
+    // voice type.
+    m_controller->m_editBufferOrigin = {static_cast<short>(kind), -1, -1};
     m_controller->VceMem()->restoreEditBuffer(&editBuffer, false);
     m_editBufferVoiceType = kind;
     m_controller->ResetLink();

@@ -76,7 +76,8 @@ public:
     // The stream form: the 32-bit length fileSize, then the image.
     virtual bool LibrarySave(QDataStream* stream);
     // Reads the stream form, tests the head and copies the image to `destination` when given.
-    // A length other than fileSize is refused without reading the image.
+    // A length other than fileSize is refused without reading the image and marks the stream
+    // damaged (ReadCorruptData).
     virtual bool LibraryLoad(QDataStream* stream, unsigned char* destination);
     // Tests the head of fileSize bytes at `source` and copies every voice into the voice memory.
     virtual bool LibraryLoad(unsigned char* source);

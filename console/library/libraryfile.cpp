@@ -1009,9 +1009,13 @@ bool CLibraryFile::LibraryLoad(QDataStream* stream, unsigned char* destination)
         return false;
     quint32 length = 0;
     *stream >> length;
-    // A length beyond the image is refused before any image byte is read; so is a stream
-    // that ends before its length.
-    if (stream->status() != QDataStream::Ok || length > static_cast<quint32>(m_Common.fileSize)
+    // Only a whole image is read: any other length is refused before an image byte is read
+    // (a shorter one would leave the rest of the image zero and lose its voices), and the
+    // stream is marked damaged, for what follows the image cannot be found. A stream that ends
+    // before its length is refused too.
+    if (stream->status() == QDataStream::Ok && length != static_cast<quint32>(m_Common.fileSize))
+        stream->setStatus(QDataStream::ReadCorruptData);
+    if (stream->status() != QDataStream::Ok
         || stream->readRawData(reinterpret_cast<char*>(m_pImage.get()), static_cast<int>(length))
             != static_cast<int>(length)) {
         DelTempBuff();
@@ -1104,22 +1108,18 @@ void CLibraryFile::SetMuteSoloStatus(const std::string& trailer)
 // ---------------------------------------------------------------------------------------------
 // The console's file actions
 
-namespace {
-
-void tellUser(QWidget* parent, const char* text)
+void CLibraryFile::TellFileError(QWidget* parent, const char* text)
 {
     NS_Utilities::CDialogs::current().message(
         QMessageBox::Information, parent, QCoreApplication::translate("@default", "KT5/KT7 Editor"),
         QCoreApplication::translate("@default", text), QMessageBox::Ok, QMessageBox::Ok);
 }
 
-} // namespace
-
 bool CLibraryFile::SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, QWidget* parent)
 {
     CLibraryFile file(controller, path);
     if (!file.LibrarySaveAs()) {
-        tellUser(parent, "Error saving file");
+        TellFileError(parent, "Error saving file");
         return false;
     }
     LibFileIO::SetFinderTypeAndCreator(path, kFileType, kFileCreator);
@@ -1131,7 +1131,7 @@ CLibraryFile* CLibraryFile::OpenImportFile(CPrmCtrl* controller, const QString& 
 {
     auto file = std::make_unique<CLibraryFile>(controller, path);
     if (!file->OpenLibraryFile2()) {
-        tellUser(parent, "Error opening file");
+        TellFileError(parent, "Error opening file");
         return nullptr;
     }
     return file.release();

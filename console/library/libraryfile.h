@@ -52,8 +52,8 @@ public:
 
     // --- stream form: the 32-bit length fileSize, then the image ---
     virtual bool LibrarySave(QDataStream* stream);
-    // A length above fileSize, or a stream that ends early, is refused. `destination` (may be
-    // null) receives fileSize bytes of the image.
+    // Any length but fileSize is refused, and marks the stream damaged (ReadCorruptData); so is
+    // a stream that ends early. `destination` (may be null) receives fileSize bytes of the image.
     virtual bool LibraryLoad(QDataStream* stream, unsigned char* destination);
     // fileSize bytes at `source`: header test, then every area into the voice memory.
     virtual bool LibraryLoad(unsigned char* source);
@@ -147,6 +147,9 @@ public:
     void SetMuteSoloStatus(const std::string& trailer);
 
     // --- the console's file actions: the object, the message to the user, the file's type ---
+    // Tells the user of a failed file action ("Error saving file", "Error opening file") in an
+    // information box captioned "KT5/KT7 Editor"; the texts are translated in "@default".
+    static void TellFileError(QWidget* parent, const char* text);
     // Saves the voice memory to `path`; on failure the user is told "Error saving file".
     static bool SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, QWidget* parent);
     // Opens `path` for import; null, after "Error opening file", when it cannot be opened.

@@ -31,6 +31,8 @@ constexpr int kB1Identity = 0x010011;
 constexpr int kB3BankMSB = 64;
 // Voices of a normal voice category (categories 0 and 1, 128 each).
 constexpr int kNormalVoiceSize = 948;
+// Voices of the drum voice category (category 2).
+constexpr int kDrumVoiceSize = 3915;
 
 QSet<QByteArray> drainChangedAddresses(CPrmCtrl& controller)
 {
@@ -44,6 +46,14 @@ QSet<QByteArray> drainChangedAddresses(CPrmCtrl& controller)
 }
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// The document stream body the front saves; empty when the save fails.
+QByteArray documentBody(CSynthMemory& memory)
+{
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    return memory.saveViaStream(out) ? body : QByteArray();
+}
 
 // 1-based position of a loaded board by its identity.
 int boardPosition(CSynthMemory& memory, int identity)
@@ -126,6 +136,9 @@ private Q_SLOTS:
     void streamRoundTripRestoresLibraryAndEditBuffer();
     void streamEndingAfterTheLibraryLoadsTheLibraryAlone();
     void damagedLibraryPartLeavesTheMemory();
+    void damagedStreamLeavesWhatItCannotCarry_data();
+    void damagedStreamLeavesWhatItCannotCarry();
+    void editBufferOfAnotherTypeReplacesAStoredVoice();
     void olderChunkImage_data();
     void olderChunkImage();
     // ---- bulk
@@ -497,11 +510,8 @@ void TestSynthMemory::streamRoundTripRestoresLibraryAndEditBuffer()
     memory.SetVoiceName(2, 4, QStringLiteral("Kit"));
     QVERIFY(memory.CopyVoiceToEditBuffer(2, 4)); // a drum voice: type 1
     rig.api()->MAPI_setIndParam(0x46, 0, 0x00, 77, ~0u, IMemAPI::ePostMarkSendDirty);
-    QByteArray body;
-    {
-        QDataStream out(&body, QIODevice::WriteOnly);
-        QVERIFY(memory.saveViaStream(out));
-    }
+    QByteArray body = documentBody(memory);
+    QVERIFY(!body.isEmpty());
 
     ConsoleRig other;
     CSynthMemory& target = *other.console->synthMemory();
@@ -521,11 +531,8 @@ void TestSynthMemory::streamEndingAfterTheLibraryLoadsTheLibraryAlone()
     ConsoleRig rig;
     CSynthMemory& memory = *rig.console->synthMemory();
     memory.SetVoiceName(0, 9, QStringLiteral("Lib"));
-    QByteArray body;
-    {
-        QDataStream out(&body, QIODevice::WriteOnly);
-        QVERIFY(memory.saveViaStream(out));
-    }
+    QByteArray body = documentBody(memory);
+    QVERIFY(!body.isEmpty());
     const int image = int(CLibraryFile(memory.controller(), QStringLiteral("size")).GetFileSize());
 
     ConsoleRig other;
@@ -553,11 +560,8 @@ void TestSynthMemory::damagedLibraryPartLeavesTheMemory()
 {
     ConsoleRig rig;
     CSynthMemory& memory = *rig.console->synthMemory();
-    QByteArray body;
-    {
-        QDataStream out(&body, QIODevice::WriteOnly);
-        QVERIFY(memory.saveViaStream(out));
-    }
+    QByteArray body = documentBody(memory);
+    QVERIFY(!body.isEmpty());
     body[4] = char(body.at(4) ^ 0xFF); // the file header's first byte
 
     ConsoleRig other;
@@ -568,6 +572,91 @@ void TestSynthMemory::damagedLibraryPartLeavesTheMemory()
     QString name, category;
     target.GetVoiceNameInBank(0, 0, name, category);
     QCOMPARE(name, QStringLiteral("Kept"));
+}
+
+// A library part of any length but the image's is refused with everything after it; an
+// edit-buffer part that does not fit its voice type is refused alone.
+void TestSynthMemory::damagedStreamLeavesWhatItCannotCarry_data()
+{
+    QTest::addColumn<int>("lengthChange");  // added to the library part's length and bytes
+    QTest::addColumn<qint32>("voiceType");  // of the edit-buffer part
+    QTest::addColumn<int>("blockSize");     // of the edit-buffer part
+    QTest::addColumn<bool>("libraryLoaded");
+    QTest::newRow("library one byte short") << -1 << qint32(0) << kNormalVoiceSize << false;
+    QTest::newRow("library one byte long") << 1 << qint32(0) << kNormalVoiceSize << false;
+    QTest::newRow("edit buffer of a drum voice's size as a normal voice")
+        << 0 << qint32(0) << kDrumVoiceSize << true;
+    QTest::newRow("edit buffer of a normal voice's size as a drum voice")
+        << 0 << qint32(1) << kNormalVoiceSize << true;
+    QTest::newRow("unknown voice type, no edit buffer") << 0 << qint32(9) << 0 << true;
+}
+
+void TestSynthMemory::damagedStreamLeavesWhatItCannotCarry()
+{
+    QFETCH(int, lengthChange);
+    QFETCH(qint32, voiceType);
+    QFETCH(int, blockSize);
+    QFETCH(bool, libraryLoaded);
+    ConsoleRig source;
+    CSynthMemory& from = *source.console->synthMemory();
+    from.SetVoiceName(0, 0, QStringLiteral("Streamed"));
+    const QByteArray library = documentBody(from);
+    QVERIFY(!library.isEmpty());
+    const int image = int(CLibraryFile(from.controller(), QStringLiteral("size")).GetFileSize());
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out << quint32(image + lengthChange);
+        out.writeRawData(library.constData() + 4, image + std::min(lengthChange, 0));
+        if (lengthChange > 0)
+            out.writeRawData("x", 1);
+        out << "VCE_EDIT_BUF" << voiceType;
+        out.writeBytes(QByteArray(blockSize, '\x05').constData(), uint(blockSize));
+    }
+
+    ConsoleRig rig;
+    CSynthMemory& target = *rig.console->synthMemory();
+    target.SetVoiceName(0, 0, QStringLiteral("Kept"));
+    QVERIFY(target.CopyVoiceToEditBuffer(1, 3));
+    rig.api()->MAPI_setIndParam(0x41, 32, 0, 77, ~0u, IMemAPI::ePostMarkSendDirty);
+    const int typeBefore = target.editBufferVoiceType();
+    QDataStream in(body);
+    QCOMPARE(target.loadViaStream(in), libraryLoaded);
+    QString name, category;
+    target.GetVoiceNameInBank(0, 0, name, category);
+    QCOMPARE(name, libraryLoaded ? QStringLiteral("Streamed") : QStringLiteral("Kept"));
+    // The edit buffer still holds stored voice 3 of the second bank, as it did.
+    QCOMPARE(rig.api()->MAPI_getIndParam(0x41, 32, 0, false, nullptr), 77);
+    short type = -1, sourceCategory = -1, voice = -1;
+    QCOMPARE(target.controller()->GetEditBufferInfo(type, sourceCategory, voice), 0);
+    QCOMPARE(type, short(0));
+    QCOMPARE(sourceCategory, short(1));
+    QCOMPARE(voice, short(3));
+    QCOMPARE(target.editBufferVoiceType(), typeBefore);
+}
+
+// The project's edit buffer takes the place of a stored voice of another voice type.
+void TestSynthMemory::editBufferOfAnotherTypeReplacesAStoredVoice()
+{
+    ConsoleRig source;
+    CSynthMemory& from = *source.console->synthMemory();
+    QVERIFY(from.CopyVoiceToEditBuffer(0, 3)); // a normal voice
+    source.api()->MAPI_setIndParam(0x41, 32, 0, 77, ~0u, IMemAPI::ePostMarkSendDirty);
+    QByteArray body = documentBody(from);
+    QVERIFY(!body.isEmpty());
+
+    ConsoleRig rig;
+    CSynthMemory& target = *rig.console->synthMemory();
+    QVERIFY(target.CopyVoiceToEditBuffer(2, 4)); // a drum voice
+    QDataStream in(body);
+    QVERIFY(target.loadViaStream(in));
+    QCOMPARE(rig.api()->MAPI_getIndParam(0x41, 32, 0, false, nullptr), 77);
+    // Of the edit buffer only its voice type is known now: it is no stored voice.
+    short type = -1, category = -1, voice = -1;
+    QCOMPARE(target.controller()->GetEditBufferInfo(type, category, voice), 1);
+    QCOMPARE(type, short(0));
+    QCOMPARE(category, short(0));
+    QCOMPARE(target.editBufferVoiceType(), 0);
 }
 
 // The older host chunk carries the library image raw: exactly the image's size.
@@ -592,11 +681,8 @@ void TestSynthMemory::olderChunkImage()
     ConsoleRig source;
     CSynthMemory& from = *source.console->synthMemory();
     from.SetVoiceName(0, 0, QStringLiteral("Older"));
-    QByteArray body;
-    {
-        QDataStream out(&body, QIODevice::WriteOnly);
-        QVERIFY(from.saveViaStream(out));
-    }
+    QByteArray body = documentBody(from);
+    QVERIFY(!body.isEmpty());
     const int size = int(CLibraryFile(from.controller(), QStringLiteral("size")).GetFileSize());
     QByteArray image = body.mid(4, size - cut);
     if (damage)

@@ -639,20 +639,27 @@ void TestLibraryFile::badStreamChangesNothing_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<qint64>("readTo");    // stream position afterwards
     QTest::addColumn<bool>("cleared");     // mute and solo turned off
+    QTest::addColumn<int>("status");       // the stream's status afterwards
     const auto form = [](quint32 length, const QByteArray& bytes) {
         QByteArray out(4, '\0');
         qToBigEndian(length, out.data());
         return out + bytes;
     };
     QByteArray foreign(kImageSize, 'f');
+    // An image that passes the header test, one byte short of the whole.
+    const QByteArray headed = kFileHeader + QByteArray(kImageSize - 1 - kFileHeader.size(), '\0');
     QTest::newRow("length beyond the image")
-        << form(kImageSize + 1, QByteArray(kImageSize + 1, 'a')) << qint64(4) << false;
+        << form(kImageSize + 1, QByteArray(kImageSize + 1, 'a')) << qint64(4) << false
+        << int(QDataStream::ReadCorruptData);
     QTest::newRow("ends before its length")
-        << form(kImageSize, QByteArray(100, 'a')) << qint64(104) << false;
+        << form(kImageSize, QByteArray(100, 'a')) << qint64(104) << false
+        << int(QDataStream::ReadPastEnd);
     QTest::newRow("header mismatch") << form(kImageSize, foreign) << qint64(4 + kImageSize)
-                                     << true;
+                                     << true << int(QDataStream::Ok);
     QTest::newRow("short image without header")
-        << form(10, QByteArray(10, 'a')) << qint64(14) << true;
+        << form(10, QByteArray(10, 'a')) << qint64(4) << false << int(QDataStream::ReadCorruptData);
+    QTest::newRow("image one byte short, header present")
+        << form(kImageSize - 1, headed) << qint64(4) << false << int(QDataStream::ReadCorruptData);
 }
 
 void TestLibraryFile::badStreamChangesNothing()
@@ -660,6 +667,7 @@ void TestLibraryFile::badStreamChangesNothing()
     QFETCH(QByteArray, stream);
     QFETCH(qint64, readTo);
     QFETCH(bool, cleared);
+    QFETCH(int, status);
     m_variant->scramble(52);
     const QList<QByteArray> voices = m_variant->voices();
     m_variant->ctrl.SetMuteStatus(0, true, false);
@@ -672,6 +680,7 @@ void TestLibraryFile::badStreamChangesNothing()
     QVERIFY(!CLibraryFile(&m_variant->ctrl, QStringLiteral("stream"))
                  .LibraryLoad(&in, reinterpret_cast<unsigned char*>(buffer.data())));
     QCOMPARE(device.pos(), readTo);
+    QCOMPARE(int(in.status()), status);
     // The mute and solo states are turned off by every stream that was read, before its header
     // is tested.
     QCOMPARE(m_variant->ctrl.IsMuteStatus(0), !cleared);
@@ -680,9 +689,11 @@ void TestLibraryFile::badStreamChangesNothing()
 
     // The buffered form copies nothing from an image whose header does not match.
     QByteArray image = stream.mid(4).leftJustified(kImageSize, '\0', true);
-    QVERIFY(!CLibraryFile(&m_variant->ctrl, QString())
-                 .LibraryLoad(reinterpret_cast<unsigned char*>(image.data())));
-    QCOMPARE(m_variant->voices(), voices);
+    if (!image.startsWith(kFileHeader)) {
+        QVERIFY(!CLibraryFile(&m_variant->ctrl, QString())
+                     .LibraryLoad(reinterpret_cast<unsigned char*>(image.data())));
+        QCOMPARE(m_variant->voices(), voices);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
