@@ -11,7 +11,6 @@
 
 #include "banklayout.h"
 #include "blkrecords.h"
-#include "dialogs.h"
 #include "iclientservices.h"
 #include "libraryfile.h"
 #include "memapilocker.h"
@@ -43,14 +42,6 @@ constexpr int kElements = 4;
 
 CLibraryFile* libraryFile(void* handle) { return static_cast<CLibraryFile*>(handle); }
 
-void showOpenError(QWidget* parent)
-{
-    NS_Utilities::CDialogs::current().message(
-        QMessageBox::Information, parent, QCoreApplication::translate("@default", "KT5/KT7 Editor"),
-        QCoreApplication::translate("@default", "Error opening file"), QMessageBox::Ok,
-        QMessageBox::Ok);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -60,7 +51,7 @@ void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
 {
     const int code = CLibraryFile::GetFormatCode(fileName);
     if (code < 0 || code > BankLayout::kLastOpenable) {
-        showOpenError(topLevelWidget());
+        CLibraryFile::TellFileError(topLevelWidget(), "Error opening file");
         return nullptr;
     }
     CSynthMemory* front = memory();
@@ -70,7 +61,7 @@ void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
     if (!file) {
         if (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
-        showOpenError(topLevelWidget());
+        CLibraryFile::TellFileError(topLevelWidget(), "Error opening file");
         return nullptr;
     }
     if (code == BankLayout::kOwnFormat)

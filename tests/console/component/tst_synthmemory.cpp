@@ -537,13 +537,14 @@ void TestSynthMemory::streamEndingAfterTheLibraryLoadsTheLibraryAlone()
 
     ConsoleRig other;
     CSynthMemory& target = *other.console->synthMemory();
-    other.api()->MAPI_setIndParam(0x40, 2, 0x07, 0x41, ~0u, IMemAPI::ePostMarkSendDirty);
+    // The level of the edit buffer's first element (41 00 20) shows it is left alone.
+    other.api()->MAPI_setIndParam(0x41, 0x20, 0x00, 0x33, ~0u, IMemAPI::ePostMarkSendDirty);
     QDataStream in(body.left(4 + image));
     QVERIFY(target.loadViaStream(in));
     QString name, category;
     target.GetVoiceNameInBank(0, 9, name, category);
     QCOMPARE(name, QStringLiteral("Lib"));
-    QCOMPARE(other.api()->MAPI_getIndParam(0x40, 2, 0x07, false, nullptr), 0x41);
+    QCOMPARE(other.api()->MAPI_getIndParam(0x41, 0x20, 0x00, false, nullptr), 0x33);
 
     // Another marker: the rest of the stream is left unread.
     QByteArray marked = body.left(4 + image);
