@@ -26,6 +26,15 @@ public:
     QList<QWidget*> closed;
     std::function<void(const QUuid& module, int id)> onOpen;
 
+    // The editors opened, as (module, id).
+    QList<QPair<QUuid, int>> openedIds() const
+    {
+        QList<QPair<QUuid, int>> ids;
+        for (const Opened& editor : opened)
+            ids.append({editor.module, editor.id});
+        return ids;
+    }
+
     HRESULT CS_mainWidget(QWidget** out) override { return out ? (*out = nullptr, 0) : Failure; }
     HRESULT CS_modulePath(IUnknown*, QString&) override { return Failure; }
     HRESULT CS_iUnk(const QUuid&, IUnknown** out) override

@@ -7,7 +7,7 @@
 #include "carbonservices.h"
 #include "consolerig.h"
 #include "fakedialogs.h"
-#include "iclientservices.h"
+#include "fakeclientservices.h"
 #include "libraryfile.h"
 #include "moduleguids.h"
 #include "prmctrl.h"
@@ -43,57 +43,6 @@ constexpr int kLibraryVoices[] = {128, 128, 32, 64, 64, 64};
 constexpr int kSaveAction = 15;
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
-
-// The shell's services as far as the document object uses them: opening an editor is recorded
-// and runs what the test says the editor does (a run-once editor leaves no window).
-class FakeClientServices : public IClientServices {
-public:
-    QList<QPair<QUuid, int>> opened;
-    std::function<void()> onOpen;
-
-    HRESULT CS_openEditor(const QUuid& module, int id, QWidget** out, const QRect*, bool) override
-    {
-        opened.append({module, id});
-        if (out)
-            *out = nullptr;
-        if (onOpen)
-            onOpen();
-        return KtResult::Failure;
-    }
-    HRESULT CS_isEditorOpened(const QUuid&, int, QWidget** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return KtResult::Ok;
-    }
-    HRESULT CS_mainWidget(QWidget** out) override { return none(out); }
-    HRESULT CS_modulePath(IUnknown*, QString&) override { return KtResult::Failure; }
-    HRESULT CS_iUnk(const QUuid&, IUnknown** out) override { return none(out); }
-    HRESULT CS_reparent(QWidget*, QWidget*, const QPoint&, bool) override
-    {
-        return KtResult::Failure;
-    }
-    HRESULT CS_closeEditor(QWidget*) override { return KtResult::Failure; }
-    HRESULT CS_reopenDefaultEditors(bool) override { return KtResult::Failure; }
-    HRESULT CS_menuObject(const QString&, QMenu** out) override { return none(out); }
-    HRESULT CS_menuObjectFromID(int, QMenu** out) override { return none(out); }
-    HRESULT CS_activeWindow(QWidget** out) override { return none(out); }
-    HRESULT CS_updatePortInformation() override { return KtResult::Failure; }
-    HRESULT CS_closeParent() override { return KtResult::Failure; }
-    HRESULT CS_showHelp(const QString&) override { return KtResult::Failure; }
-    HRESULT CS_saveViaStream(QDataStream&) override { return KtResult::Failure; }
-    HRESULT CS_loadViaStream(QDataStream&) override { return KtResult::Failure; }
-    IUnknown* CS_compInitialize() override { return nullptr; }
-
-private:
-    template <class T>
-    static HRESULT none(T** out)
-    {
-        if (out)
-            *out = nullptr;
-        return KtResult::Failure;
-    }
-};
 
 // A console with the fake services, its document object and front, and a folder for files.
 struct DocRig {
@@ -442,7 +391,7 @@ void TestDocumentFiles::savePromptBeforeNewAndOpen()
     r.doc->setVoiceLibraryDirty(dirty);
     const QString saved = r.path(QStringLiteral("saved.vxa"));
     if (saveRuns)
-        r.services.onOpen = [&r, saved] { r.doc->fileSave(saved); };
+        r.services.onOpen = [&r, saved](const QUuid&, int) { r.doc->fileSave(saved); };
     if (answer)
         r.dialogs.answers << QMessageBox::StandardButton(answer);
     QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
@@ -461,7 +410,7 @@ void TestDocumentFiles::savePromptBeforeNewAndOpen()
     }
     using Opened = QList<QPair<QUuid, int>>;
     const Opened saveAction {{DialogsModule::guid, kSaveAction}};
-    QCOMPARE(r.services.opened, answer == QMessageBox::Yes ? saveAction : Opened());
+    QCOMPARE(r.services.openedIds(), answer == QMessageBox::Yes ? saveAction : Opened());
     QCOMPARE(QFileInfo::exists(saved), saveRuns);
     QCOMPARE(r.doc->pendingFileAction(), QuarnIMemAPIQObject::kNothing);
     // Once, also when the save ran it.
@@ -647,7 +596,7 @@ void TestDocumentFiles::failedSaveRunsThePendingActionWhichPromptsAgain()
     DocRig r;
     r.doc->setVoiceLibraryDirty(true);
     const QString unwritable = r.path(QStringLiteral("missing/lib.vxa"));
-    r.services.onOpen = [&r, unwritable] { r.doc->fileSave(unwritable); };
+    r.services.onOpen = [&r, unwritable](const QUuid&, int) { r.doc->fileSave(unwritable); };
     r.dialogs.answers << QMessageBox::Yes << QMessageBox::Cancel;
     QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
 
