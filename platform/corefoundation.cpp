@@ -446,4 +446,25 @@ void unregisterPlugInFactory(CFUUIDBytes factory)
     r.factories.remove(uuidKey(factory));
 }
 
+void* plugInFactorySymbol(CFUUIDBytes factory, const char* name)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    auto it = r.factories.find(uuidKey(factory));
+    return it != r.factories.end() && it->library ? dlsym(it->library, name) : nullptr;
+}
+
+bool unloadPlugInFactoryLibrary(CFUUIDBytes factory)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    auto it = r.factories.find(uuidKey(factory));
+    if (it == r.factories.end() || !it->library)
+        return false;
+    const bool closed = dlclose(it->library) == 0;
+    it->library = nullptr;
+    it->function = nullptr;
+    return closed;
+}
+
 } // namespace KtPlatform
