@@ -302,7 +302,30 @@ HRESULT CompIHXInitialise::connectOnGuiThread(IUnknown* host, IHXAsyncOutput* ou
         releasePortProxies();
     if (m_eventFilter)
         m_eventFilter->setEnable(result == KtResult::Ok);
+    if (result == KtResult::Ok)
+        runDeferredProjectLoad();
     return result;
+}
+
+void CompIHXInitialise::deferProjectLoad(IStream* stream)
+{
+    if (stream)
+        stream->AddRef();
+    if (m_deferredProjectLoad)
+        m_deferredProjectLoad->Release();
+    m_deferredProjectLoad = stream;
+}
+
+void CompIHXInitialise::runDeferredProjectLoad()
+{
+    IStream* stream = m_deferredProjectLoad;
+    m_deferredProjectLoad = nullptr;
+    if (!stream)
+        return;
+    // As for any load: its result has no one to go to but the host's stream being read.
+    if (m_persistence)
+        m_persistence->Load(stream);
+    stream->Release();
 }
 
 HRESULT CompIHXInitialise::HXDisconnect()
@@ -416,6 +439,7 @@ void CompIHXInitialise::Destroy_CompIHXInitialise()
             return;
         }
         m_disposed = 1;
+        deferProjectLoad(nullptr);
         {
             QMutexLocker lock(m_lock);
             delete m_userInterface.data();

@@ -70,6 +70,11 @@ public:
     bool addOnsInitialised() const;
     void initializeAddOnModules(CUserInterfaceServer* server);
 
+    // A project load that the host asked for before connecting reaches the GUI thread ahead of
+    // the connection: the stream is kept (with a reference) and read once the connection has
+    // made the console. A later one replaces an earlier one. GUI thread only.
+    void deferProjectLoad(IStream* stream);
+
 protected:
     ~CompIHXInitialise() override;
     void finalRelease() override { Destroy_CompIHXInitialise(); }
@@ -87,6 +92,7 @@ private:
     TCOMPtr<IUnknown> m_host;
     TCOMPtr<IHXAsyncOutput> m_asyncOutput;
     ULONG m_sinkCookie = 0;
+    IStream* m_deferredProjectLoad = nullptr;
     TCompIHXInitialisePrivate* m_private = nullptr;
     EditorIPrefsQuery* m_preferences = nullptr;
     QPointer<CUserInterfaceServer> m_userInterface;
@@ -102,6 +108,7 @@ private:
     HRESULT connectOnGuiThread(IUnknown* host, IHXAsyncOutput* output, ULONG* flags);
     HRESULT disconnectOnGuiThread();
     void releasePortProxies();
+    void runDeferredProjectLoad();
 };
 
 // Carries the component into the GUI thread during its destruction.

@@ -91,6 +91,15 @@ HRESULT CompIPersistStream::Load(IStream* stream)
     return HRESULT(console->MAPI_loadViaStream(data));
 }
 
+void CompIPersistStream::loadOnGuiThread(IStream* stream)
+{
+    CompIHXInitialise* main = component();
+    if (main && !main->console() && !main->disposed())
+        main->deferProjectLoad(stream);
+    else
+        Load(stream);
+}
+
 HRESULT CompIPersistStream::GetSizeMax(ULARGE_INTEGER* size)
 {
     if (!size)

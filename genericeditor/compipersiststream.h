@@ -20,6 +20,10 @@ public:
     HRESULT Save(IStream* stream, bool clearDirty) override;
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
+    // The GUI thread's part of a load posted from a host thread: before the connection has made
+    // the console the component keeps the stream until it has; else the load runs now.
+    void loadOnGuiThread(IStream* stream);
+
 protected:
     ~CompIPersistStream() override = default;
 

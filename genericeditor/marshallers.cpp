@@ -109,7 +109,7 @@ void IPersistStream_Load_params::marshall(QObject* object)
     if (!record)
         return;
     if (CompIPersistStream* persistence = record->target())
-        persistence->Load(record->m_stream);
+        persistence->loadOnGuiThread(record->m_stream);
     if (record->m_stream)
         record->m_stream->Release();
     record->m_stream = nullptr;

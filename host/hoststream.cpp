@@ -42,6 +42,8 @@ ULONG CHostStream::Release()
 HRESULT CHostStream::Read(void* buffer, ULONG count, ULONG* done)
 {
     size_t n = std::min<size_t>(count, m_bytes.size() - m_position);
+    if (n < count)
+        m_readPastEnd = true;
     const bool fails = m_read + n > m_readLimit;
     if (fails)
         n = m_readLimit > m_read ? m_readLimit - m_read : 0;

@@ -31,6 +31,8 @@ public:
     size_t position() const { return m_position; }
     void rewind() { m_position = 0; }
     int references() const { return m_references.load(); }
+    // Whether a read asked for more bytes than were left: a reader that ran past the end.
+    bool readPastEnd() const { return m_readPastEnd; }
 
     // Reads (writes) fail with kStreamError once this many bytes have been read (written).
     void failReadsAfter(size_t bytes) { m_readLimit = bytes; }
@@ -43,6 +45,7 @@ private:
     std::vector<uint8_t> m_bytes;
     size_t m_position = 0;
     size_t m_read = 0;
+    bool m_readPastEnd = false;
     size_t m_written = 0;
     size_t m_readLimit = SIZE_MAX;
     size_t m_writeLimit = SIZE_MAX;
