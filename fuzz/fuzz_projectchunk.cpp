@@ -1,9 +1,10 @@
 // The console's chunk in the host's project as MAPI_loadIStream reads it from the host's
 // stream, on one console built once on the installed definition set. Each input is read two
 // ways: as the host's stream itself (either chunk form); and, from two bytes on, as a current
-// chunk whose body is the input's first part, a valid library part and the input's rest (split
-// at a 2-byte big-endian offset taken modulo the input's size), so that small inputs reach the
-// preferences, the edit-buffer part and the window layout around a library image that loads.
+// chunk whose body is the input's first part, a valid library part and the input's rest (the
+// first two bytes, big-endian, taken modulo the rest's size plus one, say where the library
+// part goes), so that small inputs reach the preferences, the edit-buffer part and the window
+// layout around a library image that loads.
 
 #include "fuzzsupport.h"
 #include "hoststream.h"
@@ -106,11 +107,17 @@ const QByteArray& libraryPart()
     return part;
 }
 
-void load(const QByteArray& chunk)
+void load(std::vector<uint8_t> chunk)
 {
-    auto* stream = new KtHost::CHostStream(std::vector<uint8_t>(chunk.begin(), chunk.end()));
+    auto* stream = new KtHost::CHostStream(std::move(chunk));
     console().MAPI_loadIStream(stream);
     stream->Release();
+}
+
+void append(std::vector<uint8_t>& bytes, const char* data, size_t size)
+{
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(data),
+                 reinterpret_cast<const uint8_t*>(data) + size);
 }
 
 } // namespace
@@ -123,17 +130,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    load(input);
-    if (input.size() < 2)
+    load(std::vector<uint8_t>(data, data + size));
+    if (size < 2)
         return 0;
-    KtFuzz::Input in(data, size);
-    const qsizetype choice = static_cast<qsizetype>(in.bigEndian(2));
-    const QByteArray rest = in.rest();
-    const qsizetype split = choice % (rest.size() + 1);
-    const QByteArray body = rest.left(split) + libraryPart() + rest.mid(split);
-    QByteArray length(4, '\0');
-    qToBigEndian(quint32(body.size()), length.data());
-    load(QByteArray("HXZT2000") + length + body);
+    const char* rest = reinterpret_cast<const char*>(data) + 2;
+    const size_t restSize = size - 2;
+    const size_t split = (size_t(data[0]) << 8 | data[1]) % (restSize + 1);
+    const QByteArray& library = libraryPart();
+    char head[12] = {'H', 'X', 'Z', 'T', '2', '0', '0', '0'};
+    qToBigEndian(quint32(restSize + size_t(library.size())), head + 8);
+    std::vector<uint8_t> chunk;
+    chunk.reserve(sizeof head + restSize + size_t(library.size()));
+    append(chunk, head, sizeof head);
+    append(chunk, rest, split);
+    append(chunk, library.constData(), size_t(library.size()));
+    append(chunk, rest + split, restSize - split);
+    load(std::move(chunk));
     return 0;
 }

@@ -81,6 +81,9 @@ long readPieces(IStream* stream, qsizetype length, QByteArray& bytes)
     while (bytes.size() < length) {
         const qsizetype at = bytes.size();
         const ULONG piece = static_cast<ULONG>(std::min<qsizetype>(kReadPiece, length - at));
+        // Room grows with what arrived, never past the length.
+        if (bytes.capacity() < at + piece)
+            bytes.reserve(std::min(length, 2 * (at + piece)));
         bytes.resize(at + piece);
         if (const long result = readExactly(stream, bytes.data() + at, piece);
             result != KtResult::Ok) {
