@@ -15,6 +15,7 @@
 
 #include "consolepreferences.h"
 #include "guidconversion.h"
+#include "hoststreamio.h"
 #include "hostinterfaces.h"
 #include "iprefsquery.h"
 #include "memapilocker.h"
@@ -504,6 +505,17 @@ long read_int4(IStream* stream, ULONG& value)
     return KtResult::Ok;
 }
 
+long readChunkBody(IStream* stream, ULONG limit, QByteArray& body)
+{
+    body.clear();
+    ULONG length = 0;
+    if (const long result = read_int4(stream, length); result != KtResult::Ok)
+        return result;
+    if (length > limit)
+        return KtResult::Failure;
+    return readPieces(stream, qsizetype(length), body);
+}
+
 long QuarnIMemAPI::MAPI_saveViaStream(QDataStream& stream)
 {
     return writeBody(*this, stream, nullptr);
@@ -583,13 +595,9 @@ long QuarnIMemAPI::MAPI_loadIStream(IStream* stream)
         return result;
     if (std::memcmp(version.data(), kChunkVersion, version.size()) != 0)
         return KtResult::Failure;
-    ULONG length = 0;
-    if (const long result = read_int4(stream, length); result != KtResult::Ok)
-        return result;
-    if (length > kMaxBodyLength)
-        return KtResult::Failure;
     QByteArray body;
-    if (const long result = readPieces(stream, qsizetype(length), body); result != KtResult::Ok)
+    if (const long result = readChunkBody(stream, ULONG(kMaxBodyLength), body);
+        result != KtResult::Ok)
         return result;
     qint64 consumed = 0;
     return loadBody(*this, body, QDataStream::BigEndian, consumed);

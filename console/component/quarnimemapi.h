@@ -182,7 +182,3 @@ private:
 
 extern "C" __attribute__((visibility("default"))) IUnknown* MemAPI_Factory();
 
-// A 32-bit value on the host's stream in big-endian byte order. Each answers the stream's
-// error, or 0x80000008 when fewer than four bytes went through.
-long write_int4(IStream* stream, ULONG value);
-long read_int4(IStream* stream, ULONG& value);

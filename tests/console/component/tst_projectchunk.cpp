@@ -7,6 +7,7 @@
 #include "appserver.h"
 #include "consolerig.h"
 #include "hoststream.h"
+#include "hoststreamio.h"
 #include "libraryfile.h"
 #include "quarnimemapiqobject.h"
 #include "synthmemory.h"
