@@ -359,13 +359,19 @@ HRESULT CompIHXInitialise::disconnectOnGuiThread()
     return KtResult::Ok;
 }
 
+// The slots are cleared under the component lock, which inputOutput() takes: a host thread
+// looking a pair up never reads a slot while it is being cleared.
 void CompIHXInitialise::releasePortProxies()
 {
-    for (TInputOutput*& proxy : m_portProxies) {
+    std::vector<TInputOutput*> released;
+    {
+        QMutexLocker lock(m_lock);
+        released = m_portProxies;
+        std::fill(m_portProxies.begin(), m_portProxies.end(), nullptr);
+    }
+    for (TInputOutput* proxy : released)
         if (proxy)
             proxy->Release();
-        proxy = nullptr;
-    }
 }
 
 TInputOutput* CompIHXInitialise::inputOutput(int index) const

@@ -1,9 +1,9 @@
 #include "compipersiststream.h"
 
 #include "compihxinitialise.h"
+#include "hoststreamio.h"
 #include "imemapi.h"
 #include "marshallers.h"
-#include "projectchunkio.h"
 #include "userinterfaceserver.h"
 
 #include <QByteArray>

@@ -62,6 +62,7 @@ HRESULT CHostStream::Write(const void* buffer, ULONG count, ULONG* done)
     const bool fails = m_written + n > m_writeLimit;
     if (fails)
         n = m_writeLimit > m_written ? m_writeLimit - m_written : 0;
+    n = std::min(n, m_writeCapacity > m_written ? m_writeCapacity - m_written : 0);
     if (m_position + n > m_bytes.size())
         m_bytes.resize(m_position + n);
     if (n)

@@ -3,7 +3,7 @@
 // IPersistStream::Save and Load. Reference counted like every host object; created with one
 // reference. Reads past the end deliver what is there and answer 0 with a smaller count done,
 // as the host's memory streams do. Faults can be injected for tests: a stream that fails its
-// reads or writes once a number of bytes has gone through.
+// reads or writes once a number of bytes has gone through, or cuts its writes short.
 
 #include "hostinterfaces.h"
 
@@ -37,6 +37,9 @@ public:
     // Reads (writes) fail with kStreamError once this many bytes have been read (written).
     void failReadsAfter(size_t bytes) { m_readLimit = bytes; }
     void failWritesAfter(size_t bytes) { m_writeLimit = bytes; }
+    // Writes take no more than this many bytes in all, yet answer 0 with a smaller count done,
+    // as a stream on a full medium may.
+    void cutWritesAfter(size_t bytes) { m_writeCapacity = bytes; }
 
 private:
     ~CHostStream() = default;
@@ -49,6 +52,7 @@ private:
     size_t m_written = 0;
     size_t m_readLimit = SIZE_MAX;
     size_t m_writeLimit = SIZE_MAX;
+    size_t m_writeCapacity = SIZE_MAX;
 };
 
 } // namespace KtHost

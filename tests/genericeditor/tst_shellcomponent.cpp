@@ -43,6 +43,7 @@ private Q_SLOTS:
     void finalReleaseWithAModalDialogRejectsItFirst();
     void finalReleaseFromAHostThreadReturnsAfterTheDisposal();
     void finalReleaseFromAHostThreadGivesUpWaitingButDisposalStillCompletes();
+    void hostThreadsCallingTogetherWhileTheGuiThreadRuns();
 };
 
 void TestShellComponent::factoryMakesBothTypesAndNothingElse_data()
@@ -328,6 +329,59 @@ void TestShellComponent::finalReleaseFromAHostThreadGivesUpWaitingButDisposalSti
     QCOMPARE(left, ULONG(0));
     QCOMPARE(NS_Shell::liveObjects(), rig.baseline + 1);
     QVERIFY(disposalFinished(rig.baseline));
+}
+
+// Host threads connect, disconnect, save the layout and take references at the same time while
+// the GUI thread processes events; then one of them makes the final release.
+void TestShellComponent::hostThreadsCallingTogetherWhileTheGuiThreadRuns()
+{
+    ShellRig rig;
+    constexpr int kRounds = 20;
+    std::atomic<int> running{3};
+    std::atomic<int> failures{0};
+    CompIHXInitialise* component = rig.component;
+    std::vector<std::thread> hosts;
+    hosts.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            ULONG flags = 0;
+            if (component->HXConnect(rig.host->unknown(), nullptr, kHXInitialiseDocument, 0, &flags)
+                    != KtResult::Ok
+                || component->HXDisconnect() != KtResult::Ok)
+                ++failures;
+        }
+        --running;
+    });
+    hosts.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            if (component->preferences()->writeUIPrefsToStream(out) != KtResult::Ok)
+                ++failures;
+        }
+        --running;
+    });
+    hosts.emplace_back([&] {
+        for (int i = 0; i < kRounds * 10; ++i) {
+            void* object = nullptr;
+            if (component->QueryInterface(kIID_IPersistStream, &object) != KtResult::Ok)
+                ++failures;
+            else
+                static_cast<IUnknown*>(object)->Release();
+            (void)component->inputOutput(0);
+        }
+        --running;
+    });
+    while (running > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (std::thread& host : hosts)
+        host.join();
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(component->referenceCount(), 1);
+    QCOMPARE(rig.host->advisedSinks(), 0);
+    QCOMPARE(component->inputOutput(0), nullptr);
+    rig.take();
+    onHostThread([&] { component->Release(); });
+    QCOMPARE(NS_Shell::liveObjects(), rig.baseline);
 }
 
 QTEST_MAIN(TestShellComponent)
