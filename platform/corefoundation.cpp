@@ -372,6 +372,7 @@ void* CFPlugInInstanceCreate(CFAllocatorRef allocator, CFUUIDRef factoryUUID, CF
         return function(allocator, typeUUID);
     // Loaded without the lock: the library's static initialisers may call into this registry
     // (a shell registers its bundle when it loads).
+    void* unusable = nullptr;
     void* loaded = libraryPath.isEmpty()
         ? nullptr
         : dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -382,12 +383,20 @@ void* CFPlugInInstanceCreate(CFAllocatorRef allocator, CFUUIDRef factoryUUID, CF
             it->library = loaded;
             loaded = nullptr;
         }
-        if (it != r.factories.end() && it->library && !it->function)
+        if (it != r.factories.end() && it->library && !it->function) {
             it->function = reinterpret_cast<CFPlugInFactoryFunction>(
                 dlsym(it->library, it->functionName.toLatin1().constData()));
+            // A library without the factory function is no plug-in: it does not stay loaded.
+            if (!it->function) {
+                unusable = it->library;
+                it->library = nullptr;
+            }
+        }
         if (it != r.factories.end())
             function = it->function;
     }
+    if (unusable)
+        dlclose(unusable);
     // Another thread stored its handle first, or the registration changed meanwhile.
     if (loaded)
         dlclose(loaded);

@@ -54,7 +54,7 @@ private Q_SLOTS:
     void recordDeletedBeforeItsEventIsSkipped();
     void recordHoldsItsTargetUntilDeleted();
     void statusCodeAnswers();
-    void loadBeforeConnectKeepsTheStreamUntilItRuns();
+    void loadBeforeConnectWaitsForTheConnection();
     void finalPageReleaseFromAHostThreadDeletesItLater();
 };
 
@@ -162,22 +162,35 @@ void TestShellMarshalling::statusCodeAnswers()
     QCOMPARE(rig.page->referenceCount(), 1);
 }
 
-void TestShellMarshalling::loadBeforeConnectKeepsTheStreamUntilItRuns()
+void TestShellMarshalling::loadBeforeConnectWaitsForTheConnection()
 {
-    ShellRig rig;
-    CompIPersistStream* persistence = persistenceOf(rig.component);
     auto* stream = new KtHost::CHostStream(std::vector<uint8_t>(8, 0));
-    // On the GUI thread, without console, a load is refused.
-    QCOMPARE(persistence->Load(stream), KtResult::Failure);
-    HRESULT result = -1;
-    std::thread host([&] { result = persistence->Load(stream); });
-    host.join();
-    QCOMPARE(result, KtResult::Ok);
-    QCOMPARE(stream->references(), 2);
-    // Still no console when it runs: dropped, and the stream is given back.
-    QCoreApplication::processEvents();
-    QCOMPARE(stream->references(), 1);
-    QCOMPARE(stream->position(), size_t(0));
+    for (const bool connects : {true, false}) {
+        stream->rewind();
+        {
+            ShellRig rig;
+            CompIPersistStream* persistence = persistenceOf(rig.component);
+            // On the GUI thread, without console, a load is refused.
+            QCOMPARE(persistence->Load(stream), KtResult::Failure);
+            HRESULT result = -1;
+            std::thread host([&] { result = persistence->Load(stream); });
+            host.join();
+            QCOMPARE(result, KtResult::Ok);
+            QCOMPARE(stream->references(), 2);
+            // Still no console when it arrives: kept until the connection has made one.
+            QCoreApplication::processEvents();
+            QCOMPARE(stream->references(), 2);
+            QCOMPARE(stream->position(), size_t(0));
+            if (connects) {
+                QCOMPARE(rig.connect(), KtResult::Ok);
+                QCOMPARE(stream->references(), 1);
+                QVERIFY(stream->position() > 0);
+            }
+        }
+        // A component disposed before it connected gives the stream back unread.
+        QCOMPARE(stream->references(), 1);
+        QCOMPARE(stream->position() > 0, connects);
+    }
     stream->Release();
 }
 
