@@ -9,6 +9,7 @@
 // started and stopped through startTimer and stopTimer, which post to the GUI thread.
 
 #include "quarnimemapiqobject.h"
+#include "threadannotations.h"
 
 #include "consolepreferences.h"
 #include "documentevents.h"
@@ -179,7 +180,7 @@ void QuarnIMemAPIQObject::onRcvProgressChanged(int percent)
     if (NS_Utilities::mainThreadRunning())
         onReceiveCompleted();
     else
-        QCoreApplication::postEvent(this, new ReceiveCompleted);
+        ktPostEvent(this, new ReceiveCompleted);
 }
 
 void QuarnIMemAPIQObject::OnRcvErrorOccured(int code) { emit bulkRcvErrorOccurred(code); }

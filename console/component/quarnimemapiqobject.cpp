@@ -3,6 +3,7 @@
 // remote-control paths.
 
 #include "quarnimemapiqobject.h"
+#include "threadannotations.h"
 
 #include "documentevents.h"
 #include "iclientservices.h"
@@ -141,7 +142,7 @@ void QuarnIMemAPIQObject::NotifyAll()
         return;
     }
     if (enterGate(m_notifyAllGate))
-        QCoreApplication::postEvent(this, new NotifyAllMessage);
+        ktPostEvent(this, new NotifyAllMessage);
 }
 
 void QuarnIMemAPIQObject::startTimer(QTimer* timer, int milliseconds)
@@ -149,7 +150,7 @@ void QuarnIMemAPIQObject::startTimer(QTimer* timer, int milliseconds)
     if (!timer)
         return;
     if (!NS_Utilities::mainThreadRunning()) {
-        QCoreApplication::postEvent(this, new QuarnQObjTimerStartEvent(timer, milliseconds));
+        ktPostEvent(this, new QuarnQObjTimerStartEvent(timer, milliseconds));
         return;
     }
     timer->stop();
@@ -162,7 +163,7 @@ void QuarnIMemAPIQObject::stopTimer(QTimer* timer)
     if (!timer || !timer->isActive())
         return;
     if (!NS_Utilities::mainThreadRunning()) {
-        QCoreApplication::postEvent(this, new QuarnQObjTimerStopEvent(timer));
+        ktPostEvent(this, new QuarnQObjTimerStopEvent(timer));
         return;
     }
     timer->stop();
@@ -170,6 +171,7 @@ void QuarnIMemAPIQObject::stopTimer(QTimer* timer)
 
 void QuarnIMemAPIQObject::customEvent(QEvent* event)
 {
+    ktHandedOver(event);
     if (!NS_Utilities::mainThreadRunning())
         return;
     switch (int(event->type())) {
@@ -340,7 +342,7 @@ void QuarnIMemAPIQObject::OnRecallComplete(bool sent, bool banks, bool editBuffe
     if (!m_owner)
         return;
     if (!NS_Utilities::mainThreadRunning()) {
-        QCoreApplication::postEvent(this, new RecallCompleted(sent, banks, editBuffer));
+        ktPostEvent(this, new RecallCompleted(sent, banks, editBuffer));
         return;
     }
     m_dirty = banks || editBuffer;
@@ -399,8 +401,7 @@ void QuarnIMemAPIQObject::deleteVoiceParameterData()
 void QuarnIMemAPIQObject::internalOpenGuiWindow(int a, int b, int c)
 {
     if (!NS_Utilities::mainThreadRunning()) {
-        QCoreApplication::postEvent(
-            this, new WindowOpenMessage(WindowOpenMessage::kOpenWindow, a, b, c));
+        ktPostEvent(this, new WindowOpenMessage(WindowOpenMessage::kOpenWindow, a, b, c));
         return;
     }
     if (a == -1 && b == -1 && c == -1)
@@ -422,7 +423,7 @@ void QuarnIMemAPIQObject::internalRemoteControlFocus(int element, int channel, i
         m_remoteFocus[2] = param;
     }
     if (enterGate(m_remoteFocusGate))
-        QCoreApplication::postEvent(this, new WindowOpenMessage(WindowOpenMessage::kRemoteFocus,
+        ktPostEvent(this, new WindowOpenMessage(WindowOpenMessage::kRemoteFocus,
                                                                 element, channel, param));
 }
 

@@ -4,6 +4,8 @@
 // but the queue's lock lives in the uninstrumented Qt library. Without ThreadSanitizer these
 // do nothing.
 
+#include <QCoreApplication>
+
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define KT_THREAD_SANITIZER 1
@@ -23,3 +25,11 @@ inline void ktHandedOver(void* address) { __tsan_acquire(address); }
 inline void ktHandOver(void*) {}
 inline void ktHandedOver(void*) {}
 #endif
+
+// Posts `event` to `receiver`'s thread after handing over what the poster did; the receiver's
+// event handler calls ktHandedOver(event) before it reads the event.
+inline void ktPostEvent(QObject* receiver, QEvent* event)
+{
+    ktHandOver(event);
+    QCoreApplication::postEvent(receiver, event);
+}
