@@ -353,9 +353,10 @@ HRESULT CompIHXInitialise::disconnectOnGuiThread()
         for (int i = 0; i < needed; ++i)
             m_console->MAPI_associate(nullptr, nullptr, i, nullptr);
     }
-    releasePortProxies();
+    // The filter lets go of the pairs (and waits out a batch still using them) before they go.
     if (m_eventFilter)
         m_eventFilter->clearPortPairs();
+    releasePortProxies();
     return KtResult::Ok;
 }
 
@@ -446,6 +447,9 @@ void CompIHXInitialise::Destroy_CompIHXInitialise()
         }
         m_disposed = 1;
         deferProjectLoad(nullptr);
+        // The MIDI input thread uses the console: it ends before the console goes.
+        if (m_eventFilter)
+            m_eventFilter->shutDown();
         {
             QMutexLocker lock(m_lock);
             delete m_userInterface.data();
