@@ -24,7 +24,7 @@ constexpr uint32_t kChannelTypes[7] = {kHXEventNoteOff,        kHXEventNoteOn,
 constexpr int kChannelLengths[7] = {3, 3, 3, 3, 2, 2, 3};
 
 constexpr uint32_t kMinimumRingCapacity = 16;
-constexpr int kPusherWaitMs = 5000;
+std::atomic<int64_t> s_pusherWaitMs{5000};
 
 int channelKind(uint32_t type)
 {
@@ -229,6 +229,11 @@ void CompIHXEventFilter::shutDown()
     m_console = nullptr;
 }
 
+void CompIHXEventFilter::setPusherStopWait(std::chrono::milliseconds wait)
+{
+    s_pusherWaitMs = wait.count();
+}
+
 // The thread is never deleted while it runs: it is asked to end and waited for. Both its wait
 // and its batch end promptly on the request; only a console call that never returns keeps it.
 void CompIHXEventFilter::stopPusher()
@@ -242,10 +247,10 @@ void CompIHXEventFilter::stopPusher()
         return;
     pusher->requestTermination();
     pusher->requestWakeup();
-    if (pusher->wait(QDeadlineTimer(kPusherWaitMs)))
+    if (pusher->wait(QDeadlineTimer(s_pusherWaitMs.load())))
         return;
     pusher->requestWakeup();
-    if (pusher->wait(QDeadlineTimer(kPusherWaitMs)))
+    if (pusher->wait(QDeadlineTimer(s_pusherWaitMs.load())))
         return;
     qWarning("CompIHXEventFilter: the MIDI input thread is still delivering; waiting for it");
     pusher->wait();

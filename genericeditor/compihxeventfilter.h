@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <chrono>
 #include <vector>
 
 class IMemAPI;
@@ -110,6 +111,9 @@ public:
     // Disables the filter, ends the MIDI input thread and forgets the console. The main component
     // calls it before it releases the console; the filter's destruction does the same.
     void shutDown();
+    // Each of the two waits of shutDown() for the thread before it warns and waits on (5000 ms).
+    // Tests shorten it.
+    static void setPusherStopWait(std::chrono::milliseconds wait);
 
     // For tests: the ring and the thread, null until the first events are taken.
     HXEventBuffer* ring() const;

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void switchingOffFreesTheRing();
     void sysExFromTheHostReachesTheBulkEngine();
     void shutDownEndsTheIdleThread();
+    void shutDownWaitsForABatchThatOutlastsItsWaits();
     void timeFormats_data();
     void timeFormats();
     void deliveryWhileConnectingAndDisconnecting();
@@ -403,6 +404,43 @@ void TestHostMidiInput::shutDownEndsTheIdleThread()
     QCOMPARE(rig.filter->HXOnEvents(&queue, midiWaiting()), KtResult::Failure);
     QCOMPARE(rig.filter->pusher(), pusher);
     QCOMPARE(rig.recorder->reads().size(), 1);
+}
+
+// A batch stuck behind the memory-API lock, which another thread holds longer than shutDown()
+// waits in its two steps: the thread is still waited for, never deleted while it runs, and the
+// batch ends without delivering once it gets the lock.
+void TestHostMidiInput::shutDownWaitsForABatchThatOutlastsItsWaits()
+{
+    InputRig rig;
+    QVERIFY(rig.recorder);
+    CompIHXEventFilter::setPusherStopWait(std::chrono::milliseconds(1));
+    std::atomic<bool> locked{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        TMemAPILocker lock(rig.console());
+        locked = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!locked)
+        std::this_thread::yield();
+    FakeEventQueue queue;
+    queue.add(sysExEvent(3, QByteArray::fromHex("7e05f7")));
+    QCOMPARE(rig.filter->HXOnEvents(&queue, midiWaiting()), KtResult::Ok);
+    EventPusher* pusher = rig.filter->pusher();
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    rig.filter->shutDown();
+    QVERIFY(pusher->isFinished());
+    QCOMPARE(rig.filter->pusher(), pusher);
+    releaser.join();
+    holder.join();
+    CompIHXEventFilter::setPusherStopWait(std::chrono::milliseconds(5000));
+    QVERIFY(rig.recorder->reads().isEmpty());
+    QCOMPARE(DataReleaseCount::instance().count.load(), 1);
 }
 
 void TestHostMidiInput::timeFormats_data()

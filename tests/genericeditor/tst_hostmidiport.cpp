@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 QByteArray recordBytes(const tagHXEVENT& event, int from, int to)
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void writeWithoutOutputPortAnswersFalse();
     void writeAnswersTheHostsRefusal();
     void eventsCarryConsecutiveSequenceValues();
+    void threadsSendingTogetherNeverShareASequenceValue();
 
     void firstSelectionConnectsOutputThenInput();
     void laterSelectionAsksTheHostOnlyForChanges_data();
@@ -194,6 +198,34 @@ void TestHostMidiPort::eventsCarryConsecutiveSequenceValues()
     const auto sent = rig.output->take();
     QCOMPARE(sent.size(), size_t(2));
     QCOMPARE(sent[1].event.sequence, sent[0].event.sequence + 1);
+}
+
+// The GUI thread sends edits while the MIDI input thread answers the instrument: both advance
+// the one sequence counter, without a lock.
+void TestHostMidiPort::threadsSendingTogetherNeverShareASequenceValue()
+{
+    MidiRig rig;
+    QCOMPARE(rig.connect(), KtResult::Ok);
+    rig.select(rig.pair(), kInA, kOutC);
+    rig.output->take();
+    constexpr int kEach = 2000;
+    const auto send = [&rig](uint8_t status) {
+        const uint8_t message[3] = {status, 0x3C, 0x40};
+        for (int i = 0; i < kEach; ++i)
+            rig.pair()->write(3, message);
+    };
+    std::thread other(send, uint8_t(0x91));
+    send(0x90);
+    other.join();
+
+    const auto sent = rig.output->take();
+    QCOMPARE(sent.size(), size_t(2 * kEach));
+    std::vector<uint64_t> sequences;
+    for (const RecordingOutput::Sent& event : sent)
+        sequences.push_back(event.event.sequence);
+    std::sort(sequences.begin(), sequences.end());
+    QVERIFY(std::adjacent_find(sequences.begin(), sequences.end()) == sequences.end());
+    QCOMPARE(sequences.back() - sequences.front(), uint64_t(2 * kEach - 1));
 }
 
 void TestHostMidiPort::firstSelectionConnectsOutputThenInput()
