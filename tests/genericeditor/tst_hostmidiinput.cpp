@@ -93,6 +93,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { NS_Shell::setEventDataRelease(nullptr); }
 
+    void ringKeepsOrderAcrossItsEnd();
     void channelEventIsRebuiltAsItsMessage_data();
     void channelEventIsRebuiltAsItsMessage();
     void channelEventsOnlyReachPairsThatTakeThem();
@@ -111,6 +112,45 @@ private Q_SLOTS:
     void timeFormats();
     void deliveryWhileConnectingAndDisconnecting();
 };
+
+void TestHostMidiInput::ringKeepsOrderAcrossItsEnd()
+{
+    DataReleaseCount::instance().reset();
+    HXEventBuffer ring(4);
+    QCOMPARE(ring.capacity(), 16u);
+    QCOMPARE(ring.popEvent().type, uint32_t(kHXEventReleased));
+    // Half a round first, so that the next sixteen wrap around the end of the array.
+    for (uint8_t i = 0; i < 8; ++i) {
+        tagHXEVENT event = channelEvent(kHXEventNoteOn, 3, 0, {i});
+        ring.pushEvent(event);
+    }
+    for (int i = 0; i < 8; ++i)
+        ring.popEvent();
+    QCOMPARE(ring.readPoint(), 8u);
+    for (uint8_t i = 0; i < 16; ++i) {
+        tagHXEVENT event = channelEvent(kHXEventNoteOn, 3, 0, {i});
+        ring.pushEvent(event);
+    }
+    QVERIFY(ring.isFull());
+    QCOMPARE(ring.writePoint(), 8u);
+    tagHXEVENT late = sysExEvent(3, QByteArray::fromHex("7ef7"));
+    ring.pushEvent(late);
+    QCOMPARE(late.type, uint32_t(kHXEventReleased));
+    QVERIFY(!late.data.pointer);
+    QCOMPARE(DataReleaseCount::instance().count.load(), 1);
+    for (uint8_t i = 0; i < 16; ++i)
+        QCOMPARE(ring.popEvent().data.bytes[0], i);
+    QVERIFY(ring.isEmpty());
+
+    // Emptying frees what the events carry.
+    for (int i = 0; i < 3; ++i) {
+        tagHXEVENT event = sysExEvent(3, QByteArray::fromHex("7ef7"));
+        ring.pushEvent(event);
+    }
+    ring.removeAll();
+    QVERIFY(ring.isEmpty());
+    QCOMPARE(DataReleaseCount::instance().count.load(), 4);
+}
 
 void TestHostMidiInput::channelEventIsRebuiltAsItsMessage_data()
 {
