@@ -28,8 +28,10 @@ public:
     // Outgoing bytes waiting beyond this are refused.
     static constexpr size_t kQueuedLimit = 4u << 20;
 
-    // Opens the sequencer (its device node is `deviceNode`); null with a message saying why
-    // when the machine has none. With `peer`, only that port is listed.
+    // Opens the sequencer; null with a message saying why when the machine has none: no device
+    // node at `deviceNode` (checked first, for a plain message), or alsa-lib cannot open its
+    // default sequencer. With `peer`, only that port is listed. The message of a successful
+    // start names the host's client and ports.
     static std::unique_ptr<CAlsaBackend> open(const std::optional<SeqAddress>& peer,
                                               std::string* message,
                                               const std::string& deviceNode = "/dev/snd/seq");

@@ -210,6 +210,10 @@ void TestHostMidi::outgoingEventRefused_data()
                                       << QStringLiteral("system-exclusive event without its closing F7");
     QTest::newRow("SysEx empty") << uint32_t(kHXEventSysEx) << QByteArray()
                                  << QStringLiteral("empty system-exclusive event");
+    QByteArray tooLong(qsizetype(kMaxMessageLength), '\x01');
+    tooLong.back() = '\xF7';
+    QTest::newRow("SysEx too long") << uint32_t(kHXEventSysEx) << tooLong
+                                    << QStringLiteral("system-exclusive event too long");
     QTest::newRow("SysEx with a status byte inside")
         << uint32_t(kHXEventSysEx) << QByteArray("\x43\x90\x01\xF7", 4)
         << QStringLiteral("status byte inside a system-exclusive event");
