@@ -444,8 +444,10 @@ void CHostMidi::deliveryLoop()
         m_queue.offer(std::move(batch));
         filter->HXOnEvents(&m_queue, status);
         const int left = m_queue.dropLeftovers();
-        delivery.unlock();
+        // Let go of the filter before setEventFilter() may return: after that the plug-in may
+        // be released and unloaded.
         filter->Release();
+        delivery.unlock();
         {
             std::lock_guard statistics(m_statisticsMutex);
             ++m_statistics.deliveries;

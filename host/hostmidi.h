@@ -77,7 +77,8 @@ public:
     std::string backendName() const;
 
     // The filter incoming events go to (a reference is kept); null stops the delivery. Returns
-    // when no delivery to the previous filter is running any more.
+    // when no delivery to the previous filter is running any more and the delivery thread holds
+    // no reference on it.
     void setEventFilter(IHXEventFilter* filter);
     // Told when the backend's ports changed (on the backend's thread).
     void setPortsChangedHandler(std::function<void()> handler);
