@@ -63,6 +63,13 @@ public:
         return false;
     }
     void setReceiver(Receiver receiver) override { m_receiver = std::move(receiver); }
+    void setPortsChanged(PortsChanged handler) override { m_portsChanged = std::move(handler); }
+    // The backend's ports changed, as its thread would tell.
+    void announcePortsChanged()
+    {
+        if (m_portsChanged)
+            m_portsChanged();
+    }
 
     // An incoming message as the backend's thread would hand it on.
     void incoming(int32_t port, const QByteArray& bytes)
@@ -92,6 +99,7 @@ private:
     std::vector<KtHost::PortDescription> m_inputs;
     std::vector<KtHost::PortDescription> m_outputs;
     Receiver m_receiver;
+    PortsChanged m_portsChanged;
 };
 
 // Takes every event of the queue as the plug-in's event filter does: the first event, then the

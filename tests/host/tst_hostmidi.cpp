@@ -148,6 +148,7 @@ private slots:
     void pendingQueueIsBounded();
     void filterRemovedStopsDelivery();
     void documentAnswersThePortInterfaces();
+    void portsChangedReachTheAdvisedSinks();
     void progressHandlerKeepsReports();
 };
 
@@ -759,6 +760,26 @@ void TestHostMidi::documentAnswersThePortInterfaces()
     QCOMPARE(document->Unadvise(cookie), HRESULT(0));
     document->Release();
     QCOMPARE(sink.references, 1);
+}
+
+void TestHostMidi::portsChangedReachTheAdvisedSinks()
+{
+    auto* document = new CHostDocument;
+    RecordingSink sink;
+    ULONG cookie = 0;
+    QCOMPARE(document->Advise(&sink, &cookie), HRESULT(0));
+    {
+        MidiRig rig;
+        // As the session wires it.
+        rig.midi->setPortsChangedHandler([document] { document->notifyPortsChanged(); });
+        rig.backend->removeOutput(22);
+        std::thread backendThread([&] { rig.backend->announcePortsChanged(); });
+        backendThread.join();
+        QCOMPARE(sink.ids.size(), 1);
+        QCOMPARE(sink.ids[0], QByteArray("\x9D\xD4\x8D\xE6\x9F\x3F\x4E\x80\xBC\xB5\x44\x82\xA5\xB5\x24\x0A", 16));
+    }
+    QCOMPARE(document->Unadvise(cookie), HRESULT(0));
+    document->Release();
 }
 
 void TestHostMidi::progressHandlerKeepsReports()
