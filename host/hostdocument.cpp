@@ -1,5 +1,7 @@
 #include "hostdocument.h"
 
+#include "hostmidi.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,6 +22,8 @@ CHostDocument::~CHostDocument()
 {
     for (auto& [cookie, sink] : m_sinks)
         sink->Release();
+    if (m_midi)
+        m_midi->Release();
 }
 
 HRESULT CHostDocument::QueryInterface(REFIID iid, void** object)
@@ -30,7 +34,22 @@ HRESULT CHostDocument::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IConnectionPointContainer*>(this);
     else if (SameIID(iid, kIID_IHXClientInfo))
         *object = static_cast<IHXClientInfo*>(this);
-    else {
+    else if (SameIID(iid, kIID_IHXPortEnumeration) || SameIID(iid, kIID_IHXPortConnection)) {
+        CHostMidi* midi = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            midi = m_midi;
+            if (midi)
+                midi->AddRef();
+        }
+        if (!midi) {
+            *object = nullptr;
+            return kNoInterface;
+        }
+        const HRESULT result = midi->QueryInterface(iid, object);
+        midi->Release();
+        return result;
+    } else {
         *object = nullptr;
         return kNoInterface;
     }
@@ -123,6 +142,28 @@ int CHostDocument::notify(const tagHXMSG& message)
         sink->Release();
     }
     return reached;
+}
+
+int CHostDocument::notifyPortsChanged()
+{
+    tagHXMSG message{};
+    message.id = kHXMSG_PortsChanged;
+    message.size = sizeof message;
+    return notify(message);
+}
+
+void CHostDocument::setMidi(CHostMidi* midi)
+{
+    if (midi)
+        midi->AddRef();
+    CHostMidi* previous = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        previous = m_midi;
+        m_midi = midi;
+    }
+    if (previous)
+        previous->Release();
 }
 
 int CHostDocument::advisedSinks() const

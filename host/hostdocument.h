@@ -1,7 +1,8 @@
 #pragma once
 // The host's document object: what the host hands a plug-in's HXConnect. It offers the
-// connection point with which the plug-in advises its notification sink, and the host's client
-// information. Reference counted; created with one reference.
+// connection point with which the plug-in advises its notification sink, the host's client
+// information and, once the host's MIDI side is set, its port enumeration and port connection.
+// Reference counted; created with one reference.
 
 #include "hostinterfaces.h"
 
@@ -10,6 +11,8 @@
 #include <mutex>
 
 namespace KtHost {
+
+class CHostMidi;
 
 class CHostDocument final : public IConnectionPointContainer, public IConnectionPoint,
                             public IHXClientInfo {
@@ -31,6 +34,12 @@ public:
     // Sends a notification to every advised sink; answers the number of sinks reached.
     int notify(const tagHXMSG& message);
     int advisedSinks() const;
+    // Tells every advised sink that the host's MIDI ports changed.
+    int notifyPortsChanged();
+
+    // The MIDI side whose port enumeration and port connection the document answers (a
+    // reference is kept); null takes it away.
+    void setMidi(CHostMidi* midi);
     int references() const { return m_references.load(); }
 
 private:
@@ -40,6 +49,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<ULONG, IUnknown*> m_sinks;
     ULONG m_nextCookie = 1;
+    CHostMidi* m_midi = nullptr;
 };
 
 } // namespace KtHost

@@ -73,7 +73,39 @@ bool CHostSession::start()
         return false;
     m_persistence = static_cast<IPersistStream*>(asked);
     m_document = new CHostDocument;
+    return startMidi();
+}
+
+bool CHostSession::startMidi()
+{
+    if (m_options.midi.empty())
+        return true;
+    std::unique_ptr<CPortBackend> backend = openPortBackend(
+        m_options.midi, m_options.simulatorModule, m_options.definitionFolder, m_print);
+    if (!backend)
+        return fail("no MIDI backend could be opened");
+    m_midi = new CHostMidi(std::move(backend));
+    m_document->setMidi(m_midi);
+    // The backend's thread tells the plug-in; the plug-in carries the news to its GUI thread.
+    CHostDocument* document = m_document;
+    m_midi->setPortsChangedHandler([document] { document->notifyPortsChanged(); });
     return true;
+}
+
+void CHostSession::finishMidi()
+{
+    if (!m_midi)
+        return;
+    const CHostMidi::Statistics counts = m_midi->statistics();
+    m_midi->shutdown();
+    if (m_document)
+        m_document->setMidi(nullptr);
+    m_midi->Release();
+    m_midi = nullptr;
+    m_print("MIDI: " + std::to_string(counts.sent) + " messages sent, "
+            + std::to_string(counts.refused) + " refused; " + std::to_string(counts.received)
+            + " received, " + std::to_string(counts.delivered) + " taken by the plug-in, "
+            + std::to_string(counts.dropped + counts.notTaken) + " dropped");
 }
 
 bool CHostSession::loadProject()
@@ -116,13 +148,24 @@ bool CHostSession::connect()
     if (!m_component)
         return false;
     ULONG flags = 0;
+    IHXAsyncOutput* output = m_midi ? m_midi->output() : nullptr;
     const HRESULT result = callOnHostThread([&] {
-        return m_component->HXConnect(m_document->unknown(), nullptr, kHXInitialiseDocument, 0,
+        return m_component->HXConnect(m_document->unknown(), output, kHXInitialiseDocument, 0,
                                       &flags);
     });
     m_connected = result == 0;
-    return report("HXConnect from a host thread", result, m_connected,
-                  "flags " + resultText(HRESULT(flags)));
+    if (!report("HXConnect from a host thread", result, m_connected,
+                "flags " + resultText(HRESULT(flags))))
+        return false;
+    if (m_midi) {
+        void* filter = nullptr;
+        const HRESULT asked = m_component->QueryInterface(kIID_IHXEventFilter, &filter);
+        if (report("QueryInterface(IHXEventFilter)", asked, asked == 0 && filter)) {
+            m_midi->setEventFilter(static_cast<IHXEventFilter*>(filter));
+            static_cast<IHXEventFilter*>(filter)->Release();
+        }
+    }
+    return true;
 }
 
 bool CHostSession::awaitProjectLoad()
@@ -199,6 +242,10 @@ bool CHostSession::finish()
         m_loadStream->Release();
         m_loadStream = nullptr;
     }
+    // No event reaches the filter once the plug-in disconnects. The delivery still running may
+    // wait for the plug-in's GUI thread, so the main loop runs meanwhile.
+    if (m_midi)
+        runOnHostThread([this] { m_midi->setEventFilter(nullptr); });
     if (m_connected) {
         const HRESULT result = callOnHostThread([&] { return m_component->HXDisconnect(); });
         m_connected = false;
@@ -217,6 +264,7 @@ bool CHostSession::finish()
         else
             fail("final Release from a host thread left " + std::to_string(left) + " references");
     }
+    finishMidi();
     if (m_document) {
         m_document->Release();
         m_document = nullptr;

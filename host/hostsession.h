@@ -7,6 +7,7 @@
 // library unloaded. Each step is printed with its result code.
 
 #include "hostdocument.h"
+#include "hostmidi.h"
 #include "hoststream.h"
 #include "pluginloader.h"
 #include "projectfile.h"
@@ -29,6 +30,11 @@ public:
         // Limits of the waits for the plug-in's GUI thread: the deferred load, the unload.
         std::chrono::milliseconds loadLimit{10000};
         std::chrono::milliseconds unloadLimit{10000};
+        // MIDI: empty for none, else "sim", "alsa" or "alsa:CLIENT:PORT" (portbackend.h); the
+        // simulator's library and the definition set it reads.
+        std::string midi;
+        std::string simulatorModule;
+        std::string definitionFolder;
     };
     using Printer = std::function<void(const std::string&)>;
 
@@ -42,9 +48,9 @@ public:
     bool run();
 
     // The steps of run(), in this order; each answers whether it succeeded.
-    bool start();             // main component through the factory, its IPersistStream
+    bool start();             // main component through the factory, its IPersistStream, MIDI
     bool loadProject();       // the file read and loaded from a host thread before HXConnect
-    bool connect();           // HXConnect from a host thread
+    bool connect();           // HXConnect from a host thread, incoming MIDI to the event filter
     bool awaitProjectLoad();  // the main loop runs until the plug-in has read the project
     bool keepRunning();       // the main loop runs for the settle time
     bool saveProject();       // IsDirty, Save from a host thread, the file replaced atomically
@@ -57,18 +63,22 @@ public:
     IHXInitialise* component() const { return m_component; }
     IPersistStream* persistence() const { return m_persistence; }
     CHostDocument* document() const { return m_document; }
+    CHostMidi* midi() const { return m_midi; }
     CPlugInLoader& loader() { return m_loader; }
 
 private:
     // Prints "<step>: <result code>[, <detail>]"; a failure is remembered.
     bool report(const std::string& step, HRESULT result, bool ok, const std::string& detail = {});
     bool fail(const std::string& message);
+    bool startMidi();
+    void finishMidi();
 
     Options m_options;
     Printer m_print;
     CPlugInLoader m_loader;
     CProjectFile m_projectFile;
     CHostDocument* m_document = nullptr;
+    CHostMidi* m_midi = nullptr;
     IHXInitialise* m_component = nullptr;
     IPersistStream* m_persistence = nullptr;
     CHostStream* m_loadStream = nullptr;     // the project being loaded, until it has been read

@@ -10,9 +10,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
+
+constexpr const char* kSimulatorModuleName = "libkt5_7_host_simmidi.so";
 
 int usage(const char* program)
 {
@@ -65,6 +68,14 @@ std::string defaultBundleFolder()
     return folder + "/KT5_7_PTE.bundle";
 }
 
+// The simulated instrument's library beside the program.
+std::string simulatorModulePath()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::path(".") : program.parent_path()) / kSimulatorModuleName;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,10 +100,12 @@ int main(int argc, char** argv)
         return usage(argv[0]);
     if (options.bundleFolder.empty())
         options.bundleFolder = defaultBundleFolder();
+    options.midi = midi;
+    options.simulatorModule = simulatorModulePath();
+    options.definitionFolder = options.bundleFolder + "/Contents/KPEDITOR/KT5_7";
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("kt5_7_host: bundle %s\n", options.bundleFolder.c_str());
-    std::printf("MIDI: not yet connected (%s asked for)\n", midi.c_str());
     if (!script.empty())
         std::printf("script: %s is not run yet; ignored\n", script.c_str());
 

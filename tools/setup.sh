@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
+  libasound2-dev
   clang libclang-rt-14-dev
   fonts-liberation2
 )

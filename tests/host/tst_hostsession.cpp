@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +171,8 @@ private Q_SLOTS:
     void unreadableProjectLoadsNothingAndIsReported();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
+    void sessionConnectsThePlugInToItsMidiBackend_data();
+    void sessionConnectsThePlugInToItsMidiBackend();
 
 private:
     // Until the console writes its project chunk, a connected component's Save answers
@@ -568,6 +571,54 @@ void TestHostSession::finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly()
         QVERIFY(!shellLibraryMapped());
         QCOMPARE(threadCount(), threadsBefore);
     }
+}
+
+// The session with MIDI: the chosen backend opened (ALSA falls back to the simulator where the
+// machine has no sequencer), the host's output given to HXConnect, the plug-in's event filter
+// asked for and released again before HXDisconnect, the simulator's library unloaded.
+void TestHostSession::sessionConnectsThePlugInToItsMidiBackend_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("said");
+    const QString folder = QString::fromStdString(kBundle) + QStringLiteral("/Contents/KPEDITOR/KT5_7");
+    const QString simulator = QStringLiteral("MIDI: simulated instrument (definition set %1)").arg(folder);
+    QTest::newRow("sim") << QStringLiteral("sim") << QStringList{simulator};
+    if (!QFile::exists(QStringLiteral("/dev/snd/seq")))
+        QTest::newRow("alsa without a sequencer")
+            << QStringLiteral("alsa:20:0")
+            << QStringList{QStringLiteral("MIDI: ALSA: no sequencer on this machine (/dev/snd/seq is missing)"),
+                           QStringLiteral("MIDI: the simulated instrument is used instead"), simulator};
+}
+
+void TestHostSession::sessionConnectsThePlugInToItsMidiBackend()
+{
+    QFETCH(QString, choice);
+    QFETCH(QStringList, said);
+    TInstalledBundle installation;
+    KtHost::CHostSession::Options options;
+    options.bundleFolder = kBundle;
+    options.settle = std::chrono::milliseconds(0);
+    options.midi = choice.toStdString();
+    options.simulatorModule = KT_SIMULATOR_MODULE;
+    options.definitionFolder = kBundle + "/Contents/KPEDITOR/KT5_7";
+    QStringList lines;
+    bool succeeded = false;
+    {
+        KtHost::CHostSession session(options, [&](const std::string& line) {
+            lines << QString::fromStdString(line);
+        });
+        succeeded = session.run();
+    }
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(succeeded, qPrintable(all));
+    QVERIFY(!shellLibraryMapped());
+    QCOMPARE(lines.mid(lines.indexOf(said.first()), said.size()), said);
+    QVERIFY2(lines.contains(QStringLiteral("QueryInterface(IHXEventFilter): 0x00000000")), qPrintable(all));
+    // The counts depend on what the plug-in sends; the report is there.
+    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral(
+                 "^MIDI: \\d+ messages sent, \\d+ refused; \\d+ received, \\d+ taken by the plug-in, \\d+ dropped$"))).isEmpty(),
+             qPrintable(all));
+    QCOMPARE(lines.last(), QStringLiteral("session: OK"));
 }
 
 QTEST_APPLESS_MAIN(TestHostSession)

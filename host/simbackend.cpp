@@ -1,0 +1,94 @@
+#include "simbackend.h"
+
+#include <QString>
+
+namespace KtHost {
+
+namespace {
+
+// Fixed identities, so that a project remembers the simulator's ports.
+// 6B1E0F52-3C1A-4D7E-9A21-5E0C7D4B1001 and ...1002.
+const Z_GUID kInputId(0x6B1E0F52, 0x3C1A, 0x4D7E, 0x9A, 0x21, 0x5E, 0x0C, 0x7D, 0x4B, 0x10, 0x01);
+const Z_GUID kOutputId(0x6B1E0F52, 0x3C1A, 0x4D7E, 0x9A, 0x21, 0x5E, 0x0C, 0x7D, 0x4B, 0x10, 0x02);
+
+} // namespace
+
+CSimBackend::CSimBackend()
+{
+    m_instrument.SetOutput([this](const QByteArray& message) { reply(message); });
+}
+
+CSimBackend::~CSimBackend()
+{
+    m_instrument.SetOutput({});
+}
+
+bool CSimBackend::load(const std::string& definitionFolder, std::string* error)
+{
+    if (m_instrument.Load(QString::fromStdString(definitionFolder)))
+        return true;
+    if (error)
+        *error = m_instrument.Error().toStdString();
+    return false;
+}
+
+std::string CSimBackend::name() const
+{
+    return "simulated instrument";
+}
+
+std::vector<PortDescription> CSimBackend::ports(PortDirection direction) const
+{
+    if (direction == PortDirection::Input)
+        return {{kPortIndex, kInputId, "KT5/KT7 simulator out"}};
+    return {{kPortIndex, kOutputId, "KT5/KT7 simulator in"}};
+}
+
+bool CSimBackend::openPort(PortDirection direction, int32_t index)
+{
+    if (index != kPortIndex)
+        return false;
+    if (direction == PortDirection::Input) {
+        std::lock_guard lock(m_mutex);
+        m_inputOpen = true;
+    }
+    return true;
+}
+
+void CSimBackend::closePort(PortDirection direction, int32_t index)
+{
+    if (direction == PortDirection::Input && index == kPortIndex) {
+        std::lock_guard lock(m_mutex);
+        m_inputOpen = false;
+    }
+}
+
+bool CSimBackend::send(int32_t port, const uint8_t* bytes, size_t length)
+{
+    if (port != kPortIndex || !bytes || length == 0)
+        return false;
+    m_instrument.Write(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
+    return true;
+}
+
+void CSimBackend::setReceiver(Receiver receiver)
+{
+    std::lock_guard lock(m_mutex);
+    m_receiver = std::move(receiver);
+}
+
+void CSimBackend::reply(const QByteArray& message)
+{
+    Receiver receiver;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_inputOpen)
+            return;
+        receiver = m_receiver;
+    }
+    if (receiver)
+        receiver(kPortIndex, reinterpret_cast<const uint8_t*>(message.constData()),
+                 size_t(message.size()));
+}
+
+} // namespace KtHost

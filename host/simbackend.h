@@ -1,0 +1,41 @@
+#pragma once
+// The simulated instrument as a port backend, in-process: one input and one output port. What
+// the host sends to the output reaches the instrument at once; its replies come back from the
+// input port while the input is open, on the thread that sent the request.
+
+#include "portbackend.h"
+#include "siminstrument.h"
+
+#include <mutex>
+
+namespace KtHost {
+
+class CSimBackend final : public CPortBackend {
+public:
+    // The index of both ports.
+    static constexpr int32_t kPortIndex = 1;
+
+    CSimBackend();
+    ~CSimBackend() override;
+
+    // Reads the instrument's definition set; false with the reason.
+    bool load(const std::string& definitionFolder, std::string* error);
+    SimInstrument& instrument() { return m_instrument; }
+
+    std::string name() const override;
+    std::vector<PortDescription> ports(PortDirection direction) const override;
+    bool openPort(PortDirection direction, int32_t index) override;
+    void closePort(PortDirection direction, int32_t index) override;
+    bool send(int32_t port, const uint8_t* bytes, size_t length) override;
+    void setReceiver(Receiver receiver) override;
+
+private:
+    void reply(const QByteArray& message);
+
+    SimInstrument m_instrument;
+    mutable std::mutex m_mutex;
+    Receiver m_receiver;
+    bool m_inputOpen = false;
+};
+
+} // namespace KtHost
