@@ -522,10 +522,10 @@ void RecallLogic::specialRequestTimerFired()
 
 void RecallLogic::customEvent(QEvent* event)
 {
+    ktHandedOver(event); // before the event is read: other threads post the recall's events
     const int type = event->type();
     if (type < TimerStartEventType || type > TotalRecallTimerStopEventType)
         return QObject::customEvent(event);
-    ktHandedOver(event);
     auto* message = static_cast<RecallEvent*>(event);
     TMemAPILocker lock(m_console);
     // Events of an earlier recall change nothing of the running one.

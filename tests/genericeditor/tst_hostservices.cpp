@@ -11,9 +11,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void portsChangedFromAHostThreadIsAnsweredAtOnceAndRunsOnTheGuiThread();
     void otherMessagesGoToTheConsole();
     void propertyPageListNamesThePage();
+    void stressHostThreadsNotifyAndAskWhileTheGuiThreadRuns();
 };
 
 void TestHostServices::withoutConsoleRecallIsRefusedAndTheShellNamesItsFeatures()
@@ -240,6 +243,47 @@ void TestHostServices::propertyPageListNamesThePage()
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(list.elements), 16), expected);
     std::free(list.elements);
     pages->Release();
+}
+
+// Host threads send ports-changed messages and ask for the recall features and error texts
+// while the GUI thread reselects the ports (run it under ThreadSanitizer too).
+void TestHostServices::stressHostThreadsNotifyAndAskWhileTheGuiThreadRuns()
+{
+    ShellRig rig;
+    QCOMPARE(rig.connect(), KtResult::Ok);
+    auto* sink = queryInterface<IHXNotificationSink>(rig.component, kIID_IHXNotificationSink);
+    auto* services = queryInterface<IHXServices>(rig.component, kIID_IHXServices);
+    QVERIFY(sink && services);
+    std::atomic<int> running{3};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < 3; ++h) {
+        hosts.emplace_back([&, h] {
+            for (int i = 0; i < 200; ++i) {
+                if (sink->HXNotify(message(kHXMSG_PortsChanged)) != 1)
+                    ++wrong;
+                char16_t* names = nullptr;
+                if (services->HXRecallFeatureSet(nullptr, &names, nullptr, nullptr, nullptr)
+                        != KtResult::Ok
+                    || take(names).isEmpty())
+                    ++wrong;
+                char16_t* text = nullptr;
+                if (services->HXTranslateErrorCode(h * 1000 + i, &text) != KtResult::Ok
+                    || take(text) != QString::number(h * 1000 + i))
+                    ++wrong;
+            }
+            --running;
+        });
+    }
+    while (running.load() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (std::thread& host : hosts)
+        host.join();
+    QCoreApplication::processEvents();
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(sink->HXNotify(message(kHXMSG_PortsChanged)), 0);
+    services->Release();
+    sink->Release();
 }
 
 QTEST_MAIN(TestHostServices)

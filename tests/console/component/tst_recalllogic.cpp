@@ -2,9 +2,10 @@
 // and uploads with their progress and end for the host's handler, the identity check, the
 // receive time-out and receive errors, "All", a mask that finds nothing, cancelling, missing
 // ports; and a stress run of host threads, the MIDI input thread and the GUI thread together
-// (run it under ThreadSanitizer too). The recall's time-outs run at a hundredth of their length.
+// (run it under ThreadSanitizer too). The recall's time-outs run shorter.
 
 #include "appserver.h"
+#include "bulk.h"
 #include "consolerig.h"
 #include "hostinterfaces.h"
 #include "memapilocker.h"
@@ -19,13 +20,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr double kTimeScale = 0.01;
+// Time-outs at a tenth: the instrument's answers come well within them. Tests of the time-outs
+// themselves run them at a hundredth.
+constexpr double kTimeScale = 0.1;
+constexpr double kShortTimeScale = 0.01;
 // Generous bound for a recall to end; nothing is asserted about how long it takes.
 constexpr int kEndMs = 60000;
 
@@ -223,6 +228,10 @@ struct RecallRig {
         rig.prefs.values[516] = 0; // send as fast as the timers go
         rig.console->MAPI_associate(&port, &rig.prefs, 0, nullptr);
         logic()->setTimeScale(kTimeScale);
+        // Receive progress is reported at every request, not every 500 ms: a download that
+        // goes on re-arms the receive time-out however slowly the machine runs.
+        auto now = std::make_shared<std::atomic<qint64>>(0);
+        memory().bankController()->Bulk()->SetClock([now] { return now->fetch_add(1000) + 1000; });
         QObject::connect(logic(), SIGNAL(recallComplete(bool, bool, bool)), &ends,
                          SLOT(record(bool, bool, bool)), Qt::DirectConnection);
     }
@@ -440,28 +449,32 @@ void TestRecallLogic::downloadBringsTheInstrumentsStateIn()
 void TestRecallLogic::uploadChecksIdentityThenSends_data()
 {
     QTest::addColumn<unsigned>("mask");
-    QTest::addColumn<bool>("answering");
+    QTest::addColumn<int>("identity"); // 0 answers, 1 silent, 2 another instrument family
     QTest::addColumn<QString>("completion");
     QTest::addColumn<int>("frames");
     QTest::newRow("edit buffer")
-        << kCurrent << true << "Completed upload of Current" << 0;
+        << kCurrent << 0 << "Completed upload of Current" << 0;
     QTest::newRow("two banks in one frame")
-        << (kNormalUser1 | kNormalUser2) << true
+        << (kNormalUser1 | kNormalUser2) << 0
         << "Completed upload of Normal User 1, Normal User 2" << 1;
-    // Without an answer the upload goes ahead at a slower pace.
+    // Without an answer of this instrument the upload goes ahead at a slower pace.
     QTest::newRow("edit buffer, silent instrument")
-        << kCurrent << false << "Completed upload of Current" << 0;
+        << kCurrent << 1 << "Completed upload of Current" << 0;
+    QTest::newRow("edit buffer, another family")
+        << kCurrent << 2 << "Completed upload of Current" << 0;
 }
 
 void TestRecallLogic::uploadChecksIdentityThenSends()
 {
     QFETCH(unsigned, mask);
-    QFETCH(bool, answering);
+    QFETCH(int, identity);
     QFETCH(QString, completion);
     QFETCH(int, frames);
     RecallRig r;
-    if (!answering)
+    if (identity == 1)
         r.sim.SetFault(SimInstrument::Fault::Silence);
+    else if (identity == 2)
+        r.sim.SetFamilyCode(0x35);
     const QByteArray first = pattern(r.consoleVoice(0, 5).size(), 11);
     const QByteArray second = pattern(r.consoleVoice(1, 9).size(), 12);
     r.setConsoleVoice(0, 5, first);
@@ -555,6 +568,7 @@ void TestRecallLogic::failedDownloadEndsWithCodeForTheHost()
     QFETCH(int, code);
     QFETCH(bool, current);
     RecallRig r;
+    r.logic()->setTimeScale(kShortTimeScale);
     if (fault < 0)
         r.sim.SetDeviceNumber(3);
     else
