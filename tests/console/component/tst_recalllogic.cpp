@@ -427,10 +427,18 @@ void TestRecallLogic::downloadBringsTheInstrumentsStateIn()
     name[0] = 'Z';
     QVERIFY(r.sim.SetEditBlock(0, QByteArray::fromHex("407000"), name));
 
+    QObject* document = r.api()->MAPI_qself();
+    QSignalSpy libraryModified(document, SIGNAL(voiceLibraryModified()));
+    QSignalSpy editBufferLoaded(document, SIGNAL(editBufferLoaded(short, short)));
     FakeProgressHandler handler;
     QCOMPARE(r.recallHere(false, mask, &handler), 0);
 
     QVERIFY(!r.logic()->isRunning());
+    // The document object learned what came in.
+    QVERIFY(runUntil([&] { return libraryModified.size() + editBufferLoaded.size() > 0; },
+                     kEndMs));
+    QCOMPARE(libraryModified.isEmpty(), !other);
+    QCOMPARE(editBufferLoaded.isEmpty(), !current);
     QCOMPARE(handler.progress().last().current, 100u);
     QCOMPARE(handler.progress().last().text, completion);
     QVERIFY(handler.results().isEmpty());
