@@ -290,6 +290,16 @@ def voice_memory(kinds):
     return lines
 
 
+def multiple_bulk_control():
+    frame = vm.STORAGE_FRAME_BANK
+    banks = set(vm.EDIT_BUFFER_BANK) | set(range(len(vm.CATEGORIES)))
+    check(frame not in banks, f"storage frame bank {frame:02X} is a voice bank")
+    header = f"0E{frame:02X}00"
+    footer = f"0F{frame:02X}00"
+    return ["[multiple_bulk_control]", f"WaitTime={vm.MULTIPLE_WAIT_TIME}",
+            f"header0=0,{header},{header},{header},0", f"footer0=0,{footer},{footer},{footer},0"]
+
+
 def bulk_lists(kinds):
     user = vm.CATEGORIES[:vm.USER_BANKS]
     lines = list_section("bulk_req_list", [f"Req{i}" for i in range(len(user))],
@@ -312,6 +322,7 @@ def bulk_lists(kinds):
                   f"size={len(blocks)}"]
         lines += [f"{j}=0,{hexa(b.ranges[0][0])},000000,000000" for j, b in enumerate(blocks)]
     lines += ["[EditBuffSelPrmChngList]", "size=0", "mode=2"]
+    lines += multiple_bulk_control()
     presets = [(i, c) for i, c in enumerate(vm.CATEGORIES) if c[4]]
     lines += ["[preset_info]", f"preset_file={vm.PRESET_FILE}"]
     lines += ["[preset_bulk_req_list]", f"time_out={vm.TIME_OUT}",

@@ -138,7 +138,7 @@ QuarnIMemAPI::QuarnIMemAPI(IUnknown* outer, const Z_GUID& factoryId, bool regist
     m_synthMemory = new CSynthMemory(this);
     m_remoteProxy = nullptr;
     m_qself = new QuarnIMemAPIQObject(this);
-    m_recallLogic = new RecallLogic;
+    m_recallLogic = new RecallLogic(this);
     m_recallLogic->initialise(m_synthMemory);
 }
 

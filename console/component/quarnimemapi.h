@@ -99,6 +99,14 @@ public:
     long MAPI_HXNotify(const tagHXMSG&) override;
     long MAPI_uiEvent(unsigned int event) override;
 
+    // ---- total recall (consolerecall.cpp)
+    long MAPI_totalRecall(void*, bool upload, unsigned int features,
+                          IHXClientProgressHandler* handler, long* error) override;
+    long MAPI_recallFeatureSet(unsigned long* first, unsigned short** names,
+                               unsigned long* third, bool* flag,
+                               unsigned long* preferred) override;
+    void MAPI_cancelRecall() override;
+
     // ---- the host project chunk (projectchunk.cpp)
     // Save writes "HXZT", "2000", the body's length and the body; the document's dirty flag is
     // cleared only when every byte reached the stream. Load reads that form or the older one and

@@ -29,6 +29,11 @@ EDIT_BUFFER_CATEGORY = [13, 14, 15]    # per voice kind
 # Voice-name and main-category addresses per voice kind (first byte of the common block 1).
 KIND_ELEMENT = [0x40, 0x46, 0x4C]
 
+# The storage frame around a multiple-bulk send (the total recall's upload of several banks):
+# pseudo bank 7F, outside the banks and edit buffers; bulk-out category 0 carries it.
+STORAGE_FRAME_BANK = 0x7F
+MULTIPLE_WAIT_TIME = 0  # ms; kept by the editor, pacing comes from its transmit interval
+
 TIME_OUT = 3000        # ms
 REQ_WAIT_TIME = 50     # ms
 PRESET_FILE = "KT5_7PRESETS"

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 
 // The part block: three one-byte parameters with their own messages.
 inline void addPartBlock(const TInstalledBundle& bundle)
@@ -41,10 +42,15 @@ struct ConsoleRig {
     IUnknown* factory = nullptr;
     QuarnIMemAPI* console = nullptr;
 
-    explicit ConsoleRig(Set set = Set::Installed) : bundle(set != Set::Missing)
+    // editSet changes the copied definition set before the console reads it.
+    explicit ConsoleRig(Set set = Set::Installed,
+                        const std::function<void(const TInstalledBundle&)>& editSet = {})
+        : bundle(set != Set::Missing)
     {
         if (set == Set::WithPartBlock)
             addPartBlock(bundle);
+        if (editSet)
+            editSet(bundle);
         factory = MemAPI_Factory();
         void* object = nullptr;
         if (factory->QueryInterface(kIID_IMemAPI, &object) != KtResult::Ok || !object)

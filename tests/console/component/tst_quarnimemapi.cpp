@@ -142,7 +142,7 @@ void TestQuarnIMemAPI::lastReleaseTearsDown()
     QVERIFY(document);
     QVERIFY(rig->console->synthMemory());
     QVERIFY(rig->console->recallLogic());
-    QCOMPARE(rig->console->recallLogic()->memory(), rig->console->synthMemory());
+    QVERIFY(rig->console->recallLogic()->find_feature("Normal User 1"));
     QCOMPARE(rig->console->Release(), 0u);
     rig->console = nullptr;
     QVERIFY(!document);

@@ -855,7 +855,12 @@ void TestBulk::sendsWholeBankIntoInstrument()
     rig.bulk().BulkOutCategory(category);
     QCOMPARE(rig.port.messages.size(), 1);
     rig.runSend();
-    QCOMPARE(rig.port.messages.size(), rig.bulk().GetBulkOutTotalNum(static_cast<short>(category)));
+    // The installed set frames the first bank's sends with the storage frame of multiple-bulk
+    // sends (header and footer dump).
+    const int frames = category == 0 ? 1 : 0;
+    QCOMPARE(rig.port.messages.size(),
+             rig.bulk().GetBulkOutTotalNum(static_cast<short>(category)) + 2 * frames);
+    QCOMPARE(rig.sim.ClosedStorageFrames(), frames);
     QCOMPARE(rig.bulk().GetState(), uint32_t(CBulk::kIdle));
     for (int v = 0; v < voices; ++v)
         QVERIFY2(rig.sim.VoiceData(bank, v) == rig.consoleVoice(bank, v),
