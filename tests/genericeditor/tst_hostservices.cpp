@@ -1,11 +1,14 @@
 // The shell's small host interfaces: the services (recall bridge, error texts, image URLs,
 // recall features with and without a console), the notification sink (the ports-changed message
 // on the GUI thread and from a host thread, other messages) and the property-page list.
+// The ports-changed message also runs against a host with MIDI port tables (midirig.h), whose
+// ports move, vanish and come back between messages.
 
 #include "appserver.h"
 #include "hostinterfaces.h"
 #include "hostservices.h"
 #include "resultcodes.h"
+#include "midirig.h"
 #include "shellrig.h"
 
 #include <QTest>
@@ -75,7 +78,11 @@ constexpr CFUUIDBytes kOtherMessage = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
 class TestHostServices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { CAppServer::Instance(); }
+    void initTestCase()
+    {
+        CAppServer::Instance();
+        TInputOutput::setPortRefreshPause(std::chrono::milliseconds(0));
+    }
 
     void withoutConsoleRecallIsRefusedAndTheShellNamesItsFeatures();
     void withConsoleTheConsoleAnswers();
@@ -85,6 +92,8 @@ private Q_SLOTS:
     void imageUrlsFillWhatIsAskedFor();
     void portsChangedUpdatesEveryPortPair();
     void portsChangedFromAHostThreadIsAnsweredAtOnceAndRunsOnTheGuiThread();
+    void portsChangedReselectsThePortsByIdentity_data();
+    void portsChangedReselectsThePortsByIdentity();
     void otherMessagesGoToTheConsole();
     void propertyPageListNamesThePage();
     void stressHostThreadsNotifyAndAskWhileTheGuiThreadRuns();
@@ -215,6 +224,90 @@ void TestHostServices::portsChangedFromAHostThreadIsAnsweredAtOnceAndRunsOnTheGu
     QCOMPARE(answer, 1);
     // The posted work runs on the GUI thread and frees its carrier.
     QCoreApplication::processEvents();
+    sink->Release();
+}
+
+void TestHostServices::portsChangedReselectsThePortsByIdentity_data()
+{
+    QTest::addColumn<bool>("fromHostThread");
+    QTest::newRow("on the GUI thread") << false;
+    QTest::newRow("from a host thread") << true;
+}
+
+// The host's tables change under a selected pair (In A 3 -> 11, Out C gone, then Out C back as
+// 13): after each message the pair has read the tables again, finds its ports by identity at
+// their new index, lets go of a vanished port and connects it again once it is back.
+void TestHostServices::portsChangedReselectsThePortsByIdentity()
+{
+    QFETCH(bool, fromHostThread);
+    MidiRig rig;
+    QCOMPARE(rig.connect(), KtResult::Ok);
+    TInputOutput* pair = rig.pair();
+    QVERIFY(pair);
+    rig.select(pair, kInA, kOutC);
+    QCOMPARE(rig.host->takeCalls().size(), qsizetype(2));
+    QVERIFY(pair->listensTo(3));
+    auto* sink = queryInterface<IHXNotificationSink>(rig.shell.component, kIID_IHXNotificationSink);
+    QVERIFY(sink);
+    const auto notify = [&] {
+        if (!fromHostThread)
+            return sink->HXNotify(message(kHXMSG_PortsChanged));
+        int32_t answer = -1;
+        std::thread host([&] { answer = sink->HXNotify(message(kHXMSG_PortsChanged)); });
+        host.join();
+        // The tables are read again only when the GUI thread runs the posted work.
+        QCoreApplication::processEvents();
+        return answer;
+    };
+    const uint8_t note[3] = {0x90, 0x3C, 0x40};
+    const auto sentTo = [&]() -> int64_t {
+        rig.output->take();
+        if (!pair->write(3, note))
+            return -1;
+        const auto sent = rig.output->take();
+        return sent.size() == 1 ? int64_t(sent[0].event.port) : -2;
+    };
+    const int32_t answered = fromHostThread ? 1 : 0;
+
+    // The input port moved to another index; the output port vanished.
+    rig.host->inputs = {{5, kInB, QStringLiteral("In B")}, {11, kInA, QStringLiteral("In A")}};
+    rig.host->outputs = {{9, kOutD, QStringLiteral("Out D")}};
+    QCOMPARE(notify(), answered);
+    QCOMPARE(pair->portIdentity(TInputOutput::kInput), kInA);
+    QVERIFY(pair->listensTo(11));
+    QVERIFY(!pair->listensTo(3));
+    QCOMPARE(pair->plugs(false).value(kInA), QStringLiteral("11;In A"));
+    QCOMPARE(pair->numberOfPlugs(true), 1);
+    // Only the vanished port is let go; the moved one stays connected without a call.
+    QList<PortCall> calls = rig.host->takeCalls();
+    QCOMPARE(calls.size(), qsizetype(1));
+    QCOMPARE(calls[0].action, int32_t(kHXPortDisconnect));
+    QCOMPARE(calls[0].port, kOutC);
+    QCOMPARE(calls[0].pairIndex, -1);
+    QCOMPARE(sentTo(), int64_t(-1));
+
+    // The vanished port is back at a new index: it is connected again and carries the output.
+    rig.host->outputs = {{9, kOutD, QStringLiteral("Out D")}, {13, kOutC, QStringLiteral("Out C")}};
+    QCOMPARE(notify(), answered);
+    calls = rig.host->takeCalls();
+    QCOMPARE(calls.size(), qsizetype(1));
+    QCOMPARE(calls[0].action, int32_t(kHXPortConnect));
+    QCOMPARE(calls[0].port, kOutC);
+    QCOMPARE(sentTo(), int64_t(13));
+    QVERIFY(pair->listensTo(11));
+
+    // Every port gone: nothing is heard or sent, both ports are let go.
+    rig.host->inputs.clear();
+    rig.host->outputs.clear();
+    QCOMPARE(notify(), answered);
+    calls = rig.host->takeCalls();
+    QCOMPARE(calls.size(), qsizetype(2));
+    QCOMPARE(calls[0].action, int32_t(kHXPortDisconnect));
+    QCOMPARE(calls[0].port, kOutC);
+    QCOMPARE(calls[1].action, int32_t(kHXPortDisconnect));
+    QCOMPARE(calls[1].port, kInA);
+    QVERIFY(!pair->listensTo(11));
+    QCOMPARE(sentTo(), int64_t(-1));
     sink->Release();
 }
 
