@@ -1,8 +1,52 @@
 #include "hostsession.h"
 
+#include "hostprogress.h"
 #include "hostthreadcall.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 namespace KtHost {
+
+namespace {
+
+// The older form of the plug-in's project chunk: four bytes of settings (MIDI channel, device
+// number), 232 unused bytes, an unused value, the output port, an unused value, the input port
+// and the image flag (0: no library image). The port identities are the host's records.
+constexpr size_t kOlderOutputPortAt = 4 + 232 + 4;
+constexpr size_t kOlderInputPortAt = kOlderOutputPortAt + 16 + 4;
+constexpr size_t kOlderChunkSize = kOlderInputPortAt + 16 + 4;
+
+std::vector<uint8_t> portChoiceChunk(const Z_GUID& input, const Z_GUID& output)
+{
+    static_assert(sizeof(Z_GUID) == 16);
+    std::vector<uint8_t> chunk(kOlderChunkSize, 0);
+    std::memcpy(chunk.data() + kOlderOutputPortAt, &output, sizeof output);
+    std::memcpy(chunk.data() + kOlderInputPortAt, &input, sizeof input);
+    return chunk;
+}
+
+// The host's port table of a direction when it holds exactly one port.
+std::optional<PortTableEntry> onlyPort(CHostMidi& midi, bool output, std::string* name)
+{
+    tagHXPORTDATA table{};
+    if (midi.HXPorts(output, &table) != 0)
+        return std::nullopt;
+    std::optional<PortTableEntry> only;
+    if (table.count == 1 && table.entries) {
+        only = table.entries[0];
+        only->name = nullptr;
+        for (size_t i = 0; table.entries[0].name && table.entries[0].name[i]; ++i)
+            name->push_back(char(table.entries[0].name[i] < 0x80 ? table.entries[0].name[i] : '?'));
+    }
+    for (uint32_t i = 0; table.entries && i < table.count; ++i)
+        std::free(table.entries[i].name);
+    std::free(table.entries);
+    return only;
+}
+
+} // namespace
 
 CHostSession::CHostSession(Options options, Printer print)
     : m_options(std::move(options)), m_print(std::move(print)), m_loader(m_options.bundleFolder),
@@ -43,8 +87,10 @@ bool CHostSession::run()
         // A project that does not load leaves a session that still runs; only its file is not
         // replaced at the end.
         loadProject();
+        choosePorts();
         if (connect()) {
             awaitProjectLoad();
+            recall();
             keepRunning();
             saveProject();
         }
@@ -78,10 +124,12 @@ bool CHostSession::start()
 
 bool CHostSession::startMidi()
 {
-    if (m_options.midi.empty())
+    if (m_options.midi.empty() && !m_options.openBackend)
         return true;
-    std::unique_ptr<CPortBackend> backend = openPortBackend(
-        m_options.midi, m_options.simulatorModule, m_options.definitionFolder, m_print);
+    std::unique_ptr<CPortBackend> backend = m_options.openBackend
+        ? m_options.openBackend()
+        : openPortBackend(m_options.midi, m_options.simulatorModule, m_options.definitionFolder,
+                          m_print);
     if (!backend)
         return fail("no MIDI backend could be opened");
     m_midi = new CHostMidi(std::move(backend));
@@ -196,8 +244,100 @@ bool CHostSession::awaitProjectLoad()
                     + (readPastEnd ? " and wanted more (a truncated chunk?)"
                                    : " and stopped (a chunk it does not read)"));
     }
-    m_print("project loaded: " + std::to_string(size) + " bytes read");
+    m_print(std::exchange(m_loadingPortChoice, false)
+                ? "ports chosen: the plug-in read the " + std::to_string(size) + " bytes naming them"
+                : "project loaded: " + std::to_string(size) + " bytes read");
     return true;
+}
+
+bool CHostSession::choosePorts()
+{
+    // A project the host loaded (or could not load) keeps its own choice.
+    if (m_options.recall.empty() || !m_midi || !m_persistence || m_loadStream
+        || m_projectUnreadable)
+        return true;
+    std::string inputName, outputName;
+    const std::optional<PortTableEntry> input = onlyPort(*m_midi, false, &inputName);
+    const std::optional<PortTableEntry> output = onlyPort(*m_midi, true, &outputName);
+    if (!input || !output) {
+        m_print("ports: the plug-in keeps the ports of its own settings (the host has more than"
+                " one port a direction)");
+        return true;
+    }
+    auto* stream = new CHostStream(portChoiceChunk(input->id, output->id));
+    const HRESULT result = callOnHostThread([&] { return m_persistence->Load(stream); });
+    if (!report("IPersistStream::Load of the port choice from a host thread, before HXConnect",
+                result, result == 0, "input " + inputName + ", output " + outputName)) {
+        stream->Release();
+        return false;
+    }
+    m_loadStream = stream;
+    m_loadingPortChoice = true;
+    return true;
+}
+
+bool CHostSession::recall()
+{
+    if (m_options.recall.empty())
+        return true;
+    const size_t colon = m_options.recall.find(':');
+    const std::string direction = m_options.recall.substr(0, colon);
+    const std::string feature = colon == std::string::npos ? std::string()
+                                                           : m_options.recall.substr(colon + 1);
+    if ((direction != "upload" && direction != "download") || feature.empty())
+        return fail("recall: \"" + m_options.recall
+                    + "\" is not upload:FEATURE or download:FEATURE");
+    if (!m_connected)
+        return fail("recall: the plug-in is not connected");
+    void* asked = nullptr;
+    const HRESULT askedResult = m_component->QueryInterface(kIID_IHXServices, &asked);
+    if (!report("QueryInterface(IHXServices)", askedResult, askedResult == 0 && asked))
+        return false;
+    auto* services = static_cast<IHXServices*>(asked);
+
+    // The plug-in's features, ";" between names: the first stands for all of them (mask 0),
+    // the n-th after it for bit n - 1.
+    char16_t* names = nullptr;
+    const HRESULT listed = callOnHostThread([&] {
+        return services->HXRecallFeatureSet(nullptr, &names, nullptr, nullptr, nullptr);
+    });
+    std::vector<std::string> features(1);
+    for (size_t i = 0; names && names[i]; ++i) {
+        if (names[i] == u';')
+            features.emplace_back();
+        else
+            features.back().push_back(char(names[i] < 0x80 ? names[i] : '?'));
+    }
+    std::free(names);
+    std::string offered;
+    for (const std::string& name : features)
+        offered += (offered.empty() ? "" : ", ") + name;
+    if (!report("IHXServices::HXRecallFeatureSet", listed, listed == 0, offered)) {
+        services->Release();
+        return false;
+    }
+    size_t index = 0;
+    while (index < features.size() && features[index] != feature)
+        ++index;
+    if (index == features.size()) {
+        services->Release();
+        return fail("recall: the plug-in offers no feature \"" + feature + "\"");
+    }
+    const ULONG mask = index == 0 ? 0 : ULONG(1) << (index - 1);
+
+    auto* handler = new CHostProgressHandler(m_print);
+    const bool upload = direction == "upload";
+    // A host thread's call returns once the recall has ended; the main loop runs meanwhile. The
+    // plug-in reports a failure to the handler's completion; a recall that went well ends with
+    // its completion text as the last progress.
+    const HRESULT result =
+        callOnHostThread([&] { return services->HXRecall(upload, handler, mask); });
+    services->Release();
+    report("IHXServices::HXRecall(" + direction + ", " + feature + ") from a host thread", result,
+           result == 0);
+    m_recallResult = handler->completion().value_or(result);
+    handler->Release();
+    return report("recall result", *m_recallResult, *m_recallResult == 0);
 }
 
 bool CHostSession::keepRunning()

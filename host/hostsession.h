@@ -5,6 +5,12 @@
 // applies it once connected), HXConnect from a host thread, the session's work, the project saved
 // from a host thread into the file, HXDisconnect, the final release from a host thread and the
 // library unloaded. Each step is printed with its result code.
+//
+// Total recall: the host asks the plug-in for its recall features, calls HXRecall from a host
+// thread with its progress handler and prints the progress and the result. The plug-in selects
+// its ports from its project; without a project and with one port each way, the session gives it
+// a small project that names those ports (the older chunk form: ports, device 0, channel 1, no
+// image), as a host that has just connected its only ports would.
 
 #include "hostdocument.h"
 #include "hostmidi.h"
@@ -14,6 +20,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,6 +42,11 @@ public:
         std::string midi;
         std::string simulatorModule;
         std::string definitionFolder;
+        // Tests: the port backend to use instead of the one `midi` names.
+        std::function<std::unique_ptr<CPortBackend>()> openBackend;
+        // Empty for none, else "upload:FEATURE" or "download:FEATURE" with a feature name the
+        // plug-in offers ("All", "Current", ...).
+        std::string recall;
     };
     using Printer = std::function<void(const std::string&)>;
 
@@ -52,6 +64,8 @@ public:
     bool loadProject();       // the file read and loaded from a host thread before HXConnect
     bool connect();           // HXConnect from a host thread, incoming MIDI to the event filter
     bool awaitProjectLoad();  // the main loop runs until the plug-in has read the project
+    bool choosePorts();       // without a project: the backend's only ports, before HXConnect
+    bool recall();            // total recall from a host thread, progress and result printed
     bool keepRunning();       // the main loop runs for the settle time
     bool saveProject();       // IsDirty, Save from a host thread, the file replaced atomically
     bool finish();            // HXDisconnect, final release from a host thread, unload
@@ -65,6 +79,8 @@ public:
     CHostDocument* document() const { return m_document; }
     CHostMidi* midi() const { return m_midi; }
     CPlugInLoader& loader() { return m_loader; }
+    // The result the plug-in reported at the end of the recall, once it has.
+    std::optional<HRESULT> recallResult() const { return m_recallResult; }
 
 private:
     // Prints "<step>: <result code>[, <detail>]"; a failure is remembered.
@@ -82,6 +98,8 @@ private:
     IHXInitialise* m_component = nullptr;
     IPersistStream* m_persistence = nullptr;
     CHostStream* m_loadStream = nullptr;     // the project being loaded, until it has been read
+    bool m_loadingPortChoice = false;        // m_loadStream only names the ports
+    std::optional<HRESULT> m_recallResult;
     bool m_connected = false;
     bool m_projectUnreadable = false;        // the file exists but could not be loaded
     bool m_finished = false;

@@ -3,7 +3,8 @@
 // plug-in, keeps its state in a project file and releases and unloads it again; the plug-in's Qt
 // runs inside it, pumped by the main loop.
 //
-//   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim|alsa[:CLIENT:PORT]] [--script FILE]
+//   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim|alsa[:CLIENT:PORT]]
+//              [--recall upload|download:FEATURE] [--script FILE]
 
 #include "corefoundation.h"
 #include "hostsession.h"
@@ -21,7 +22,7 @@ int usage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s [--bundle DIR] [--project FILE] [--midi sim|alsa[:CLIENT:PORT]]"
-                 " [--script FILE]\n",
+                 " [--recall upload|download:FEATURE] [--script FILE]\n",
                  program);
     return 2;
 }
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
             options.projectPath = argv[++i];
         else if (std::strcmp(argv[i], "--midi") == 0 && hasValue)
             midi = argv[++i];
+        else if (std::strcmp(argv[i], "--recall") == 0 && hasValue)
+            options.recall = argv[++i];
         else if (std::strcmp(argv[i], "--script") == 0 && hasValue)
             script = argv[++i];
         else

@@ -45,6 +45,12 @@ RecallLogic::RecallLogic(QuarnIMemAPI* console) : m_console(console)
     m_identityTimer = singleShotTimer(this, SLOT(identityTimerFired()));
     // The identity check's outcome starts the first feature in the thread that settled it.
     connect(this, SIGNAL(identityReplyChecked()), this, SLOT(timeOut()), Qt::DirectConnection);
+    // Tests that play the host reach no console object: they shorten the waits through the
+    // environment instead.
+    bool valid = false;
+    const double scale = qEnvironmentVariable(kTimeScaleVariable).toDouble(&valid);
+    if (valid && scale > 0)
+        m_timeScale = scale;
 }
 
 RecallLogic::~RecallLogic()

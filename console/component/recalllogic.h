@@ -89,6 +89,8 @@ public:
     int32_t lastResult() const;
     // Multiplies the time-outs and pauses (tests run them shorter).
     void setTimeScale(double scale);
+    // The environment variable whose positive number is the scale a new object starts with.
+    static constexpr char kTimeScaleVariable[] = "KT_RECALL_TIME_SCALE";
     // A recall is running (tests).
     bool isRunning() const;
 

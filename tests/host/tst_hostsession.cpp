@@ -5,6 +5,7 @@
 // No Qt application of the test's own: the plug-in makes its own, as in the host program.
 
 #include "hostdocument.h"
+#include "hostmidifakes.h"
 #include "hostsession.h"
 #include "hoststream.h"
 #include "hostthreadcall.h"
@@ -173,6 +174,8 @@ private Q_SLOTS:
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
     void sessionConnectsThePlugInToItsMidiBackend_data();
     void sessionConnectsThePlugInToItsMidiBackend();
+    void sessionRecallsThroughThePlugIn_data();
+    void sessionRecallsThroughThePlugIn();
 
 private:
     // Until the console writes its project chunk, a connected component's Save answers
@@ -619,6 +622,81 @@ void TestHostSession::sessionConnectsThePlugInToItsMidiBackend()
                  "^MIDI: \\d+ messages sent, \\d+ refused; \\d+ received, \\d+ taken by the plug-in, \\d+ dropped$"))).isEmpty(),
              qPrintable(all));
     QCOMPARE(lines.last(), QStringLiteral("session: OK"));
+}
+
+// Total recall as the host runs it: no project, so the session names the backend's only ports
+// to the plug-in; the features come from the plug-in, HXRecall from a host thread, the host's
+// progress handler prints the progress and the result. The recall's waits run at a tenth.
+void TestHostSession::sessionRecallsThroughThePlugIn_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("the simulated instrument sends its banks")
+        << false << QStringLiteral("input KT5/KT7 simulator out, output KT5/KT7 simulator in")
+        << QStringList{QStringLiteral("recall: 100 of 100, Completed download of All"),
+                       QStringLiteral("IHXServices::HXRecall(download, All) from a host thread: 0x00000000"),
+                       QStringLiteral("recall result: 0x00000000")};
+    QTest::newRow("a silent instrument")
+        << true << QStringLiteral("input In A, output Out A")
+        << QStringList{QStringLiteral("recall completed: 0x000005B4"),
+                       QStringLiteral("IHXServices::HXRecall(download, All) from a host thread: 0x00000000"),
+                       QStringLiteral("recall result: 0x000005B4 (failed)")};
+}
+
+void TestHostSession::sessionRecallsThroughThePlugIn()
+{
+    QFETCH(bool, silent);
+    QFETCH(QString, ports);
+    QFETCH(QStringList, said);
+    TInstalledBundle installation;
+    qputenv("KT_RECALL_TIME_SCALE", "0.1");
+    KtHost::CHostSession::Options options;
+    options.bundleFolder = kBundle;
+    options.settle = std::chrono::milliseconds(0);
+    options.midi = "sim";
+    options.simulatorModule = KT_SIMULATOR_MODULE;
+    options.definitionFolder = kBundle + "/Contents/KPEDITOR/KT5_7";
+    options.recall = "download:All";
+    if (silent) {
+        options.openBackend = [] {
+            auto backend = std::make_unique<FakeBackend>();
+            backend->removeInput(12);
+            backend->removeOutput(22);
+            return std::unique_ptr<KtHost::CPortBackend>(std::move(backend));
+        };
+    }
+    QStringList lines;
+    bool succeeded = false;
+    std::optional<HRESULT> result;
+    {
+        KtHost::CHostSession session(options, [&](const std::string& line) {
+            lines << QString::fromStdString(line);
+        });
+        succeeded = session.run();
+        result = session.recallResult();
+    }
+    qunsetenv("KT_RECALL_TIME_SCALE");
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY(!shellLibraryMapped());
+    QVERIFY2(lines.contains(QStringLiteral(
+                 "IPersistStream::Load of the port choice from a host thread, before HXConnect: "
+                 "0x00000000, ")
+                 + ports),
+             qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("ports chosen: the plug-in read the 280 bytes naming them")),
+             qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("IHXServices::HXRecallFeatureSet: 0x00000000, All, "
+                                           "Current, Normal User 1, Normal User 2, Drum User")),
+             qPrintable(all));
+    const qsizetype completed = lines.indexOf(said.first());
+    QVERIFY2(completed > 0, qPrintable(all));
+    QCOMPARE(lines.mid(completed, said.size()), said);
+    QVERIFY(result.has_value());
+    QCOMPARE(*result, silent ? HRESULT(1460) : HRESULT(0));
+    QCOMPARE(succeeded, !silent);
+    QCOMPARE(lines.last(), silent ? QStringLiteral("session: FAILED: recall result: 0x000005B4 (failed)")
+                                  : QStringLiteral("session: OK"));
 }
 
 QTEST_APPLESS_MAIN(TestHostSession)
