@@ -632,16 +632,22 @@ void TestHostSession::sessionRecallsThroughThePlugIn_data()
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("ports");
     QTest::addColumn<QStringList>("said");
+    // The MIDI the host carried: every reply of the instrument taken by the plug-in.
+    QTest::addColumn<QString>("traffic");
     QTest::newRow("the simulated instrument sends its banks")
         << false << QStringLiteral("input KT5/KT7 simulator out, output KT5/KT7 simulator in")
         << QStringList{QStringLiteral("recall: 100 of 100, Completed download of All"),
                        QStringLiteral("IHXServices::HXRecall(download, All) from a host thread: 0x00000000"),
-                       QStringLiteral("recall result: 0x00000000")};
+                       QStringLiteral("recall result: 0x00000000")}
+        << QStringLiteral("^MIDI: 291 messages sent, 0 refused; 8535 received, 8535 taken by the "
+                          "plug-in, 0 dropped$");
     QTest::newRow("a silent instrument")
         << true << QStringLiteral("input In A, output Out A")
         << QStringList{QStringLiteral("recall completed: 0x000005B4"),
                        QStringLiteral("IHXServices::HXRecall(download, All) from a host thread: 0x00000000"),
-                       QStringLiteral("recall result: 0x000005B4 (failed)")};
+                       QStringLiteral("recall result: 0x000005B4 (failed)")}
+        << QStringLiteral("^MIDI: [1-9]\\d* messages sent, 0 refused; 0 received, 0 taken by the "
+                          "plug-in, 0 dropped$");
 }
 
 void TestHostSession::sessionRecallsThroughThePlugIn()
@@ -649,6 +655,7 @@ void TestHostSession::sessionRecallsThroughThePlugIn()
     QFETCH(bool, silent);
     QFETCH(QString, ports);
     QFETCH(QStringList, said);
+    QFETCH(QString, traffic);
     TInstalledBundle installation;
     qputenv("KT_RECALL_TIME_SCALE", "0.1");
     KtHost::CHostSession::Options options;
@@ -692,6 +699,7 @@ void TestHostSession::sessionRecallsThroughThePlugIn()
     const qsizetype completed = lines.indexOf(said.first());
     QVERIFY2(completed > 0, qPrintable(all));
     QCOMPARE(lines.mid(completed, said.size()), said);
+    QVERIFY2(!lines.filter(QRegularExpression(traffic)).isEmpty(), qPrintable(all));
     QVERIFY(result.has_value());
     QCOMPARE(*result, silent ? HRESULT(1460) : HRESULT(0));
     QCOMPARE(succeeded, !silent);
