@@ -1056,7 +1056,8 @@ bool CSynthMemory::loadViaStream(QDataStream& stream)
         return false;
     TMemAPILocker lock(m_memAPI);
     CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
-    QByteArray image(library.GetFileSize(), '\0');
+    // Written whole by a stream load that reads an image, and read only after one.
+    QByteArray image(library.GetFileSize(), Qt::Uninitialized);
     bool loaded = library.LibraryLoad(&stream, reinterpret_cast<unsigned char*>(image.data()));
     if (loaded)
         loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
