@@ -354,23 +354,52 @@ void* CFPlugInInstanceCreate(CFAllocatorRef allocator, CFUUIDRef factoryUUID, CF
 {
     if (!factoryUUID || !typeUUID)
         return nullptr;
+    const QByteArray key = uuidKey(factoryUUID->bytes);
+    Registry& r = registry();
+    QString libraryPath;
     CFPlugInFactoryFunction function = nullptr;
     {
-        Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        auto it = r.factories.find(uuidKey(factoryUUID->bytes));
+        auto it = r.factories.find(key);
         if (it == r.factories.end())
             return nullptr;
-        if (!it->function) {
-            if (!it->library)
-                it->library = dlopen(QFile::encodeName(it->libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
-            if (!it->library)
-                return nullptr;
+        function = it->function;
+        if (!function && !it->library)
+            libraryPath = it->libraryPath;
+    }
+    // The factory runs without the lock: it may call into the registries here.
+    if (function)
+        return function(allocator, typeUUID);
+    // Loaded without the lock: the library's static initialisers may call into this registry
+    // (a shell registers its bundle when it loads).
+    void* unusable = nullptr;
+    void* loaded = libraryPath.isEmpty()
+        ? nullptr
+        : dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    {
+        QMutexLocker lock(&r.mutex);
+        auto it = r.factories.find(key);
+        if (it != r.factories.end() && !it->library && it->libraryPath == libraryPath) {
+            it->library = loaded;
+            loaded = nullptr;
+        }
+        if (it != r.factories.end() && it->library && !it->function) {
             it->function = reinterpret_cast<CFPlugInFactoryFunction>(
                 dlsym(it->library, it->functionName.toLatin1().constData()));
+            // A library without the factory function is no plug-in: it does not stay loaded.
+            if (!it->function) {
+                unusable = it->library;
+                it->library = nullptr;
+            }
         }
-        function = it->function;
+        if (it != r.factories.end())
+            function = it->function;
     }
+    if (unusable)
+        dlclose(unusable);
+    // Another thread stored its handle first, or the registration changed meanwhile.
+    if (loaded)
+        dlclose(loaded);
     return function ? function(allocator, typeUUID) : nullptr;
 }
 
@@ -444,6 +473,31 @@ void unregisterPlugInFactory(CFUUIDBytes factory)
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     r.factories.remove(uuidKey(factory));
+}
+
+void* plugInFactorySymbol(CFUUIDBytes factory, const char* name)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    auto it = r.factories.find(uuidKey(factory));
+    return it != r.factories.end() && it->library ? dlsym(it->library, name) : nullptr;
+}
+
+bool unloadPlugInFactoryLibrary(CFUUIDBytes factory)
+{
+    Registry& r = registry();
+    void* library = nullptr;
+    {
+        QMutexLocker lock(&r.mutex);
+        auto it = r.factories.find(uuidKey(factory));
+        if (it == r.factories.end() || !it->library)
+            return false;
+        library = it->library;
+        it->library = nullptr;
+        it->function = nullptr;
+    }
+    // Closed without the lock: the library's static destructors may call into this registry.
+    return dlclose(library) == 0;
 }
 
 } // namespace KtPlatform

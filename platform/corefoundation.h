@@ -86,7 +86,7 @@ CFUUIDBytes CFUUIDGetUUIDBytes(CFUUIDRef uuid);
 
 // Creates an instance of the type through the registered factory (see registerPlugInFactory).
 void* CFPlugInInstanceCreate(CFAllocatorRef allocator, CFUUIDRef factoryUUID, CFUUIDRef typeUUID);
-// Registered libraries stay loaded for the life of the process, so instance announcements
+// A factory's library stays loaded until unloadPlugInFactoryLibrary, so instance announcements
 // change nothing here.
 void CFPlugInAddInstanceForFactory(CFUUIDRef factoryID);
 void CFPlugInRemoveInstanceForFactory(CFUUIDRef factoryID);
@@ -102,9 +102,15 @@ void unregisterBundle(const QString& identifier);
 QString mainBundleFolderForExecutable(const QString& executablePath);
 
 // Registers the factory function functionName of the shared library libraryPath for the factory
-// UUID; CFPlugInInstanceCreate loads the library on first use and keeps it loaded.
+// UUID; CFPlugInInstanceCreate loads the library on first use and keeps it loaded until
+// unloadPlugInFactoryLibrary.
 void registerPlugInFactory(CFUUIDBytes factory, const QString& libraryPath, const QString& functionName);
 // Registers an in-process factory function.
 void registerPlugInFactoryFunction(CFUUIDBytes factory, CFPlugInFactoryFunction function);
 void unregisterPlugInFactory(CFUUIDBytes factory);
+// A symbol of the library loaded for the factory; null when it is not loaded or lacks the name.
+void* plugInFactorySymbol(CFUUIDBytes factory, const char* name);
+// Unloads the factory's library (the registration stays; the next instance loads it again).
+// The caller makes sure that no object or queued work of the library is left.
+bool unloadPlugInFactoryLibrary(CFUUIDBytes factory);
 } // namespace KtPlatform

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the plug-in bundle and runs the host program with it;
+# Sets up a fresh Debian 12 machine, builds the plug-in bundle and runs the host program with it
+# (the project is kept in <build>/session.kt5proj: each run loads what the one before saved);
 # then, until the editor window exists, the console demo: the console model receives a bank from
 # the simulated instrument and prints its voice names.
 set -euo pipefail
@@ -7,5 +8,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KT_BUILD_DIR:-$root/build}"
 "$root/tools/build.sh"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-"$build/bin/kt5_7_host" --bundle "$build/KT5_7_PTE.bundle" "$@"
+"$build/bin/kt5_7_host" --bundle "$build/KT5_7_PTE.bundle" --project "$build/session.kt5proj" "$@"
 exec "$build/bin/kt5_7_console_demo" --bundle "$build/KT5_7_PTE.bundle"

@@ -99,6 +99,16 @@ public:
     long MAPI_HXNotify(const tagHXMSG&) override;
     long MAPI_uiEvent(unsigned int event) override;
 
+    // ---- the host project chunk (projectchunk.cpp)
+    // Save writes "HXZT", "2000", the body's length and the body; the document's dirty flag is
+    // cleared only when every byte reached the stream. Load reads that form or the older one and
+    // applies all of it or, for a damaged chunk, nothing. The body: preferences, document data
+    // and window layout in a Qt 3 data stream.
+    long MAPI_saveIStream(IStream* stream) override;
+    long MAPI_loadIStream(IStream* stream) override;
+    long MAPI_saveViaStream(QDataStream& stream) override;
+    long MAPI_loadViaStream(QDataStream& stream) override;
+
     // ---- the console's own operations
     virtual int MAPI_translateElementIndex(int size, short index, long* error) const;
     virtual long MAPI_getBlkAndParamDirtyFlag(unsigned int block, unsigned int& blockFlags,
@@ -171,3 +181,4 @@ private:
 };
 
 extern "C" __attribute__((visibility("default"))) IUnknown* MemAPI_Factory();
+

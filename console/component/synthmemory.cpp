@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QIODevice>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -1055,44 +1056,115 @@ bool CSynthMemory::loadViaStream(QDataStream& stream)
     if (!m_controller)
         return false;
     TMemAPILocker lock(m_memAPI);
-    CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
-    // Written whole by a stream load that reads an image, and read only after one.
-    QByteArray image(library.GetFileSize(), Qt::Uninitialized);
-    bool loaded = library.LibraryLoad(&stream, reinterpret_cast<unsigned char*>(image.data()));
-    if (loaded)
-        loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
-    // A library part of the wrong length leaves the stream damaged: nothing after it is read.
-    if (stream.status() != QDataStream::Ok || !stream.device() || stream.atEnd())
-        return loaded;
+    TDocumentBody body;
+    parseViaStream(stream, body);
+    return applyViaStream(body);
+}
 
+void CSynthMemory::parseViaStream(QDataStream& stream, TDocumentBody& body)
+{
+    body = TDocumentBody();
+    if (!m_controller)
+        return;
+    TMemAPILocker lock(m_memAPI);
+    CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
+    // Written whole by a stream load that reads an image, and kept only after one.
+    QByteArray image(library.GetFileSize(), Qt::Uninitialized);
+    if (library.LibraryLoad(&stream, reinterpret_cast<unsigned char*>(image.data()))) {
+        body.libraryRead = true;
+        body.image = image;
+    }
+    // A library part of the wrong length leaves the stream damaged: nothing after it is read.
+    QIODevice* device = stream.device();
+    if (stream.status() != QDataStream::Ok || !device || stream.atEnd())
+        return;
+
+    const qint64 markerAt = device->pos();
     char* marker = nullptr;
     uint markerLength = 0;
     stream.readBytes(marker, markerLength);
     const std::unique_ptr<char[]> owned(marker);
     if (!marker || markerLength != sizeof kEditBufferMarker
-        || std::memcmp(marker, kEditBufferMarker, sizeof kEditBufferMarker) != 0)
-        return loaded;
-    qint32 kind = 0;
-    QByteArray editBuffer;
-    stream >> kind;
+        || std::memcmp(marker, kEditBufferMarker, sizeof kEditBufferMarker) != 0) {
+        // No edit-buffer part: what was read in its place is left for the caller to read again,
+        // where the device can go back.
+        if (!device->isSequential() && device->seek(markerAt))
+            stream.resetStatus();
+        return;
+    }
+    body.editBufferPart = TDocumentBody::EditBufferPart::Damaged;
+    stream >> body.editBufferType;
     char* bytes = nullptr;
     uint length = 0;
     stream.readBytes(bytes, length);
     const std::unique_ptr<char[]> ownedBytes(bytes);
     if (stream.status() != QDataStream::Ok)
-        return loaded;
-    editBuffer = QByteArray(bytes, static_cast<qsizetype>(length));
+        return;
+    body.editBuffer = QByteArray(bytes, static_cast<qsizetype>(length));
     // The type is one of the model's and the block one voice of it, or empty when nothing was
-    // known of the edit buffer; anything else is damaged and the edit buffer stays as it was.
-    const int voiceSize = voiceSizeOfType(*m_controller->VceMem(), kind);
-    if (voiceSize < 0 || (!editBuffer.isEmpty() && editBuffer.size() != voiceSize))
+    // known of the edit buffer; anything else is damaged.
+    const int voiceSize = voiceSizeOfType(*m_controller->VceMem(), body.editBufferType);
+    if (voiceSize < 0 || (!body.editBuffer.isEmpty() && body.editBuffer.size() != voiceSize))
+        return;
+    body.editBufferPart = TDocumentBody::EditBufferPart::Valid;
+}
+
+bool CSynthMemory::applyViaStream(const TDocumentBody& body)
+{
+    if (!m_controller)
+        return false;
+    TMemAPILocker lock(m_memAPI);
+    bool loaded = false;
+    if (body.libraryRead) {
+        CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
+        QByteArray image = body.image;
+        loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
+    }
+    if (body.editBufferPart != TDocumentBody::EditBufferPart::Valid)
         return loaded;
     // The edit buffer now holds the project's voice, no stored one: its category follows the
     // voice type.
-    m_controller->m_editBufferOrigin = {static_cast<short>(kind), -1, -1};
+    QByteArray editBuffer = body.editBuffer;
+    m_controller->m_editBufferOrigin = {static_cast<short>(body.editBufferType), -1, -1};
     m_controller->VceMem()->restoreEditBuffer(&editBuffer, false);
-    m_editBufferVoiceType = kind;
+    m_editBufferVoiceType = body.editBufferType;
     m_controller->ResetLink();
+    return loaded;
+}
+
+uint32_t CSynthMemory::libraryImageSize() const
+{
+    return m_controller ? CLibraryFile(m_controller.get(), QStringLiteral("size")).GetFileSize() : 0;
+}
+
+bool CSynthMemory::imageLoads(const QByteArray& image)
+{
+    // The image in its stream form (length, then bytes) goes through the library part's test.
+    QByteArray form;
+    {
+        QDataStream out(&form, QIODevice::WriteOnly);
+        out.writeBytes(image.constData(), static_cast<uint>(image.size()));
+    }
+    QDataStream in(form);
+    TDocumentBody body;
+    parseViaStream(in, body);
+    return body.libraryRead;
+}
+
+bool CSynthMemory::loadImage(const QByteArray* image)
+{
+    if (!m_controller)
+        return false;
+    TMemAPILocker lock(m_memAPI);
+    bool loaded = false;
+    if (image && image->size() == static_cast<qsizetype>(libraryImageSize())) {
+        CLibraryFile library(m_controller.get(), QStringLiteral("loadIStream"));
+        QByteArray bytes = *image;
+        loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(bytes.data()));
+    }
+    m_controller->CopyToEditBuff(0, 0, false);
+    m_controller->ResetLink();
+    m_controller->ResetSoloMuteMode();
     return loaded;
 }
 
@@ -1100,21 +1172,14 @@ bool CSynthMemory::loadIStream(IStream* stream)
 {
     if (!m_controller)
         return false;
-    CLibraryFile library(m_controller.get(), QStringLiteral("loadIStream"));
-    const ULONG size = library.GetFileSize();
+    const ULONG size = libraryImageSize();
     QByteArray image(qsizetype(size), '\0');
     ULONG done = 0;
     // Read before the lock is taken: the host's stream may be slow. A stream that ends early
     // gives no image: a partly zeroed one would lose the voices it lacks.
     const bool read = stream && size > 0 && stream->Read(image.data(), size, &done) == 0
         && done == size;
-    TMemAPILocker lock(m_memAPI);
-    const bool loaded =
-        read && library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
-    m_controller->CopyToEditBuff(0, 0, false);
-    m_controller->ResetLink();
-    m_controller->ResetSoloMuteMode();
-    return loaded;
+    return loadImage(read ? &image : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -141,12 +141,36 @@ public:
     CLibraryFile* GetVoiceImportLibrary(QString name);
     bool loadFile(const QString& name);
     // The document stream body: library image, "VCE_EDIT_BUF", edit-buffer voice type and the
-    // edit buffer. Both run under the memory-API lock.
+    // edit buffer. Both run under the memory-API lock. Loading is parseViaStream followed by
+    // applyViaStream; a caller that must refuse a damaged body whole parses first and applies
+    // only what it accepts.
     bool saveViaStream(QDataStream& stream);
     bool loadViaStream(QDataStream& stream);
+    // A document stream body as read, before anything of it reaches the memory.
+    struct TDocumentBody {
+        enum class EditBufferPart { Absent, Valid, Damaged };
+        // The library part held a whole image whose header passes; `image` holds it.
+        bool libraryRead = false;
+        QByteArray image;
+        // Absent: no marker (the stream ended, or other data follow the library part); Damaged:
+        // the marker with a voice type or block that is cut short or does not fit the model.
+        EditBufferPart editBufferPart = EditBufferPart::Absent;
+        qint32 editBufferType = 0;
+        QByteArray editBuffer;
+    };
+    // Reads the body without touching the memory. The stream is left after the edit-buffer
+    // part; when other data take the marker's place, before them (on a device that can seek).
+    void parseViaStream(QDataStream& stream, TDocumentBody& body);
+    // The library when it was read (the answer), then the edit buffer when its part is valid.
+    bool applyViaStream(const TDocumentBody& body);
     // The library image of the older host chunk, read raw from the host's stream; then voice 0 of
     // category 0 goes to the edit buffer, links are re-evaluated and solo and mute reset.
     bool loadIStream(IStream* stream);
+    // The same in steps: the image's size (0 without a model), whether an image passes the
+    // library part's test, and the load that follows the read (image null: the read failed).
+    uint32_t libraryImageSize() const;
+    bool imageLoads(const QByteArray& image);
+    bool loadImage(const QByteArray* image);
 
     // --- built, called nowhere in the system ---
     bool GetElementDirty(unsigned int block, unsigned int mask);

@@ -1,6 +1,7 @@
 #include "marshallevent.h"
 
 #include "appserver.h"
+#include "threadannotations.h"
 
 #include <QString>
 
@@ -25,6 +26,7 @@ TMarshallEvent::TMarshallEvent(QObject* target, PlainFn fn)
     : QEvent(QEvent::Type(Plain)), m_function(erase(fn))
 {
     setTarget(target);
+    ktHandOver(this);
 }
 
 TMarshallEvent::TMarshallEvent(QObject* target, IntFn fn, int arg)
@@ -32,6 +34,7 @@ TMarshallEvent::TMarshallEvent(QObject* target, IntFn fn, int arg)
 {
     setTarget(target);
     m_arg1.i = arg;
+    ktHandOver(this);
 }
 
 TMarshallEvent::TMarshallEvent(QObject* target, UIntFn fn, unsigned int arg)
@@ -39,6 +42,7 @@ TMarshallEvent::TMarshallEvent(QObject* target, UIntFn fn, unsigned int arg)
 {
     setTarget(target);
     m_arg1.u = arg;
+    ktHandOver(this);
 }
 
 TMarshallEvent::TMarshallEvent(QObject* target, ObjectFn fn, QObject* second)
@@ -47,6 +51,7 @@ TMarshallEvent::TMarshallEvent(QObject* target, ObjectFn fn, QObject* second)
     setTarget(target);
     // The second object is always watched, whatever its classes.
     m_arg1.object = new QPointer<QObject>(second);
+    ktHandOver(this);
 }
 
 TMarshallEvent::TMarshallEvent(QObject* target, ThreeIntFn fn, int arg1, int arg2, int arg3)
@@ -54,6 +59,7 @@ TMarshallEvent::TMarshallEvent(QObject* target, ThreeIntFn fn, int arg1, int arg
 {
     setTarget(target);
     m_arg1.i = arg1;
+    ktHandOver(this);
 }
 
 TMarshallEvent::TMarshallEvent(QObject* target, StringFn fn, QString* text)
@@ -61,6 +67,7 @@ TMarshallEvent::TMarshallEvent(QObject* target, StringFn fn, QString* text)
 {
     setTarget(target);
     m_arg1.text = text;
+    ktHandOver(this);
 }
 
 TMarshallEvent::~TMarshallEvent()
@@ -124,6 +131,7 @@ bool CMarshallDispatcher::event(QEvent* e)
 {
     if (!e)
         return false;
+    ktHandedOver(e);
     const int type = int(e->type());
     if (type >= TMarshallEvent::Plain && type <= TMarshallEvent::WithString) {
         // A plain event that only borrows one of these numbers runs nothing.

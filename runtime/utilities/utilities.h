@@ -4,6 +4,7 @@
 // help documents, platform plug-in instances and the modal-dialog observer.
 
 #include "cfplugincom.h"
+#include "hostinterfaces.h"
 
 #include <QObject>
 #include <QString>
@@ -13,20 +14,7 @@
 class QDir;
 class QWidget;
 
-// A GUID in the byte order of its text form (the platform's UUID byte order). On a
-// little-endian processor data1..data3 therefore read as the byte-swapped text groups.
-struct Z_GUID {
-    uint32_t data1 = 0;
-    uint16_t data2 = 0;
-    uint16_t data3 = 0;
-    uint8_t data4[8] = {};
-
-    Z_GUID() = default;
-    Z_GUID(uint32_t d1, uint16_t d2, uint16_t d3, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3,
-           uint8_t b4, uint8_t b5, uint8_t b6, uint8_t b7)
-        : data1(d1), data2(d2), data3(d3), data4{b0, b1, b2, b3, b4, b5, b6, b7} {}
-};
-static_assert(sizeof(Z_GUID) == 16, "Z_GUID is a 16-byte record");
+// Z_GUID, the 16-byte identifier record, is the host's (hostinterfaces.h).
 
 // Trace of the component classes (construction, AddRef, Release); the body is empty.
 void COMPRINTF(const char* format, ...);

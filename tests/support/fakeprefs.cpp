@@ -30,5 +30,25 @@ long CFakePrefs::readFromStream(QDataStream& stream)
     return KtResult::Ok;
 }
 
-long CFakePrefs::writeUIPrefsToStream(QDataStream&) { return KtResult::Failure; }
-long CFakePrefs::readUIPrefsFromStream(QDataStream&) { return KtResult::Failure; }
+long CFakePrefs::writeUIPrefsToStream(QDataStream& stream)
+{
+    for (const QVariant& value : std::as_const(layout))
+        stream << value;
+    for (int i = 0; i < 4; ++i)
+        stream << QVariant();
+    return KtResult::Ok;
+}
+
+long CFakePrefs::readUIPrefsFromStream(QDataStream& stream)
+{
+    layout.clear();
+    for (;;) {
+        QVariant group[4];
+        for (QVariant& value : group)
+            stream >> value;
+        if (stream.status() != QDataStream::Ok || !group[0].isValid())
+            return KtResult::Ok;
+        for (const QVariant& value : group)
+            layout.append(value);
+    }
+}

@@ -1,0 +1,604 @@
+// The console's chunk in the host's project: written on save, read back on load.
+//
+// Current form: "HXZT", "2000", the body's length (u32 big-endian) and the body, a Qt 3 data
+// stream of the preferences (a map of ids to values), the document data (library image and edit
+// buffer, CSynthMemory) and the layout of the editor windows (groups of four values ended by four
+// null values). Older form, read only: four bytes of settings (MIDI channel, device number),
+// 232 unused bytes, the output and input port identities among two unused values, an image flag
+// and, with flag 1, the library image.
+//
+// A load reads the whole chunk first and checks all of it on a scratch parse; only a chunk that
+// passes is applied, so a damaged or cut chunk leaves preferences, ports, library, edit buffer
+// and layout as they were.
+
+#include "quarnimemapi.h"
+
+#include "consolepreferences.h"
+#include "guidconversion.h"
+#include "hoststreamio.h"
+#include "hostinterfaces.h"
+#include "iprefsquery.h"
+#include "memapilocker.h"
+#include "quarnimemapiqobject.h"
+#include "resultcodes.h"
+#include "synthmemory.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+#include <QMap>
+#include <QVariant>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr char kChunkMagic[4] = {'H', 'X', 'Z', 'T'};
+constexpr char kChunkVersion[4] = {'2', '0', '0', '0'};
+// The largest body a chunk may have: what the shell reports to the host as the largest save.
+constexpr qsizetype kMaxBodyLength = 16 * 1024 * 1024;
+// Bodies are read in pieces, so that a length beyond the stream's end costs no more memory than
+// the stream holds.
+constexpr ULONG kReadPiece = 64 * 1024;
+
+// The older chunk: byte offsets of its fields.
+constexpr int kOlderChannelAt = 0;
+constexpr int kOlderDeviceAt = 1;
+constexpr int kOlderOutputPortAt = 4 + 232 + 4;
+constexpr int kOlderInputPortAt = kOlderOutputPortAt + 16 + 4;
+constexpr int kOlderImageFlagAt = kOlderInputPortAt + 16;
+constexpr int kOlderFieldsSize = kOlderImageFlagAt + 4;
+constexpr quint32 kOlderWithImage = 1;
+
+// ---------------------------------------------------------------------------------------------
+// The host's stream
+
+// Reads exactly `count` bytes. A host error is answered as it is; a read that answers success
+// with fewer bytes has met the stream's end: the chunk is cut short.
+long readExactly(IStream* stream, void* buffer, ULONG count)
+{
+    ULONG done = 0;
+    const HRESULT result = stream->Read(buffer, count, &done);
+    if (result != KtResult::Ok)
+        return result;
+    return done == count ? KtResult::Ok : KtResult::Failure;
+}
+
+long writeExactly(IStream* stream, const void* buffer, ULONG count)
+{
+    ULONG done = 0;
+    const HRESULT result = stream->Write(buffer, count, &done);
+    if (result != KtResult::Ok)
+        return result;
+    return done == count ? KtResult::Ok : KtResult::Failure;
+}
+
+long readPieces(IStream* stream, qsizetype length, QByteArray& bytes)
+{
+    bytes.clear();
+    while (bytes.size() < length) {
+        const qsizetype at = bytes.size();
+        const ULONG piece = static_cast<ULONG>(std::min<qsizetype>(kReadPiece, length - at));
+        // Room grows with what arrived, never past the length.
+        if (bytes.capacity() < at + piece)
+            bytes.reserve(std::min(length, 2 * (at + piece)));
+        bytes.resize(at + piece);
+        if (const long result = readExactly(stream, bytes.data() + at, piece);
+            result != KtResult::Ok) {
+            bytes.clear();
+            return result;
+        }
+    }
+    return KtResult::Ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored values
+
+// Every stream of the body is a Qt 3 data stream; the caller's byte order is kept.
+class TQt3Version {
+public:
+    explicit TQt3Version(QDataStream& stream) : m_stream(stream), m_version(stream.version())
+    {
+        stream.setVersion(QDataStream::Qt_3_3);
+    }
+    ~TQt3Version() { m_stream.setVersion(m_version); }
+    TQt3Version(const TQt3Version&) = delete;
+    TQt3Version& operator=(const TQt3Version&) = delete;
+
+private:
+    QDataStream& m_stream;
+    int m_version;
+};
+
+// Walks values in the form a Qt 3 data stream gives them, without building any. Qt builds a
+// list by reserving the count it reads, and nests values as deep as the data say, so a damaged
+// count or nesting could exhaust memory or the stack before the stream reports an error. The
+// walk accepts the kinds of value a project holds, and a count only when the bytes left can
+// hold that many items; Qt then reads what the walk accepted.
+class TStoredValues {
+public:
+    TStoredValues(const QByteArray& bytes, qint64 at, QDataStream::ByteOrder order)
+        : m_bytes(bytes), m_at(at), m_order(order)
+    {
+    }
+
+    // The preferences: a count, then that many pairs of an i32 id and a value.
+    bool preferences()
+    {
+        quint32 entries = 0;
+        if (!count(entries, 4 + kSmallestValue))
+            return false;
+        for (quint32 i = 0; i < entries; ++i) {
+            if (!skip(4) || !value(0))
+                return false;
+        }
+        return true;
+    }
+
+    // The window layout: groups of four values, the last group four null values.
+    bool layout()
+    {
+        for (;;) {
+            bool null[4] = {};
+            for (bool& isNull : null) {
+                if (!value(0, &isNull))
+                    return false;
+            }
+            if (null[0])
+                return null[1] && null[2] && null[3];
+        }
+    }
+
+    qint64 position() const { return m_at; }
+
+private:
+    // Qt 3 type numbers of the values accepted.
+    enum : quint32 {
+        kInvalid = 0,
+        kMap = 1,
+        kList = 2,
+        kString = 3,
+        kStringList = 4,
+        kRect = 8,
+        kSize = 9,
+        kPoint = 14,
+        kInt = 16,
+        kUInt = 17,
+        kBool = 18,
+        kDouble = 19,
+        kDate = 26,
+        kTime = 27,
+        kDateTime = 28,
+        kByteArray = 29,
+        kBitArray = 30,
+        kLongLong = 33,
+        kULongLong = 34,
+    };
+    static constexpr int kSmallestValue = 4 + 1; // a type and a bool
+    static constexpr int kSmallestText = 4;      // an empty or null string
+    static constexpr int kMaxDepth = 32;
+    static constexpr quint32 kNullLength = 0xFFFFFFFFu;
+
+    bool value(int depth, bool* isNull = nullptr)
+    {
+        quint32 type = 0;
+        if (!number(type))
+            return false;
+        if (isNull)
+            *isNull = type == kInvalid;
+        quint32 items = 0;
+        switch (type) {
+        case kInvalid: // a null value carries an empty string
+        case kString:
+            return text();
+        case kMap:
+            if (depth >= kMaxDepth || !count(items, kSmallestText + kSmallestValue))
+                return false;
+            for (quint32 i = 0; i < items; ++i) {
+                if (!text() || !value(depth + 1))
+                    return false;
+            }
+            return true;
+        case kList:
+            if (depth >= kMaxDepth || !count(items, kSmallestValue))
+                return false;
+            for (quint32 i = 0; i < items; ++i) {
+                if (!value(depth + 1))
+                    return false;
+            }
+            return true;
+        case kStringList:
+            if (!count(items, kSmallestText))
+                return false;
+            for (quint32 i = 0; i < items; ++i) {
+                if (!text())
+                    return false;
+            }
+            return true;
+        case kRect:
+            return skip(16);
+        case kSize:
+        case kPoint:
+        case kDouble:
+        case kDateTime:
+        case kLongLong:
+        case kULongLong:
+            return skip(8);
+        case kInt:
+        case kUInt:
+        case kDate:
+        case kTime:
+            return skip(4);
+        case kBool:
+            return skip(1);
+        case kByteArray:
+            return block();
+        case kBitArray:
+            return number(items) && skip((qint64(items) + 7) / 8);
+        default: // pictures, fonts, cursors and others no project holds
+            return false;
+        }
+    }
+
+    bool text()
+    {
+        quint32 length = 0;
+        if (!number(length))
+            return false;
+        return length == kNullLength || ((length & 1) == 0 && skip(length));
+    }
+
+    bool block()
+    {
+        quint32 length = 0;
+        return number(length) && (length == kNullLength || skip(length));
+    }
+
+    bool count(quint32& items, int smallestItem)
+    {
+        return number(items) && qint64(items) * smallestItem <= m_bytes.size() - m_at;
+    }
+
+    bool number(quint32& value)
+    {
+        if (m_bytes.size() - m_at < 4)
+            return false;
+        const char* at = m_bytes.constData() + m_at;
+        value = m_order == QDataStream::BigEndian ? qFromBigEndian<quint32>(at)
+                                                  : qFromLittleEndian<quint32>(at);
+        m_at += 4;
+        return true;
+    }
+
+    bool skip(qint64 length)
+    {
+        if (m_bytes.size() - m_at < length)
+            return false;
+        m_at += length;
+        return true;
+    }
+
+    const QByteArray& m_bytes;
+    qint64 m_at;
+    QDataStream::ByteOrder m_order;
+};
+
+// A stream that reads a body: Qt 3 form, the byte order the body was written in.
+class TBodyReader : public QDataStream {
+public:
+    TBodyReader(const QByteArray& body, ByteOrder order, qint64 at = 0) : QDataStream(body)
+    {
+        setVersion(Qt_3_3);
+        setByteOrder(order);
+        device()->seek(at);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The body
+
+// Where the sections of a body begin, and its document data as read.
+struct TParsedBody {
+    qint64 layoutAt = 0;
+    qint64 end = 0;
+    CSynthMemory::TDocumentBody document;
+};
+
+// Reads the whole body on scratch streams; nothing of the console changes. True when every
+// section parses: a preferences map, document data with a library image that loads and no
+// damaged edit-buffer part, and a window layout (which a body saved without a user interface
+// lacks).
+bool parseBody(CSynthMemory& memory, const QByteArray& body, QDataStream::ByteOrder order,
+               TParsedBody& parsed)
+{
+    TStoredValues preferencesShape(body, 0, order);
+    if (!preferencesShape.preferences())
+        return false;
+    TBodyReader in(body, order);
+    QMap<qint32, QVariant> preferences;
+    in >> preferences;
+    if (in.status() != QDataStream::Ok || in.device()->pos() != preferencesShape.position())
+        return false;
+
+    memory.parseViaStream(in, parsed.document);
+    if (!parsed.document.libraryRead
+        || parsed.document.editBufferPart == CSynthMemory::TDocumentBody::EditBufferPart::Damaged
+        || in.status() != QDataStream::Ok)
+        return false;
+    parsed.layoutAt = in.device()->pos();
+    if (in.atEnd()) {
+        parsed.end = parsed.layoutAt;
+        return true;
+    }
+
+    TStoredValues layoutShape(body, parsed.layoutAt, order);
+    if (!layoutShape.layout())
+        return false;
+    for (;;) {
+        QVariant group[4];
+        for (QVariant& item : group)
+            in >> item;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        if (!group[0].isValid())
+            break;
+    }
+    parsed.end = in.device()->pos();
+    return parsed.end == layoutShape.position();
+}
+
+// The preferences in their stream form, to put back when a load cannot be completed.
+QByteArray keptPreferences(IPrefsQuery& prefs)
+{
+    QByteArray kept;
+    QDataStream out(&kept, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_3_3);
+    prefs.writeToStream(out);
+    return kept;
+}
+
+void restorePreferences(QuarnIMemAPI& console, IPrefsQuery& prefs, const QByteArray& kept)
+{
+    QDataStream in(kept);
+    in.setVersion(QDataStream::Qt_3_3);
+    prefs.readFromStream(in);
+    console.MAPI_setPortsFromPreferences();
+}
+
+// Validates, then applies: preferences (and the ports they select), document data, layout.
+// `consumed` receives the bytes the body's sections took.
+long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOrder order,
+              qint64& consumed)
+{
+    IPrefsQuery* prefs = console.MAPI_prefs();
+    CSynthMemory* memory = console.synthMemory();
+    if (!prefs || !memory)
+        return KtResult::Unexpected;
+    TParsedBody parsed;
+    {
+        // Checked and applied under one hold of the lock: nothing changes the model between.
+        TMemAPILocker lock(&console);
+        if (!parseBody(*memory, body, order, parsed))
+            return KtResult::Failure;
+        const QByteArray kept = keptPreferences(*prefs);
+        TBodyReader in(body, order);
+        long result = prefs->readFromStream(in);
+        console.MAPI_setPortsFromPreferences();
+        if (result == KtResult::Ok && !memory->applyViaStream(parsed.document))
+            result = KtResult::Failure;
+        if (result != KtResult::Ok) {
+            restorePreferences(console, *prefs, kept);
+            return result;
+        }
+    }
+    TBodyReader layout(body, order, parsed.layoutAt);
+    prefs->readUIPrefsFromStream(layout);
+    if (QuarnIMemAPIQObject* document = console.qself())
+        document->NotifyAll();
+    consumed = parsed.end;
+    return KtResult::Ok;
+}
+
+// Writes the body. With `wasDirty` the document's dirty flag is taken down together with the
+// document data, under the lock that keeps edits out: an edit made after that point makes the
+// document dirty again. `wasDirty` receives the flag as it was, for the caller to put back when
+// the chunk does not reach the host.
+long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
+{
+    IPrefsQuery* prefs = console.MAPI_prefs();
+    CSynthMemory* memory = console.synthMemory();
+    if (!prefs || !memory)
+        return KtResult::Unexpected;
+    const TQt3Version version(stream);
+    {
+        TMemAPILocker lock(&console);
+        if (const long result = prefs->writeToStream(stream); result != KtResult::Ok)
+            return result;
+        if (!memory->saveViaStream(stream))
+            return KtResult::Failure;
+        if (wasDirty) {
+            QuarnIMemAPIQObject* document = console.qself();
+            *wasDirty = document && document->m_dirty;
+            if (document)
+                document->m_dirty = false;
+        }
+    }
+    // Without a user interface there is no layout to write; the body ends here then.
+    prefs->writeUIPrefsToStream(stream);
+    return stream.status() == QDataStream::Ok ? KtResult::Ok : KtResult::Failure;
+}
+
+QUuid portAt(const QByteArray& fields, int offset)
+{
+    Z_GUID guid;
+    std::memcpy(&guid, fields.constData() + offset, sizeof guid);
+    return Guid2QUuid(guid);
+}
+
+// The older chunk after its first four bytes (`head`): every field and the image are read and
+// the image tested before anything is applied.
+long loadOlderChunk(QuarnIMemAPI& console, IStream* stream, const std::array<char, 4>& head)
+{
+    QByteArray fields(kOlderFieldsSize, '\0');
+    std::memcpy(fields.data(), head.data(), head.size());
+    if (const long result =
+            readExactly(stream, fields.data() + head.size(), ULONG(kOlderFieldsSize - head.size()));
+        result != KtResult::Ok)
+        return result;
+    CSynthMemory& memory = *console.synthMemory();
+    const bool withImage =
+        qFromLittleEndian<quint32>(fields.constData() + kOlderImageFlagAt) == kOlderWithImage;
+    QByteArray image;
+    if (withImage) {
+        if (const long result = readPieces(stream, memory.libraryImageSize(), image);
+            result != KtResult::Ok)
+            return result;
+        if (!memory.imageLoads(image))
+            return KtResult::Failure;
+    }
+
+    IPrefsQuery& prefs = *console.MAPI_prefs();
+    {
+        TMemAPILocker lock(&console);
+        const QByteArray kept = keptPreferences(prefs);
+        prefs.setProperty(ConsolePref::kInputPort, portAt(fields, kOlderInputPortAt).toString());
+        prefs.setProperty(ConsolePref::kOutputPort, portAt(fields, kOlderOutputPortAt).toString());
+        prefs.setProperty(ConsolePref::kMidiChannel, int(quint8(fields.at(kOlderChannelAt))));
+        prefs.setProperty(ConsolePref::kDeviceNumber, int(quint8(fields.at(kOlderDeviceAt))));
+        console.MAPI_setPortsFromPreferences();
+        if (withImage && !memory.loadImage(&image)) {
+            restorePreferences(console, prefs, kept);
+            return KtResult::Failure;
+        }
+    }
+    // The open windows show the loaded library and edit buffer.
+    if (withImage) {
+        if (QuarnIMemAPIQObject* document = console.qself())
+            document->NotifyAll();
+    }
+    return KtResult::Ok;
+}
+
+} // namespace
+
+long write_int4(IStream* stream, ULONG value)
+{
+    if (!stream)
+        return KtResult::Failure;
+    uchar bytes[4];
+    qToBigEndian<quint32>(value, bytes);
+    return writeExactly(stream, bytes, sizeof bytes);
+}
+
+long read_int4(IStream* stream, ULONG& value)
+{
+    if (!stream)
+        return KtResult::Failure;
+    uchar bytes[4];
+    if (const long result = readExactly(stream, bytes, sizeof bytes); result != KtResult::Ok)
+        return result;
+    value = qFromBigEndian<quint32>(bytes);
+    return KtResult::Ok;
+}
+
+long readChunkBody(IStream* stream, ULONG limit, QByteArray& body)
+{
+    body.clear();
+    ULONG length = 0;
+    if (const long result = read_int4(stream, length); result != KtResult::Ok)
+        return result;
+    if (length > limit)
+        return KtResult::Failure;
+    return readPieces(stream, qsizetype(length), body);
+}
+
+long QuarnIMemAPI::MAPI_saveViaStream(QDataStream& stream)
+{
+    return writeBody(*this, stream, nullptr);
+}
+
+long QuarnIMemAPI::MAPI_loadViaStream(QDataStream& stream)
+{
+    if (!MAPI_prefs() || !synthMemory())
+        return KtResult::Unexpected;
+    QIODevice* device = stream.device();
+    if (!device || stream.status() != QDataStream::Ok)
+        return KtResult::Failure;
+    // The body is the rest of the device, read in pieces up to the largest body.
+    const qint64 start = device->pos();
+    QByteArray body;
+    while (body.size() <= kMaxBodyLength) {
+        const QByteArray piece = device->read(kReadPiece);
+        if (piece.isEmpty())
+            break;
+        body += piece;
+    }
+    qint64 consumed = 0;
+    const long result = body.size() > kMaxBodyLength
+        ? KtResult::Failure
+        : loadBody(*this, body, stream.byteOrder(), consumed);
+    // What follows the body's sections stays for the caller to read.
+    if (!device->isSequential())
+        device->seek(start + consumed);
+    return result;
+}
+
+long QuarnIMemAPI::MAPI_saveIStream(IStream* stream)
+{
+    if (!stream)
+        return KtResult::Failure;
+    QByteArray body;
+    bool wasDirty = false;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_3_3);
+        if (const long result = writeBody(*this, out, &wasDirty); result != KtResult::Ok)
+            return result;
+    }
+    // A body the load would refuse is not written.
+    long result = body.size() > kMaxBodyLength ? KtResult::Failure
+                                               : writeExactly(stream, kChunkMagic, 4);
+    if (result == KtResult::Ok)
+        result = writeExactly(stream, kChunkVersion, 4);
+    if (result == KtResult::Ok)
+        result = write_int4(stream, ULONG(body.size()));
+    if (result == KtResult::Ok)
+        result = writeExactly(stream, body.constData(), ULONG(body.size()));
+    if (result != KtResult::Ok && wasDirty) {
+        TMemAPILocker lock(this);
+        if (QuarnIMemAPIQObject* document = qself())
+            document->m_dirty = true;
+    }
+    return result;
+}
+
+long QuarnIMemAPI::MAPI_loadIStream(IStream* stream)
+{
+    if (!stream)
+        return KtResult::Failure;
+    if (!MAPI_prefs() || !synthMemory())
+        return KtResult::Unexpected;
+    std::array<char, 4> head {};
+    if (const long result = readExactly(stream, head.data(), ULONG(head.size()));
+        result != KtResult::Ok)
+        return result;
+    if (std::memcmp(head.data(), kChunkMagic, head.size()) != 0)
+        return loadOlderChunk(*this, stream, head);
+
+    std::array<char, 4> version {};
+    if (const long result = readExactly(stream, version.data(), ULONG(version.size()));
+        result != KtResult::Ok)
+        return result;
+    if (std::memcmp(version.data(), kChunkVersion, version.size()) != 0)
+        return KtResult::Failure;
+    QByteArray body;
+    if (const long result = readChunkBody(stream, ULONG(kMaxBodyLength), body);
+        result != KtResult::Ok)
+        return result;
+    qint64 consumed = 0;
+    return loadBody(*this, body, QDataStream::BigEndian, consumed);
+}

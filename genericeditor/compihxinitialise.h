@@ -1,0 +1,156 @@
+#pragma once
+// The shell's main component: what the host creates for one document through the plug-in
+// factory. It owns the Qt application server reference, the preferences, the add-ons, the
+// user-interface server, the console and the host MIDI port pairs, and carries the other host
+// interfaces in five aggregated objects.
+
+#include "componentobject.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class IMemAPI;
+class QRecursiveMutex;
+class QWidget;
+class CompIHXNotificationSink;
+class CompISpecifyPropertyPages;
+class CompIHXEventFilter;
+class CompIPersistStream;
+class CompIHXServices;
+class CUserInterfaceServer;
+class EditorIPrefsQuery;
+class TInputOutput;
+class TDisposalSignal;
+struct TCompIHXInitialisePrivate;
+
+class CompIHXInitialise : public TComponentObject<IHXInitialise> {
+public:
+    // 27BCAAFD-5FDD-4E72-B9BB-AC16CA8FBA51, the class of the main component.
+    static const Z_GUID guid;
+
+    CompIHXInitialise(IUnknown* outer, const Z_GUID& factoryId, bool registerFactory);
+
+    HRESULT HXConnect(IUnknown* host, IHXAsyncOutput* output, _HXINITIALISE_MODE mode, ULONG value,
+                      ULONG* flags) override;
+    HRESULT HXDisconnect() override;
+
+    HRESULT Init_CompIHXInitialise();
+    void Destroy_CompIHXInitialise();
+    // The final deletion, on the GUI thread only.
+    void deleteSelf();
+
+    bool documentDirty() const;
+    void setDocumentDirty(bool dirty);
+
+    static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
+    HRESULT AggrQueryInterface(CFUUIDBytes iid, void** out);
+
+    // The port pair at an index, under the component lock; null past the end.
+    TInputOutput* inputOutput(int index) const;
+    void forceUpdatePortInformationForAll();
+
+    IMemAPI* console() const { return m_console; }
+    IUnknown* host() const { return m_host.get(); }
+    IHXAsyncOutput* asyncOutput() const { return m_asyncOutput.get(); }
+    EditorIPrefsQuery* preferences() const { return m_preferences; }
+    CUserInterfaceServer* userInterfaceServer() const;
+    CompIHXEventFilter* eventFilter() const { return m_eventFilter.get(); }
+    QRecursiveMutex* componentLock() const { return m_lock; }
+    bool disposed() const { return m_disposed != 0; }
+
+    int pageWidth() const { return m_pageWidth; }
+    int pageHeight() const { return m_pageHeight; }
+    void setPageSize(int width, int height);
+    bool firstShowing() const { return m_firstShowing != 0; }
+    void setFirstShowing(bool first) { m_firstShowing = first ? 1 : 0; }
+
+    bool addOnsInitialised() const;
+    void initializeAddOnModules(CUserInterfaceServer* server);
+
+    // A project load that the host asked for before connecting reaches the GUI thread ahead of
+    // the connection: the stream is kept (with a reference) and read once the connection has
+    // made the console. A later one replaces an earlier one. GUI thread only.
+    void deferProjectLoad(IStream* stream);
+
+protected:
+    ~CompIHXInitialise() override;
+    void finalRelease() override { Destroy_CompIHXInitialise(); }
+
+private:
+    QRecursiveMutex* m_lock = nullptr;
+    TCOMPtr<CompIHXNotificationSink> m_notificationSink;
+    TCOMPtr<CompISpecifyPropertyPages> m_propertyPages;
+    IUnknown* m_consoleFactory = nullptr;
+    IMemAPI* m_console = nullptr;
+    TCOMPtr<CompIHXEventFilter> m_eventFilter;
+    TCOMPtr<CompIPersistStream> m_persistence;
+    TCOMPtr<CompIHXServices> m_services;
+    std::vector<TInputOutput*> m_portProxies;
+    TCOMPtr<IUnknown> m_host;
+    TCOMPtr<IHXAsyncOutput> m_asyncOutput;
+    ULONG m_sinkCookie = 0;
+    IStream* m_deferredProjectLoad = nullptr;
+    TCompIHXInitialisePrivate* m_private = nullptr;
+    EditorIPrefsQuery* m_preferences = nullptr;
+    QPointer<CUserInterfaceServer> m_userInterface;
+    QPointer<QWidget> m_workspace;
+    int32_t m_pageWidth = -1;
+    int32_t m_pageHeight = -1;
+    uint8_t m_firstShowing = 1;
+    uint8_t m_disposed = 0;
+    // Shared with a host thread that waits for the disposal, so that the thread can still wake
+    // from it after the component has gone.
+    std::shared_ptr<TDisposalSignal> m_waitCondition;
+
+    HRESULT connectOnGuiThread(IUnknown* host, IHXAsyncOutput* output, ULONG* flags);
+    HRESULT disconnectOnGuiThread();
+    void releasePortProxies();
+    void runDeferredProjectLoad();
+};
+
+// Carries the component into the GUI thread during its destruction.
+class ObjectWrapper : public QObject {
+    Q_OBJECT
+public:
+    explicit ObjectWrapper(CompIHXInitialise* target);
+    CompIHXInitialise* target() const { return m_target; }
+
+public Q_SLOTS:
+    void doReleaseSelf();
+    void doDiposeSelfAndFramework();
+
+private:
+    CompIHXInitialise* m_target;
+};
+
+void doReleaseSelfCallback(QObject* wrapper);
+
+// Register and unregister a sink with a connection point of the host.
+bool ConnectionAdvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink, bool keepReference,
+                      ULONG* cookie);
+bool ConnectionUnadvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink, bool keepReference,
+                        ULONG cookie);
+
+// One more (one less) user of the Qt application server.
+void InitializeFramework();
+void TerminateFramework();
+
+// Components that finished their initialisation and whose Qt application has not ended yet.
+extern int32_t g_cComponents;
+void componentCountPostRoutine();
+
+// The plug-in factory and the host's unload check, exported by the shell library.
+extern "C" __attribute__((visibility("default"))) void* MacLoaderFactory(CFAllocatorRef allocator,
+                                                                         CFUUIDRef typeId);
+extern "C" __attribute__((visibility("default"))) HRESULT HXCanUnloadNow();
+void* MyFactoryFunction(CFAllocatorRef allocator, CFUUIDRef typeId);
+
+namespace NS_Shell {
+// Component objects alive or still disposing; the library may be unloaded only at 0.
+void objectCreated();
+void objectGone();
+int liveObjects();
+} // namespace NS_Shell

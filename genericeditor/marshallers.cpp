@@ -1,0 +1,117 @@
+#include "marshallers.h"
+
+#include "appserver.h"
+#include "compipersiststream.h"
+#include "compipropertypage.h"
+#include "guithreadcall.h"
+#include "marshallevent.h"
+#include "resultcodes.h"
+#include "utilities.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+TSimpleMarshaller::TSimpleMarshaller(IUnknown* target) : m_target(target)
+{
+    if (m_target)
+        m_target->AddRef();
+    // Records are made on a host thread and run and deleted on the GUI thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
+}
+
+TSimpleMarshaller::~TSimpleMarshaller()
+{
+    InterlockedExchangeAdd(&m_doneCount, 1);
+    IUnknown* target = m_target;
+    m_target = nullptr;
+    if (target)
+        target->Release();
+}
+
+int32_t TSimpleMarshaller::statusCode(bool dispose)
+{
+    int32_t answer = 0;
+    if (NS_Utilities::mainThreadRunning()) {
+        answer = KtResult::Failure;
+    } else if (!dispose) {
+        const qint64 limit = NS_Shell::waitLimit(NS_Shell::TWait::StatusCode).count();
+        QElapsedTimer timer;
+        timer.start();
+        while (InterlockedExchangeAdd(&m_doneCount, 0) == 0 && timer.elapsed() <= limit)
+            NS_Utilities::milisecondDelay(10);
+        answer = InterlockedExchangeAdd(&m_doneCount, 0) != 0 ? m_result : 0;
+    } else {
+        answer = InterlockedExchangeAdd(&m_doneCount, 0) != 0 ? m_result : 0;
+    }
+    if (dispose)
+        deleteLater();
+    return answer;
+}
+
+void TSimpleMarshaller::releaseWaitCondition()
+{
+    InterlockedExchangeAdd(&m_doneCount, 1);
+}
+
+void TSimpleMarshaller::postEvent(QObject* record, void (*marshall)(QObject*))
+{
+    QCoreApplication::postEvent(CAppServer::MS(), new TMarshallEvent(record, marshall));
+}
+
+IPropertyPage_Activate_params::IPropertyPage_Activate_params(IUnknown* target, void** window,
+                                                             const tagRECT* rectangle)
+    : TMarshalledCall(target), m_window(window), m_rectangle(rectangle ? *rectangle : tagRECT{})
+{
+}
+
+IPropertyPage_Move_params::IPropertyPage_Move_params(IUnknown* target, const tagRECT* rectangle)
+    : TMarshalledCall(target), m_rectangle(rectangle ? *rectangle : tagRECT{})
+{
+}
+
+CompIPropertyPage* IPropertyPage_removeUI_params::target() const
+{
+    return m_target ? dynamic_cast<CompIPropertyPage*>(m_target) : nullptr;
+}
+
+void IPropertyPage_removeUI_params::marshall(QObject* object)
+{
+    auto* record = dynamic_cast<IPropertyPage_removeUI_params*>(object);
+    if (!record)
+        return;
+    if (CompIPropertyPage* page = record->target())
+        page->removeUI();
+    delete record;
+}
+
+IPersistStream_Load_params::IPersistStream_Load_params(IUnknown* target, IStream* stream)
+    : TSimpleMarshaller(target), m_stream(stream)
+{
+    if (m_stream)
+        m_stream->AddRef();
+}
+
+IPersistStream_Load_params::~IPersistStream_Load_params()
+{
+    if (m_stream)
+        m_stream->Release();
+}
+
+CompIPersistStream* IPersistStream_Load_params::target() const
+{
+    return m_target ? dynamic_cast<CompIPersistStream*>(m_target) : nullptr;
+}
+
+void IPersistStream_Load_params::marshall(QObject* object)
+{
+    auto* record = dynamic_cast<IPersistStream_Load_params*>(object);
+    if (!record)
+        return;
+    if (CompIPersistStream* persistence = record->target())
+        persistence->loadOnGuiThread(record->m_stream);
+    if (record->m_stream)
+        record->m_stream->Release();
+    record->m_stream = nullptr;
+    record->releaseWaitCondition();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The host's project file: the bytes of the plug-in's project chunk exactly as its
+// IPersistStream::Save wrote them, nothing before or after. Saving is atomic: the bytes go to a
+// temporary file in the same folder, are flushed to the disk and then replace the target in one
+// rename, so that a failure at any point leaves the old file as it was.
+
+#include "hoststream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KtHost {
+
+class CProjectFile {
+public:
+    // A file larger than this is refused: no chunk comes near it (the plug-in's own limit is
+    // 16 MiB), and the whole file is read into memory.
+    static constexpr size_t kMaxBytes = 64u * 1024u * 1024u;
+
+    explicit CProjectFile(std::string path);
+
+    const std::string& path() const { return m_path; }
+    bool exists() const;
+
+    // A new stream (one reference, the caller's) over the file's bytes, at its start. Null when
+    // the file cannot be read or is larger than kMaxBytes; `error` then says why.
+    CHostStream* read(std::string* error) const;
+
+    // Replaces the file by `bytes` atomically. False, the old file untouched, when any step
+    // fails; `error` then says which.
+    bool save(const std::vector<uint8_t>& bytes, std::string* error) const;
+
+    // Test fault: a save fails once this many bytes have been written to the temporary file.
+    void failWritesAfter(size_t bytes) { m_writeLimit = bytes; }
+
+private:
+    std::string m_path;
+    size_t m_writeLimit = SIZE_MAX;
+};
+
+} // namespace KtHost

@@ -1,0 +1,626 @@
+// The console's chunk in the host's project, through the host's stream: the bytes a save
+// writes, a round trip of preferences, library, edit buffer and window layout into another
+// console, the older chunk form, damaged chunks of either form refused whole, the document's
+// dirty flag after saves that reach the host and saves that do not, the body alone through a
+// data stream, and saving and loading while another thread edits parameters.
+
+#include "appserver.h"
+#include "consolerig.h"
+#include "hoststream.h"
+#include "hoststreamio.h"
+#include "libraryfile.h"
+#include "quarnimemapiqobject.h"
+#include "synthmemory.h"
+#include "temporarysettings.h"
+
+#include <QBitArray>
+#include <QDataStream>
+#include <QDateTime>
+#include <QRect>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr long kStreamError = KtHost::kStreamError;
+constexpr int kImageSize = 522624;
+constexpr int kNormalVoiceSize = 948;
+// Bytes of the older chunk before its image, and where its fields begin.
+constexpr int kOlderFields = 280;
+constexpr int kOlderOutputPort = 240;
+constexpr int kOlderInputPort = 260;
+constexpr int kOlderImageFlag = 276;
+// The level of the edit buffer's first element (41 20 00) and the first character of voice
+// 0's name in the edit buffer (40 00 70).
+constexpr short kLevelElement = 0x41, kLevelParam = 0x20;
+constexpr short kNameElement = 0x40, kNameParam = 0x70;
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// An ASCII text as a Qt 3 data stream holds it: byte length, then UTF-16 big-endian.
+QByteArray storedText(const char* text)
+{
+    const QByteArray ascii(text);
+    QByteArray bytes = hex("00000000");
+    bytes[3] = char(ascii.size() * 2);
+    for (char c : ascii)
+        bytes += QByteArray(1, '\0') + c;
+    return bytes;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// "HXZT", "2000", the body's length and the body.
+QByteArray chunkOf(const QByteArray& body)
+{
+    return QByteArray("HXZT2000") + bigEndian(quint32(body.size())) + body;
+}
+
+// The host's stream, released at the end of the scope.
+struct HostStream {
+    KtHost::CHostStream* stream;
+    explicit HostStream(const QByteArray& bytes = {})
+        : stream(new KtHost::CHostStream(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+    {
+    }
+    ~HostStream() { stream->Release(); }
+    HostStream(const HostStream&) = delete;
+    HostStream& operator=(const HostStream&) = delete;
+    QByteArray bytes() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(stream->bytes().data()),
+                          qsizetype(stream->bytes().size()));
+    }
+};
+
+QByteArray saveChunk(ConsoleRig& rig)
+{
+    HostStream host;
+    return rig.api()->MAPI_saveIStream(host.stream) == KtResult::Ok ? host.bytes() : QByteArray();
+}
+
+long loadChunk(ConsoleRig& rig, const QByteArray& chunk, qint64 failReadsAfter = -1)
+{
+    HostStream host(chunk);
+    if (failReadsAfter >= 0)
+        host.stream->failReadsAfter(size_t(failReadsAfter));
+    return rig.api()->MAPI_loadIStream(host.stream);
+}
+
+QString voiceName(ConsoleRig& rig, int category, int voice)
+{
+    QString name, categoryText;
+    rig.console->synthMemory()->GetVoiceNameInBank(category, voice, name, categoryText);
+    return name;
+}
+
+// What a load may change, for comparing before and after.
+struct ConsoleState {
+    QMap<int, QVariant> preferences;
+    QList<QVariant> layout;
+    QString firstVoice;
+    int level = 0;
+    int editBufferType = 0;
+
+    explicit ConsoleState(ConsoleRig& rig)
+        : preferences(rig.prefs.values), layout(rig.prefs.layout),
+          firstVoice(voiceName(rig, 0, 0)),
+          level(rig.api()->MAPI_getIndParam(kLevelElement, kLevelParam, 0, false, nullptr)),
+          editBufferType(rig.console->synthMemory()->editBufferVoiceType())
+    {
+    }
+};
+
+// The library image of a console whose first voice is named `name`.
+QByteArray libraryImage(const QString& name)
+{
+    ConsoleRig source;
+    CSynthMemory& memory = *source.console->synthMemory();
+    memory.SetVoiceName(0, 0, name);
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    if (!memory.saveViaStream(out))
+        return {};
+    return body.mid(4, kImageSize);
+}
+
+// An older chunk: channel 5, device 2, output port 01234567-89ab-cdef-fedc-ba9876543210, input
+// port 00112233-4455-6677-8899-aabbccddeeff, the image flag and what follows it.
+QByteArray olderChunkBytes(quint32 flag, const QByteArray& image = {})
+{
+    QByteArray chunk = hex("05020000") + QByteArray(232, '\xAA') + hex("11111111")
+        + hex("0123456789abcdeffedcba9876543210") + hex("22222222")
+        + hex("00112233445566778899aabbccddeeff");
+    QByteArray flagBytes(4, '\0');
+    qToLittleEndian(flag, flagBytes.data());
+    return chunk + flagBytes + image;
+}
+
+// A chunk saved by a console that has a stored normal voice in its edit buffer, and the sizes
+// of its body's sections.
+struct SavedChunk {
+    QByteArray chunk;
+    int preferences = 0; // bytes of the preferences section
+    int layout = 0;      // bytes of the layout section
+
+    QByteArray body() const { return chunk.mid(12); }
+    // Offset in the body of the edit-buffer part's voice type.
+    int editBufferTypeAt() const { return preferences + 4 + kImageSize + 17; }
+};
+
+const SavedChunk& savedChunk()
+{
+    static const SavedChunk saved = [] {
+        ConsoleRig source;
+        source.prefs.values = {{0, 2}, {519, 5}};
+        source.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Saved"));
+        source.console->synthMemory()->CopyVoiceToEditBuffer(1, 3);
+        SavedChunk s;
+        s.chunk = saveChunk(source);
+        s.preferences = 4 + 2 * (4 + 4 + 4);
+        s.layout = s.chunk.size() - 12 - s.preferences - (4 + kImageSize + 17 + 8 + kNormalVoiceSize);
+        return s;
+    }();
+    return saved;
+}
+
+// The body with `count` bytes at `at` replaced by `bytes`, in a chunk of the new length.
+QByteArray patched(const QByteArray& body, int at, int count, const QByteArray& bytes)
+{
+    QByteArray changed = body;
+    changed.replace(at, count, bytes);
+    return chunkOf(changed);
+}
+
+} // namespace
+
+class TestProjectChunk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void savedChunkBytes();
+    void roundTripIntoAnotherConsole();
+    void bodiesWithoutOptionalParts_data();
+    void bodiesWithoutOptionalParts();
+    void olderChunk_data();
+    void olderChunk();
+    void damagedChunkChangesNothing_data();
+    void damagedChunkChangesNothing();
+    void dirtyFlagFollowsTheSave_data();
+    void dirtyFlagFollowsTheSave();
+    void bigEndianValues();
+    void bodyThroughADataStream();
+    void withoutPreferences();
+    void saveAndLoadWhileAnotherThreadEdits();
+
+private:
+    TemporaryUserSettings m_settings;
+    // The console that damaged chunks are given to: its state is checked around each load.
+    std::unique_ptr<ConsoleRig> m_target;
+};
+
+void TestProjectChunk::initTestCase()
+{
+    CAppServer::Instance();
+    QVERIFY(m_settings.redirect());
+    QVERIFY(!savedChunk().chunk.isEmpty());
+    m_target = std::make_unique<ConsoleRig>();
+    m_target->prefs.values = {{0, 3}, {519, 7},
+                              {8, QStringLiteral("{33333333-0000-4000-8000-000000000001}")}};
+    m_target->prefs.layout = {QStringLiteral("2;{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}"),
+                              QRect(1, 2, 3, 4), QVariant(), 2u};
+    CSynthMemory& memory = *m_target->console->synthMemory();
+    memory.SetVoiceName(0, 0, QStringLiteral("Kept"));
+    QVERIFY(memory.CopyVoiceToEditBuffer(1, 3));
+    m_target->api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, 77, ~0u,
+                                      IMemAPI::ePostMarkSendDirty);
+}
+
+void TestProjectChunk::cleanupTestCase() { m_target.reset(); }
+
+void TestProjectChunk::savedChunkBytes()
+{
+    ConsoleRig rig;
+    rig.prefs.values = {{0, 2}, {518, 0}};
+    const QByteArray chunk = saveChunk(rig);
+
+    // Head: magic, version, body length 522,837 in big-endian order.
+    QCOMPARE(chunk.left(12), hex("48585a54 32303030 0007fa55"));
+    QCOMPARE(chunk.size(), 12 + 0x7fa55);
+    const QByteArray body = chunk.mid(12);
+    // Preferences: two entries, id 0 = int 2 and id 518 = int 0 (Qt 3 type 16).
+    QCOMPARE(body.left(28), hex("00000002 00000000 00000010 00000002 00000206 00000010 00000000"));
+    // Document data: the image's length, the image, the marker, voice type 0 and no edit buffer.
+    QCOMPARE(body.mid(28, 4), hex("0007f980"));
+    QCOMPARE(body.mid(28 + 4 + kImageSize, 25),
+             hex("0000000d") + QByteArray("VCE_EDIT_BUF\0", 13) + hex("00000000 00000000"));
+    // Layout: the key (Qt 3 type 3), the rectangle as left, top, right, bottom (type 8), a null
+    // private state, window state 0 (type 17), then four null values.
+    const QByteArray layout = hex("00000003")
+        + storedText("1;{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")
+        + hex("00000008 0000000a 00000014 00000199 0000013f")
+        + hex("00000000 ffffffff") + hex("00000011 00000000")
+        + hex("00000000ffffffff 00000000ffffffff 00000000ffffffff 00000000ffffffff");
+    QCOMPARE(body.mid(28 + 4 + kImageSize + 25), layout);
+}
+
+void TestProjectChunk::roundTripIntoAnotherConsole()
+{
+    ConsoleRig source;
+    const QMap<int, QVariant> preferences{
+        {0, 2},
+        {8, QStringLiteral("{11111111-0000-4000-8000-000000000001}")},
+        {9, QStringLiteral("{22222222-0000-4000-8000-000000000001}")},
+        {11, QStringLiteral("1;KT Port In")},
+        {512, QStringLiteral("{44444444-0000-4000-8000-000000000001}")},
+        {513, QStringLiteral("{55555555-0000-4000-8000-000000000001}")},
+        {516, 40},
+        {518, 1},
+        {519, 5},
+        // Every kind of value a project may hold goes through.
+        {600, QStringList{QStringLiteral("a"), QString()}},
+        {601, QVariantList{1, QVariantMap{{QStringLiteral("k"), QVariantList{true, 2.5}}}}},
+        {602, QRect(-1, 2, 30, 40)},
+        {603, QSize(7, 8)},
+        {604, QPoint(-3, 4)},
+        {605, QDate(2024, 5, 6)},
+        {606, QTime(7, 8, 9, 10)},
+        {607, QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5))},
+        {608, QByteArray("\x01\x02", 2)},
+        {609, QBitArray(11, true)},
+        {610, qlonglong(-5)},
+        {611, qulonglong(6)},
+        {612, 7u},
+        {613, QString()},
+        {614, QVariant()},
+    };
+    source.prefs.values = preferences;
+    source.prefs.layout = {QStringLiteral("3;{c982c1c9-df7d-456e-9147-e7b66a941757}"),
+                           QRect(5, 6, 700, 500), QVariant(), 2u,
+                           QStringLiteral("1;{b40856e5-71f8-40a5-8b70-9191dd69d0dc}"),
+                           QRect(0, 0, 100, 100), QVariant(), 0u};
+    CSynthMemory& from = *source.console->synthMemory();
+    from.SetVoiceName(2, 4, QStringLiteral("Kit"));
+    QVERIFY(from.CopyVoiceToEditBuffer(2, 4)); // a drum voice: type 1
+    source.api()->MAPI_setIndParam(0x46, 0, 0x00, 77, ~0u, IMemAPI::ePostMarkSendDirty);
+    const QByteArray chunk = saveChunk(source);
+    QVERIFY(!chunk.isEmpty());
+
+    ConsoleRig target;
+    target.prefs.values = {{0, 9}, {700, 1}};
+    target.prefs.layout.clear();
+    QCOMPARE(loadChunk(target, chunk), long(KtResult::Ok));
+    QCOMPARE(target.prefs.values, preferences);
+    QCOMPARE(target.prefs.layout, source.prefs.layout);
+    QCOMPARE(voiceName(target, 2, 4), QStringLiteral("Kit"));
+    QCOMPARE(target.console->synthMemory()->editBufferVoiceType(), 1);
+    QCOMPARE(target.api()->MAPI_getIndParam(0x46, 0, 0x00, false, nullptr), 77);
+    // Loading leaves the document's dirty flag alone.
+    QVERIFY(!target.console->qself()->DSL_documentDirty());
+}
+
+// Parts a body may lack: the layout (saved without a user interface) and the edit-buffer part
+// (written by earlier versions).
+void TestProjectChunk::bodiesWithoutOptionalParts_data()
+{
+    QTest::addColumn<bool>("withEditBuffer");
+    QTest::addColumn<bool>("withLayout");
+    QTest::newRow("no layout") << true << false;
+    QTest::newRow("no edit-buffer part") << false << true;
+    QTest::newRow("library alone") << false << false;
+}
+
+void TestProjectChunk::bodiesWithoutOptionalParts()
+{
+    QFETCH(bool, withEditBuffer);
+    QFETCH(bool, withLayout);
+    const SavedChunk& saved = savedChunk();
+    const QByteArray body = saved.body();
+    const int editBufferPart = saved.editBufferTypeAt() - 17;
+    QByteArray shortened = body.left(editBufferPart);
+    if (withEditBuffer)
+        shortened += body.mid(editBufferPart, 17 + 8 + kNormalVoiceSize);
+    if (withLayout)
+        shortened += body.right(saved.layout);
+
+    ConsoleRig rig;
+    rig.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Kept"));
+    rig.api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, 77, ~0u,
+                                IMemAPI::ePostMarkSendDirty);
+    QCOMPARE(loadChunk(rig, chunkOf(shortened)), long(KtResult::Ok));
+    QCOMPARE(rig.prefs.values.value(0), QVariant(2));
+    QCOMPARE(rig.prefs.values.value(519), QVariant(5));
+    QCOMPARE(voiceName(rig, 0, 0), QStringLiteral("Saved"));
+    QCOMPARE(rig.api()->MAPI_getIndParam(kLevelElement, kLevelParam, 0, false, nullptr) == 77,
+             !withEditBuffer);
+    // The layout read from a body without one is empty.
+    QCOMPARE(rig.prefs.layout.isEmpty(), !withLayout);
+}
+
+void TestProjectChunk::olderChunk_data()
+{
+    QTest::addColumn<quint32>("flag");
+    QTest::addColumn<bool>("withImage");
+    QTest::newRow("image flag 0") << quint32(0) << false;
+    QTest::newRow("image flag 2 reads no image") << quint32(2) << false;
+    QTest::newRow("image flag 1 with an image") << quint32(1) << true;
+}
+
+void TestProjectChunk::olderChunk()
+{
+    QFETCH(quint32, flag);
+    QFETCH(bool, withImage);
+    ConsoleRig rig;
+    rig.prefs.values = {{0, 9}, {519, 9}, {700, 1}};
+    rig.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Current"));
+    QVERIFY(rig.console->synthMemory()->CopyVoiceToEditBuffer(1, 3));
+    const int nameBefore = rig.api()->MAPI_getIndParam(kNameElement, 0, kNameParam, false, nullptr);
+
+    const QByteArray image = withImage ? libraryImage(QStringLiteral("Older")) : QByteArray();
+    QCOMPARE(loadChunk(rig, olderChunkBytes(flag, image)), long(KtResult::Ok));
+    QCOMPARE(rig.prefs.values.value(519), QVariant(5));
+    QCOMPARE(rig.prefs.values.value(0), QVariant(2));
+    QCOMPARE(rig.prefs.values.value(9).toString(),
+             QStringLiteral("{01234567-89ab-cdef-fedc-ba9876543210}"));
+    QCOMPARE(rig.prefs.values.value(8).toString(),
+             QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}"));
+    QCOMPARE(rig.prefs.values.value(700), QVariant(1));
+    QCOMPARE(voiceName(rig, 0, 0), withImage ? QStringLiteral("Older") : QStringLiteral("Current"));
+    // With an image, voice 0 of the first bank goes to the edit buffer.
+    QCOMPARE(rig.api()->MAPI_getIndParam(kNameElement, 0, kNameParam, false, nullptr),
+             withImage ? int('O') : nameBefore);
+}
+
+void TestProjectChunk::damagedChunkChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<qint64>("failReadsAfter"); // -1: the host's reads do not fail
+    QTest::addColumn<long>("result");
+
+    const SavedChunk& saved = savedChunk();
+    const QByteArray chunk = saved.chunk;
+    const QByteArray body = saved.body();
+    const long failure = KtResult::Failure;
+    const int library = saved.preferences;
+    const int editBufferType = saved.editBufferTypeAt();
+    const int layout = body.size() - saved.layout;
+
+    QTest::newRow("empty stream") << QByteArray() << qint64(-1) << failure;
+    QTest::newRow("head cut short") << QByteArray("HXZT20") << qint64(-1) << failure;
+    QTest::newRow("version 2001") << QByteArray("HXZT2001") + chunk.mid(8) << qint64(-1) << failure;
+    QTest::newRow("length cut short") << chunk.left(10) << qint64(-1) << failure;
+    QTest::newRow("length above 16 MiB")
+        << QByteArray("HXZT2000") + hex("01000001") + body << qint64(-1) << failure;
+    QTest::newRow("length of 16 MiB beyond the stream")
+        << QByteArray("HXZT2000") + hex("01000000") + body << qint64(-1) << failure;
+    QTest::newRow("length one beyond the stream")
+        << QByteArray("HXZT2000") + bigEndian(quint32(body.size() + 1)) + body << qint64(-1)
+        << failure;
+    QTest::newRow("body cut short") << chunk.chopped(1) << qint64(-1) << failure;
+
+    QTest::newRow("preferences cut short") << chunkOf(hex("00000005 00000000")) << qint64(-1)
+                                           << failure;
+    QTest::newRow("preference holding a picture")
+        << patched(body, 4 + 4, 4, hex("00000006")) << qint64(-1) << failure;
+    QTest::newRow("preference list of 2^31 values")
+        << chunkOf(hex("00000001 00000001 00000002 80000000 00000010 00000001")) << qint64(-1)
+        << failure;
+    // Deep enough to exhaust the stack of a reader that follows the nesting.
+    QByteArray nested = hex("00000001 00000001");
+    for (int i = 0; i < 200000; ++i)
+        nested += hex("00000002 00000001");
+    nested += hex("00000010 00000001");
+    QTest::newRow("preferences nested 200000 lists deep") << chunkOf(nested) << qint64(-1)
+                                                          << failure;
+
+    QTest::newRow("library part one byte short")
+        << patched(body, library, 4, hex("0007f97f")) << qint64(-1) << failure;
+    QTest::newRow("library header damaged")
+        << patched(body, library + 4, 1, QByteArray(1, char(body.at(library + 4) ^ 0xFF)))
+        << qint64(-1) << failure;
+    QTest::newRow("edit buffer of an unknown voice type")
+        << patched(body, editBufferType, 4, hex("00000009")) << qint64(-1) << failure;
+    QTest::newRow("edit buffer one byte short")
+        << patched(body, editBufferType + 4, 5, hex("000003b3")) << qint64(-1) << failure;
+    QTest::newRow("edit buffer longer than the body")
+        << patched(body, editBufferType + 4, 4, hex("00100000")) << qint64(-1) << failure;
+
+    QTest::newRow("layout without its terminating group") << chunkOf(body.chopped(32))
+                                                          << qint64(-1) << failure;
+    QTest::newRow("layout cut inside a group") << chunkOf(body.chopped(36)) << qint64(-1)
+                                               << failure;
+    QTest::newRow("layout ending in a group that is not all null")
+        << chunkOf(body.chopped(8) + hex("00000010 00000000")) << qint64(-1) << failure;
+    QTest::newRow("layout holding a picture")
+        << patched(body, layout, 4, hex("00000006")) << qint64(-1) << failure;
+
+    QTest::newRow("host read error in the head") << chunk << qint64(2) << long(kStreamError);
+    QTest::newRow("host read error in the length") << chunk << qint64(10) << long(kStreamError);
+    QTest::newRow("host read error in the body") << chunk << qint64(200000) << long(kStreamError);
+
+    const QByteArray image = libraryImage(QStringLiteral("Older"));
+    const QByteArray older = olderChunkBytes(1, image);
+    QTest::newRow("older chunk cut in its unused bytes") << older.left(100) << qint64(-1)
+                                                         << failure;
+    QTest::newRow("older chunk cut in the output port")
+        << older.left(kOlderOutputPort + 5) << qint64(-1) << failure;
+    QTest::newRow("older chunk cut in the input port")
+        << older.left(kOlderInputPort + 5) << qint64(-1) << failure;
+    QTest::newRow("older chunk cut in the image flag")
+        << older.left(kOlderImageFlag + 2) << qint64(-1) << failure;
+    QTest::newRow("older chunk image one byte short") << older.chopped(1) << qint64(-1) << failure;
+    QByteArray damagedImage = older;
+    damagedImage[kOlderFields] = char(damagedImage.at(kOlderFields) ^ 0xFF);
+    QTest::newRow("older chunk image header damaged") << damagedImage << qint64(-1) << failure;
+    QTest::newRow("older chunk host read error in the image flag")
+        << older << qint64(kOlderImageFlag + 1) << long(kStreamError);
+    QTest::newRow("older chunk host read error in the image")
+        << older << qint64(kOlderFields + 1000) << long(kStreamError);
+}
+
+void TestProjectChunk::damagedChunkChangesNothing()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(qint64, failReadsAfter);
+    QFETCH(long, result);
+    ConsoleRig& rig = *m_target;
+    const ConsoleState before(rig);
+    QCOMPARE(loadChunk(rig, chunk, failReadsAfter), result);
+    const ConsoleState after(rig);
+    QCOMPARE(after.preferences, before.preferences);
+    QCOMPARE(after.layout, before.layout);
+    QCOMPARE(after.firstVoice, QStringLiteral("Kept"));
+    QCOMPARE(after.level, 77);
+    QCOMPARE(after.editBufferType, before.editBufferType);
+}
+
+void TestProjectChunk::dirtyFlagFollowsTheSave_data()
+{
+    QTest::addColumn<qint64>("failWritesAfter"); // -1: no failure
+    QTest::addColumn<qint64>("cutWritesAfter");  // -1: writes are not cut
+    QTest::addColumn<long>("result");
+    QTest::newRow("saved") << qint64(-1) << qint64(-1) << long(KtResult::Ok);
+    QTest::newRow("write error in the magic") << qint64(2) << qint64(-1) << long(kStreamError);
+    QTest::newRow("write error in the version") << qint64(6) << qint64(-1) << long(kStreamError);
+    QTest::newRow("write error in the length") << qint64(10) << qint64(-1) << long(kStreamError);
+    QTest::newRow("write error in the body") << qint64(5000) << qint64(-1) << long(kStreamError);
+    QTest::newRow("write cut short in the length") << qint64(-1) << qint64(9)
+                                                   << long(KtResult::Failure);
+    QTest::newRow("write cut short in the body") << qint64(-1) << qint64(5000)
+                                                 << long(KtResult::Failure);
+}
+
+void TestProjectChunk::dirtyFlagFollowsTheSave()
+{
+    QFETCH(qint64, failWritesAfter);
+    QFETCH(qint64, cutWritesAfter);
+    QFETCH(long, result);
+    ConsoleRig rig;
+    QuarnIMemAPIQObject& document = *rig.console->qself();
+    rig.api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, 55, ~0u,
+                                IMemAPI::ePostMarkSendDirty);
+    QVERIFY(document.DSL_documentDirty());
+    HostStream host;
+    if (failWritesAfter >= 0)
+        host.stream->failWritesAfter(size_t(failWritesAfter));
+    if (cutWritesAfter >= 0)
+        host.stream->cutWritesAfter(size_t(cutWritesAfter));
+    QCOMPARE(rig.api()->MAPI_saveIStream(host.stream), result);
+    QCOMPARE(document.DSL_documentDirty(), result != KtResult::Ok);
+}
+
+void TestProjectChunk::bigEndianValues()
+{
+    HostStream out;
+    QCOMPARE(write_int4(out.stream, 0x0007FA55), long(KtResult::Ok));
+    QCOMPARE(out.bytes(), hex("0007fa55"));
+    HostStream in(hex("81020304"));
+    ULONG value = 0;
+    QCOMPARE(read_int4(in.stream, value), long(KtResult::Ok));
+    QCOMPARE(value, ULONG(0x81020304));
+    // Three bytes are a value cut short.
+    HostStream cut(hex("010203"));
+    QCOMPARE(read_int4(cut.stream, value), long(KtResult::Failure));
+    HostStream full;
+    full.stream->cutWritesAfter(3);
+    QCOMPARE(write_int4(full.stream, 1), long(KtResult::Failure));
+}
+
+// The body alone, as the shell writes and reads it in its own form: after a length of its own,
+// through a data stream on the shell's buffer.
+void TestProjectChunk::bodyThroughADataStream()
+{
+    ConsoleRig source;
+    source.prefs.values = {{0, 4}, {519, 6}};
+    source.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Shell"));
+    QByteArray shellForm = hex("00000000");
+    {
+        QDataStream out(&shellForm, QIODevice::Append);
+        out.setVersion(QDataStream::Qt_3_3);
+        QCOMPARE(source.api()->MAPI_saveViaStream(out), long(KtResult::Ok));
+    }
+    QCOMPARE(shellForm.mid(4, 4), hex("00000002")); // two preferences
+    shellForm += "after";
+
+    ConsoleRig target;
+    {
+        // Cut short: refused, nothing changes, the stream is where it was.
+        const QByteArray cut = shellForm.left(shellForm.size() - 40);
+        QDataStream in(cut);
+        in.setVersion(QDataStream::Qt_3_3);
+        in.skipRawData(4);
+        QCOMPARE(target.api()->MAPI_loadViaStream(in), long(KtResult::Failure));
+        QCOMPARE(in.device()->pos(), qint64(4));
+        QVERIFY(target.prefs.values.value(519) != QVariant(6));
+    }
+    QDataStream in(shellForm);
+    in.setVersion(QDataStream::Qt_3_3);
+    in.skipRawData(4);
+    QCOMPARE(target.api()->MAPI_loadViaStream(in), long(KtResult::Ok));
+    QCOMPARE(target.prefs.values.value(0), QVariant(4));
+    QCOMPARE(target.prefs.values.value(519), QVariant(6));
+    QCOMPARE(voiceName(target, 0, 0), QStringLiteral("Shell"));
+    // What follows the body is left to the caller.
+    QCOMPARE(in.device()->readAll(), QByteArray("after"));
+}
+
+void TestProjectChunk::withoutPreferences()
+{
+    ConsoleRig rig;
+    rig.console->MAPI_associate(&rig.port, nullptr, 0, nullptr);
+    const long unexpected = KtResult::Unexpected;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QCOMPARE(rig.api()->MAPI_saveViaStream(out), unexpected);
+    QVERIFY(bytes.isEmpty());
+    QDataStream in(savedChunk().body());
+    QCOMPARE(rig.api()->MAPI_loadViaStream(in), unexpected);
+    HostStream host;
+    QCOMPARE(rig.api()->MAPI_saveIStream(host.stream), unexpected);
+    QVERIFY(host.bytes().isEmpty());
+    QCOMPARE(loadChunk(rig, savedChunk().chunk), unexpected);
+}
+
+// The host saves and loads its project on its own thread while the MIDI input or the user
+// change parameters.
+void TestProjectChunk::saveAndLoadWhileAnotherThreadEdits()
+{
+    ConsoleRig rig;
+    // The chunk carries the edit buffer that the other thread edits.
+    QVERIFY(rig.console->synthMemory()->CopyVoiceToEditBuffer(0, 3));
+    std::atomic<bool> done{false};
+    std::atomic<int> edits{0};
+    std::thread editor([&] {
+        for (int i = 0; i < 2000000 && !done; ++i) {
+            rig.api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, i % 128, ~0u,
+                                        IMemAPI::ePostMarkSendDirty);
+            ++edits;
+        }
+    });
+    QList<long> results;
+    std::thread host([&] {
+        for (int round = 0; round < 3; ++round) {
+            const QByteArray chunk = saveChunk(rig);
+            results.append(chunk.isEmpty() ? KtResult::Failure : loadChunk(rig, chunk));
+        }
+        done = true;
+    });
+    host.join();
+    editor.join();
+    QCoreApplication::processEvents();
+    QCOMPARE(results, (QList<long>{KtResult::Ok, KtResult::Ok, KtResult::Ok}));
+    QVERIFY(edits > 0);
+}
+
+QTEST_MAIN(TestProjectChunk)
+#include "tst_projectchunk.moc"

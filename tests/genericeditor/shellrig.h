@@ -1,0 +1,90 @@
+#pragma once
+// The shell's main component made through its factory on a copy of the installed definition
+// set, with the host's document object to connect it to. Host calls from host threads run on
+// worker threads while the test's main thread (the GUI thread) processes events.
+
+#include "compihxinitialise.h"
+#include "hostdocument.h"
+#include "installedbundle.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+inline CFUUIDRef pluginType()
+{
+    return CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0x09, 0x58, 0xEC, 0xA1, 0x67, 0x09,
+                                          0x42, 0x67, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F,
+                                          0x6A);
+}
+
+inline CFUUIDRef pageType()
+{
+    return CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0xB1, 0x96, 0xB2, 0x8D, 0xBA, 0xB4,
+                                          0x10, 0x1A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D,
+                                          0x07);
+}
+
+// Runs `call` on a host thread and keeps the GUI thread processing events until it returns.
+inline void onHostThread(const std::function<void()>& call)
+{
+    std::atomic<bool> finished{false};
+    std::thread host([&] {
+        call();
+        finished = true;
+    });
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    host.join();
+}
+
+// Processes events until nothing of the shell is alive beyond `baseline` objects.
+inline bool disposalFinished(int baseline)
+{
+    for (int i = 0; i < 2000 && NS_Shell::liveObjects() > baseline; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return NS_Shell::liveObjects() == baseline;
+}
+
+struct ShellRig {
+    TInstalledBundle bundle;
+    KtHost::CHostDocument* host = new KtHost::CHostDocument;
+    CompIHXInitialise* component = nullptr;
+    int baseline = NS_Shell::liveObjects();
+
+    ShellRig()
+    {
+        auto* object = static_cast<IHXInitialise*>(MyFactoryFunction(nullptr, pluginType()));
+        component = static_cast<CompIHXInitialise*>(object);
+    }
+    ~ShellRig()
+    {
+        if (component) {
+            if (component->host())
+                component->HXDisconnect();
+            component->Release();
+            disposalFinished(baseline);
+        }
+        host->Release();
+    }
+    ShellRig(const ShellRig&) = delete;
+    ShellRig& operator=(const ShellRig&) = delete;
+
+    HRESULT connect()
+    {
+        ULONG flags = 0;
+        return component->HXConnect(host->unknown(), nullptr, kHXInitialiseDocument, 0, &flags);
+    }
+    // Hands the component's last reference to the caller's release.
+    CompIHXInitialise* take()
+    {
+        CompIHXInitialise* taken = component;
+        component = nullptr;
+        return taken;
+    }
+};

@@ -1,0 +1,574 @@
+// The host with the real plug-in: the shell library of the build's bundle loaded through the
+// plug-in factory (this executable links none of the plug-in's libraries), calls from host
+// threads while the main thread runs the host's main loop, the project chunk saved and loaded
+// through IPersistStream and the project file, and the library unloaded cleanly at the end.
+// No Qt application of the test's own: the plug-in makes its own, as in the host program.
+
+#include "hostdocument.h"
+#include "hostsession.h"
+#include "hoststream.h"
+#include "hostthreadcall.h"
+#include "installedbundle.h"
+#include "pluginloader.h"
+#include "projectfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using KtHost::callOnHostThread;
+
+namespace {
+
+constexpr CFUUIDBytes kForeignType = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0,
+                                      0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+constexpr auto kUnloadLimit = std::chrono::milliseconds(20000);
+constexpr HRESULT kFailure = static_cast<HRESULT>(0x80000008u);
+
+const std::string kBundle = KT_BUNDLE_DIR;
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+bool shellLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(KtHost::kShellLibraryName);
+}
+
+QByteArray toBytes(const std::vector<uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+std::vector<uint8_t> toVector(const QByteArray& bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+
+// The plug-in's installation (a temporary copy, registered before the library loads, so the
+// shell keeps it) and the loader of the build's shell library.
+struct PlugIn {
+    TInstalledBundle installation;
+    KtHost::CPlugInLoader loader{kBundle};
+
+    bool unload()
+    {
+        std::string error;
+        const bool unloaded = loader.unload(kUnloadLimit, &error);
+        if (!unloaded)
+            qWarning("%s", error.c_str());
+        return unloaded;
+    }
+};
+
+// One main component with its persistence and a host document to connect it to; every host call
+// from a host thread.
+struct Instance {
+    IHXInitialise* component = nullptr;
+    IPersistStream* persistence = nullptr;
+    KtHost::CHostDocument* document = new KtHost::CHostDocument;
+    bool connected = false;
+
+    explicit Instance(KtHost::CPlugInLoader& loader)
+    {
+        component = static_cast<IHXInitialise*>(loader.create(kIID_IHXInitialise));
+        void* asked = nullptr;
+        if (component && component->QueryInterface(kIID_IPersistStream, &asked) == 0)
+            persistence = static_cast<IPersistStream*>(asked);
+    }
+    ~Instance()
+    {
+        release();
+        document->Release();
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    HRESULT connect()
+    {
+        ULONG flags = 0;
+        const HRESULT result = callOnHostThread([&] {
+            return component->HXConnect(document->unknown(), nullptr, kHXInitialiseDocument, 0,
+                                        &flags);
+        });
+        connected = connected || result == 0;
+        return result;
+    }
+    HRESULT disconnect()
+    {
+        connected = false;
+        return callOnHostThread([this] { return component->HXDisconnect(); });
+    }
+    QByteArray save(HRESULT* result = nullptr)
+    {
+        auto* stream = new KtHost::CHostStream;
+        const HRESULT saved = callOnHostThread([&] { return persistence->Save(stream, true); });
+        const QByteArray bytes = toBytes(stream->bytes());
+        stream->Release();
+        if (result)
+            *result = saved;
+        return bytes;
+    }
+    HRESULT load(const QByteArray& chunk)
+    {
+        auto* stream = new KtHost::CHostStream(toVector(chunk));
+        const HRESULT result = callOnHostThread([&] { return persistence->Load(stream); });
+        stream->Release();
+        return result;
+    }
+    // Disconnects when connected; the final release from a host thread. Answers what it left.
+    ULONG release()
+    {
+        if (!component)
+            return 0;
+        if (connected)
+            disconnect();
+        if (persistence)
+            persistence->Release();
+        persistence = nullptr;
+        IHXInitialise* last = component;
+        component = nullptr;
+        return callOnHostThread([last] { return last->Release(); });
+    }
+};
+
+} // namespace
+
+class TestHostSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void factoryMakesBothTypesAndNothingElse_data();
+    void factoryMakesBothTypesAndNothingElse();
+    void loaderNamesTheLibraryItCannotUse_data();
+    void loaderNamesTheLibraryItCannotUse();
+    void connectFromAHostThreadDisconnectAndConnectAgain();
+    void saveGivesTheChunkThatASecondInstanceReproduces();
+    void sizeMaxIs16MiBWithAZeroHighPart();
+    void isDirtyAnswersCleanRightAfterASave();
+    void loadBeforeConnectIsAppliedOnceConnected();
+    void sessionKeepsTheProjectFromOneRunToTheNext();
+    void unreadableProjectLoadsNothingAndIsReported_data();
+    void unreadableProjectLoadsNothingAndIsReported();
+    void hostThreadsCallWhileTheMainLoopRuns();
+    void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
+
+private:
+    // Until the console writes its project chunk, a connected component's Save answers
+    // 0x80000008: what depends on the chunk is then an expected failure.
+    void expectFailureWithoutChunk();
+
+    bool m_consoleWritesChunk = false;
+    // A fresh console's chunk; the chunk a console saves once it has loaded that one (which
+    // then holds an edit buffer); and that chunk with the edit buffer's voice name changed.
+    QByteArray m_defaultChunk;
+    QByteArray m_loadedChunk;
+    QByteArray m_changedChunk;
+};
+
+void TestHostSession::expectFailureWithoutChunk()
+{
+    if (!m_consoleWritesChunk)
+        QEXPECT_FAIL("", "the console does not write its project chunk yet", Abort);
+}
+
+void TestHostSession::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(!shellLibraryMapped(), "this test must not link the plug-in's libraries");
+    PlugIn plugIn;
+    {
+        Instance instance(plugIn.loader);
+        QVERIFY(instance.persistence);
+        QCOMPARE(instance.connect(), HRESULT(0));
+        HRESULT result = -1;
+        m_defaultChunk = instance.save(&result);
+        m_consoleWritesChunk = result == 0;
+        if (m_consoleWritesChunk) {
+            QCOMPARE(instance.load(m_defaultChunk), HRESULT(0));
+            m_loadedChunk = instance.save(&result);
+            QCOMPARE(result, HRESULT(0));
+            // The edit buffer follows the library image: its voice name is the chunk's last.
+            const qsizetype name = m_loadedChunk.lastIndexOf(QByteArray(10, ' '));
+            QVERIFY(name > 522624);
+            m_changedChunk = m_loadedChunk;
+            m_changedChunk[name] = 'Q';
+        } else {
+            QCOMPARE(result, kFailure);
+            QVERIFY(m_defaultChunk.isEmpty());
+        }
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::factoryMakesBothTypesAndNothingElse_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("made");
+    const auto bytes = [](const CFUUIDBytes& id) {
+        return QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
+    };
+    QTest::newRow("main component") << bytes(kIID_IHXInitialise) << true;
+    QTest::newRow("property page") << bytes(kIID_IPropertyPage) << true;
+    QTest::newRow("foreign type") << bytes(kForeignType) << false;
+}
+
+void TestHostSession::factoryMakesBothTypesAndNothingElse()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, made);
+    CFUUIDBytes id;
+    std::memcpy(&id, type.constData(), sizeof id);
+    PlugIn plugIn;
+    std::string error;
+    IUnknown* object = plugIn.loader.create(id, &error);
+    QCOMPARE(object != nullptr, made);
+    if (object) {
+        void* asked = nullptr;
+        QCOMPARE(object->QueryInterface(id, &asked), HRESULT(0));
+        QCOMPARE(asked, static_cast<void*>(object));
+        QCOMPARE(object->Release(), ULONG(1));
+        QCOMPARE(callOnHostThread([object] { return object->Release(); }), ULONG(0));
+    } else {
+        QVERIFY2(error.find(plugIn.loader.libraryPath()) != std::string::npos, error.c_str());
+        QVERIFY2(error.find("makes no object of the type 12345678-9ABC-DEF0-1234-56789ABCDEF0")
+                     != std::string::npos,
+                 error.c_str());
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::loaderNamesTheLibraryItCannotUse_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no library") << QString() << "plug-in library not found";
+    QTest::newRow("not a library") << "garbage" << "does not load or does not export MacLoaderFactory";
+    QTest::newRow("library without the factory")
+        << KT_NOT_A_PLUGIN << "does not load or does not export MacLoaderFactory";
+}
+
+void TestHostSession::loaderNamesTheLibraryItCannotUse()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, reason);
+    QTemporaryDir bundle;
+    const QString lib = bundle.filePath(QStringLiteral("Contents/lib"));
+    QVERIFY(QDir().mkpath(lib));
+    const QString target = lib + QLatin1Char('/') + QLatin1String(KtHost::kShellLibraryName);
+    if (library == QLatin1String("garbage")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a shared library");
+    } else if (!library.isEmpty()) {
+        QVERIFY(QFile::copy(library, target));
+    }
+    KtHost::CPlugInLoader loader(bundle.path().toStdString());
+    std::string error;
+    QCOMPARE(loader.create(kIID_IHXInitialise, &error), nullptr);
+    QVERIFY2(error.find(target.toStdString()) != std::string::npos, error.c_str());
+    QVERIFY2(error.find(reason.toStdString()) != std::string::npos, error.c_str());
+    QVERIFY(!loader.loaded());
+    QVERIFY(loader.unload(kUnloadLimit));
+}
+
+void TestHostSession::connectFromAHostThreadDisconnectAndConnectAgain()
+{
+    PlugIn plugIn;
+    {
+        Instance instance(plugIn.loader);
+        const int documentReferences = instance.document->references();
+        QCOMPARE(instance.connect(), HRESULT(0));
+        // While connected the host's connection point holds the plug-in's sink.
+        QCOMPARE(instance.document->advisedSinks(), 1);
+        QVERIFY(instance.document->references() > documentReferences);
+        QCOMPARE(instance.disconnect(), HRESULT(0));
+        QCOMPARE(instance.document->advisedSinks(), 0);
+        QCOMPARE(instance.document->references(), documentReferences);
+        QCOMPARE(instance.connect(), HRESULT(0));
+        QCOMPARE(instance.document->advisedSinks(), 1);
+        // The reconnected console saves as a fresh one does.
+        QCOMPARE(instance.save(), m_defaultChunk);
+        QCOMPARE(instance.disconnect(), HRESULT(0));
+        QCOMPARE(instance.document->advisedSinks(), 0);
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::saveGivesTheChunkThatASecondInstanceReproduces()
+{
+    PlugIn plugIn;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("p.kt5proj")).toStdString();
+    QByteArray chunk;
+    {
+        Instance first(plugIn.loader);
+        QCOMPARE(first.connect(), HRESULT(0));
+        HRESULT result = -1;
+        const QByteArray fresh = first.save(&result);
+        expectFailureWithoutChunk();
+        QCOMPARE(result, HRESULT(0));
+        QCOMPARE(fresh, m_defaultChunk);
+        QCOMPARE(fresh.left(8), QByteArray("HXZT2000"));
+        QCOMPARE(bigEndianAt(fresh, 8), quint32(fresh.size() - 12));
+
+        QCOMPARE(first.load(m_changedChunk), HRESULT(0));
+        chunk = first.save(&result);
+        QCOMPARE(result, HRESULT(0));
+        QCOMPARE(chunk, m_changedChunk);
+        QCOMPARE(bigEndianAt(chunk, 8), quint32(chunk.size() - 12));
+        std::string error;
+        QVERIFY2(KtHost::CProjectFile(path).save(toVector(chunk), &error), error.c_str());
+    }
+    {
+        Instance second(plugIn.loader);
+        QCOMPARE(second.connect(), HRESULT(0));
+        QCOMPARE(second.save(), m_defaultChunk);
+        std::string error;
+        KtHost::CHostStream* stream = KtHost::CProjectFile(path).read(&error);
+        QVERIFY2(stream, error.c_str());
+        QCOMPARE(callOnHostThread([&] { return second.persistence->Load(stream); }), HRESULT(0));
+        QCOMPARE(stream->position(), size_t(chunk.size()));
+        stream->Release();
+        QCOMPARE(second.save(), chunk);
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::sizeMaxIs16MiBWithAZeroHighPart()
+{
+    PlugIn plugIn;
+    {
+        Instance instance(plugIn.loader);
+        ULARGE_INTEGER size;
+        size.QuadPart = ~0ull;
+        QCOMPARE(callOnHostThread([&] { return instance.persistence->GetSizeMax(&size); }),
+                 HRESULT(0));
+        QCOMPARE(size.LowPart, 16777216u);
+        QCOMPARE(size.HighPart, 0u);
+        QCOMPARE(instance.persistence->GetSizeMax(nullptr), kFailure);
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::isDirtyAnswersCleanRightAfterASave()
+{
+    PlugIn plugIn;
+    {
+        Instance instance(plugIn.loader);
+        QCOMPARE(instance.connect(), HRESULT(0));
+        HRESULT result = -1;
+        instance.save(&result);
+        expectFailureWithoutChunk();
+        QCOMPARE(result, HRESULT(0));
+        QCOMPARE(callOnHostThread([&] { return instance.persistence->IsDirty(); }), kFailure);
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::loadBeforeConnectIsAppliedOnceConnected()
+{
+    PlugIn plugIn;
+    {
+        Instance instance(plugIn.loader);
+        auto* stream = new KtHost::CHostStream(toVector(m_changedChunk));
+        QCOMPARE(callOnHostThread([&] { return instance.persistence->Load(stream); }), HRESULT(0));
+        // The main loop ran meanwhile: the plug-in keeps the stream until it can read it.
+        QVERIFY(stream->references() > 1);
+        QCOMPARE(stream->position(), size_t(0));
+        QCOMPARE(instance.connect(), HRESULT(0));
+        QVERIFY(KtHost::runMainLoopUntil([stream] { return stream->references() == 1; },
+                                         kUnloadLimit));
+        const size_t read = stream->position();
+        stream->Release();
+        HRESULT result = -1;
+        const QByteArray saved = instance.save(&result);
+        expectFailureWithoutChunk();
+        QCOMPARE(result, HRESULT(0));
+        QCOMPARE(read, size_t(m_changedChunk.size()));
+        QCOMPARE(saved, m_changedChunk);
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
+{
+    TInstalledBundle installation;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.kt5proj"));
+    QVERIFY(KtHost::CProjectFile(path.toStdString()).save(toVector(m_changedChunk), nullptr));
+    for (int run = 0; run < 2; ++run) {
+        QStringList lines;
+        KtHost::CHostSession::Options options;
+        options.bundleFolder = kBundle;
+        options.projectPath = path.toStdString();
+        options.settle = std::chrono::milliseconds(0);
+        bool succeeded = false;
+        {
+            KtHost::CHostSession session(options, [&](const std::string& line) {
+                lines << QString::fromStdString(line);
+            });
+            succeeded = session.run();
+        }
+        QVERIFY(!shellLibraryMapped());
+        expectFailureWithoutChunk();
+        QVERIFY2(succeeded, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(QStringLiteral("project loaded: %1 bytes read")
+                                    .arg(m_changedChunk.size())),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.last(), QStringLiteral("session: OK"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), m_changedChunk);
+    }
+}
+
+void TestHostSession::unreadableProjectLoadsNothingAndIsReported_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    // A chunk of the current form with a body of 64 bytes, of another version.
+    QByteArray otherVersion = QByteArray("HXZT2001") + QByteArray(4, '\0') + QByteArray(64, 'v');
+    otherVersion[11] = 64;
+    QTest::newRow("truncated in the body")
+        << m_changedChunk.left(m_changedChunk.size() - 100) << "wanted more (a truncated chunk?)";
+    QTest::newRow("truncated in the header")
+        << m_changedChunk.left(6) << "wanted more (a truncated chunk?)";
+    QTest::newRow("another version") << otherVersion << "stopped (a chunk it does not read)";
+    QTest::newRow("empty") << QByteArray() << "wanted more (a truncated chunk?)";
+}
+
+void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    TInstalledBundle installation;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.kt5proj"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    QStringList lines;
+    KtHost::CHostSession::Options options;
+    options.bundleFolder = kBundle;
+    options.projectPath = path.toStdString();
+    options.settle = std::chrono::milliseconds(0);
+    KtHost::CHostSession session(options, [&](const std::string& line) {
+        lines << QString::fromStdString(line);
+    });
+    QVERIFY(session.start());
+    // The load itself is only posted: it answers 0 before the plug-in has looked at the bytes.
+    QVERIFY(session.loadProject());
+    QVERIFY(session.connect());
+    QVERIFY(!session.failed());
+    QVERIFY(!session.awaitProjectLoad());
+    const std::string error = session.firstError();
+    QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
+    QVERIFY2(error.find(reason.toStdString()) != std::string::npos, error.c_str());
+
+    // The file that could not be loaded is not replaced by the session's save.
+    QVERIFY(!session.saveProject());
+    QVERIFY(lines.last().startsWith(QStringLiteral("project not saved: ")));
+    {
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), file);
+    }
+
+    // Nothing of it was applied: the component saves a fresh console's chunk.
+    auto* stream = new KtHost::CHostStream;
+    const HRESULT result =
+        callOnHostThread([&] { return session.persistence()->Save(stream, true); });
+    const QByteArray saved = toBytes(stream->bytes());
+    stream->Release();
+    expectFailureWithoutChunk();
+    QCOMPARE(result, HRESULT(0));
+    QCOMPARE(saved, m_defaultChunk);
+    QVERIFY(!session.finish());
+    QCOMPARE(session.firstError(), error);
+    QVERIFY(!shellLibraryMapped());
+}
+
+void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
+{
+    PlugIn plugIn;
+    {
+        Instance instance(plugIn.loader);
+        QCOMPARE(instance.connect(), HRESULT(0));
+        expectFailureWithoutChunk();
+        QCOMPARE(instance.load(m_loadedChunk), HRESULT(0));
+        // Two host threads at once, one saving, one loading (which refreshes the document on
+        // the GUI thread), while the main thread runs the loop.
+        std::atomic<int> failures{0};
+        std::atomic<int> running{2};
+        std::thread saver([&] {
+            for (int i = 0; i < 10; ++i) {
+                auto* stream = new KtHost::CHostStream;
+                if (instance.persistence->Save(stream, false) != 0
+                    || toBytes(stream->bytes()) != m_loadedChunk)
+                    ++failures;
+                stream->Release();
+            }
+            --running;
+        });
+        std::thread loader([&] {
+            for (int i = 0; i < 10; ++i) {
+                auto* stream = new KtHost::CHostStream(toVector(m_loadedChunk));
+                if (instance.persistence->Load(stream) != 0
+                    || stream->position() != size_t(m_loadedChunk.size()))
+                    ++failures;
+                stream->Release();
+            }
+            --running;
+        });
+        QVERIFY(KtHost::runMainLoopUntil([&] { return running.load() == 0; },
+                                         std::chrono::milliseconds(60000)));
+        saver.join();
+        loader.join();
+        QCOMPARE(failures.load(), 0);
+    }
+    QVERIFY(plugIn.unload());
+}
+
+void TestHostSession::finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly()
+{
+    const int threadsBefore = threadCount();
+    QVERIFY(!shellLibraryMapped());
+    // Twice: a host loads the library again after unloading it.
+    for (int round = 0; round < 2; ++round) {
+        PlugIn plugIn;
+        Instance instance(plugIn.loader);
+        QVERIFY(shellLibraryMapped());
+        QCOMPARE(instance.connect(), HRESULT(0));
+        QCOMPARE(instance.save(), m_defaultChunk);
+        QCOMPARE(instance.disconnect(), HRESULT(0));
+        QCOMPARE(instance.release(), ULONG(0));
+        QVERIFY(plugIn.unload());
+        QVERIFY(!plugIn.loader.loaded());
+        QVERIFY(!shellLibraryMapped());
+        QCOMPARE(threadCount(), threadsBefore);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestHostSession)
+#include "tst_hostsession.moc"

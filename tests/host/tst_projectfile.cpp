@@ -1,0 +1,220 @@
+// The host's project file: read whole into a stream, saved atomically (a failed save leaves the
+// old file and no temporary behind), and the stream's record of a reader that ran past the end.
+
+#include "projectfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using KtHost::CHostStream;
+using KtHost::CProjectFile;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+std::vector<uint8_t> pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(i * 7 + 3);
+    return bytes;
+}
+
+QByteArray toQByteArray(const std::vector<uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+class TestProjectFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readGivesTheFileBytesAtTheStart();
+    void readRefusesWhatItCannotUse_data();
+    void readRefusesWhatItCannotUse();
+    void saveReplacesTheFileWhole_data();
+    void saveReplacesTheFileWhole();
+    void failedWriteLeavesTheOldFileAndNoTemporary_data();
+    void failedWriteLeavesTheOldFileAndNoTemporary();
+    void saveIntoAPlaceThatCannotHoldTheFileFails_data();
+    void saveIntoAPlaceThatCannotHoldTheFileFails();
+    void streamTellsAReaderThatRanPastTheEnd_data();
+    void streamTellsAReaderThatRanPastTheEnd();
+};
+
+void TestProjectFile::readGivesTheFileBytesAtTheStart()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    writeFile(path, QByteArray("HXZT2000\x00\x00\x00\x02\xAB\xCD", 14));
+    CProjectFile project(path.toStdString());
+    QVERIFY(project.exists());
+    std::string error;
+    CHostStream* stream = project.read(&error);
+    QVERIFY2(stream, error.c_str());
+    QCOMPARE(stream->bytes(), (std::vector<uint8_t>{'H', 'X', 'Z', 'T', '2', '0', '0', '0', 0x00,
+                                                    0x00, 0x00, 0x02, 0xAB, 0xCD}));
+    QCOMPARE(stream->position(), size_t(0));
+    QCOMPARE(stream->references(), 1);
+    stream->Release();
+}
+
+void TestProjectFile::readRefusesWhatItCannotUse_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing" << "cannot read";
+    QTest::newRow("a folder") << "folder" << "cannot read";
+    QTest::newRow("larger than any chunk") << "huge" << "more than a project chunk can have";
+}
+
+void TestProjectFile::readRefusesWhatItCannotUse()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("huge")) {
+        // A sparse file: its size is all that counts.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(CProjectFile::kMaxBytes) + 1));
+    }
+    std::string error;
+    QCOMPARE(CProjectFile(path.toStdString()).read(&error), nullptr);
+    QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
+    QVERIFY2(error.find(reason.toStdString()) != std::string::npos, error.c_str());
+}
+
+void TestProjectFile::saveReplacesTheFileWhole_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("new file") << QByteArray() << QByteArray("HXZT2000\0\0\0\0", 12);
+    QTest::newRow("longer old file") << QByteArray(500, 'x') << QByteArray("\x01\x02\x03", 3);
+    QTest::newRow("empty chunk over a file") << QByteArray("old") << QByteArray();
+    QTest::newRow("several write pieces")
+        << QByteArray("old") << toQByteArray(pattern(200 * 1024 + 5));
+}
+
+void TestProjectFile::saveReplacesTheFileWhole()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    if (!before.isEmpty())
+        writeFile(path, before);
+    CProjectFile project(path.toStdString());
+    std::string error;
+    QVERIFY2(project.save(std::vector<uint8_t>(saved.begin(), saved.end()), &error), error.c_str());
+    QCOMPARE(fileBytes(path), saved);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("p.kt5proj")});
+}
+
+void TestProjectFile::failedWriteLeavesTheOldFileAndNoTemporary_data()
+{
+    QTest::addColumn<int>("failAfter");
+    QTest::newRow("first byte") << 0;
+    QTest::newRow("inside the first piece") << 1000;
+    QTest::newRow("inside the last piece") << 200 * 1024;
+}
+
+void TestProjectFile::failedWriteLeavesTheOldFileAndNoTemporary()
+{
+    QFETCH(int, failAfter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    const QByteArray old("HXZT2000\x00\x00\x00\x01\x7F", 13);
+    writeFile(path, old);
+    CProjectFile project(path.toStdString());
+    project.failWritesAfter(size_t(failAfter));
+    std::string error;
+    QVERIFY(!project.save(pattern(200 * 1024 + 5), &error));
+    QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
+    QVERIFY2(error.find("left as it was") != std::string::npos, error.c_str());
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("p.kt5proj")});
+}
+
+void TestProjectFile::saveIntoAPlaceThatCannotHoldTheFileFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder missing") << "missing folder";
+    QTest::newRow("target is a folder") << "folder";
+    QTest::newRow("parent is a file") << "file parent";
+}
+
+void TestProjectFile::saveIntoAPlaceThatCannotHoldTheFileFails()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    if (kind == QLatin1String("missing folder")) {
+        path = dir.filePath(QStringLiteral("absent/p.kt5proj"));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        writeFile(dir.filePath(QStringLiteral("plain")), "x");
+        path = dir.filePath(QStringLiteral("plain/p.kt5proj"));
+    }
+    std::string error;
+    QVERIFY(!CProjectFile(path.toStdString()).save({1, 2, 3}, &error));
+    QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("plain"))),
+             kind == QLatin1String("file parent") ? QByteArray("x") : QByteArray("<missing>"));
+}
+
+void TestProjectFile::streamTellsAReaderThatRanPastTheEnd_data()
+{
+    QTest::addColumn<QList<int>>("reads");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("pastEnd");
+    QTest::newRow("read exactly to the end") << QList<int>{4, 6} << 10 << false;
+    QTest::newRow("stopped early") << QList<int>{4} << 4 << false;
+    QTest::newRow("asked for more than was left") << QList<int>{4, 8} << 10 << true;
+    QTest::newRow("read at the end") << QList<int>{10, 1} << 10 << true;
+}
+
+void TestProjectFile::streamTellsAReaderThatRanPastTheEnd()
+{
+    QFETCH(QList<int>, reads);
+    QFETCH(int, position);
+    QFETCH(bool, pastEnd);
+    auto* stream = new CHostStream(pattern(10));
+    uint8_t buffer[16];
+    for (int count : reads) {
+        ULONG done = 0;
+        QCOMPARE(stream->Read(buffer, ULONG(count), &done), HRESULT(0));
+    }
+    QCOMPARE(stream->position(), size_t(position));
+    QCOMPARE(stream->readPastEnd(), pastEnd);
+    stream->Release();
+}
+
+QTEST_APPLESS_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
