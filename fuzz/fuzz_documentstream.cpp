@@ -1,11 +1,13 @@
 // The document stream body as CSynthMemory::loadViaStream reads it from a host project, on the
-// synth memory front of the installed definition set. Each input is read three ways: as the
-// whole body; after a library part of the right length, as the edit-buffer part and what follows
-// it; and as edits (KtFuzz::damaged) to a valid edit-buffer part after that library part.
+// synth memory front of the installed definition set. An input is a route byte, then the bytes
+// the route reads: (route % 3) 0, the whole body; 1, after a library part of the right length,
+// the edit-buffer part and what follows it; 2, edits (KtFuzz::damageInto) to a valid
+// edit-buffer part after that library part. One route per input: a library part of the right
+// length costs two image-sized blocks, each milliseconds of page faults under ASan.
 //
 // The library part's header is broken: its image is refused (fuzz_libraryfile covers images),
 // so the voice memory is not rewritten for every input, and the edit-buffer part after it is
-// read all the same.
+// read all the same. The body is made in one buffer reused from input to input.
 
 #include "libraryfile.h"
 
@@ -13,6 +15,8 @@
 
 #include <QDataStream>
 #include <QIODevice>
+
+#include <cstring>
 
 namespace {
 
@@ -56,11 +60,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static QByteArray body;
+    static QByteArray part;
     const ValidBody& valid = validBody();
-    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    load(input);
-    load(valid.library + input);
     KtFuzz::Input in(data, size);
-    load(valid.library + KtFuzz::damaged(valid.editBuffer, in));
+    const uint8_t route = in.byte() % 3;
+    if (route == 0) {
+        in.copyRest(body);
+    } else {
+        if (route == 1)
+            in.copyRest(part);
+        else
+            KtFuzz::damageInto(valid.editBuffer, part, in);
+        body.resize(valid.library.size() + part.size());
+        std::memcpy(body.data(), valid.library.constData(),
+                    static_cast<size_t>(valid.library.size()));
+        std::memcpy(body.data() + valid.library.size(), part.constData(),
+                    static_cast<size_t>(part.size()));
+    }
+    load(body);
     return 0;
 }

@@ -1,43 +1,76 @@
 // The preset-voice cache reader of the voice memory on the installed definition set. Each input
-// is read twice: as the cache file itself, and as damage done to a valid cache of the model
-// (about 860 KB, too large to reach from the seeds alone); see KtFuzz::damaged.
+// is read twice, from memory: as the cache itself, and as damage done to a valid cache of the
+// model (about 860 KB, too large to reach from the seeds alone). The damage is anchored at the
+// cache's fields (KtFuzz::Positions): edit n lands near field n % fields, in the order
+//   per preset category: its index, its voice size, its voice count, then each voice's length;
+//   then the end of the cache.
+// so that edits reach the tests of every category and every voice rather than the voice bytes.
 
 #include "prmctrl.h"
+#include "vcemem.h"
 
 #include "fuzzsupport.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+struct ValidCache {
+    QByteArray bytes;
+    KtFuzz::Positions fields;
+};
 
-QString writeCache(const QByteArray& bytes)
+// The fields of a cache as the reader meets them, up to the first that does not fit.
+std::vector<qsizetype> fieldsOf(const QByteArray& cache)
 {
-    const QString path = folder().filePath(QStringLiteral("presetcache"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-    return path;
+    std::vector<qsizetype> fields;
+    QDataStream in(cache);
+    in.setVersion(QDataStream::Qt_3_3);
+    while (!in.atEnd()) {
+        const qsizetype at = in.device()->pos();
+        qint32 index = 0, size = 0;
+        qint8 count = 0;
+        in >> index >> size >> count;
+        if (in.status() != QDataStream::Ok || size < 0)
+            break;
+        fields.insert(fields.end(), {at, at + 4, at + 8});
+        for (int v = 0; v < static_cast<uint8_t>(count); ++v) {
+            fields.push_back(in.device()->pos());
+            quint32 length = 0;
+            in >> length;
+            if (in.skipRawData(size) != size)
+                break;
+        }
+    }
+    fields.push_back(cache.size());
+    return fields;
 }
 
 // The cache the model writes of its own preset voices.
-const QByteArray& validCache()
+const ValidCache& validCache()
 {
-    static const QByteArray bytes = [] {
-        const QString path = folder().filePath(QStringLiteral("valid"));
+    static const ValidCache cache = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("valid"));
         KtFuzz::model().StorePresetVoice(path);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             std::abort();
-        return file.readAll();
+        ValidCache valid{file.readAll(), {}};
+        valid.fields = KtFuzz::Positions(fieldsOf(valid.bytes));
+        return valid;
     }();
-    return bytes;
+    return cache;
+}
+
+void load(QByteArray& bytes)
+{
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    KtFuzz::model().VceMem()->LoadPresetVoiceData(device);
 }
 
 } // namespace
@@ -50,10 +83,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CPrmCtrl& model = KtFuzz::model();
-    KtFuzz::Input in(data, size);
-    model.LoadPresetVoice(writeCache(in.rest()));
+    static QByteArray bytes;
+    KtFuzz::Input whole(data, size);
+    whole.copyRest(bytes);
+    load(bytes);
+    const ValidCache& valid = validCache();
     KtFuzz::Input edits(data, size);
-    model.LoadPresetVoice(writeCache(KtFuzz::damaged(validCache(), edits)));
+    KtFuzz::damageInto(valid.bytes, bytes, edits, valid.fields);
+    load(bytes);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "utilities.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace KtFuzz {
 
@@ -44,6 +47,13 @@ public:
         return bytes;
     }
     QByteArray rest() { return take(left()); }
+    // The rest of the input into `bytes`, whose buffer is reused.
+    void copyRest(QByteArray& bytes)
+    {
+        bytes.resize(static_cast<qsizetype>(left()));
+        std::memcpy(bytes.data(), m_data + m_pos, left());
+        m_pos = m_size;
+    }
     size_t left() const { return m_size - m_pos; }
 
 private:
@@ -52,32 +62,83 @@ private:
     size_t m_pos = 0;
 };
 
-// Applies the input's edits to `image`: each edit is a 3-byte big-endian offset (taken modulo
-// the image size), a length byte, and that many bytes written from the offset on, cut at the
-// image's end. A fuzzer rarely hits a fixed file size by itself; this keeps the size and lets
-// it reach any byte of the image.
-inline void applyEdits(QByteArray& image, Input& in)
+// Where an edit of the input lands in an image of `size` bytes. Without anchors: a 3-byte
+// big-endian offset taken modulo the size (any byte of the image). With anchors (the offsets
+// of a format's fields in a valid image): a 2-byte big-endian anchor number taken modulo their
+// count, then a signed byte added to that anchor, so that most edits hit a field the reader
+// tests rather than the data between them. Answers -1 for a position outside the image.
+class Positions {
+public:
+    Positions() = default;
+    explicit Positions(std::vector<qsizetype> anchors) : m_anchors(std::move(anchors)) {}
+
+    qsizetype next(Input& in, qsizetype size) const
+    {
+        if (size <= 0)
+            return -1;
+        if (m_anchors.empty())
+            return static_cast<qsizetype>(in.bigEndian(3)) % size;
+        const qsizetype anchor = m_anchors[in.bigEndian(2) % m_anchors.size()];
+        const qsizetype at = anchor + static_cast<int8_t>(in.byte());
+        return at >= 0 && at < size ? at : -1;
+    }
+
+private:
+    std::vector<qsizetype> m_anchors;
+};
+
+// Applies the input's edits to `size` bytes at `image`: each edit is a position (Positions),
+// a length byte, and that many bytes written from the position on, cut at the image's end. A
+// fuzzer rarely hits a fixed file size by itself; this keeps the size and lets it reach any
+// byte of the image.
+inline void applyEdits(char* image, qsizetype size, Input& in, const Positions& at = {})
 {
-    if (image.isEmpty())
-        return;
-    while (in.left() >= 4) {
-        const qsizetype offset = static_cast<qsizetype>(in.bigEndian(3)) % image.size();
+    while (size > 0 && in.left() >= 4) {
+        const qsizetype offset = at.next(in, size);
         const QByteArray bytes = in.take(in.byte());
-        const qsizetype n = std::min(bytes.size(), image.size() - offset);
-        std::memcpy(image.data() + offset, bytes.constData(), static_cast<size_t>(n));
+        if (offset < 0)
+            continue;
+        const qsizetype n = std::min(bytes.size(), size - offset);
+        std::memcpy(image + offset, bytes.constData(), static_cast<size_t>(n));
     }
 }
 
-// A file of a fixed shape, damaged as the input says: a control byte (bit 0: cut the file at a
-// 3-byte big-endian offset taken modulo its size), then the edits of applyEdits.
-inline QByteArray damaged(const QByteArray& valid, Input& in)
+inline void applyEdits(QByteArray& image, Input& in, const Positions& at = {})
 {
-    QByteArray bytes = valid;
+    applyEdits(image.data(), image.size(), in, at);
+}
+
+// A file of a fixed shape, damaged as the input says, made in `bytes` (whose buffer is reused
+// from one input to the next: no large allocation per input): a control byte (bit 0: cut the
+// file at a position, see Positions), then the edits of applyEdits.
+inline void damageInto(const QByteArray& valid, QByteArray& bytes, Input& in,
+                       const Positions& at = {})
+{
+    bytes.resize(valid.size());
+    std::memcpy(bytes.data(), valid.constData(), static_cast<size_t>(valid.size()));
     const uint8_t control = in.byte();
-    if ((control & 1) && !bytes.isEmpty())
-        bytes.truncate(static_cast<qsizetype>(in.bigEndian(3)) % bytes.size());
-    applyEdits(bytes, in);
+    if (control & 1) {
+        const qsizetype cut = at.next(in, bytes.size());
+        if (cut >= 0)
+            bytes.truncate(cut);
+    }
+    applyEdits(bytes, in, at);
+}
+
+inline QByteArray damaged(const QByteArray& valid, Input& in, const Positions& at = {})
+{
+    QByteArray bytes;
+    damageInto(valid, bytes, in, at);
     return bytes;
+}
+
+// Writes `bytes` over the file at `path` (one file reused for every input, where a path is the
+// only way in); the process stops when it cannot.
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
 }
 
 // A port pair that drops what the engine sends.

@@ -40,8 +40,11 @@ run_target() {
   fi
   local start end
   start=$(date +%s)
+  # Inputs that run long get less of the fuzzer's time: the library targets' few costly routes
+  # (a whole image into the voice memory) would take most of it otherwise.
   "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 \
-    -rss_limit_mb=4096 -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1 || true
+    -rss_limit_mb=4096 -entropic_scale_per_exec_time=1 -artifact_prefix="$work/findings/" \
+    "$work/corpus" >"$work/log" 2>&1 || true
   end=$(date +%s)
   local runs findings
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)

@@ -1068,7 +1068,8 @@ void CSynthMemory::parseViaStream(QDataStream& stream, TDocumentBody& body)
         return;
     TMemAPILocker lock(m_memAPI);
     CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
-    QByteArray image(library.GetFileSize(), '\0');
+    // Written whole by a stream load that reads an image, and kept only after one.
+    QByteArray image(library.GetFileSize(), Qt::Uninitialized);
     if (library.LibraryLoad(&stream, reinterpret_cast<unsigned char*>(image.data()))) {
         body.libraryRead = true;
         body.image = image;

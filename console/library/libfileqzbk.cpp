@@ -807,16 +807,16 @@ bool CLibFileQZBK::LibrarySave(QDataStream* stream)
 
 bool CLibFileQZBK::LibraryLoad(QDataStream* stream, unsigned char* destination)
 {
-    if (!stream || !NewTempBuff())
+    if (!stream)
         return false;
     quint32 length = 0;
     *stream >> length;
     // Any length but the template's size is refused before an image byte is read, and marks
     // the stream damaged: what follows the image cannot be found. So is a stream that ends
-    // early.
+    // early. The image is made only for a length that fits.
     if (stream->status() == QDataStream::Ok && length != static_cast<quint32>(m_Common.fileSize))
         stream->setStatus(QDataStream::ReadCorruptData);
-    if (stream->status() != QDataStream::Ok
+    if (stream->status() != QDataStream::Ok || !NewTempBuff()
         || stream->readRawData(reinterpret_cast<char*>(m_pImage.get()), m_Common.fileSize)
             != m_Common.fileSize) {
         DelTempBuff();

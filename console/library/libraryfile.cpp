@@ -879,18 +879,16 @@ bool CLibraryFile::OpenLibraryFile2()
     std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[std::max(size, 1)]);
     if (!scratch || !ReadFile(scratch.get(), static_cast<unsigned long>(size)))
         return false;
-    if (CheckFileHeader(scratch.get(), false)) {
-        // A library file of this editor that ends early is damaged: not opened.
-        if (m_nLastRead < size)
-            return false;
-        // The file's bytes become the image as they are.
-        m_pImage = std::move(scratch);
-        return true;
-    }
-    if (!NewTempBuff())
+    const bool ours = CheckFileHeader(scratch.get(), false);
+    // A library file of this editor that ends early is damaged: not opened.
+    if (ours && m_nLastRead < size)
         return false;
+    // The file's bytes become the image as they are; another editor's file is converted over
+    // them.
+    m_pImage = std::move(scratch);
+    if (ours)
+        return true;
     WaitCursor cursor;
-    std::memcpy(m_pImage.get(), scratch.get(), static_cast<size_t>(size));
     SetFileHeader();
     SetVoiceHeader();
     SetVoiceDirectory();
@@ -1005,17 +1003,17 @@ bool CLibraryFile::LibraryLoad(QDataStream* stream, unsigned char* destination)
 {
     if (m_pQZBK)
         return m_pQZBK->LibraryLoad(stream, destination);
-    if (!stream || !NewTempBuff())
+    if (!stream)
         return false;
     quint32 length = 0;
     *stream >> length;
     // Only a whole image is read: any other length is refused before an image byte is read
     // (a shorter one would leave the rest of the image zero and lose its voices), and the
     // stream is marked damaged, for what follows the image cannot be found. A stream that ends
-    // before its length is refused too.
+    // before its length is refused too. The image is made only for a length that fits.
     if (stream->status() == QDataStream::Ok && length != static_cast<quint32>(m_Common.fileSize))
         stream->setStatus(QDataStream::ReadCorruptData);
-    if (stream->status() != QDataStream::Ok
+    if (stream->status() != QDataStream::Ok || !NewTempBuff()
         || stream->readRawData(reinterpret_cast<char*>(m_pImage.get()), static_cast<int>(length))
             != static_cast<int>(length)) {
         DelTempBuff();

@@ -4,8 +4,6 @@
 #include "vxctovxaconverter.h"
 #include "vxdtovxaconverter.h"
 
-#include <memory>
-
 namespace {
 
 // An image record is read and written whole: its used bytes map onto themselves.
@@ -32,11 +30,11 @@ bool CVXAToKTVXAConverter::DataConv(unsigned char* source, int sourceLength,
     if (!source || !target || targetLength != kImageSize)
         return false;
     const unsigned char* image = source;
-    std::unique_ptr<unsigned char[]> intermediate;
     if (sourceLength != kImageSize || !headerMatches(source, sourceLength, referenceBlock())) {
-        // Another earlier format: its own converter makes the VXA image first.
-        intermediate = std::make_unique<unsigned char[]>(kImageSize);
-        unsigned char* buffer = intermediate.get();
+        // Another earlier format: its own converter makes the VXA image first, over zeros (it
+        // writes the regions it has only).
+        m_intermediate.fill(0);
+        unsigned char* buffer = m_intermediate.data();
         const bool converted =
             CVXDToVXAConverter::create()->DataConv(source, sourceLength, buffer, kImageSize)
             || CVXCToVXAConverter::create()->DataConv(source, sourceLength, buffer, kImageSize)

@@ -28,4 +28,7 @@ private:
     VoiceRecords<kNormalVoices.count, kNormalVoices.usedSize> m_normal;
     VoiceRecords<kDrumVoices.count, kDrumVoices.usedSize> m_drum;
     VoiceRecords<kBoardVoices.count, kBoardVoices.usedSize> m_board;
+    // The VXA image another format's converter makes; kept with the converter, so that an import
+    // does not allocate an image for every file it offers.
+    std::array<unsigned char, kImageSize> m_intermediate{};
 };

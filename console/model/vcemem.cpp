@@ -1014,9 +1014,12 @@ void CVceMem::StorePresetVoiceData(QString path) const
 bool CVceMem::LoadPresetVoiceData(QString path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDataStream in(&file);
+    return file.open(QIODevice::ReadOnly) && LoadPresetVoiceData(file);
+}
+
+bool CVceMem::LoadPresetVoiceData(QIODevice& device)
+{
+    QDataStream in(&device);
     in.setVersion(QDataStream::Qt_3_3);
     QByteArray voice;
     for (int c = 0; c < m_categories.size(); ++c) {

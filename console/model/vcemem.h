@@ -17,6 +17,7 @@ class CEditorBlk;
 class CIniFileJob;
 class CMidiFormat;
 class CPrmCtrl;
+class QIODevice;
 struct LIBHDRDATA;
 struct LIBVCEDATA_ADRS;
 
@@ -184,6 +185,8 @@ public:
     // Preset-voice cache: one big-endian record per preset category.
     void StorePresetVoiceData(QString path) const;
     bool LoadPresetVoiceData(QString path);
+    // The same read from an open device (the file's bytes in memory, for a fuzzer or a test).
+    bool LoadPresetVoiceData(QIODevice& device);
 
 private:
     // A parameter found in a stored voice, with the bytes left in its block entry.

@@ -47,6 +47,8 @@ private slots:
     void initialiseRegistersEachConverterOnceInOrder();
     void chainedConversionReportsTheImageConverter_data();
     void chainedConversionReportsTheImageConverter();
+    void chainedConversionKeepsNothingOfTheOneBefore_data();
+    void chainedConversionKeepsNothingOfTheOneBefore();
     void multiPartFileReportsItsOwnConverter();
     void unrecognisedFileFailsWithTargetUnchanged_data();
     void unrecognisedFileFailsWithTargetUnchanged();
@@ -197,6 +199,48 @@ void TestQuarnFileConverter::chainedConversionReportsTheImageConverter()
     // Bytes that no stage writes stay as the caller left them.
     QCOMPARE(at(target, CQuarnFileConverter::kHeaderLength), 0xA5);
     QCOMPARE(target.mid(CQuarnFileConverter::kNormalVoices.directory, 10), QByteArray("FIRSTVOICE"));
+}
+
+void TestQuarnFileConverter::chainedConversionKeepsNothingOfTheOneBefore_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("source");
+    const QByteArray formats[] = {
+        file(CVXDToVXAConverter::kFileSize, CQuarnFileConverter::editorHeaderBlock("R2418")),
+        file(CVXCToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2473")),
+        file(CVXBToVXAConverter::kFileSize, CQuarnFileConverter::moduleHeaderBlock("R2551")),
+    };
+    const char* names[] = {"first editor", "rack-module editor", "later rack-module editor"};
+    for (int b = 0; b < 3; ++b) {
+        // Every byte after the header set, so that whatever its first stage writes is not zero.
+        QByteArray before = formats[b];
+        before.replace(CQuarnFileConverter::kHeaderLength,
+                       before.size() - CQuarnFileConverter::kHeaderLength,
+                       QByteArray(before.size() - CQuarnFileConverter::kHeaderLength, '\x5A'));
+        for (int s = 0; s < 3; ++s) {
+            if (s != b)
+                QTest::addRow("%s after %s", names[s], names[b]) << before << formats[s];
+        }
+    }
+}
+
+void TestQuarnFileConverter::chainedConversionKeepsNothingOfTheOneBefore()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, source);
+    CQuarnFileConverter::initialise();
+    const auto convert = [](QByteArray input) {
+        QByteArray target = image(0xA5);
+        CQuarnFileConverter* converter = nullptr;
+        if (!CQuarnFileConverter::ConvertFile(bytes(input), int(input.size()), bytes(target),
+                                              int(target.size()), converter))
+            return QByteArray();
+        return target;
+    };
+    const QByteArray alone = convert(source);
+    QVERIFY(!alone.isEmpty());
+    QVERIFY(!convert(before).isEmpty());
+    QCOMPARE(convert(source), alone);
 }
 
 void TestQuarnFileConverter::multiPartFileReportsItsOwnConverter()
