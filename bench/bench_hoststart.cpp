@@ -8,6 +8,7 @@
 // the host's main loop, as in the host program. The console library is linked for the model
 // alone, so the shell's load shares it (its parse cache is cleared between the rounds).
 
+#include "bundlebenchmain.h"
 #include "corefoundation.h"
 #include "hostdocument.h"
 #include "hoststream.h"
@@ -152,12 +153,5 @@ BENCHMARK_CAPTURE(ProjectSaveAndLoad, Load, true)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
-                                     QStringLiteral(KT_BUNDLE_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
-    return 0;
+    return RunBundleBenchmarksInHost(argc, argv);
 }

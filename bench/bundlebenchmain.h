@@ -10,9 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-inline int RunBundleBenchmarks(int argc, char** argv)
+// Without an application of the benchmark's own: for a benchmark whose plug-in makes one.
+inline int RunBundleBenchmarksInHost(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
                                      QStringLiteral(KT_BUNDLE_DIR));
@@ -21,4 +21,10 @@ inline int RunBundleBenchmarks(int argc, char** argv)
     benchmark::Shutdown();
     KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
     return 0;
+}
+
+inline int RunBundleBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return RunBundleBenchmarksInHost(argc, argv);
 }
