@@ -1,5 +1,6 @@
 #include "compihxinitialise.h"
 
+#include "addondescriptor.h"
 #include "appserver.h"
 #include "compihxeventfilter.h"
 #include "compipersiststream.h"
@@ -17,6 +18,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QList>
+#include <QMdiArea>
 #include <QRecursiveMutex>
 #include <QTimer>
 #include <QWidget>
@@ -82,7 +84,7 @@ private:
 
 // The add-on list and whether the add-ons have been initialised.
 struct TCompIHXInitialisePrivate {
-    QList<QObject*> addOns;
+    QList<TAddOnDescriptor*> addOns;
     bool addOnsInitialised = false;
 };
 
@@ -389,6 +391,18 @@ void CompIHXInitialise::forceUpdatePortInformationForAll()
         if (*it)
             (*it)->updatePortInformation();
 }
+
+QList<TAddOnDescriptor*>& CompIHXInitialise::modules()
+{
+    return m_private->addOns;
+}
+
+// ---- not built yet: placeholders so that the library links ----
+QMdiArea* CompIHXInitialise::workspace(QWidget*) { return m_workspace.data(); }
+QMdiArea* CompIHXInitialise::currentWorkspace() const { return m_workspace.data(); }
+void CompIHXInitialise::createUIElements(CUserInterfaceServer*) {}
+void CompIHXInitialise::createEditorByCLSID(unsigned, bool, const QUuid&, int, QWidget**, CUserInterfaceServer*, const QRect*) {}
+void CompIHXInitialise::doNotifyAboutUIEvent(unsigned) {}
 
 bool CompIHXInitialise::addOnsInitialised() const
 {

@@ -6,13 +6,19 @@
 
 #include "componentobject.h"
 
+#include <QList>
 #include <QObject>
+#include <QMdiArea>
 #include <QPointer>
 
 #include <memory>
 #include <vector>
 
 class IMemAPI;
+class QMdiArea;
+class QRect;
+class QUuid;
+struct TAddOnDescriptor;
 class QRecursiveMutex;
 class QWidget;
 class CompIHXNotificationSink;
@@ -67,8 +73,24 @@ public:
     bool firstShowing() const { return m_firstShowing != 0; }
     void setFirstShowing(bool first) { m_firstShowing = first ? 1 : 0; }
 
+    // The add-ons found at construction, in discovery order (the list, not a copy).
+    QList<TAddOnDescriptor*>& modules();
     bool addOnsInitialised() const;
+    // Initialises every add-on with the console and the client services, once: the first call
+    // that finds a console does it.
     void initializeAddOnModules(CUserInterfaceServer* server);
+
+    // The workspace of the editor windows: created in `parent` on the first call, moved into
+    // `parent` (or kept hidden under the server's step parent when it is null) afterwards.
+    QMdiArea* workspace(QWidget* parent);
+    QMdiArea* currentWorkspace() const;
+    // The menus of the add-ons' editor descriptions, the Windows menu, then UI event 0.
+    void createUIElements(CUserInterfaceServer* server);
+    // Opens editors of the add-ons of a module (every add-on's default editors when it is null).
+    void createEditorByCLSID(unsigned flags, bool show, const QUuid& module, int editorId,
+                             QWidget** out, CUserInterfaceServer* server, const QRect* rect);
+    // UI event to every add-on and the console: 0 interface built, 1 removed, 2 windows reopened.
+    void doNotifyAboutUIEvent(unsigned code);
 
     // A project load that the host asked for before connecting reaches the GUI thread ahead of
     // the connection: the stream is kept (with a reference) and read once the connection has
@@ -96,7 +118,7 @@ private:
     TCompIHXInitialisePrivate* m_private = nullptr;
     EditorIPrefsQuery* m_preferences = nullptr;
     QPointer<CUserInterfaceServer> m_userInterface;
-    QPointer<QWidget> m_workspace;
+    QPointer<QMdiArea> m_workspace;
     int32_t m_pageWidth = -1;
     int32_t m_pageHeight = -1;
     uint8_t m_firstShowing = 1;
