@@ -41,7 +41,7 @@ public:
     QVariant privateState;
 };
 
-class TTestAddOn : public IGenericEditorPluginInterface {
+class TTestAddOn final : public IGenericEditorPluginInterface {
 public:
     // One editor: its description (copied into every description handed out) and what its
     // window looks like.
