@@ -1,10 +1,14 @@
 #include "compipropertypage.h"
 
 #include "compihxinitialise.h"
+#include "foreignwindowwrapper.h"
+#include "imemapi.h"
 #include "marshallers.h"
 #include "userinterfaceserver.h"
 
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QWidget>
 
 const Z_GUID CompIPropertyPage::guid(0x45806605, 0x59E1, 0x7741, 0x9E, 0x37, 0xA0, 0x44, 0xC0, 0x47,
@@ -37,7 +41,31 @@ HRESULT CompIPropertyPage::Activate(void** window, const tagRECT* rectangle, boo
         TSimpleMarshaller::post(new IPropertyPage_Activate_params(this, window, rectangle));
         return KtResult::Ok;
     }
-    // The window wrapper, the workspace and the menus are not made yet.
+    if (!m_component || m_windowWrapper || !rectangle)
+        return KtResult::Ok;
+
+    const QPoint position(rectangle->left, rectangle->top);
+    const QSize size(rectangle->right - rectangle->left, rectangle->bottom - rectangle->top);
+    auto* wrapper = new CForeignWindowWrapper(WindowRef(window), &position, &size);
+    // Inside a native host window the wrapper takes its place from the handle. Without one (no
+    // window given, or a window of this process's Qt) it is a window or child widget of its own
+    // and takes the rectangle itself.
+    if (!wrapper->hostWindow())
+        wrapper->setGeometry(QRect(position, size));
+    m_windowWrapper = wrapper;
+
+    auto* mainWindow = qobject_cast<QMainWindow*>(m_windowWrapper.data());
+    CUserInterfaceServer* server = ui();
+    if (!mainWindow || !m_component || !server)
+        return KtResult::Ok;
+    QMdiArea* workspace = m_component->workspace(mainWindow);
+    if (workspace)
+        mainWindow->setCentralWidget(workspace);
+    server->UI_assignContext(mainWindow->menuBar(), workspace);
+    m_component->createUIElements(server);
+    mainWindow->show();
+    if (workspace)
+        workspace->show();
     return KtResult::Ok;
 }
 
@@ -82,6 +110,8 @@ HRESULT CompIPropertyPage::Show(uint32_t command)
     case 1:
     case 5:
         m_windowWrapper->show();
+        if (CUserInterfaceServer* server = ui())
+            server->UI_loadUIState();
         return KtResult::Ok;
     case 0:
         m_windowWrapper->hide();
@@ -103,7 +133,10 @@ HRESULT CompIPropertyPage::Move(const tagRECT* rectangle)
     const int height = rectangle->bottom - rectangle->top;
     if (m_component)
         m_component->setPageSize(width, height);
-    if (m_windowWrapper)
+    // The wrapper's own resize also resizes the window it sits in inside the host window.
+    if (auto* wrapper = qobject_cast<CForeignWindowWrapper*>(m_windowWrapper.data()))
+        wrapper->resize(width, height);
+    else if (m_windowWrapper)
         m_windowWrapper->resize(width, height);
     return KtResult::Ok;
 }
@@ -128,6 +161,11 @@ HRESULT CompIPropertyPage::TranslateAccelerator(void**)
     return KtResult::NotImplemented;
 }
 
+QWidget* CompIPropertyPage::windowWrapper() const
+{
+    return m_windowWrapper.data();
+}
+
 CUserInterfaceServer* CompIPropertyPage::ui() const
 {
     return m_component ? m_component->userInterfaceServer() : nullptr;
@@ -136,7 +174,7 @@ CUserInterfaceServer* CompIPropertyPage::ui() const
 void CompIPropertyPage::removeUI()
 {
     if (!NS_Utilities::mainThreadRunning()) {
-        TSimpleMarshaller::post(new IPropertyPage_removeUI_params(this));
+        TSimpleMarshaller::postSelfDeleting(new IPropertyPage_removeUI_params(this));
         return;
     }
     do_removeUI();
@@ -146,17 +184,50 @@ void CompIPropertyPage::removeUI()
 
 void CompIPropertyPage::do_removeUI()
 {
-    if (!NS_Utilities::mainThreadRunning() || m_busy || !m_windowWrapper)
+    if (!NS_Utilities::mainThreadRunning())
         return;
-    m_busy = 1;
-    m_windowWrapper->hide();
-    m_busy = 0;
+    if (m_busy == 0) {
+        if (!m_windowWrapper)
+            return;
+        m_busy = 1;
+        IMemAPI* console = m_component ? m_component->console() : nullptr;
+        if (console)
+            console->MAPI_setIgnoreIntermediateChanges(true);
+        m_windowWrapper->hide();
+        // Each step asks for the server again: a step may take it away.
+        if (ui())
+            ui()->destroyHiddenWindows();
+        if (ui())
+            ui()->UI_saveUIState();
+        if (ui())
+            ui()->doCloseAllWindows();
+        if (ui())
+            ui()->UI_assignContext(nullptr, nullptr);
+        if (m_component) {
+            m_component->doNotifyAboutUIEvent(1);
+            m_component->workspace(nullptr);
+            // The console may have come or gone meanwhile: ask again.
+            if (IMemAPI* now = m_component->console())
+                now->MAPI_setIgnoreIntermediateChanges(false);
+        }
+        m_busy = 0;
+    }
+    // A nested removal (a widget destroyed during the one above) only detaches.
+    auto* wrapper = qobject_cast<CForeignWindowWrapper*>(m_windowWrapper.data());
+    if (wrapper && wrapper->hostWindow())
+        wrapper->mySetParent(0, nullptr, nullptr, false);
 }
 
 void CompIPropertyPage::Destroy_CompIPropertyPage()
 {
+    // Off the GUI thread the removal is posted, and its record holds a reference: the page goes
+    // when that has run, on the GUI thread, which comes back here. The page is not touched
+    // after posting, since the GUI thread may already have run the record and deleted it.
+    if (!NS_Utilities::mainThreadRunning()) {
+        removeUI();
+        return;
+    }
     removeUI();
-    // A removal posted from a host thread holds a reference: the page goes when it has run.
     if (referenceCount() != 0)
         return;
     delete this;

@@ -1,8 +1,9 @@
 #pragma once
-// The property page through which the host shows the editor inside a window of its own. So far
-// it reports its size and takes the main component; the window, the workspace and the menus
-// build on it. Operations that touch the user interface run on the GUI thread: from a host
-// thread they are posted there and answer 0 at once.
+// The property page through which the host shows the editor inside a window of its own: it wraps
+// the host window in a Qt main window whose central widget is the workspace of the editor
+// windows, with the menu bar built from the add-ons; deactivation keeps the window layout in
+// memory and detaches from the host window. Operations that touch the user interface run on the
+// GUI thread: from a host thread they are posted there and answer 0 at once.
 
 #include "componentobject.h"
 
@@ -33,6 +34,8 @@ public:
 
     CUserInterfaceServer* ui() const;
     CompIHXInitialise* component() const { return m_component; }
+    // The CForeignWindowWrapper while the page is active, else null.
+    QWidget* windowWrapper() const;
     void removeUI();
     void do_removeUI();
 

@@ -31,6 +31,14 @@ public:
         record->statusCode(true);
     }
 
+    // Posts a record that deletes itself once its call has run. The poster does not touch it
+    // afterwards: the GUI thread may already have run and deleted it.
+    template <class Record>
+    static void postSelfDeleting(Record* record)
+    {
+        postEvent(record, &Record::marshall);
+    }
+
 protected:
     static void postEvent(QObject* record, void (*marshall)(QObject*));
 

@@ -1,0 +1,357 @@
+// The property page in its life: activation wraps the host window with the workspace and the
+// menus, Show and Move act on that window, deactivation removes everything and forgets the
+// component, and host threads reach all of it through posted calls.
+
+#include "appserver.h"
+#include "foreignwindowwrapper.h"
+#include "guithreadcall.h"
+#include "pagerig.h"
+#include "userinterfaceserver.h"
+
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+// A native window handle that no widget of this process has: under the offscreen platform the
+// wrapper's inner window then is an ordinary top-level window.
+constexpr WindowRef kHostWindow = 0x7A000002;
+constexpr tagRECT kRectangle{20, 30, 20 + 996, 30 + 716};
+
+CForeignWindowWrapper* wrapperOf(const PageRig& rig)
+{
+    return qobject_cast<CForeignWindowWrapper*>(rig.page->windowWrapper());
+}
+
+// The two kinds of activation: inside a native host window, and without one.
+void addWindowRows()
+{
+    QTest::addColumn<bool>("nativeWindow");
+    QTest::newRow("inside a native host window") << true;
+    QTest::newRow("without a host window") << false;
+}
+
+// Whether the user-interface server's side of the activation has been built: the page then
+// finds a workspace to place.
+bool serverBuilt(const PageRig& rig)
+{
+    return rig.component->currentWorkspace() != nullptr;
+}
+
+} // namespace
+
+class TestPropertyPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CAppServer::Instance(); }
+
+    void activationPlacesWorkspaceAndMenuBar_data();
+    void activationPlacesWorkspaceAndMenuBar();
+    void activationNeedsComponentRectangleAndNoLiveWindow();
+    void showCommands_data();
+    void showCommands();
+    void moveResizesAndKeepsThePosition_data();
+    void moveResizesAndKeepsThePosition();
+    void deactivationForgetsTheComponentUntilSetObjects();
+    void nestedRemovalOnlyDetaches();
+    void pageWithoutConsoleStaysConsistent();
+    void hostThreadCallsRunLaterOnTheGuiThread();
+    void finalReleaseFromAHostThreadRemovesTheActivePageLater();
+    void finalReleasesFromHostThreadsWhileTheGuiThreadRuns();
+};
+
+void TestPropertyPage::activationPlacesWorkspaceAndMenuBar_data()
+{
+    addWindowRows();
+}
+
+void TestPropertyPage::activationPlacesWorkspaceAndMenuBar()
+{
+    QFETCH(bool, nativeWindow);
+    PageRig rig(true);
+    QCOMPARE(rig.activate(nativeWindow ? kHostWindow : 0, kRectangle), KtResult::Ok);
+    CForeignWindowWrapper* wrapper = wrapperOf(rig);
+    QVERIFY(wrapper);
+    QVERIFY(wrapper->isVisible());
+    QCOMPARE(wrapper->hostWindow(), nativeWindow ? kHostWindow : 0);
+    QCOMPARE(wrapper->size(), QSize(996, 716));
+    if (nativeWindow) {
+        QVERIFY(wrapper->innerWindow());
+        QCOMPARE(wrapper->parentWidget(), wrapper->innerWindow());
+        QCOMPARE(wrapper->innerWindow()->size(), QSize(996, 716));
+    } else {
+        // A window of its own where the rectangle says.
+        QVERIFY(wrapper->isWindow());
+        QCOMPARE(wrapper->pos(), QPoint(20, 30));
+    }
+    if (!serverBuilt(rig))
+        QSKIP("the user-interface server makes no workspace on this branch yet");
+    QMdiArea* workspace = rig.component->currentWorkspace();
+    QCOMPARE(wrapper->centralWidget(), workspace);
+    QVERIFY(workspace->isVisible());
+    CUserInterfaceServer* server = rig.page->ui();
+    QCOMPARE(server->workspace(), workspace);
+    QCOMPARE(server->menuData(), wrapper->menuBar());
+    // At least the Windows menu.
+    QVERIFY(!wrapper->menuBar()->actions().isEmpty());
+}
+
+void TestPropertyPage::activationNeedsComponentRectangleAndNoLiveWindow()
+{
+    PageRig rig(true);
+    QCOMPARE(rig.page->Activate(nullptr, nullptr, false), KtResult::Ok);
+    QVERIFY(!rig.page->windowWrapper());
+
+    QCOMPARE(rig.activate(0, kRectangle), KtResult::Ok);
+    QPointer<QWidget> first = rig.page->windowWrapper();
+    QVERIFY(first);
+    // A second activation while the window lives keeps it.
+    QCOMPARE(rig.activate(0, tagRECT{0, 0, 300, 200}), KtResult::Ok);
+    QCOMPARE(rig.page->windowWrapper(), first.data());
+    QCOMPARE(first->size(), QSize(996, 716));
+
+    // A page that was never given a component makes no window.
+    auto* lonely = static_cast<CompIPropertyPage*>(
+        static_cast<IPropertyPage*>(MyFactoryFunction(nullptr, pageType())));
+    QCOMPARE(lonely->Activate(nullptr, &kRectangle, false), KtResult::Ok);
+    QVERIFY(!lonely->windowWrapper());
+    QCOMPARE(lonely->Show(1), KtResult::Unexpected);
+    lonely->Release();
+}
+
+void TestPropertyPage::showCommands_data()
+{
+    QTest::addColumn<uint>("command");
+    QTest::addColumn<HRESULT>("result");
+    QTest::addColumn<bool>("visible");
+    // The page starts hidden for each row, except where the row shows a hidden page.
+    QTest::newRow("1 shows") << 1u << KtResult::Ok << true;
+    QTest::newRow("5 shows as 1 does") << 5u << KtResult::Ok << true;
+    QTest::newRow("0 hides") << 0u << KtResult::Ok << false;
+    QTest::newRow("2 is unknown") << 2u << KtResult::InvalidArgument << false;
+}
+
+void TestPropertyPage::showCommands()
+{
+    QFETCH(uint, command);
+    QFETCH(HRESULT, result);
+    QFETCH(bool, visible);
+    PageRig rig(true);
+    QCOMPARE(rig.page->Show(command), KtResult::Unexpected);
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QCOMPARE(rig.page->Show(0), KtResult::Ok);
+    QVERIFY(!rig.page->windowWrapper()->isVisible());
+    QCOMPARE(rig.page->Show(command), result);
+    QCOMPARE(rig.page->windowWrapper()->isVisible(), visible);
+}
+
+void TestPropertyPage::moveResizesAndKeepsThePosition_data()
+{
+    addWindowRows();
+}
+
+void TestPropertyPage::moveResizesAndKeepsThePosition()
+{
+    QFETCH(bool, nativeWindow);
+    PageRig rig(true);
+    QCOMPARE(rig.activate(nativeWindow ? kHostWindow : 0, kRectangle), KtResult::Ok);
+    CForeignWindowWrapper* wrapper = wrapperOf(rig);
+    const QPoint position = wrapper->pos();
+    const QPoint innerPosition = nativeWindow ? wrapper->innerWindow()->pos() : QPoint();
+
+    const tagRECT moved{100, 50, 1100, 850};
+    QCOMPARE(rig.page->Move(&moved), KtResult::Ok);
+    QCOMPARE(wrapper->size(), QSize(1000, 800));
+    QCOMPARE(wrapper->pos(), position);
+    if (nativeWindow) {
+        // The window inside the host window grows with the wrapper.
+        QCOMPARE(wrapper->innerWindow()->size(), QSize(1000, 800));
+        QCOMPARE(wrapper->innerWindow()->pos(), innerPosition);
+    }
+    tagPROPPAGEINFO info{};
+    QCOMPARE(rig.page->GetPageInfo(&info), KtResult::Ok);
+    QCOMPARE(info.width, 1000);
+    QCOMPARE(info.height, 800);
+    std::free(info.title);
+    std::free(info.documentString);
+    std::free(info.helpFile);
+}
+
+void TestPropertyPage::deactivationForgetsTheComponentUntilSetObjects()
+{
+    PageRig rig(true);
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QPointer<QWidget> wrapper = rig.page->windowWrapper();
+    QPointer<QMdiArea> workspace = rig.component->currentWorkspace();
+
+    QCOMPARE(rig.page->Deactivate(), KtResult::Ok);
+    QVERIFY(!wrapper);
+    QVERIFY(!rig.page->component());
+    QCOMPARE(rig.page->ui(), nullptr);
+    // The server forgot the menu bar and the workspace, which outlives the window.
+    QCOMPARE(rig.component->userInterfaceServer()->menuData(), nullptr);
+    QCOMPARE(rig.component->userInterfaceServer()->workspace(), nullptr);
+    QCOMPARE(bool(workspace), serverBuilt(rig));
+
+    // Without a new SetObjects nothing happens.
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QVERIFY(!rig.page->windowWrapper());
+    QCOMPARE(rig.page->Show(1), KtResult::Unexpected);
+
+    rig.setObjects();
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    CForeignWindowWrapper* again = wrapperOf(rig);
+    QVERIFY(again);
+    QCOMPARE(again->hostWindow(), kHostWindow);
+    QCOMPARE(rig.page->Show(1), KtResult::Ok);
+    if (!serverBuilt(rig))
+        QSKIP("the user-interface server makes no workspace on this branch yet");
+    // The same workspace comes back, and the menus are built again in the new menu bar.
+    QCOMPARE(rig.component->currentWorkspace(), workspace.data());
+    QCOMPARE(again->centralWidget(), workspace.data());
+    QCOMPARE(rig.component->userInterfaceServer()->menuData(), again->menuBar());
+    QVERIFY(!again->menuBar()->actions().isEmpty());
+}
+
+void TestPropertyPage::nestedRemovalOnlyDetaches()
+{
+    PageRig rig(true);
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    CForeignWindowWrapper* wrapper = wrapperOf(rig);
+    // Hiding is a step of the removal; a removal started from there finds the page busy.
+    WindowRef hostWindowAfterNested = -1;
+    bool wrapperAliveAfterNested = false;
+    QPointer<CForeignWindowWrapper> guard = wrapper;
+    QObject::connect(wrapper, &CForeignWindowWrapper::aboutToHide, wrapper, [&] {
+        rig.page->do_removeUI();
+        hostWindowAfterNested = guard ? guard->hostWindow() : -1;
+        wrapperAliveAfterNested = guard && rig.page->component();
+    });
+    rig.page->do_removeUI();
+    QCOMPARE(hostWindowAfterNested, WindowRef(0));
+    QVERIFY(wrapperAliveAfterNested);
+    // The outer removal ran to its end: detached, hidden, the wrapper still there for removeUI.
+    QVERIFY(guard);
+    QVERIFY(!guard->isVisible());
+    QCOMPARE(rig.component->userInterfaceServer()->menuData(), nullptr);
+    rig.page->removeUI();
+    QVERIFY(!guard);
+}
+
+void TestPropertyPage::pageWithoutConsoleStaysConsistent()
+{
+    PageRig rig(false);
+    QVERIFY(!rig.component->console());
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QVERIFY(wrapperOf(rig));
+    QCOMPARE(rig.page->Show(1), KtResult::Ok);
+    const tagRECT moved{0, 0, 640, 480};
+    QCOMPARE(rig.page->Move(&moved), KtResult::Ok);
+    QCOMPARE(wrapperOf(rig)->size(), QSize(640, 480));
+    QCOMPARE(rig.page->Show(0), KtResult::Ok);
+    QCOMPARE(rig.page->Show(5), KtResult::Ok);
+    QCOMPARE(rig.page->Deactivate(), KtResult::Ok);
+    QVERIFY(!rig.page->windowWrapper());
+    QVERIFY(!rig.page->component());
+    QCOMPARE(rig.component->userInterfaceServer()->menuData(), nullptr);
+
+    // Once connected, the same page and component work as usual.
+    QCOMPARE(rig.connect(), KtResult::Ok);
+    rig.setObjects();
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QCOMPARE(rig.page->Show(1), KtResult::Ok);
+    QVERIFY(rig.page->windowWrapper()->isVisible());
+    // The moved size stays the component's; the new window takes the activation's rectangle.
+    QCOMPARE(rig.component->pageWidth(), 640);
+    QCOMPARE(wrapperOf(rig)->size(), QSize(996, 716));
+}
+
+void TestPropertyPage::hostThreadCallsRunLaterOnTheGuiThread()
+{
+    PageRig rig(true);
+    HRESULT results[3] = {-1, -1, -1};
+    std::thread host([&] {
+        results[0] = rig.activate(kHostWindow, kRectangle);
+        results[1] = rig.page->Show(1);
+        const tagRECT moved{0, 0, 800, 600};
+        results[2] = rig.page->Move(&moved);
+    });
+    host.join();
+    QCOMPARE(results[0], KtResult::Ok);
+    QCOMPARE(results[1], KtResult::Ok);
+    QCOMPARE(results[2], KtResult::Ok);
+    QVERIFY(!rig.page->windowWrapper());
+
+    QCoreApplication::processEvents();
+    QVERIFY(wrapperOf(rig));
+    QVERIFY(rig.page->windowWrapper()->isVisible());
+    QCOMPARE(rig.page->windowWrapper()->size(), QSize(800, 600));
+
+    QPointer<QWidget> wrapper = rig.page->windowWrapper();
+    std::thread deactivation([&] { results[0] = rig.page->Deactivate(); });
+    deactivation.join();
+    QCOMPARE(results[0], KtResult::Ok);
+    QVERIFY(wrapper);
+    QCoreApplication::processEvents();
+    QVERIFY(!wrapper);
+    QVERIFY(!rig.page->component());
+}
+
+void TestPropertyPage::finalReleaseFromAHostThreadRemovesTheActivePageLater()
+{
+    PageRig rig(true);
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QPointer<QWidget> wrapper = rig.page->windowWrapper();
+    const int before = NS_Shell::liveObjects();
+    CompIPropertyPage* page = std::exchange(rig.page, nullptr);
+    ULONG left = 1;
+    std::thread host([&] { left = page->Release(); });
+    host.join();
+    QCOMPARE(left, ULONG(0));
+    // The release returned before anything of the user interface went.
+    QVERIFY(wrapper);
+    QVERIFY(wrapper->isVisible());
+    QCOMPARE(NS_Shell::liveObjects(), before);
+    QCoreApplication::processEvents();
+    QVERIFY(!wrapper);
+    QCOMPARE(NS_Shell::liveObjects(), before - 1);
+    QCOMPARE(rig.component->userInterfaceServer()->menuData(), nullptr);
+}
+
+void TestPropertyPage::finalReleasesFromHostThreadsWhileTheGuiThreadRuns()
+{
+    // The GUI thread runs the posted removal, and with it the page's deletion, while the host
+    // thread is still returning from its release: the host thread must not touch the page (or
+    // the removal's record) once it has posted the removal.
+    PageRig rig(true);
+    const int before = NS_Shell::liveObjects();
+    constexpr int kPages = 200;
+    std::vector<CompIPropertyPage*> pages;
+    for (int i = 0; i < kPages; ++i) {
+        pages.push_back(static_cast<CompIPropertyPage*>(
+            static_cast<IPropertyPage*>(MyFactoryFunction(nullptr, pageType()))));
+        IUnknown* objects[] = {static_cast<IHXInitialise*>(rig.component)};
+        pages.back()->SetObjects(1, objects);
+    }
+    QCOMPARE(NS_Shell::liveObjects(), before + kPages);
+    std::atomic<bool> released{false};
+    std::thread host([&] {
+        for (CompIPropertyPage* page : pages) {
+            page->Deactivate();
+            page->Release();
+        }
+        released = true;
+    });
+    while (!released)
+        QCoreApplication::processEvents();
+    host.join();
+    QCoreApplication::processEvents();
+    QVERIFY(disposalFinished(before));
+}
+
+QTEST_MAIN(TestPropertyPage)
+#include "tst_propertypage.moc"
