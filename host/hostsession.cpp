@@ -46,6 +46,28 @@ std::optional<PortTableEntry> onlyPort(CHostMidi& midi, bool output, std::string
     return only;
 }
 
+// Whether the plug-in's Qt will draw on the X server that DISPLAY names: its platform is xcb,
+// chosen by QT_QPA_PLATFORM or by default.
+bool pluginDrawsOnX()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
+}
+
+std::string asciiOf(const char16_t* text)
+{
+    std::string ascii;
+    for (size_t i = 0; text && text[i]; ++i)
+        ascii.push_back(char(text[i] < 0x80 ? text[i] : '?'));
+    return ascii;
+}
+
+// How long the host waits for the plug-in to leave its window once the page is deactivated.
+constexpr std::chrono::milliseconds kWindowLeaveLimit{10000};
+
 } // namespace
 
 CHostSession::CHostSession(Options options, Printer print)
@@ -91,7 +113,9 @@ bool CHostSession::run()
         if (connect()) {
             awaitProjectLoad();
             recall();
+            activatePage();
             keepRunning();
+            deactivatePage();
             saveProject();
         }
     }
@@ -340,10 +364,98 @@ bool CHostSession::recall()
     return report("recall result", *m_recallResult, *m_recallResult == 0);
 }
 
+bool CHostSession::activatePage()
+{
+    if (!m_options.showPage || !m_connected)
+        return true;
+    std::string error;
+    IUnknown* object = m_loader.create(kIID_IPropertyPage, &error);
+    if (!object)
+        return fail(error);
+    void* asked = nullptr;
+    const HRESULT found = object->QueryInterface(kIID_IPropertyPage, &asked);
+    object->Release();
+    if (!report("QueryInterface(IPropertyPage)", found, found == 0 && asked))
+        return false;
+    m_page = static_cast<IPropertyPage*>(asked);
+    IUnknown* objects[] = {m_component};
+    const HRESULT handed = callOnHostThread([&] { return m_page->SetObjects(1, objects); });
+    if (!report("IPropertyPage::SetObjects from a host thread", handed, handed == 0))
+        return false;
+    tagPROPPAGEINFO info{};
+    const HRESULT described = m_page->GetPageInfo(&info);
+    const std::string title = asciiOf(info.title);
+    const int width = info.width;
+    const int height = info.height;
+    std::free(info.title);
+    std::free(info.documentString);
+    std::free(info.helpFile);
+    if (!report("IPropertyPage::GetPageInfo", described,
+                described == 0 && width > 0 && height > 0,
+                "\"" + title + "\", " + std::to_string(width) + " x " + std::to_string(height)))
+        return false;
+
+    std::string why = "the plug-in does not draw on an X server";
+    if (pluginDrawsOnX())
+        m_window = KtPlatform::HostWindow::open(title, width, height, &why);
+    if (m_window)
+        m_print("window: " + std::to_string(m_window->id()) + ", " + std::to_string(width) + " x "
+                + std::to_string(height) + ", on display " + std::getenv("DISPLAY"));
+    else
+        m_print("window: none (" + why + "); the page makes a window of its own");
+    void** handle = reinterpret_cast<void**>(m_window ? m_window->id() : 0);
+    const tagRECT rectangle{0, 0, width, height};
+    const HRESULT activated =
+        callOnHostThread([&] { return m_page->Activate(handle, &rectangle, false); });
+    if (!report("IPropertyPage::Activate from a host thread", activated, activated == 0))
+        return false;
+    const HRESULT shown = callOnHostThread([&] { return m_page->Show(1); });
+    return report("IPropertyPage::Show(1) from a host thread", shown, shown == 0);
+}
+
 bool CHostSession::keepRunning()
 {
-    runMainLoopUntil([] { return false; }, m_options.settle);
+    if (!m_window) {
+        runMainLoopUntil([this] { return stopRequested(); }, m_options.settle);
+        return true;
+    }
+    m_print("running until the window is closed");
+    runMainLoopUntil(
+        [this] {
+            int width = 0, height = 0;
+            if (m_page && m_window->takeNewSize(&width, &height)) {
+                const tagRECT rectangle{0, 0, width, height};
+                callOnHostThread([&] { return m_page->Move(&rectangle); });
+            }
+            return m_window->closeRequested() || stopRequested();
+        },
+        std::chrono::milliseconds::max());
+    m_print(m_window->closeRequested() ? "window closed" : "stopped");
     return true;
+}
+
+bool CHostSession::deactivatePage()
+{
+    if (!m_page)
+        return true;
+    IPropertyPage* page = std::exchange(m_page, nullptr);
+    const HRESULT deactivated = callOnHostThread([page] { return page->Deactivate(); });
+    report("IPropertyPage::Deactivate from a host thread", deactivated, deactivated == 0);
+    // A call the page posted to its GUI thread holds it until that call has run.
+    const ULONG left = callOnHostThread([page] { return page->Release(); });
+    m_print("final Release of the property page from a host thread: "
+            + (left == 0 ? std::string("no references left")
+                         : std::to_string(left) + " held by its posted calls"));
+    // The plug-in removes its user interface on its GUI thread, this thread: the main loop runs
+    // until it has left the host's window, which goes only then.
+    if (m_window) {
+        KtPlatform::HostWindow* window = m_window.get();
+        if (!runMainLoopUntil([window] { return !window->hasChildren(); }, kWindowLeaveLimit))
+            fail("the plug-in did not leave the host's window within "
+                 + std::to_string(kWindowLeaveLimit.count()) + " ms");
+        m_window.reset();
+    }
+    return !failed();
 }
 
 bool CHostSession::saveProject()
@@ -378,6 +490,7 @@ bool CHostSession::finish()
     if (m_finished)
         return !failed();
     m_finished = true;
+    deactivatePage();
     if (m_loadStream) {
         m_loadStream->Release();
         m_loadStream = nullptr;

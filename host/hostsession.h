@@ -6,6 +6,12 @@
 // from a host thread into the file, HXDisconnect, the final release from a host thread and the
 // library unloaded. Each step is printed with its result code.
 //
+// The property page: once connected, the host makes the page through the factory, hands it the
+// main component and activates and shows it from host threads. Under an X server that the
+// plug-in's Qt draws on, the page lives in a window of the host's own, and the session runs until
+// that window is closed; elsewhere the page makes a window of its own and the session runs for
+// the settle time. The page is deactivated and released before the project is saved.
+//
 // Total recall: the host asks the plug-in for its recall features, calls HXRecall from a host
 // thread with its progress handler and prints the progress and the result. The plug-in selects
 // its ports from its project; without a project and with one port each way, the session gives it
@@ -17,6 +23,8 @@
 #include "hoststream.h"
 #include "pluginloader.h"
 #include "projectfile.h"
+
+#include "hostwindow.h"
 
 #include <chrono>
 #include <functional>
@@ -47,6 +55,11 @@ public:
         // Empty for none, else "upload:FEATURE" or "download:FEATURE" with a feature name the
         // plug-in offers ("All", "Current", ...).
         std::string recall;
+        // Whether the session shows the plug-in's property page.
+        bool showPage = true;
+        // Asked while the session runs: true ends it early, as a closed window does (the
+        // program's interrupt).
+        std::function<bool()> stopRequested;
     };
     using Printer = std::function<void(const std::string&)>;
 
@@ -66,7 +79,9 @@ public:
     bool awaitProjectLoad();  // the main loop runs until the plug-in has read the project
     bool choosePorts();       // without a project: the backend's only ports, before HXConnect
     bool recall();            // total recall from a host thread, progress and result printed
-    bool keepRunning();       // the main loop runs for the settle time
+    bool activatePage();      // the page made, handed the component, activated and shown
+    bool keepRunning();       // the main loop runs until the window is closed, else for the settle time
+    bool deactivatePage();    // Deactivate and final release of the page from host threads
     bool saveProject();       // IsDirty, Save from a host thread, the file replaced atomically
     bool finish();            // HXDisconnect, final release from a host thread, unload
 
@@ -78,6 +93,9 @@ public:
     IPersistStream* persistence() const { return m_persistence; }
     CHostDocument* document() const { return m_document; }
     CHostMidi* midi() const { return m_midi; }
+    IPropertyPage* page() const { return m_page; }
+    // The host's own window while the page is shown in it, else null.
+    KtPlatform::HostWindow* window() const { return m_window.get(); }
     CPlugInLoader& loader() { return m_loader; }
     // The result the plug-in reported at the end of the recall, once it has.
     std::optional<HRESULT> recallResult() const { return m_recallResult; }
@@ -87,6 +105,7 @@ private:
     bool report(const std::string& step, HRESULT result, bool ok, const std::string& detail = {});
     bool fail(const std::string& message);
     bool startMidi();
+    bool stopRequested() const { return m_options.stopRequested && m_options.stopRequested(); }
     void finishMidi();
 
     Options m_options;
@@ -97,6 +116,8 @@ private:
     CHostMidi* m_midi = nullptr;
     IHXInitialise* m_component = nullptr;
     IPersistStream* m_persistence = nullptr;
+    IPropertyPage* m_page = nullptr;
+    std::unique_ptr<KtPlatform::HostWindow> m_window;
     CHostStream* m_loadStream = nullptr;     // the project being loaded, until it has been read
     bool m_loadingPortChoice = false;        // m_loadStream only names the ports
     std::optional<HRESULT> m_recallResult;

@@ -1,7 +1,9 @@
 // The host program: a main thread that runs the host's own event loop, without Qt of its own. It
 // loads the editor's shell library only through the platform's plug-in factory, connects the
 // plug-in, keeps its state in a project file and releases and unloads it again; the plug-in's Qt
-// runs inside it, pumped by the main loop.
+// runs inside it, pumped by the main loop. Under an X server it shows the editor in a window of
+// its own and runs until that window is closed; an interrupt (Ctrl+C, SIGTERM) ends the session
+// in the same orderly way.
 //
 //   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim|alsa[:CLIENT:PORT]]
 //              [--recall upload|download:FEATURE] [--script FILE]
@@ -9,6 +11,8 @@
 #include "corefoundation.h"
 #include "hostsession.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +21,13 @@
 namespace {
 
 constexpr const char* kSimulatorModuleName = "libkt5_7_host_simmidi.so";
+
+std::atomic<bool> s_interrupted{false};
+
+void onInterrupt(int)
+{
+    s_interrupted.store(true);
+}
 
 int usage(const char* program)
 {
@@ -106,6 +117,9 @@ int main(int argc, char** argv)
     options.midi = midi;
     options.simulatorModule = simulatorModulePath();
     options.definitionFolder = options.bundleFolder + "/Contents/KPEDITOR/KT5_7";
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    options.stopRequested = [] { return s_interrupted.load(); };
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("kt5_7_host: bundle %s\n", options.bundleFolder.c_str());

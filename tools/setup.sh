@@ -9,6 +9,8 @@ packages=(
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
   libasound2-dev
+  libxcb1-dev
+  xvfb xdotool
   clang libclang-rt-14-dev
   fonts-liberation2
 )

@@ -1,0 +1,224 @@
+#include "hostwindow.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace KtPlatform {
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+void setText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+             xcb_atom_t type, const std::string& text)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 8,
+                        uint32_t(text.size()), text.data());
+}
+
+// A connection to the display that DISPLAY names; null with the reason when there is none.
+xcb_connection_t* connect(int* screenNumber, std::string* why)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        if (why)
+            *why = "no display (DISPLAY is not set)";
+        return nullptr;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        if (why)
+            *why = std::string("the X server of display ") + display + " cannot be reached";
+        return nullptr;
+    }
+    return connection;
+}
+
+} // namespace
+
+struct HostWindow::Connection {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+    bool closing = false;
+    int width = 0;
+    int height = 0;
+    bool resized = false;
+
+    ~Connection()
+    {
+        if (!connection)
+            return;
+        if (window && !closing)
+            xcb_destroy_window(connection, window);
+        xcb_flush(connection);
+        xcb_disconnect(connection);
+    }
+};
+
+HostWindow::HostWindow(std::unique_ptr<Connection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+HostWindow::~HostWindow() = default;
+
+std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width, int height,
+                                             std::string* why)
+{
+    int screenNumber = 0;
+    auto state = std::make_unique<Connection>();
+    state->connection = connect(&screenNumber, why);
+    if (!state->connection)
+        return nullptr;
+    xcb_connection_t* connection = state->connection;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        if (why)
+            *why = "the X server has no screen " + std::to_string(screenNumber);
+        return nullptr;
+    }
+    const xcb_screen_t* screen = screens.data;
+
+    state->window = xcb_generate_id(connection);
+    state->width = width;
+    state->height = height;
+    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, state->window, screen->root, 0, 0,
+                      uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+
+    setText(connection, state->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+    setText(connection, state->window, internAtom(connection, "_NET_WM_NAME"),
+            internAtom(connection, "UTF8_STRING"), title);
+    // Instance and class, each zero-terminated.
+    const std::string windowClass("kt5_7_host\0Kt5_7_host\0", 22);
+    setText(connection, state->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, windowClass);
+    state->protocols = internAtom(connection, "WM_PROTOCOLS");
+    state->deleteWindow = internAtom(connection, "WM_DELETE_WINDOW");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, state->window, state->protocols,
+                        XCB_ATOM_ATOM, 32, 1, &state->deleteWindow);
+    xcb_map_window(connection, state->window);
+    xcb_flush(connection);
+    if (xcb_connection_has_error(connection)) {
+        if (why)
+            *why = "the X server refused the window";
+        return nullptr;
+    }
+    return std::unique_ptr<HostWindow>(new HostWindow(std::move(state)));
+}
+
+WindowRef HostWindow::id() const
+{
+    return WindowRef(m_connection->window);
+}
+
+void HostWindow::readEvents()
+{
+    Connection& state = *m_connection;
+    if (xcb_connection_has_error(state.connection)) {
+        state.closing = true;
+        return;
+    }
+    while (xcb_generic_event_t* event = xcb_poll_for_event(state.connection)) {
+        switch (event->response_type & 0x7F) {
+        case XCB_CLIENT_MESSAGE: {
+            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (message->window == state.window && message->type == state.protocols
+                && message->format == 32 && message->data.data32[0] == state.deleteWindow)
+                state.closing = true;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == state.window) {
+                state.closing = true;
+                state.window = 0;
+            }
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (configure->window == state.window
+                && (configure->width != state.width || configure->height != state.height)) {
+                state.width = configure->width;
+                state.height = configure->height;
+                state.resized = true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        std::free(event);
+    }
+}
+
+bool HostWindow::closeRequested()
+{
+    readEvents();
+    return m_connection->closing;
+}
+
+bool HostWindow::hasChildren() const
+{
+    const Connection& state = *m_connection;
+    if (!state.window || xcb_connection_has_error(state.connection))
+        return false;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(state.connection, xcb_query_tree(state.connection, state.window), nullptr);
+    const bool children = tree && tree->children_len > 0;
+    std::free(tree);
+    return children;
+}
+
+bool HostWindow::takeNewSize(int* width, int* height)
+{
+    readEvents();
+    if (!m_connection->resized)
+        return false;
+    m_connection->resized = false;
+    *width = m_connection->width;
+    *height = m_connection->height;
+    return true;
+}
+
+bool HostWindow::requestClose(WindowRef window, std::string* why)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = connect(&screenNumber, why);
+    if (!connection)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window);
+    message.type = internAtom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    // The reply is the round trip after which the server has the message; it also tells
+    // whether there is such a window.
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_window_t(window)), nullptr);
+    const bool known = geometry != nullptr;
+    std::free(geometry);
+    xcb_disconnect(connection);
+    if (!known && why)
+        *why = "there is no window " + std::to_string(window);
+    return known;
+}
+
+} // namespace KtPlatform

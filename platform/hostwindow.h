@@ -1,0 +1,47 @@
+#pragma once
+// The host program's own top-level window on the X server, into which it activates the plug-in's
+// property page. It talks to the X server over a connection of its own (the plug-in's Qt has
+// another), so the host needs no toolkit. One thread uses a window: the host's main thread.
+
+#include "eventloop.h"
+
+#include <memory>
+#include <string>
+
+namespace KtPlatform {
+
+class HostWindow {
+public:
+    // A mapped window with the title and size on the display that DISPLAY names; null when
+    // there is none to open it on (`why` then says so).
+    static std::unique_ptr<HostWindow> open(const std::string& title, int width, int height,
+                                            std::string* why);
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    // The X window's id, the handle the property page is activated with.
+    WindowRef id() const;
+
+    // Reads what the X server sent so far, without waiting: true once the window should go,
+    // because the window manager asked to close it (WM_DELETE_WINDOW), it was destroyed or the
+    // connection to the server broke.
+    bool closeRequested();
+    // Whether another window sits inside it (the plug-in's, while its page is active).
+    bool hasChildren() const;
+    // The window's size when it changed since the last call; false when it did not.
+    bool takeNewSize(int* width, int* height);
+
+    // Asks the window with the id to close as a window manager does, by sending it the
+    // WM_DELETE_WINDOW message of its protocols. For tools that drive the host under X.
+    static bool requestClose(WindowRef window, std::string* why);
+
+private:
+    struct Connection;
+    explicit HostWindow(std::unique_ptr<Connection> connection);
+    void readEvents();
+
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace KtPlatform
