@@ -218,6 +218,8 @@ inline TTestEditorWindow::TTestEditorWindow(TTestAddOn* addOn, int windowIndex,
                                             const QString& caption)
     : addOn(addOn), windowIndex(windowIndex)
 {
+    // Closing an editor window deletes it, unless the shell keeps it alive.
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
     setObjectName(QStringLiteral("testEditor%1").arg(windowIndex));
     auto* layout = new QVBoxLayout(this);
