@@ -46,18 +46,36 @@ void resizeInFrame(QMdiSubWindow* frame, QWidget* window, const QSize& size)
     frame->resize(size + decoration);
 }
 
+// A saved rectangle (frame corner, window size) whose frame would lie outside the workspace
+// area is brought back inside it.
+QRect clampedToArea(const QRect& rect, const QSize& decoration, const QSize& area)
+{
+    if (area.width() <= 0 || area.height() <= 0)
+        return rect;
+    QRect clamped = rect;
+    clamped.setWidth(std::clamp(rect.width(), 1, std::max(1, area.width() - decoration.width())));
+    clamped.setHeight(std::clamp(rect.height(), 1, std::max(1, area.height() - decoration.height())));
+    clamped.moveLeft(std::clamp(rect.left(), 0, area.width() - decoration.width() - clamped.width()));
+    clamped.moveTop(std::clamp(rect.top(), 0, area.height() - decoration.height() - clamped.height()));
+    if (clamped != rect)
+        qCInfo(lcShell) << "saved window rectangle" << rect << "lies outside the workspace; placed at"
+                        << clamped;
+    return clamped;
+}
+
 // Places a window that came into the workspace at a saved rectangle: its frame at the corner,
 // the window at the size; a rectangle at (0, 0) exactly filling the workspace maximizes it.
-void placeWindow(QWidget* window, const QRect& rect)
+void placeWindow(QWidget* window, const QRect& saved)
 {
     QMdiSubWindow* frame = frameOf(window);
     if (!frame) {
-        window->resize(rect.size());
+        window->resize(saved.size());
         return;
     }
-    frame->move(rect.topLeft());
     const QSize decoration = frame->size() - window->size();
     const QWidget* area = frame->parentWidget();
+    const QRect rect = area ? clampedToArea(saved, decoration, area->size()) : saved;
+    frame->move(rect.topLeft());
     if (rect.topLeft() == QPoint(0, 0) && area
         && area->width() == decoration.width() + rect.width()
         && area->height() == decoration.height() + rect.height()) {
@@ -65,20 +83,6 @@ void placeWindow(QWidget* window, const QRect& rect)
         return;
     }
     resizeInFrame(frame, window, rect.size());
-}
-
-// A saved rectangle that lies outside the workspace is brought back inside it.
-QRect clampedToWorkspace(QMdiArea* workspace, const QRect& rect)
-{
-    const QWidget* area = workspace ? workspace->viewport() : nullptr;
-    if (!area || area->width() <= 0 || area->height() <= 0)
-        return rect;
-    QRect clamped = rect;
-    clamped.setWidth(std::max(1, std::min(rect.width(), area->width())));
-    clamped.setHeight(std::max(1, std::min(rect.height(), area->height())));
-    clamped.moveLeft(std::clamp(rect.left(), 0, std::max(0, area->width() - clamped.width())));
-    clamped.moveTop(std::clamp(rect.top(), 0, std::max(0, area->height() - clamped.height())));
-    return clamped;
 }
 
 } // namespace
@@ -189,13 +193,18 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                     if (window->windowFlags() & Qt::WindowStaysOnTopHint)
                         frameFlags |= Qt::WindowStaysOnTopHint;
                     frame->setWindowFlags(frameFlags);
+                    // A window keeps the size its add-on gave it; the frame grows around it.
+                    const bool sized = window->testAttribute(Qt::WA_Resized);
+                    const QSize size = window->size();
                     frame->setWidget(window);
                     m_workspace->addSubWindow(frame);
                     frame->move(0, 0);
                     frame->show();
                     window->show();
+                    if (sized)
+                        resizeInFrame(frame, window, size);
                     if (rect)
-                        placeWindow(window, clampedToWorkspace(m_workspace, *rect));
+                        placeWindow(window, *rect);
                 }
             } else if (!((infoFlags & TGP_Information::infoReturnWidget) && out)) {
                 if (!noLock)
