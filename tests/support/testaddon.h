@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 
 class TTestAddOn;
@@ -79,6 +80,8 @@ public:
     // Descriptions handed out and not yet handed back.
     int outstandingDescriptions = 0;
     QList<QWidget*> created;
+    // Runs inside every ppd_load, after the state was taken.
+    std::function<void()> onPrivateStateLoaded;
 
     // IUnknown
     HRESULT QueryInterface(REFIID iid, void** out) override
@@ -218,6 +221,8 @@ inline TTestEditorWindow::TTestEditorWindow(TTestAddOn* addOn, int windowIndex,
                                             const QString& caption)
     : addOn(addOn), windowIndex(windowIndex)
 {
+    // Closing an editor window deletes it, unless the shell keeps it alive.
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
     setObjectName(QStringLiteral("testEditor%1").arg(windowIndex));
     auto* layout = new QVBoxLayout(this);
@@ -228,6 +233,8 @@ inline HRESULT TTestEditorWindow::ppd_load(const QVariant* state)
 {
     privateState = state ? *state : QVariant();
     addOn->calls << QStringLiteral("ppd_load %1").arg(privateState.toString());
+    if (addOn->onPrivateStateLoaded)
+        addOn->onPrivateStateLoaded();
     return 0;
 }
 
