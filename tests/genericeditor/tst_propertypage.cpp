@@ -9,6 +9,7 @@
 #include "userinterfaceserver.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -35,11 +36,20 @@ void addWindowRows()
     QTest::newRow("without a host window") << false;
 }
 
-// Whether the user-interface server's side of the activation has been built: the page then
-// finds a workspace to place.
-bool serverBuilt(const PageRig& rig)
+// The titles of the menu bar's popups.
+QStringList menuTitles(QMainWindow* window)
 {
-    return rig.component->currentWorkspace() != nullptr;
+    QStringList titles;
+    for (QAction* action : window->menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+// The editor windows in the workspace.
+int editorWindows(const PageRig& rig)
+{
+    QMdiArea* workspace = rig.component->currentWorkspace();
+    return workspace ? int(workspace->subWindowList().size()) : 0;
 }
 
 } // namespace
@@ -88,16 +98,21 @@ void TestPropertyPage::activationPlacesWorkspaceAndMenuBar()
         QVERIFY(wrapper->isWindow());
         QCOMPARE(wrapper->pos(), QPoint(20, 30));
     }
-    if (!serverBuilt(rig))
-        QSKIP("the user-interface server makes no workspace on this branch yet");
     QMdiArea* workspace = rig.component->currentWorkspace();
+    QVERIFY(workspace);
     QCOMPARE(wrapper->centralWidget(), workspace);
     QVERIFY(workspace->isVisible());
     CUserInterfaceServer* server = rig.page->ui();
     QCOMPARE(server->workspace(), workspace);
     QCOMPARE(server->menuData(), wrapper->menuBar());
-    // At least the Windows menu.
-    QVERIFY(!wrapper->menuBar()->actions().isEmpty());
+    QCOMPARE(menuTitles(wrapper), QStringList({"&Test"}));
+    QVERIFY(rig.addOn->calls.contains("uiEvent 0"));
+    // The editors marked to open come with the first showing, not with the activation.
+    QCOMPARE(editorWindows(rig), 0);
+    QCOMPARE(rig.page->Show(1), KtResult::Ok);
+    QCoreApplication::processEvents();
+    QCOMPARE(editorWindows(rig), 1);
+    QVERIFY(rig.addOn->calls.contains("create 1"));
 }
 
 void TestPropertyPage::activationNeedsComponentRectangleAndNoLiveWindow()
@@ -185,17 +200,25 @@ void TestPropertyPage::deactivationForgetsTheComponentUntilSetObjects()
 {
     PageRig rig(true);
     QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QCOMPARE(rig.page->Show(1), KtResult::Ok);
+    QCoreApplication::processEvents();
+    QCOMPARE(editorWindows(rig), 1);
     QPointer<QWidget> wrapper = rig.page->windowWrapper();
     QPointer<QMdiArea> workspace = rig.component->currentWorkspace();
+    rig.addOn->calls.clear();
 
     QCOMPARE(rig.page->Deactivate(), KtResult::Ok);
+    QCoreApplication::processEvents();
     QVERIFY(!wrapper);
     QVERIFY(!rig.page->component());
     QCOMPARE(rig.page->ui(), nullptr);
-    // The server forgot the menu bar and the workspace, which outlives the window.
+    // The server forgot the menu bar and the workspace, which outlives the window without
+    // its editor windows; the add-on heard that the user interface went.
     QCOMPARE(rig.component->userInterfaceServer()->menuData(), nullptr);
     QCOMPARE(rig.component->userInterfaceServer()->workspace(), nullptr);
-    QCOMPARE(bool(workspace), serverBuilt(rig));
+    QVERIFY(workspace);
+    QCOMPARE(editorWindows(rig), 0);
+    QVERIFY(rig.addOn->calls.contains("uiEvent 1"));
 
     // Without a new SetObjects nothing happens.
     QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
@@ -207,14 +230,15 @@ void TestPropertyPage::deactivationForgetsTheComponentUntilSetObjects()
     CForeignWindowWrapper* again = wrapperOf(rig);
     QVERIFY(again);
     QCOMPARE(again->hostWindow(), kHostWindow);
-    QCOMPARE(rig.page->Show(1), KtResult::Ok);
-    if (!serverBuilt(rig))
-        QSKIP("the user-interface server makes no workspace on this branch yet");
     // The same workspace comes back, and the menus are built again in the new menu bar.
     QCOMPARE(rig.component->currentWorkspace(), workspace.data());
     QCOMPARE(again->centralWidget(), workspace.data());
     QCOMPARE(rig.component->userInterfaceServer()->menuData(), again->menuBar());
-    QVERIFY(!again->menuBar()->actions().isEmpty());
+    QCOMPARE(menuTitles(again), QStringList({"&Test"}));
+    // Showing reopens the window the removal kept in the layout.
+    QCOMPARE(rig.page->Show(1), KtResult::Ok);
+    QCoreApplication::processEvents();
+    QCOMPARE(editorWindows(rig), 1);
 }
 
 void TestPropertyPage::nestedRemovalOnlyDetaches()
