@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <utility>
+
 TSimpleMarshaller::TSimpleMarshaller(IUnknown* target) : m_target(target)
 {
     if (m_target)
@@ -108,10 +110,17 @@ void IPersistStream_Load_params::marshall(QObject* object)
     auto* record = dynamic_cast<IPersistStream_Load_params*>(object);
     if (!record)
         return;
-    if (CompIPersistStream* persistence = record->target())
-        persistence->loadOnGuiThread(record->m_stream);
-    if (record->m_stream)
-        record->m_stream->Release();
-    record->m_stream = nullptr;
-    record->releaseWaitCondition();
+    // The load may run a nested event loop, which delivers the record's deferred deletion as
+    // well: the stream leaves the record with its reference first, and the persistence is held.
+    IStream* stream = std::exchange(record->m_stream, nullptr);
+    QPointer<QObject> alive(record);
+    if (CompIPersistStream* persistence = record->target()) {
+        persistence->AddRef();
+        persistence->loadOnGuiThread(stream);
+        persistence->Release();
+    }
+    if (stream)
+        stream->Release();
+    if (alive)
+        record->releaseWaitCondition();
 }

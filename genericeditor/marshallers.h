@@ -7,6 +7,7 @@
 #include "hostinterfaces.h"
 
 #include <QObject>
+#include <QPointer>
 
 class CompIPersistStream;
 class CompIPropertyPage;
@@ -62,8 +63,17 @@ public:
         Target* target = record->target();
         if (!target)
             return;
-        record->m_result = record->call(target);
-        record->releaseWaitCondition();
+        // The call may run a nested event loop, which delivers the record's deferred deletion
+        // as well: the target is held for the call, and the record is written only while it
+        // is still there.
+        QPointer<QObject> alive(record);
+        target->AddRef();
+        const HRESULT result = record->call(target);
+        if (alive) {
+            record->m_result = result;
+            record->releaseWaitCondition();
+        }
+        target->Release();
     }
 };
 

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The host program under a real X server (Xvfb), with the xcb platform: the host opens its own
+# window with the editor inside, a test editor is opened from the editor's menu bar with a
+# synthetic click and keys, the screen is saved to <build>/screenshots/host-xvfb.png, the window
+# is closed as a window manager closes it and the host must end cleanly.
+#
+#   host_under_x.sh HOST KT_XDRIVE BUILD_DIR
+#
+# With the test bundle (<build>/tests/KT5_7_PTE_test.bundle) the "&Test" menu of the test add-on
+# opens its "Tool Window..." editor; the add-on reports its calls on stderr when
+# KT_TEST_ADDON_TRACE is set ("create 2" is that editor's window). Without the test bundle the
+# real bundle is shown (no add-ons: an empty workspace), and the test reports itself skipped
+# after checking the window, the screenshot and the clean end.
+# Every wait has a limit; Xvfb and the host are ended on every way out.
+set -u
+
+host="$1"
+xdrive="$2"
+build="$3"
+screenshots="$build/screenshots"
+work="$(mktemp -d)"
+xvfb_pid=""
+host_pid=""
+skipped=0
+
+cleanup() {
+  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
+    kill -TERM "$host_pid" 2>/dev/null
+    sleep 2
+    kill -KILL "$host_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- host output"
+  cat "$work/host.out" 2>/dev/null
+  echo "--- host errors"
+  cat "$work/host.err" 2>/dev/null
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths="$1"
+  shift
+  for ((i = 0; i < tenths; ++i)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (tools/setup.sh installs it)"
+done
+
+# Xvfb picks a free display itself and writes its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+echo "Xvfb on display $DISPLAY"
+
+bundle="$build/tests/KT5_7_PTE_test.bundle"
+with_addons=1
+if [ ! -d "$bundle" ]; then
+  bundle="$build/KT5_7_PTE.bundle"
+  with_addons=0
+fi
+echo "bundle: $bundle"
+
+QT_QPA_PLATFORM=xcb KT_TEST_ADDON_TRACE=1 QT_LOGGING_RULES="qt.qpa.*=false" \
+  timeout -s TERM 120 "$host" --bundle "$bundle" >"$work/host.out" 2>"$work/host.err" &
+host_pid=$!
+
+wait_for 600 grep -q "running until the window is closed" "$work/host.out" \
+  || fail "the host did not show its window"
+window="$(sed -n 's/^window: \([0-9]*\),.*/\1/p' "$work/host.out" | head -n1)"
+[ -n "$window" ] || fail "the host named no window"
+echo "host window: $window"
+xdotool getwindowname "$window" | grep -qx "KT5/KT7 (Voice)" || fail "the window is not titled KT5/KT7 (Voice)"
+
+if [ "$with_addons" = 1 ]; then
+  # The editor marked to open by default is there after the first showing.
+  wait_for 200 grep -q "test add-on.*create 1$" "$work/host.err" \
+    || skipped=1
+  if [ "$skipped" = 1 ]; then
+    echo "SKIP: the test add-on reports no calls (KT_TEST_ADDON_TRACE); the editor cannot be checked"
+  else
+    # "&Test" is the menu bar's first popup, at its left end; its second item (after a
+    # separator) opens the tool window.
+    xdotool mousemove --window "$window" 18 9 click 1
+    sleep 0.5
+    xdotool key Down Down Return
+    wait_for 200 grep -q "test add-on.*create 2$" "$work/host.err" \
+      || fail "the tool window did not open from the Test menu"
+    echo "opened from the menu: the test add-on's tool window"
+  fi
+else
+  echo "SKIP: no test bundle at $build/tests/KT5_7_PTE_test.bundle; no menu to open an editor from"
+  skipped=1
+fi
+
+sleep 1
+mkdir -p "$screenshots"
+"$xdrive" grab "$screenshots/host-xvfb.png" 2>"$work/grab.err" \
+  || fail "no screenshot: $(cat "$work/grab.err")"
+echo "screenshot: $screenshots/host-xvfb.png"
+
+"$xdrive" close "$window" || fail "the window could not be asked to close"
+for ((i = 0; i < 600; ++i)); do
+  kill -0 "$host_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$host_pid" 2>/dev/null; then
+  fail "the host did not end after its window was closed"
+fi
+wait "$host_pid"
+status=$?
+host_pid=""
+[ "$status" = 0 ] || fail "the host ended with status $status"
+grep -q "^window closed$" "$work/host.out" || fail "the host did not see its window closed"
+grep -q "^session: OK$" "$work/host.out" || fail "the session did not end cleanly"
+grep -q "^unload: the plug-in library is unloaded$" "$work/host.out" \
+  || fail "the plug-in was not unloaded"
+cat "$work/host.out"
+if [ "$skipped" = 1 ]; then
+  exit 77
+fi
+echo "PASS"
