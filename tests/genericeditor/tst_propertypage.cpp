@@ -5,6 +5,8 @@
 #include "appserver.h"
 #include "foreignwindowwrapper.h"
 #include "guithreadcall.h"
+#include "marshallers.h"
+#include "marshallevent.h"
 #include "pagerig.h"
 #include "userinterfaceserver.h"
 
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void hostThreadCallsRunLaterOnTheGuiThread();
     void finalReleaseFromAHostThreadRemovesTheActivePageLater();
     void finalReleasesFromHostThreadsWhileTheGuiThreadRuns();
+    void postedShowOutlivesItsRecordInANestedEventLoop();
 };
 
 void TestPropertyPage::activationPlacesWorkspaceAndMenuBar_data()
@@ -375,6 +378,30 @@ void TestPropertyPage::finalReleasesFromHostThreadsWhileTheGuiThreadRuns()
     host.join();
     QCoreApplication::processEvents();
     QVERIFY(disposalFinished(before));
+}
+
+void TestPropertyPage::postedShowOutlivesItsRecordInANestedEventLoop()
+{
+    // The first showing opens the default editor, which lets Qt process pending events: the
+    // record's deferred deletion, requested right after posting, is delivered inside the call.
+    // Here the record holds the page's last reference as well. As from a host thread, the
+    // deletion is requested from outside the GUI thread.
+    PageRig rig(true);
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    const int before = NS_Shell::liveObjects();
+    CompIPropertyPage* page = std::exchange(rig.page, nullptr);
+    auto* record = new IPropertyPage_Show_params(static_cast<IPropertyPage*>(page), 1);
+    QCoreApplication::postEvent(CAppServer::MS(),
+                                new TMarshallEvent(record, &IPropertyPage_Show_params::marshall));
+    std::thread([record] { record->deleteLater(); }).join();
+    page->Release();
+    QCOMPARE(NS_Shell::liveObjects(), before);
+
+    QCoreApplication::processEvents();
+    QVERIFY(rig.addOn->calls.contains("create 1"));
+    // The page went after its call, with its user interface.
+    QVERIFY(disposalFinished(before - 1));
+    QCOMPARE(rig.component->userInterfaceServer()->menuData(), nullptr);
 }
 
 QTEST_MAIN(TestPropertyPage)
