@@ -176,6 +176,8 @@ private Q_SLOTS:
     void sessionConnectsThePlugInToItsMidiBackend();
     void sessionRecallsThroughThePlugIn_data();
     void sessionRecallsThroughThePlugIn();
+    void sessionShowsThePropertyPage_data();
+    void sessionShowsThePropertyPage();
 
 private:
     // Until the console writes its project chunk, a connected component's Save answers
@@ -621,6 +623,64 @@ void TestHostSession::sessionConnectsThePlugInToItsMidiBackend()
     QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral(
                  "^MIDI: \\d+ messages sent, \\d+ refused; \\d+ received, \\d+ taken by the plug-in, \\d+ dropped$"))).isEmpty(),
              qPrintable(all));
+    QCOMPARE(lines.last(), QStringLiteral("session: OK"));
+}
+
+// The page as the host shows it: made through the factory, handed the component, activated and
+// shown from host threads, then deactivated and released before the project is saved. Without
+// an X server (these tests run offscreen) the page makes a window of its own.
+void TestHostSession::sessionShowsThePropertyPage_data()
+{
+    QTest::addColumn<bool>("showPage");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("shown") << true
+        << QStringList{"QueryInterface(IPropertyPage): 0x00000000",
+                       "IPropertyPage::SetObjects from a host thread: 0x00000000",
+                       "IPropertyPage::GetPageInfo: 0x00000000, \"KT5/KT7 (Voice)\", 996 x 716",
+                       "window: none (the plug-in does not draw on an X server); the page makes a"
+                       " window of its own",
+                       "IPropertyPage::Activate from a host thread: 0x00000000",
+                       "IPropertyPage::Show(1) from a host thread: 0x00000000",
+                       "IPropertyPage::Deactivate from a host thread: 0x00000000"};
+    QTest::newRow("not shown") << false << QStringList();
+}
+
+void TestHostSession::sessionShowsThePropertyPage()
+{
+    QFETCH(bool, showPage);
+    QFETCH(QStringList, said);
+    TInstalledBundle installation;
+    QTemporaryDir dir;
+    KtHost::CHostSession::Options options;
+    options.bundleFolder = kBundle;
+    options.projectPath = dir.filePath(QStringLiteral("page.kt5proj")).toStdString();
+    options.settle = std::chrono::milliseconds(0);
+    options.showPage = showPage;
+    QStringList lines;
+    bool succeeded = false;
+    {
+        KtHost::CHostSession session(options, [&](const std::string& line) {
+            lines << QString::fromStdString(line);
+        });
+        succeeded = session.run();
+        QVERIFY(!session.page());
+        QVERIFY(!session.window());
+    }
+    const QString all = lines.join(QLatin1Char('\n'));
+    expectFailureWithoutChunk();
+    QVERIFY2(succeeded, qPrintable(all));
+    QVERIFY(!shellLibraryMapped());
+    if (showPage) {
+        QCOMPARE(lines.mid(lines.indexOf(said.first()), said.size()), said);
+        // The page goes before the project is saved and the plug-in disconnected.
+        const int released = lines.indexOf(QRegularExpression(
+            QStringLiteral("^final Release of the property page from a host thread: .*")));
+        QVERIFY2(released > lines.indexOf(said.last()), qPrintable(all));
+        QVERIFY2(released < lines.indexOf(QRegularExpression(QStringLiteral("^project saved: .*"))),
+                 qPrintable(all));
+    } else {
+        QVERIFY2(lines.filter(QStringLiteral("IPropertyPage")).isEmpty(), qPrintable(all));
+    }
     QCOMPARE(lines.last(), QStringLiteral("session: OK"));
 }
 
