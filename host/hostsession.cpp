@@ -425,7 +425,10 @@ bool CHostSession::keepRunning()
             int width = 0, height = 0;
             if (m_page && m_window->takeNewSize(&width, &height)) {
                 const tagRECT rectangle{0, 0, width, height};
-                callOnHostThread([&] { return m_page->Move(&rectangle); });
+                const HRESULT moved = callOnHostThread([&] { return m_page->Move(&rectangle); });
+                report("IPropertyPage::Move(" + std::to_string(width) + " x "
+                           + std::to_string(height) + ") from a host thread",
+                       moved, moved == 0);
             }
             return m_window->closeRequested() || stopRequested();
         },
