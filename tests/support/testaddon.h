@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 class TTestAddOn;
 
@@ -79,6 +80,8 @@ public:
     // Descriptions handed out and not yet handed back.
     int outstandingDescriptions = 0;
     QList<QWidget*> created;
+    // Called when the last reference goes, just before the object is deleted.
+    std::function<void()> destroyed;
 
     // IUnknown
     HRESULT QueryInterface(REFIID iid, void** out) override
@@ -178,7 +181,11 @@ public:
     }
 
 private:
-    ~TTestAddOn() = default;
+    ~TTestAddOn()
+    {
+        if (destroyed)
+            destroyed();
+    }
 
     TGP_Information* describe(int id, long* err, bool raw)
     {

@@ -1,0 +1,75 @@
+#include "addondiscovery.h"
+
+#include "addondescriptor.h"
+#include "corefoundation.h"
+#include "genericeditorplugin.h"
+#include "hostservices.h"
+#include "utilities.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringList>
+
+#include <memory>
+
+// Debug notes (libraries that are no add-on) are off unless the rules turn them on.
+Q_LOGGING_CATEGORY(lcShellAddOns, "kt.shell.addons", QtInfoMsg)
+
+namespace NS_Shell {
+
+void discoverAddOns(QList<TAddOnDescriptor*>& addOns)
+{
+    const QString moduleFolder = CompIHXServices::moduleLocation();
+    if (moduleFolder.isEmpty()) {
+        qCWarning(lcShellAddOns) << "the plug-in's bundle has no resources folder: no add-ons loaded";
+        return;
+    }
+    QDir bundleFolder(moduleFolder);
+    if (!bundleFolder.cdUp())
+        return;
+    loadAddOnsBelow(bundleFolder.absolutePath(), addOns);
+}
+
+void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns)
+{
+    QDir folder(folderPath);
+    QStringList files;
+    NS_Utilities::enumDirectory(folder, files, true);
+    const QLatin1String suffix(KtPlatform::kSharedLibrarySuffix);
+    for (const QString& path : std::as_const(files)) {
+        if (!path.endsWith(suffix, Qt::CaseInsensitive))
+            continue;
+        if (TAddOnDescriptor* descriptor = loadAddOn(path))
+            addOns.append(descriptor);
+    }
+}
+
+TAddOnDescriptor* loadAddOn(const QString& libraryPath)
+{
+    auto library = std::make_unique<QLibrary>(libraryPath);
+    if (!library->load()) {
+        qCWarning(lcShellAddOns).noquote()
+            << "skipped" << libraryPath << "- it does not load:" << library->errorString();
+        return nullptr;
+    }
+    const auto factory = reinterpret_cast<TAddOnFactory>(library->resolve(kAddOnFactorySymbol));
+    IGenericEditorPluginInterface* addOn = factory ? factory() : nullptr;
+    if (!addOn) {
+        // The bundle's own libraries (the shell and what it links) come this way on every
+        // start: a library without the factory is no add-on, and only worth a debug note.
+        if (!factory)
+            qCDebug(lcShellAddOns).noquote()
+                << "skipped" << libraryPath << "- not an add-on: it exports no" << kAddOnFactorySymbol;
+        else
+            qCWarning(lcShellAddOns).noquote()
+                << "skipped" << libraryPath << "- its" << kAddOnFactorySymbol << "made no add-on";
+        // QLibrary's destructor leaves the library loaded.
+        library->unload();
+        return nullptr;
+    }
+    qCInfo(lcShellAddOns).noquote() << "add-on loaded from" << libraryPath;
+    return new TAddOnDescriptor(QFileInfo(libraryPath).absoluteDir(), library.release(), addOn);
+}
+
+} // namespace NS_Shell

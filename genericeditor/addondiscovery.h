@@ -1,0 +1,33 @@
+#pragma once
+// Finding the add-on libraries of the plug-in's bundle and loading them. Every file below the
+// bundle folder whose name ends in the platform's shared-library suffix is opened; a library
+// whose factory ("kt5_7_pte_factory") hands out an add-on stays loaded and becomes a
+// descriptor, any other is unloaded again. Under the logging category "kt.shell.addons": each
+// add-on loaded (info), each library that fails to load or whose factory makes nothing
+// (warning), each library without the factory (debug, off by default: the bundle's own
+// libraries are such).
+
+#include <QList>
+#include <QLoggingCategory>
+
+class QString;
+struct TAddOnDescriptor;
+
+Q_DECLARE_LOGGING_CATEGORY(lcShellAddOns)
+
+namespace NS_Shell {
+
+// Loads the add-ons below the folder that holds the plug-in's module folder, appending them to
+// `addOns` in discovery order.
+void discoverAddOns(QList<TAddOnDescriptor*>& addOns);
+
+// Loads the add-ons below `folderPath`: every file at any depth, in name order with case ignored
+// within each folder, a sub-folder's files where its entry stands, symbolic links neither listed
+// nor followed.
+void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns);
+
+// Loads one library and asks its factory for an add-on; null (and the library unloaded) when it
+// does not load, has no factory or the factory makes nothing.
+TAddOnDescriptor* loadAddOn(const QString& libraryPath);
+
+} // namespace NS_Shell
