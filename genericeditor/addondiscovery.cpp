@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
+#include <QMutex>
 #include <QStringList>
 
 #include <memory>
@@ -16,7 +18,36 @@
 // Debug notes (libraries that are no add-on) are off unless the rules turn them on.
 Q_LOGGING_CATEGORY(lcShellAddOns, "kt.shell.addons", QtInfoMsg)
 
+namespace {
+
+// The shell's loads of each library file that are not unloaded yet.
+QMutex s_loadsMutex;
+QHash<QString, int> s_loads;
+
+} // namespace
+
 namespace NS_Shell {
+
+bool loadLibrary(QLibrary& library)
+{
+    if (!library.load())
+        return false;
+    QMutexLocker lock(&s_loadsMutex);
+    ++s_loads[library.fileName()];
+    return true;
+}
+
+void unloadLibrary(QLibrary& library)
+{
+    QMutexLocker lock(&s_loadsMutex);
+    const auto loads = s_loads.find(library.fileName());
+    if (loads != s_loads.end()) {
+        if (--loads.value() > 0)
+            return;
+        s_loads.erase(loads);
+    }
+    library.unload();
+}
 
 void discoverAddOns(QList<TAddOnDescriptor*>& addOns)
 {
@@ -48,7 +79,7 @@ void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns
 TAddOnDescriptor* loadAddOn(const QString& libraryPath)
 {
     auto library = std::make_unique<QLibrary>(libraryPath);
-    if (!library->load()) {
+    if (!loadLibrary(*library)) {
         qCWarning(lcShellAddOns).noquote()
             << "skipped" << libraryPath << "- it does not load:" << library->errorString();
         return nullptr;
@@ -64,8 +95,7 @@ TAddOnDescriptor* loadAddOn(const QString& libraryPath)
         else
             qCWarning(lcShellAddOns).noquote()
                 << "skipped" << libraryPath << "- its" << kAddOnFactorySymbol << "made no add-on";
-        // QLibrary's destructor leaves the library loaded.
-        library->unload();
+        unloadLibrary(*library);
         return nullptr;
     }
     qCInfo(lcShellAddOns).noquote() << "add-on loaded from" << libraryPath;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QLoggingCategory>
 
+class QLibrary;
 class QString;
 struct TAddOnDescriptor;
 
@@ -29,5 +30,12 @@ void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns
 // Loads one library and asks its factory for an add-on; null (and the library unloaded) when it
 // does not load, has no factory or the factory makes nothing.
 TAddOnDescriptor* loadAddOn(const QString& libraryPath);
+
+// Loading and unloading a library for the shell. QLibrary objects of one file share one load:
+// a second object's load() adds nothing, and its unload() unloads the library for every holder.
+// Several main components hold the same add-on libraries, so the shell counts its loads of each
+// file and unloads a file only when its last holder lets go.
+bool loadLibrary(QLibrary& library);
+void unloadLibrary(QLibrary& library);
 
 } // namespace NS_Shell

@@ -14,6 +14,7 @@
 #include <QLibrary>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #ifndef KT_TEST_ADDON_A
 #error "KT_TEST_ADDON_A .. KT_TEST_ADDON_NOFACTORY name the test add-on libraries"
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void addOnsAreInitialisedOnceWithConsoleAndClientServices();
     void initialisationBeforeTheConnectionWaitsForTheConsole();
     void finalReleaseReleasesEveryAddOnAndUnloadsItsLibrary();
+    void componentsSharingAddOnLibrariesKeepThemUntilTheLastGoes();
+    void componentMadeOnAHostThreadLoadsTheAddOnsOnTheGuiThread();
 };
 
 void TestAddOnDiscovery::scanLoadsTheBundlesAddOns_data()
@@ -351,6 +354,63 @@ void TestAddOnDiscovery::finalReleaseReleasesEveryAddOnAndUnloadsItsLibrary()
     // Unloaded: a fresh load starts the libraries' statics anew.
     QCOMPARE(factoryCallsSinceLoad(bundle.path(QStringLiteral("Contents/lib/a.so"))), 0);
     QCOMPARE(factoryCallsSinceLoad(bundle.path(QStringLiteral("Contents/lib/sub/b.so"))), 0);
+}
+
+void TestAddOnDiscovery::componentsSharingAddOnLibrariesKeepThemUntilTheLastGoes()
+{
+    TAddOnBundle bundle;
+    bundle.lay(QStringLiteral("A Contents/lib/a.so"));
+    bundle.lay(QStringLiteral("N Contents/lib/null.so"));
+    bundle.create();
+    TAddOnDescriptor* kept = bundle.component->modules().value(0);
+    QVERIFY(kept);
+    const int withOne = NS_Shell::liveObjects();
+
+    // A second document's component on the same bundle comes and goes.
+    auto* second = static_cast<CompIHXInitialise*>(
+        static_cast<IHXInitialise*>(MyFactoryFunction(nullptr, pluginType())));
+    QCOMPARE(second->modules().size(), 1);
+    QVERIFY(second->modules().at(0)->addOn != kept->addOn);
+    second->Release();
+    QVERIFY(disposalFinished(withOne));
+
+    // The first one's add-on library is still there, and its add-on works.
+    QVERIFY(kept->library->isLoaded());
+    long err = -1;
+    QCOMPARE(kept->addOn->GP_editorCount(&err), 2);
+
+    bundle.release();
+    QCOMPARE(factoryCallsSinceLoad(bundle.path(QStringLiteral("Contents/lib/a.so"))), 0);
+}
+
+void TestAddOnDiscovery::componentMadeOnAHostThreadLoadsTheAddOnsOnTheGuiThread()
+{
+    const int before = NS_Shell::liveObjects();
+    TAddOnBundle bundle(true);
+    bundle.lay(QStringLiteral("A Contents/lib/a.so"));
+    bundle.lay(QStringLiteral("B Contents/lib/b.so"));
+    onHostThread([&] { bundle.create(); });
+    const QList<TAddOnDescriptor*> addOns = bundle.component->modules();
+    QCOMPARE(addOns.size(), 2);
+    for (TAddOnDescriptor* descriptor : addOns) {
+        const auto factoryThread = reinterpret_cast<QThread* (*)()>(
+            descriptor->library->resolve("kt_test_addon_factory_thread"));
+        QVERIFY(factoryThread);
+        QCOMPARE(factoryThread(), QThread::currentThread());
+    }
+    HRESULT connected = -1;
+    onHostThread([&] { connected = bundle.connect(); });
+    QCOMPARE(connected, HRESULT(0));
+    for (TAddOnDescriptor* descriptor : addOns)
+        QCOMPARE(TAddOnBundle::testAddOn(descriptor)->calls, QStringList{QStringLiteral("initialize")});
+    CompIHXInitialise* component = bundle.component;
+    bundle.component = nullptr;
+    onHostThread([&] {
+        component->HXDisconnect();
+        component->Release();
+    });
+    QVERIFY(disposalFinished(before));
+    QCOMPARE(factoryCallsSinceLoad(bundle.path(QStringLiteral("Contents/lib/b.so"))), 0);
 }
 
 QTEST_MAIN(TestAddOnDiscovery)

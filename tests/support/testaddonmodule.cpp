@@ -9,6 +9,8 @@
 
 #include "testaddon.h"
 
+#include <QThread>
+
 #include <string_view>
 
 #define KT_EXPORT extern "C" __attribute__((visibility("default")))
@@ -18,6 +20,7 @@ namespace {
 std::atomic<int> s_liveAddOns{0};
 std::atomic<int> s_addOnsMade{0};
 TTestAddOn* s_lastAddOn = nullptr;
+std::atomic<QThread*> s_factoryThread{nullptr};
 
 [[maybe_unused]] TTestAddOn* makeAddOn(const QUuid& module, const QList<TTestAddOn::Editor>& editors)
 {
@@ -31,6 +34,7 @@ TTestAddOn* s_lastAddOn = nullptr;
     ++s_liveAddOns;
     ++s_addOnsMade;
     s_lastAddOn = addOn;
+    s_factoryThread = QThread::currentThread();
     return addOn;
 }
 
@@ -105,6 +109,12 @@ KT_EXPORT TTestAddOn* kt_test_addon_instance()
 KT_EXPORT int kt_test_addon_live()
 {
     return s_liveAddOns.load();
+}
+
+// The thread on which the factory last made an add-on.
+KT_EXPORT QThread* kt_test_addon_factory_thread()
+{
+    return s_factoryThread.load();
 }
 
 // How often the factory was called.
