@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+
 #ifndef KT_TEST_ADDON_A
 #error "KT_TEST_ADDON_A .. KT_TEST_ADDON_NOFACTORY name the test add-on libraries"
 #endif
@@ -168,6 +171,7 @@ private Q_SLOTS:
     void finalReleaseReleasesEveryAddOnAndUnloadsItsLibrary();
     void componentsSharingAddOnLibrariesKeepThemUntilTheLastGoes();
     void componentMadeOnAHostThreadLoadsTheAddOnsOnTheGuiThread();
+    void twoHostThreadsMakeAndReleaseComponentsTogether();
 };
 
 void TestAddOnDiscovery::scanLoadsTheBundlesAddOns_data()
@@ -411,6 +415,45 @@ void TestAddOnDiscovery::componentMadeOnAHostThreadLoadsTheAddOnsOnTheGuiThread(
     });
     QVERIFY(disposalFinished(before));
     QCOMPARE(factoryCallsSinceLoad(bundle.path(QStringLiteral("Contents/lib/b.so"))), 0);
+}
+
+void TestAddOnDiscovery::twoHostThreadsMakeAndReleaseComponentsTogether()
+{
+    TAddOnBundle bundle;
+    bundle.lay(QStringLiteral("A Contents/lib/a.so"));
+    bundle.lay(QStringLiteral("B Contents/lib/sub/b.so"));
+    // A component that stays: its add-on libraries are shared with all the others.
+    bundle.create();
+    const QList<TAddOnDescriptor*> kept = bundle.component->modules();
+    QCOMPARE(kept.size(), 2);
+    const int before = NS_Shell::liveObjects();
+    std::atomic<int> running{2};
+    std::atomic<int> found[2] = {0, 0};
+    const auto makeAndRelease = [&](int index) {
+        for (int round = 0; round < 5; ++round) {
+            auto* component = static_cast<CompIHXInitialise*>(
+                static_cast<IHXInitialise*>(MyFactoryFunction(nullptr, pluginType())));
+            found[index] += int(component->modules().size());
+            component->Release();
+        }
+        --running;
+    };
+    std::thread first(makeAndRelease, 0);
+    std::thread second(makeAndRelease, 1);
+    while (running > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    first.join();
+    second.join();
+    QVERIFY(disposalFinished(before));
+    QCOMPARE(found[0].load(), 10);
+    QCOMPARE(found[1].load(), 10);
+    for (TAddOnDescriptor* descriptor : kept) {
+        QVERIFY(descriptor->library->isLoaded());
+        QVERIFY(descriptor->addOn->GP_editorCount(nullptr) > 0);
+    }
+    bundle.release();
+    QCOMPARE(factoryCallsSinceLoad(bundle.path(QStringLiteral("Contents/lib/a.so"))), 0);
+    QCOMPARE(factoryCallsSinceLoad(bundle.path(QStringLiteral("Contents/lib/sub/b.so"))), 0);
 }
 
 QTEST_MAIN(TestAddOnDiscovery)

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 constexpr CFUUIDBytes kOtherIid = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0,
@@ -115,6 +118,7 @@ private Q_SLOTS:
     void queryAnswersIUnknownAndTheAddOnInterface_data();
     void queryAnswersIUnknownAndTheAddOnInterface();
     void aggregatedObjectCountsOnItsOuterObject();
+    void referencesFromTwoThreadsAtOnce();
     void defaultInterfaceOperations();
     void rawInformationIsThePlainOne_data();
     void rawInformationIsThePlainOne();
@@ -206,6 +210,33 @@ void TestAddOnFrame::aggregatedObjectCountsOnItsOuterObject()
     // The outer object's destructor releases the inner object, whose own count then goes.
     QCOMPARE(aggregate->Release(), ULONG(0));
     QVERIFY(innerGone);
+}
+
+void TestAddOnFrame::referencesFromTwoThreadsAtOnce()
+{
+    bool gone = false;
+    auto* addOn = new TFrameAddOn(&gone);
+    std::atomic<bool> go{false};
+    const auto churn = [&] {
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < 20000; ++i) {
+            addOn->AddRef();
+            void* out = nullptr;
+            addOn->QueryInterface(kIID_IGenericEditorPluginInterface, &out);
+            static_cast<IUnknown*>(out)->Release();
+            addOn->Release();
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    go = true;
+    first.join();
+    second.join();
+    QVERIFY(!gone);
+    QCOMPARE(addOn->referenceCount(), 1);
+    QCOMPARE(addOn->Release(), ULONG(0));
+    QVERIFY(gone);
 }
 
 void TestAddOnFrame::defaultInterfaceOperations()
