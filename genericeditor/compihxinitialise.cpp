@@ -295,7 +295,7 @@ HRESULT CompIHXInitialise::connectOnGuiThread(IUnknown* host, IHXAsyncOutput* ou
             for (int i = 0; i < needed; ++i) {
                 auto* proxy = new TInputOutput(this, output, i);
                 m_portProxies[size_t(i)] = proxy;
-                m_console->MAPI_associate(proxy, m_preferences, i, nullptr);
+                m_console->MAPI_associate(proxy, m_preferences, i, m_userInterface.data());
                 proxy->setConsole(m_console);
                 m_eventFilter->setPortPair(i, proxy);
             }
@@ -399,15 +399,10 @@ void CompIHXInitialise::forceUpdatePortInformationForAll()
 
 QList<TAddOnDescriptor*>& CompIHXInitialise::modules()
 {
-    return m_private->addOns;
+    // After the disposal there are no add-ons any more.
+    static QList<TAddOnDescriptor*> none;
+    return m_private ? m_private->addOns : none;
 }
-
-// ---- not built yet: placeholders so that the library links ----
-QMdiArea* CompIHXInitialise::workspace(QWidget*) { return m_workspace.data(); }
-QMdiArea* CompIHXInitialise::currentWorkspace() const { return m_workspace.data(); }
-void CompIHXInitialise::createUIElements(CUserInterfaceServer*) {}
-void CompIHXInitialise::createEditorByCLSID(unsigned, bool, const QUuid&, int, QWidget**, CUserInterfaceServer*, const QRect*) {}
-void CompIHXInitialise::doNotifyAboutUIEvent(unsigned) {}
 
 bool CompIHXInitialise::addOnsInitialised() const
 {

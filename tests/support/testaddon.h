@@ -16,8 +16,8 @@
 #include <QWidget>
 
 #include <atomic>
-#include <cstring>
 #include <functional>
+#include <cstring>
 
 class TTestAddOn;
 
@@ -80,6 +80,8 @@ public:
     // Descriptions handed out and not yet handed back.
     int outstandingDescriptions = 0;
     QList<QWidget*> created;
+    // Runs inside every ppd_load, after the state was taken.
+    std::function<void()> onPrivateStateLoaded;
     // Called when the last reference goes, just before the object is deleted.
     std::function<void()> destroyed;
 
@@ -225,6 +227,8 @@ inline TTestEditorWindow::TTestEditorWindow(TTestAddOn* addOn, int windowIndex,
                                             const QString& caption)
     : addOn(addOn), windowIndex(windowIndex)
 {
+    // Closing an editor window deletes it, unless the shell keeps it alive.
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
     setObjectName(QStringLiteral("testEditor%1").arg(windowIndex));
     auto* layout = new QVBoxLayout(this);
@@ -235,6 +239,8 @@ inline HRESULT TTestEditorWindow::ppd_load(const QVariant* state)
 {
     privateState = state ? *state : QVariant();
     addOn->calls << QStringLiteral("ppd_load %1").arg(privateState.toString());
+    if (addOn->onPrivateStateLoaded)
+        addOn->onPrivateStateLoaded();
     return 0;
 }
 

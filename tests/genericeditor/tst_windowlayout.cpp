@@ -1,0 +1,383 @@
+// The saved window layout: what is written, how it is read and how the windows come back.
+
+#include "appserver.h"
+#include "imemapi.h"
+#include "resultcodes.h"
+#include "uirig.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+const QUuid kModuleA(QStringLiteral("{aaaaaaaa-0000-4000-8000-000000000001}"));
+const QUuid kModuleB(QStringLiteral("{bbbbbbbb-0000-4000-8000-000000000002}"));
+
+using Editor = TTestAddOn::Editor;
+
+Editor plainEditor(uint8_t flags = TGP_Information::infoSingleInstance, uint8_t flags2 = 0)
+{
+    Editor e;
+    e.flags = flags;
+    e.flags2 = flags2;
+    return e;
+}
+
+struct Group {
+    QString key;
+    QRect rect;
+    QVariant state;
+    uint windowState;
+};
+
+// The groups of a written layout; fails the test when the terminator is missing.
+QList<Group> readGroups(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    QList<Group> groups;
+    for (;;) {
+        QVariant values[4];
+        for (QVariant& value : values)
+            in >> value;
+        if (values[0].isNull()) {
+            if (!values[1].isNull() || !values[2].isNull() || !values[3].isNull()
+                || in.status() != QDataStream::Ok)
+                qWarning("layout ends without its terminating group");
+            break;
+        }
+        groups.append({values[0].toString(), values[1].toRect(), values[2], values[3].toUInt()});
+    }
+    return groups;
+}
+
+QByteArray writeLayout(CUserInterfaceServer* server)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    server->CS_saveViaStream(out);
+    return bytes;
+}
+
+QByteArray layoutOf(const QList<Group>& groups)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (const Group& group : groups)
+        out << QVariant(group.key) << QVariant(group.rect) << group.state
+            << QVariant(group.windowState);
+    for (int i = 0; i < 4; ++i)
+        out << QVariant();
+    return bytes;
+}
+
+void readLayout(CUserInterfaceServer* server, const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    server->CS_loadViaStream(in);
+}
+
+QString keyOf(int index, const QUuid& module)
+{
+    return QStringLiteral("%1;%2").arg(index).arg(module.toString());
+}
+
+} // namespace
+
+class TestWindowLayout : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { CAppServer::Instance(); }
+
+    void writesVisibleWindowsInStackingOrder()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        Editor keep = plainEditor(TGP_Information::infoSingleInstance, TGP_Information::infoKeepAlive);
+        rig.addAddOn(kModuleA, {plainEditor(), keep, plainEditor()});
+        rig.activate();
+        auto* first = static_cast<TTestEditorWindow*>(rig.open(kModuleA, 1));
+        QWidget* hidden = rig.open(kModuleA, 2);
+        auto* third = static_cast<TTestEditorWindow*>(rig.open(kModuleA, 3));
+        first->privateState = QStringLiteral("first state");
+        first->parentWidget()->move(30, 40);
+        rig.server()->CS_closeEditor(hidden);
+        rig.flush();
+        QVERIFY(hidden->isHidden());
+        // The first window raised to the top: it is written last.
+        rig.workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+
+        const QList<Group> groups = readGroups(writeLayout(rig.server()));
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups[0].key, keyOf(3, kModuleA));
+        QCOMPARE(groups[0].state, QVariant());
+        QCOMPARE(groups[1].key, keyOf(1, kModuleA));
+        QCOMPARE(groups[1].rect, QRect(QPoint(30, 40), first->size()));
+        QCOMPARE(groups[1].state, QVariant(QStringLiteral("first state")));
+        QCOMPARE(groups[1].windowState & 0x08u, 0x08u); // active
+        Q_UNUSED(third);
+    }
+
+    void leavesOutRunOnceWindowsAndWindowsWithoutIndex()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* addOn = rig.addAddOn(
+            kModuleA, {plainEditor(TGP_Information::infoExecute | TGP_Information::infoReturnWidget)});
+        rig.activate();
+        // A run-once window handed back and then put into the workspace by its caller.
+        QWidget* handed = rig.open(kModuleA, 1);
+        QVERIFY(handed);
+        rig.workspace()->addSubWindow(handed)->show();
+        // A window the shell did not make: it has no window index.
+        auto* stranger = new TTestEditorWindow(addOn, 0, QStringLiteral("stranger"));
+        rig.workspace()->addSubWindow(stranger)->show();
+        QVERIFY(readGroups(writeLayout(rig.server())).isEmpty());
+        QCOMPARE(addOn->outstandingDescriptions, 0);
+    }
+
+    void noWorkspaceWritesOnlyTheTerminator()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        QCOMPARE(writeLayout(rig.server()), CUserInterfaceServer::emptyLayout(QDataStream()));
+        rig.server()->UI_saveUIState();
+        QVERIFY(!rig.server()->hasLayoutBuffer());
+    }
+
+    void hiddenAndShownPageBringsTheWindowsBackTopMostLast()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* a = rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+        TTestAddOn* b = rig.addAddOn(kModuleB, {plainEditor()});
+        rig.activate();
+        auto* a1 = static_cast<TTestEditorWindow*>(rig.open(kModuleA, 1));
+        rig.open(kModuleB, 1);
+        rig.open(kModuleA, 2);
+        a1->privateState = 17;
+        a1->parentWidget()->move(50, 60);
+        a1->parentWidget()->resize(a1->parentWidget()->size() + QSize(20, 10));
+        const QSize a1Size = a1->size();
+        rig.workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a1->parentWidget()));
+
+        rig.remove();
+        QVERIFY(rig.server()->hasLayoutBuffer());
+        QVERIFY(rig.windows().isEmpty());
+        a->calls.clear();
+        b->calls.clear();
+
+        delete rig.page;
+        rig.page = nullptr;
+        rig.activate();
+        rig.server()->UI_loadUIState();
+        QVERIFY(!rig.server()->hasLayoutBuffer());
+        const QList<QWidget*> windows = rig.windows();
+        QCOMPARE(windows.size(), 3);
+        auto* top = static_cast<TTestEditorWindow*>(windows.last());
+        QCOMPARE(top->addOn, a);
+        QCOMPARE(top->windowIndex, 1);
+        QCOMPARE(top->privateState, QVariant(17));
+        QCOMPARE(top->parentWidget()->pos(), QPoint(50, 60));
+        QCOMPARE(top->size(), a1Size);
+        // Reopened with the raw descriptions, then UI event 2.
+        QVERIFY(a->calls.contains(QStringLiteral("raw 1")));
+        QVERIFY(a->calls.contains(QStringLiteral("ppd_load 17")));
+        QVERIFY(a->calls.contains(QStringLiteral("uiEvent 2")));
+        QVERIFY(rig.server()->savedLayout().isEmpty());
+    }
+
+    void firstShowingWithoutLayoutOpensTheDefaultEditors()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        const uint8_t byDefault = TGP_Information::infoSingleInstance | TGP_Information::infoOpenByDefault;
+        TTestAddOn* a = rig.addAddOn(kModuleA, {plainEditor(), plainEditor(byDefault)});
+        rig.activate();
+        // A project whose layout holds no window.
+        readLayout(rig.server(), layoutOf({}));
+        QVERIFY(rig.server()->savedLayout().isEmpty());
+        rig.server()->UI_loadUIState();
+        QCOMPARE(a->calls.filter(QStringLiteral("create")), QStringList({"create 2"}));
+        QVERIFY(!rig.shell.component->firstShowing());
+
+        // After the first showing a plain showing opens nothing more ...
+        rig.server()->UI_loadUIState();
+        QCOMPARE(a->calls.filter(QStringLiteral("create")).size(), 1);
+        // ... but asking for the defaults raises the open single-instance editor.
+        a->calls.clear();
+        rig.server()->CS_reopenDefaultEditors(false);
+        QVERIFY(a->calls.filter(QStringLiteral("create")).isEmpty());
+        QVERIFY(a->calls.contains(QStringLiteral("subId 2")));
+        QCOMPARE(rig.windows().size(), 1);
+    }
+
+    void savedRectanglesAreAdjusted()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        rig.addAddOn(kModuleA, {plainEditor(), plainEditor(), plainEditor()});
+        rig.activate();
+        QMdiArea* area = rig.workspace();
+        // The decoration a frame puts around its window in this style.
+        QWidget* probe = rig.open(kModuleA, 3);
+        const QSize decoration = probe->parentWidget()->size() - probe->size();
+        probe->parentWidget()->close();
+        rig.flush();
+        const QSize filling = area->viewport()->size() - decoration;
+
+        readLayout(rig.server(),
+                   layoutOf({{keyOf(1, kModuleA), QRect(10, 20, 200, 1), {}, 0},
+                             {keyOf(3, kModuleA), QRect(5000, -300, 150, 120), {}, 0},
+                             {keyOf(2, kModuleA), QRect(QPoint(0, 0), filling), {}, 0}}));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("saved window rectangle"));
+        rig.server()->CS_reopenDefaultEditors(false);
+        const QList<QWidget*> windows = rig.windows();
+        QCOMPARE(windows.size(), 3);
+        QWidget* flat = rig.server()->openEditor(keyOf(1, kModuleA));
+        QWidget* full = rig.server()->openEditor(keyOf(2, kModuleA));
+        QWidget* away = rig.server()->openEditor(keyOf(3, kModuleA));
+        QCOMPARE(flat->height(), 100);
+        QVERIFY(full->parentWidget()->isMaximized());
+        // Off the workspace: brought back inside it.
+        const QRect frame = away->parentWidget()->geometry();
+        QVERIFY(area->viewport()->rect().contains(frame));
+        QCOMPARE(away->size(), QSize(150, 120));
+    }
+
+    void layoutNamingMissingEditorsOpensTheRest()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        rig.addAddOn(kModuleA, {plainEditor()});
+        rig.activate();
+        readLayout(rig.server(), layoutOf({{keyOf(9, kModuleA), QRect(0, 0, 100, 100), {}, 0},
+                                           {keyOf(1, kModuleB), QRect(0, 0, 100, 100), {}, 0},
+                                           {QStringLiteral("garbage"), QRect(), {}, 0},
+                                           {keyOf(1, kModuleA), QRect(10, 10, 100, 100), {}, 0}}));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("names no editor"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("names no editor"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("names no editor"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no add-on has the module"));
+        QVERIFY(rig.server()->UI_reopenSavedEditorWindows());
+        QCOMPARE(rig.windows().size(), 1);
+        QVERIFY(rig.server()->openEditor(keyOf(1, kModuleA)));
+    }
+
+    void layoutIsNeitherWrittenNorReadWhileReopening()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* a = rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+        rig.activate();
+        rig.open(kModuleA, 2);
+        QByteArray writtenInside;
+        QList<QVariant> layoutInside;
+        a->onPrivateStateLoaded = [&] {
+            writtenInside = writeLayout(rig.server());
+            readLayout(rig.server(), layoutOf({{keyOf(2, kModuleA), QRect(0, 0, 99, 99), {}, 0}}));
+            layoutInside = rig.server()->savedLayout();
+        };
+        readLayout(rig.server(), layoutOf({{keyOf(1, kModuleA), QRect(0, 0, 100, 100), 5, 0}}));
+        QVERIFY(rig.server()->UI_reopenSavedEditorWindows());
+        QCOMPARE(writtenInside, CUserInterfaceServer::emptyLayout(QDataStream()));
+        QVERIFY(layoutInside.isEmpty());
+        QVERIFY(!rig.server()->reopening());
+    }
+
+    void triggersFromHostThreadsPostOneReopen()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* a = rig.addAddOn(kModuleA, {plainEditor()});
+        rig.activate();
+        readLayout(rig.server(), layoutOf({{keyOf(1, kModuleA), QRect(0, 0, 100, 100), {}, 0}}));
+        a->calls.clear();
+        std::thread host([&] {
+            QVERIFY(rig.server()->UI_triggerSavedUILoading(false));
+            QVERIFY(rig.server()->UI_triggerSavedUILoading(true));
+        });
+        host.join();
+        rig.flush();
+        QCOMPARE(a->calls.filter(QStringLiteral("uiEvent 2")).size(), 1);
+        QCOMPARE(rig.windows().size(), 1);
+        // The gate is open again for the next request.
+        rig.server()->CS_reopenDefaultEditors(false);
+        QCOMPARE(a->calls.filter(QStringLiteral("uiEvent 2")).size(), 2);
+    }
+
+    // A host thread holds the console and asks for reopens while the GUI thread opens, closes
+    // (deferred deletion under the lock) and reopens windows.
+    void windowsComeAndGoWhileAHostThreadUsesTheConsole()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* a = rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+        rig.activate();
+        IMemAPI* console = rig.shell.component->console();
+        std::atomic<bool> stop{false};
+        std::atomic<int> rounds{0};
+        std::thread host([&] {
+            while (!stop) {
+                console->MAPI_lock(true);
+                std::this_thread::yield();
+                console->MAPI_lock(false);
+                rig.server()->UI_triggerSavedUILoading(false);
+                ++rounds;
+            }
+        });
+        for (int i = 0; i < 40; ++i) {
+            QWidget* window = rig.open(kModuleA, 1 + i % 2);
+            QVERIFY(window);
+            if (i % 3 == 0)
+                readLayout(rig.server(), layoutOf({{keyOf(2, kModuleA), QRect(0, 0, 90, 90), {}, 0}}));
+            rig.server()->CS_closeEditor(window);
+            rig.flush();
+        }
+        while (rounds < 50)
+            QCoreApplication::processEvents();
+        stop = true;
+        host.join();
+        rig.flush();
+        QVERIFY(!rig.server()->reopening());
+        QCOMPARE(a->outstandingDescriptions, 0);
+        // Every lock taken was given back.
+        std::atomic<bool> taken{false};
+        std::thread other([&] {
+            console->MAPI_lock(true);
+            taken = true;
+            console->MAPI_lock(false);
+        });
+        other.join();
+        QVERIFY(taken);
+    }
+
+    void projectLayoutReopensInAnotherComponent()
+    {
+        QByteArray saved;
+        {
+            UiRig rig;
+            QVERIFY(rig.shell.connect() == KtResult::Ok);
+            rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+            rig.activate();
+            auto* w = static_cast<TTestEditorWindow*>(rig.open(kModuleA, 2));
+            w->privateState = QStringLiteral("kept");
+            saved = writeLayout(rig.server());
+        }
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* a = rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+        readLayout(rig.server(), saved);
+        QCOMPARE(rig.server()->savedLayout().size(), 4);
+        rig.activate();
+        rig.server()->UI_loadUIState();
+        QCOMPARE(a->calls.filter(QStringLiteral("create")), QStringList({"create 2"}));
+        QVERIFY(a->calls.contains(QStringLiteral("ppd_load kept")));
+    }
+};
+
+QTEST_MAIN(TestWindowLayout)
+#include "tst_windowlayout.moc"
