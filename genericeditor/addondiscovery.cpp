@@ -4,6 +4,7 @@
 #include "corefoundation.h"
 #include "genericeditorplugin.h"
 #include "hostservices.h"
+#include "shelllog.h"
 #include "utilities.h"
 
 #include <QDir>
@@ -14,9 +15,6 @@
 #include <QStringList>
 
 #include <memory>
-
-// Debug notes (libraries that are no add-on) are off unless the rules turn them on.
-Q_LOGGING_CATEGORY(lcShellAddOns, "kt.shell.addons", QtInfoMsg)
 
 namespace {
 
@@ -53,7 +51,7 @@ void discoverAddOns(QList<TAddOnDescriptor*>& addOns)
 {
     const QString moduleFolder = CompIHXServices::moduleLocation();
     if (moduleFolder.isEmpty()) {
-        qCWarning(lcShellAddOns) << "the plug-in's bundle has no resources folder: no add-ons loaded";
+        qCWarning(lcShell) << "the plug-in's bundle has no resources folder: no add-ons loaded";
         return;
     }
     QDir bundleFolder(moduleFolder);
@@ -80,7 +78,7 @@ TAddOnDescriptor* loadAddOn(const QString& libraryPath)
 {
     auto library = std::make_unique<QLibrary>(libraryPath);
     if (!loadLibrary(*library)) {
-        qCWarning(lcShellAddOns).noquote()
+        qCWarning(lcShell).noquote()
             << "skipped" << libraryPath << "- it does not load:" << library->errorString();
         return nullptr;
     }
@@ -88,17 +86,17 @@ TAddOnDescriptor* loadAddOn(const QString& libraryPath)
     IGenericEditorPluginInterface* addOn = factory ? factory() : nullptr;
     if (!addOn) {
         // The bundle's own libraries (the shell and what it links) come this way on every
-        // start: a library without the factory is no add-on, and only worth a debug note.
+        // start: a library without the factory is no add-on, and only worth a debug line.
         if (!factory)
-            qCDebug(lcShellAddOns).noquote()
+            qCDebug(lcShell).noquote()
                 << "skipped" << libraryPath << "- not an add-on: it exports no" << kAddOnFactorySymbol;
         else
-            qCWarning(lcShellAddOns).noquote()
+            qCWarning(lcShell).noquote()
                 << "skipped" << libraryPath << "- its" << kAddOnFactorySymbol << "made no add-on";
         unloadLibrary(*library);
         return nullptr;
     }
-    qCInfo(lcShellAddOns).noquote() << "add-on loaded from" << libraryPath;
+    qCInfo(lcShell).noquote() << "add-on loaded from" << libraryPath;
     return new TAddOnDescriptor(QFileInfo(libraryPath).absoluteDir(), library.release(), addOn);
 }
 

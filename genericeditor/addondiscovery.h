@@ -2,19 +2,15 @@
 // Finding the add-on libraries of the plug-in's bundle and loading them. Every file below the
 // bundle folder whose name ends in the platform's shared-library suffix is opened; a library
 // whose factory ("kt5_7_pte_factory") hands out an add-on stays loaded and becomes a
-// descriptor, any other is unloaded again. Under the logging category "kt.shell.addons": each
-// add-on loaded (info), each library that fails to load or whose factory makes nothing
-// (warning), each library without the factory (debug, off by default: the bundle's own
-// libraries are such).
+// descriptor, any other is unloaded again. The shell's log (shelllog.h) tells each add-on
+// loaded (info), each library that fails to load or whose factory makes nothing (warning) and
+// each library without the factory (debug: the bundle's own libraries are such).
 
 #include <QList>
-#include <QLoggingCategory>
 
 class QLibrary;
 class QString;
 struct TAddOnDescriptor;
-
-Q_DECLARE_LOGGING_CATEGORY(lcShellAddOns)
 
 namespace NS_Shell {
 

@@ -3,13 +3,16 @@
 // component. The add-ons are copies of the loadable test add-ons placed in a temporary bundle.
 
 #include "addondescriptor.h"
-#include "addondiscovery.h"
 #include "appserver.h"
 #include "shellrig.h"
 #include "testaddon.h"
 #include "userinterfaceserver.h"
 
 #include <QDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFile>
 #include <QLibrary>
 #include <QRegularExpression>
@@ -17,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #ifndef KT_TEST_ADDON_A
@@ -168,6 +172,7 @@ private Q_SLOTS:
     void unusableLibrariesAreReportedAndSkipped();
     void addOnsAreInitialisedOnceWithConsoleAndClientServices();
     void initialisationBeforeTheConnectionWaitsForTheConsole();
+    void loadedAddOnsBuildTheMenusAndOpenTheirEditors();
     void finalReleaseReleasesEveryAddOnAndUnloadsItsLibrary();
     void componentsSharingAddOnLibrariesKeepThemUntilTheLastGoes();
     void componentMadeOnAHostThreadLoadsTheAddOnsOnTheGuiThread();
@@ -285,11 +290,8 @@ void TestAddOnDiscovery::unusableLibrariesAreReportedAndSkipped()
     bundle.lay(QStringLiteral("A Contents/lib/a.so"));
     bundle.lay(entry);
     bundle.lay(QStringLiteral("B Contents/lib/z.so"));
-    // Debug notes are off by default.
-    QLoggingCategory::setFilterRules(QStringLiteral("kt.shell.addons.debug=true"));
     QTest::ignoreMessage(QtMsgType(level), QRegularExpression(message));
     bundle.create();
-    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(bundle.loaded(), (QStringList{QStringLiteral("A Contents/lib/a.so"),
                                            QStringLiteral("B Contents/lib/z.so")}));
 }
@@ -336,6 +338,56 @@ void TestAddOnDiscovery::initialisationBeforeTheConnectionWaitsForTheConsole()
     QVERIFY(component->addOnsInitialised());
     QCOMPARE(addOn->calls, QStringList{QStringLiteral("initialize")});
     QCOMPARE(addOn->console, component->console());
+}
+
+void TestAddOnDiscovery::loadedAddOnsBuildTheMenusAndOpenTheirEditors()
+{
+    TAddOnBundle bundle(true);
+    bundle.lay(QStringLiteral("A Contents/lib/addons/a.so"));
+    bundle.lay(QStringLiteral("B Contents/lib/other/b.so"));
+    CompIHXInitialise* component = bundle.create();
+    QCOMPARE(bundle.connect(), HRESULT(0));
+    CUserInterfaceServer* server = component->userInterfaceServer();
+    const QList<TAddOnDescriptor*> addOns = component->modules();
+    QCOMPARE(addOns.size(), 2);
+
+    QString path;
+    QCOMPARE(server->CS_modulePath(addOns[0]->addOn, path), HRESULT(0));
+    QCOMPARE(path, bundle.path(QStringLiteral("Contents/lib/addons")));
+    QCOMPARE(server->CS_modulePath(addOns[1]->addOn, path), HRESULT(0));
+    QCOMPARE(path, bundle.path(QStringLiteral("Contents/lib/other")));
+
+    // The modules are learnt from the descriptions when the menus are built, not before.
+    QWidget* window = nullptr;
+    QVERIFY(server->CS_openEditor(kModuleA, 1, &window, nullptr, true) != 0);
+    QCOMPARE(window, nullptr);
+
+    // What the property page's activation does.
+    auto page = std::make_unique<QMainWindow>();
+    QMdiArea* area = component->workspace(page.get());
+    QVERIFY(area);
+    page->setCentralWidget(area);
+    server->UI_assignContext(page->menuBar(), area);
+    component->createUIElements(server);
+
+    QCOMPARE(addOns[0]->module, kModuleA);
+    QCOMPARE(addOns[1]->module, kModuleB);
+    QStringList menus;
+    for (QAction* title : page->menuBar()->actions()) {
+        QStringList items;
+        for (QAction* item : title->menu()->actions())
+            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        menus << title->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("&Test: Open Editor A... | - | Tool Window..."),
+                                 QStringLiteral("&Other: Editor B...")}));
+
+    QCOMPARE(server->CS_openEditor(kModuleA, 1, &window, nullptr, true), HRESULT(0));
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Test Editor A"));
+    QCOMPARE(server->CS_openEditor(kModuleB, 1, &window, nullptr, true), HRESULT(0));
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Test Editor B"));
 }
 
 void TestAddOnDiscovery::finalReleaseReleasesEveryAddOnAndUnloadsItsLibrary()
