@@ -17,7 +17,7 @@ inline void EnableWidgets(QWidget* root, IMemAPI* memapi, const QString& classNa
     if (!memapi || !root)
         return;
     const QByteArray name = className.toLatin1();
-    // Collected first: enabling a widget may make or remove children.
+    // The whole list first, then the changes in its order.
     QList<QWidget*> matching;
     const QList<QWidget*> descendants = root->findChildren<QWidget*>();
     for (QWidget* widget : descendants)
