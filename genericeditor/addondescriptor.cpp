@@ -1,5 +1,6 @@
 #include "addondescriptor.h"
 
+#include "addondiscovery.h"
 #include "genericeditorplugin.h"
 
 #include <QLibrary>
@@ -18,8 +19,9 @@ TAddOnDescriptor::~TAddOnDescriptor()
     }
     if (QLibrary* loaded = library) {
         library = nullptr;
-        // QLibrary's destructor leaves the library loaded.
-        loaded->unload();
+        // QLibrary's destructor leaves the library loaded; the library goes with the shell's
+        // last hold on it.
+        NS_Shell::unloadLibrary(*loaded);
         delete loaded;
     }
 }

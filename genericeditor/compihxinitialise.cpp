@@ -1,12 +1,14 @@
 #include "compihxinitialise.h"
 
 #include "addondescriptor.h"
+#include "addondiscovery.h"
 #include "appserver.h"
 #include "compihxeventfilter.h"
 #include "compipersiststream.h"
 #include "compipropertypage.h"
 #include "docusaveload.h"
 #include "editoriprefsquery.h"
+#include "genericeditorplugin.h"
 #include "guithreadcall.h"
 #include "hostservices.h"
 #include "imemapi.h"
@@ -178,6 +180,9 @@ HRESULT CompIHXInitialise::Init_CompIHXInitialise()
     m_private = new TCompIHXInitialisePrivate;
     // Qt objects belong to the GUI thread, whichever thread the host creates the component on.
     NS_Shell::runOnGuiThread([this] { m_userInterface = new CUserInterfaceServer(this); },
+                             NS_Shell::waitLimit(NS_Shell::TWait::Connect));
+    // The add-ons too: their factories may make Qt objects, and they are released there.
+    NS_Shell::runOnGuiThread([this] { NS_Shell::discoverAddOns(m_private->addOns); },
                              NS_Shell::waitLimit(NS_Shell::TWait::Connect));
     m_consoleFactory = MemAPI_Factory();
     m_console = nullptr;
@@ -404,12 +409,18 @@ bool CompIHXInitialise::addOnsInitialised() const
     return m_private && m_private->addOnsInitialised;
 }
 
-void CompIHXInitialise::initializeAddOnModules(CUserInterfaceServer*)
+void CompIHXInitialise::initializeAddOnModules(CUserInterfaceServer* server)
 {
     QMutexLocker lock(m_lock);
+    // Initialised means initialised with a console: a call before the first connection (menus
+    // built early) leaves the flag alone, so that the connection still initialises the add-ons.
     if (!m_private || m_private->addOnsInitialised || !m_console)
         return;
     m_private->addOnsInitialised = true;
+    IClientServices* services = server ? static_cast<IClientServices*>(server) : nullptr;
+    for (TAddOnDescriptor* descriptor : std::as_const(m_private->addOns))
+        if (descriptor && descriptor->addOn)
+            descriptor->addOn->GP_initialize(m_console, services);
 }
 
 // ---------------------------------------------------------------------------------------------

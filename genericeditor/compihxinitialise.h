@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -70,8 +71,12 @@ public:
     int pageWidth() const { return m_pageWidth; }
     int pageHeight() const { return m_pageHeight; }
     void setPageSize(int width, int height);
-    bool firstShowing() const { return m_firstShowing != 0; }
-    void setFirstShowing(bool first) { m_firstShowing = first ? 1 : 0; }
+    // Read by reopen requests from host threads, cleared by the GUI thread's first reopen.
+    bool firstShowing() const
+    {
+        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(m_firstShowing)).load() != 0;
+    }
+    void setFirstShowing(bool first) { std::atomic_ref<uint8_t>(m_firstShowing).store(first ? 1 : 0); }
 
     // The add-ons found at construction, in discovery order (the list, not a copy).
     QList<TAddOnDescriptor*>& modules();

@@ -178,7 +178,10 @@ long CUserInterfaceServer::UI_loadUIState()
 bool CUserInterfaceServer::UI_triggerSavedUILoading(bool force)
 {
     const bool counts = force || (m_owner && m_owner->firstShowing());
+    // Host threads ask too: the layout is looked at under the lock that guards its replacement.
+    lockConsole(true);
     const bool hasLayout = !m_savedLayout.isEmpty();
+    lockConsole(false);
     if (!hasLayout && !counts)
         return false;
     const int32_t previous = InterlockedExchangeAdd(&m_pendingReopen, 1);

@@ -4,6 +4,9 @@
 
 #include <QUuid>
 
+namespace VoiceEditAddOn {
+inline const QUuid guid{QStringLiteral("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")};
+}
 namespace DialogsModule {
 inline const QUuid guid{QStringLiteral("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}")};
 }

@@ -92,6 +92,10 @@ void CFPlugInAddInstanceForFactory(CFUUIDRef factoryID);
 void CFPlugInRemoveInstanceForFactory(CFUUIDRef factoryID);
 
 namespace KtPlatform {
+// The file-name ending of the platform's shared libraries: the add-on scan opens every file of
+// the bundle that ends in it, case ignored.
+inline constexpr char kSharedLibrarySuffix[] = ".so";
+
 // Registers the bundle that holds the library containing addressInLibrary under the identifier.
 // False when the library does not lie in <bundle>/Contents/lib.
 bool registerBundleOfLibrary(const QString& identifier, const void* addressInLibrary);

@@ -1,7 +1,9 @@
 // The host MIDI port pair: the host events it writes, its port tables and the connections it
 // asks the host for.
 
+#include "editoriprefsquery.h"
 #include "midirig.h"
+#include "userinterfaceserver.h"
 
 #include "appserver.h"
 #include "compihxinitialise.h"
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void laterSelectionAsksTheHostOnlyForChanges_data();
     void laterSelectionAsksTheHostOnlyForChanges();
     void refusedConnectionLeavesTheInputDeaf();
+    void readingAWindowLayoutReselectsThePreferredPorts();
     void portTablesNameThePorts();
     void vanishedPortIsForgottenAndDisconnected();
     void disconnectReleasesOutputThenInput();
@@ -251,6 +254,24 @@ void TestHostMidiPort::firstSelectionConnectsOutputThenInput()
     QVERIFY(rig.pair()->portIdentity(2).isNull());
     QVERIFY(rig.pair()->listensTo(3));
     QVERIFY(!rig.pair()->listensTo(5));
+}
+
+void TestHostMidiPort::readingAWindowLayoutReselectsThePreferredPorts()
+{
+    MidiRig rig;
+    QCOMPARE(rig.connect(), KtResult::Ok);
+    rig.select(rig.pair(), kInA, kOutC);
+    EditorIPrefsQuery* preferences = rig.shell.component->preferences();
+    preferences->setProperty(8, kInB.toString());
+    preferences->setProperty(9, kOutD.toString());
+    rig.host->takeCalls();
+
+    QByteArray layout = CUserInterfaceServer::emptyLayout(QDataStream());
+    QDataStream in(layout);
+    rig.shell.component->userInterfaceServer()->CS_loadViaStream(in);
+    QCOMPARE(rig.pair()->portIdentity(0), kInB);
+    QCOMPARE(rig.pair()->portIdentity(1), kOutD);
+    QCOMPARE(rig.host->takeCalls().size(), 2);
 }
 
 void TestHostMidiPort::laterSelectionAsksTheHostOnlyForChanges_data()

@@ -309,6 +309,52 @@ private Q_SLOTS:
         QCOMPARE(a->calls.filter(QStringLiteral("uiEvent 2")).size(), 2);
     }
 
+    // A host thread holds the console and asks for reopens while the GUI thread opens, closes
+    // (deferred deletion under the lock) and reopens windows.
+    void windowsComeAndGoWhileAHostThreadUsesTheConsole()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* a = rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+        rig.activate();
+        IMemAPI* console = rig.shell.component->console();
+        std::atomic<bool> stop{false};
+        std::atomic<int> rounds{0};
+        std::thread host([&] {
+            while (!stop) {
+                console->MAPI_lock(true);
+                std::this_thread::yield();
+                console->MAPI_lock(false);
+                rig.server()->UI_triggerSavedUILoading(false);
+                ++rounds;
+            }
+        });
+        for (int i = 0; i < 40; ++i) {
+            QWidget* window = rig.open(kModuleA, 1 + i % 2);
+            QVERIFY(window);
+            if (i % 3 == 0)
+                readLayout(rig.server(), layoutOf({{keyOf(2, kModuleA), QRect(0, 0, 90, 90), {}, 0}}));
+            rig.server()->CS_closeEditor(window);
+            rig.flush();
+        }
+        while (rounds < 50)
+            QCoreApplication::processEvents();
+        stop = true;
+        host.join();
+        rig.flush();
+        QVERIFY(!rig.server()->reopening());
+        QCOMPARE(a->outstandingDescriptions, 0);
+        // Every lock taken was given back.
+        std::atomic<bool> taken{false};
+        std::thread other([&] {
+            console->MAPI_lock(true);
+            taken = true;
+            console->MAPI_lock(false);
+        });
+        other.join();
+        QVERIFY(taken);
+    }
+
     void projectLayoutReopensInAnotherComponent()
     {
         QByteArray saved;

@@ -82,6 +82,8 @@ public:
     QList<QWidget*> created;
     // Runs inside every ppd_load, after the state was taken.
     std::function<void()> onPrivateStateLoaded;
+    // Called when the last reference goes, just before the object is deleted.
+    std::function<void()> destroyed;
 
     // IUnknown
     HRESULT QueryInterface(REFIID iid, void** out) override
@@ -181,7 +183,11 @@ public:
     }
 
 private:
-    ~TTestAddOn() = default;
+    ~TTestAddOn()
+    {
+        if (destroyed)
+            destroyed();
+    }
 
     TGP_Information* describe(int id, long* err, bool raw)
     {
