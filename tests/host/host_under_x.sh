@@ -88,20 +88,25 @@ echo "host window: $window"
 xdotool getwindowname "$window" | grep -qx "KT5/KT7 (Voice)" || fail "the window is not titled KT5/KT7 (Voice)"
 
 if [ "$with_addons" = 1 ]; then
-  # The editor marked to open by default is there after the first showing.
-  wait_for 200 grep -q "test add-on.*create 1$" "$work/host.err" \
-    || skipped=1
-  if [ "$skipped" = 1 ]; then
-    echo "SKIP: the test add-on reports no calls (KT_TEST_ADDON_TRACE); the editor cannot be checked"
-  else
-    # "&Test" is the menu bar's first popup, at its left end; its second item (after a
-    # separator) opens the tool window.
-    xdotool mousemove --window "$window" 18 9 click 1
-    sleep 0.5
-    xdotool key Down Down Return
+  # The add-on reports its calls from the activation on ("uiEvent 0"), when it reports them.
+  traced=1
+  wait_for 100 grep -q "test add-on" "$work/host.err" || traced=0
+  # "&Test" is the menu bar's first popup, at its left end; its second item (after a
+  # separator) opens the tool window.
+  sleep 0.5
+  xdotool mousemove --window "$window" 18 9 click 1
+  sleep 0.5
+  xdotool key Down Down Return
+  if [ "$traced" = 1 ]; then
+    # The editor marked to open by default came with the first showing.
+    grep -q "test add-on.*create 1$" "$work/host.err" || fail "the default editor did not open"
     wait_for 200 grep -q "test add-on.*create 2$" "$work/host.err" \
       || fail "the tool window did not open from the Test menu"
     echo "opened from the menu: the test add-on's tool window"
+  else
+    echo "SKIP: the test add-on reports no calls (KT_TEST_ADDON_TRACE); the editor opened from"
+    echo "the menu cannot be checked (see the screenshot)"
+    skipped=1
   fi
 else
   echo "SKIP: no test bundle at $build/tests/KT5_7_PTE_test.bundle; no menu to open an editor from"
