@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <utility>
 
 TSimpleMarshaller::TSimpleMarshaller(IUnknown* target) : m_target(target)
@@ -56,9 +57,22 @@ void TSimpleMarshaller::releaseWaitCondition()
     InterlockedExchangeAdd(&m_doneCount, 1);
 }
 
+namespace {
+// Released by every posting thread once its record and event are complete, acquired by the GUI
+// thread before it touches them.
+std::atomic<uint32_t> s_handover{0};
+} // namespace
+
+void TSimpleMarshaller::takeOver()
+{
+    s_handover.load(std::memory_order_acquire);
+}
+
 void TSimpleMarshaller::postEvent(QObject* record, void (*marshall)(QObject*))
 {
-    QCoreApplication::postEvent(CAppServer::MS(), new TMarshallEvent(record, marshall));
+    auto* event = new TMarshallEvent(record, marshall);
+    s_handover.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(CAppServer::MS(), event);
 }
 
 IPropertyPage_Activate_params::IPropertyPage_Activate_params(IUnknown* target, void** window,
@@ -79,6 +93,7 @@ CompIPropertyPage* IPropertyPage_removeUI_params::target() const
 
 void IPropertyPage_removeUI_params::marshall(QObject* object)
 {
+    takeOver();
     auto* record = dynamic_cast<IPropertyPage_removeUI_params*>(object);
     if (!record)
         return;
@@ -107,6 +122,7 @@ CompIPersistStream* IPersistStream_Load_params::target() const
 
 void IPersistStream_Load_params::marshall(QObject* object)
 {
+    takeOver();
     auto* record = dynamic_cast<IPersistStream_Load_params*>(object);
     if (!record)
         return;

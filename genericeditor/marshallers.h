@@ -40,6 +40,11 @@ public:
         postEvent(record, &Record::marshall);
     }
 
+    // The GUI thread's side of the handover: called before a posted record is looked at, it
+    // makes everything the posting thread did before posting visible, in the C++ memory model
+    // itself rather than only through the event queue's lock inside Qt.
+    static void takeOver();
+
 protected:
     static void postEvent(QObject* record, void (*marshall)(QObject*));
 
@@ -57,6 +62,7 @@ public:
 
     static void marshall(QObject* object)
     {
+        takeOver();
         auto* record = dynamic_cast<Record*>(object);
         if (!record)
             return;
