@@ -43,6 +43,7 @@ HRESULT CompIPropertyPage::Activate(void** window, const tagRECT* rectangle, boo
     }
     if (!m_component || m_windowWrapper || !rectangle)
         return KtResult::Ok;
+    const TOperationRunning running(m_operationsRunning);
 
     const QPoint position(rectangle->left, rectangle->top);
     const QSize size(rectangle->right - rectangle->left, rectangle->bottom - rectangle->top);
@@ -106,6 +107,7 @@ HRESULT CompIPropertyPage::Show(uint32_t command)
     }
     if (!m_windowWrapper)
         return KtResult::Unexpected;
+    const TOperationRunning running(m_operationsRunning);
     switch (command) {
     case 1:
     case 5:
@@ -173,7 +175,10 @@ CUserInterfaceServer* CompIPropertyPage::ui() const
 
 void CompIPropertyPage::removeUI()
 {
-    if (!NS_Utilities::mainThreadRunning()) {
+    // A removal that reaches the GUI thread while one of the page's own operations is still
+    // running there (it came through an event loop that operation runs, such as the first
+    // showing's reopening of editors) waits until that operation has ended.
+    if (!NS_Utilities::mainThreadRunning() || m_operationsRunning > 0) {
         TSimpleMarshaller::postSelfDeleting(new IPropertyPage_removeUI_params(this));
         return;
     }

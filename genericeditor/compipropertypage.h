@@ -50,4 +50,12 @@ private:
     QPointer<QWidget> m_windowWrapper;
     CompIHXInitialise* m_component = nullptr;
     uint8_t m_busy = 0;
+    // Activations and showings running on the GUI thread (nested ones count each).
+    int m_operationsRunning = 0;
+
+    struct TOperationRunning {
+        explicit TOperationRunning(int& count) : m_count(count) { ++m_count; }
+        ~TOperationRunning() { --m_count; }
+        int& m_count;
+    };
 };

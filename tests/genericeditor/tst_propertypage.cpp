@@ -75,6 +75,7 @@ private Q_SLOTS:
     void finalReleaseFromAHostThreadRemovesTheActivePageLater();
     void finalReleasesFromHostThreadsWhileTheGuiThreadRuns();
     void postedShowOutlivesItsRecordInANestedEventLoop();
+    void removalPostedDuringShowRunsAfterIt();
 };
 
 void TestPropertyPage::activationPlacesWorkspaceAndMenuBar_data()
@@ -402,6 +403,34 @@ void TestPropertyPage::postedShowOutlivesItsRecordInANestedEventLoop()
     // The page went after its call, with its user interface.
     QVERIFY(disposalFinished(before - 1));
     QCOMPARE(rig.component->userInterfaceServer()->menuData(), nullptr);
+}
+
+void TestPropertyPage::removalPostedDuringShowRunsAfterIt()
+{
+    // The host shows and at once deactivates from its threads. The first showing opens the
+    // default editor and lets Qt process pending events meanwhile: the removal must not run in
+    // the middle of the showing.
+    PageRig rig(true);
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    rig.addOn->calls.clear();
+    std::thread host([&] {
+        rig.page->Show(1);
+        rig.page->Deactivate();
+    });
+    host.join();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(!rig.page->windowWrapper());
+    const QStringList calls = rig.addOn->calls;
+    QVERIFY2(calls.indexOf("create 1") >= 0 && calls.indexOf("create 1") < calls.indexOf("uiEvent 1"),
+             qPrintable(calls.join(", ")));
+    // The removal closed the editor and kept it in the layout: the next showing reopens it.
+    QCOMPARE(editorWindows(rig), 0);
+    rig.setObjects();
+    QCOMPARE(rig.activate(kHostWindow, kRectangle), KtResult::Ok);
+    QCOMPARE(rig.page->Show(1), KtResult::Ok);
+    QCoreApplication::processEvents();
+    QCOMPARE(editorWindows(rig), 1);
 }
 
 QTEST_MAIN(TestPropertyPage)
