@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 
 #include <atomic>
 #include <utility>
@@ -47,8 +48,10 @@ int32_t TSimpleMarshaller::statusCode(bool dispose)
     } else {
         answer = InterlockedExchangeAdd(&m_doneCount, 0) != 0 ? m_result : 0;
     }
-    if (dispose)
+    if (dispose) {
         deleteLater();
+        publish();
+    }
     return answer;
 }
 
@@ -68,10 +71,22 @@ void TSimpleMarshaller::takeOver()
     s_handover.load(std::memory_order_acquire);
 }
 
+void TSimpleMarshaller::publish()
+{
+    s_handover.fetch_add(1, std::memory_order_release);
+}
+
+bool TSimpleMarshaller::event(QEvent* event)
+{
+    if (event->type() == QEvent::DeferredDelete)
+        takeOver();
+    return QObject::event(event);
+}
+
 void TSimpleMarshaller::postEvent(QObject* record, void (*marshall)(QObject*))
 {
     auto* event = new TMarshallEvent(record, marshall);
-    s_handover.fetch_add(1, std::memory_order_release);
+    publish();
     QCoreApplication::postEvent(CAppServer::MS(), event);
 }
 

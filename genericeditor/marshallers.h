@@ -44,8 +44,13 @@ public:
     // makes everything the posting thread did before posting visible, in the C++ memory model
     // itself rather than only through the event queue's lock inside Qt.
     static void takeOver();
+    // The posting thread's side: everything it did with the record and its events so far.
+    static void publish();
 
 protected:
+    // A deferred deletion requested by the posting thread is taken over like a call.
+    bool event(QEvent* event) override;
+
     static void postEvent(QObject* record, void (*marshall)(QObject*));
 
     int32_t m_result = 0;
