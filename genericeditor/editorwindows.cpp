@@ -197,8 +197,9 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                     const bool sized = window->testAttribute(Qt::WA_Resized);
                     const QSize size = window->size();
                     frame->setWidget(window);
+                    // Without a saved rectangle the workspace places the window where it
+                    // overlaps the others least.
                     m_workspace->addSubWindow(frame);
-                    frame->move(0, 0);
                     frame->show();
                     window->show();
                     if (sized)

@@ -1,5 +1,7 @@
 #include "quarnimemapi.h"
 
+#include <mutex>
+
 #include "appserver.h"
 #include "consolepreferences.h"
 #include "corefoundation.h"
@@ -71,8 +73,17 @@ void walkProxies(QObject* object, const Step& step)
 
 QuarnMemAPIFactory* QuarnMemAPIFactory::s_instance = nullptr;
 
+// Components are made and released on several host threads: taking the instance and letting
+// go of its last reference are one step each under this lock.
+static std::mutex& factoryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 QuarnMemAPIFactory* QuarnMemAPIFactory::obtain()
 {
+    std::lock_guard lock(factoryLock());
     if (!s_instance)
         s_instance = new QuarnMemAPIFactory;
     else
@@ -80,11 +91,7 @@ QuarnMemAPIFactory* QuarnMemAPIFactory::obtain()
     return s_instance;
 }
 
-QuarnMemAPIFactory::~QuarnMemAPIFactory()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+QuarnMemAPIFactory::~QuarnMemAPIFactory() = default;
 
 HRESULT QuarnMemAPIFactory::QueryInterface(REFIID iid, void** object)
 {
@@ -104,7 +111,13 @@ ULONG QuarnMemAPIFactory::AddRef()
 
 ULONG QuarnMemAPIFactory::Release()
 {
-    const int32_t count = InterlockedExchangeAdd(&m_refCount, -1) - 1;
+    int32_t count;
+    {
+        std::lock_guard lock(factoryLock());
+        count = InterlockedExchangeAdd(&m_refCount, -1) - 1;
+        if (count == 0 && s_instance == this)
+            s_instance = nullptr;
+    }
     if (count == 0)
         delete this;
     return static_cast<ULONG>(count);

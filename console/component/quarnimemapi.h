@@ -177,7 +177,7 @@ public:
     virtual ~QuarnMemAPIFactory();
 
     // The process-wide instance: created with one reference, or the existing one with one
-    // reference more. Creation is not locked; the shell calls it once.
+    // reference more. Safe from any thread.
     static QuarnMemAPIFactory* obtain();
     static QuarnMemAPIFactory* instance() { return s_instance; }
 

@@ -53,6 +53,7 @@ private Q_SLOTS:
 
     // ---- factory
     void factoryIsSharedAndCounted();
+    void factoryObtainedAndReleasedOnTwoThreadsTogether();
     void factoryCreatesConsolesOnlyForTheMemoryInterface();
     // ---- the console's own counting and query
     void consoleAnswersUnknownAndMemoryInterfaces();
@@ -89,6 +90,26 @@ void TestQuarnIMemAPI::factoryIsSharedAndCounted()
     QCOMPARE(fresh->AddRef(), 2u);
     fresh->Release();
     fresh->Release();
+}
+
+// Components are made and released on host threads: the shared factory may come and go while
+// another thread takes it.
+void TestQuarnIMemAPI::factoryObtainedAndReleasedOnTwoThreadsTogether()
+{
+    QVERIFY(!QuarnMemAPIFactory::instance());
+    const auto churn = [] {
+        for (int i = 0; i < 2000; ++i) {
+            IUnknown* factory = MemAPI_Factory();
+            factory->AddRef();
+            factory->Release();
+            factory->Release();
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    first.join();
+    second.join();
+    QVERIFY(!QuarnMemAPIFactory::instance());
 }
 
 void TestQuarnIMemAPI::factoryCreatesConsolesOnlyForTheMemoryInterface()
