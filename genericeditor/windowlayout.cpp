@@ -267,6 +267,10 @@ bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
             m_savedLayout.clear();
         if (!hadLayout && self)
             open_any_editor(QStringLiteral("0;%1").arg(QUuid().toString()), nullptr, 0);
+        // The walk lets Qt deliver posted host calls, which take the component lock: the
+        // memory-API lock, which comes after it, is given back first.
+        while (held > 0)
+            release();
         if (self)
             destroyHiddenWindows();
     }

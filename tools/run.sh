@@ -7,6 +7,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KT_BUILD_DIR:-$root/build}"
 "$root/tools/build.sh"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# With a display the host opens its window and runs until it is closed; without one the page
+# makes a window of its own offscreen and the session ends after a moment.
+if [ -n "${DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
+else
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+fi
 "$build/bin/kt5_7_host" --bundle "$build/KT5_7_PTE.bundle" --project "$build/session.kt5proj" "$@"
 exec "$build/bin/kt5_7_console_demo" --bundle "$build/KT5_7_PTE.bundle"

@@ -6,11 +6,9 @@
 #
 #   host_under_x.sh HOST KT_XDRIVE BUILD_DIR
 #
-# With the test bundle (<build>/tests/KT5_7_PTE_test.bundle) the "&Test" menu of the test add-on
-# opens its "Tool Window..." editor; the add-on reports its calls on stderr when
-# KT_TEST_ADDON_TRACE is set ("create 2" is that editor's window). Without the test bundle the
-# real bundle is shown (no add-ons: an empty workspace), and the test reports itself skipped
-# after checking the window, the screenshot and the clean end.
+# The test bundle (<build>/tests/KT5_7_PTE_test.bundle) is shown: the "&Test" menu of the test
+# add-on opens its "Tool Window..." editor; the add-on reports its calls on stderr when
+# KT_TEST_ADDON_TRACE is set ("create 2" is that editor's window).
 # Every wait has a limit; Xvfb and the host are ended on every way out.
 set -u
 
@@ -21,7 +19,6 @@ screenshots="$build/screenshots"
 work="$(mktemp -d)"
 xvfb_pid=""
 host_pid=""
-skipped=0
 
 cleanup() {
   if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
@@ -69,11 +66,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 echo "Xvfb on display $DISPLAY"
 
 bundle="$build/tests/KT5_7_PTE_test.bundle"
-with_addons=1
-if [ ! -d "$bundle" ]; then
-  bundle="$build/KT5_7_PTE.bundle"
-  with_addons=0
-fi
+[ -d "$bundle" ] || fail "no test bundle at $bundle (the target kt_test_bundle lays it out)"
 echo "bundle: $bundle"
 
 QT_QPA_PLATFORM=xcb KT_TEST_ADDON_TRACE=1 QT_LOGGING_RULES="qt.qpa.*=false" \
@@ -87,31 +80,19 @@ window="$(sed -n 's/^window: \([0-9]*\),.*/\1/p' "$work/host.out" | head -n1)"
 echo "host window: $window"
 xdotool getwindowname "$window" | grep -qx "KT5/KT7 (Voice)" || fail "the window is not titled KT5/KT7 (Voice)"
 
-if [ "$with_addons" = 1 ]; then
-  # The add-on reports its calls from the activation on ("uiEvent 0"), when it reports them.
-  traced=1
-  wait_for 100 grep -q "test add-on" "$work/host.err" || traced=0
-  # "&Test" is the menu bar's first popup, at its left end; its second item (after a
-  # separator) opens the tool window.
-  sleep 0.5
-  xdotool mousemove --window "$window" 18 9 click 1
-  sleep 0.5
-  xdotool key Down Down Return
-  if [ "$traced" = 1 ]; then
-    # The editor marked to open by default came with the first showing.
-    grep -q "test add-on.*create 1$" "$work/host.err" || fail "the default editor did not open"
-    wait_for 200 grep -q "test add-on.*create 2$" "$work/host.err" \
-      || fail "the tool window did not open from the Test menu"
-    echo "opened from the menu: the test add-on's tool window"
-  else
-    echo "SKIP: the test add-on reports no calls (KT_TEST_ADDON_TRACE); the editor opened from"
-    echo "the menu cannot be checked (see the screenshot)"
-    skipped=1
-  fi
-else
-  echo "SKIP: no test bundle at $build/tests/KT5_7_PTE_test.bundle; no menu to open an editor from"
-  skipped=1
-fi
+# The add-on reports its calls from the activation on ("uiEvent 0").
+wait_for 100 grep -q "test add-on" "$work/host.err" || fail "the test add-on reports no calls"
+# "&Test" is the menu bar's first popup, at its left end; its second item (after a separator)
+# opens the tool window.
+sleep 0.5
+xdotool mousemove --window "$window" 18 9 click 1
+sleep 0.5
+xdotool key Down Down Return
+# The editor marked to open by default came with the first showing.
+grep -q "test add-on.*create 1$" "$work/host.err" || fail "the default editor did not open"
+wait_for 200 grep -q "test add-on.*create 2$" "$work/host.err" \
+  || fail "the tool window did not open from the Test menu"
+echo "opened from the menu: the test add-on's tool window"
 
 sleep 1
 mkdir -p "$screenshots"
@@ -136,7 +117,4 @@ grep -q "^session: OK$" "$work/host.out" || fail "the session did not end cleanl
 grep -q "^unload: the plug-in library is unloaded$" "$work/host.out" \
   || fail "the plug-in was not unloaded"
 cat "$work/host.out"
-if [ "$skipped" = 1 ]; then
-  exit 77
-fi
 echo "PASS"

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <cstring>
 
@@ -75,6 +76,17 @@ public:
     QUuid module() const { return m_module; }
     QList<Editor> editors;
     QStringList calls;
+    // Records a call; with KT_TEST_ADDON_TRACE set it is also printed to stderr as
+    // "test add-on: <call>", for runs of the host program that watch its output.
+    void record(const QString& call)
+    {
+        calls << call;
+        static const bool trace = qEnvironmentVariableIsSet("KT_TEST_ADDON_TRACE");
+        if (trace) {
+            std::fprintf(stderr, "test add-on: %s\n", qPrintable(call));
+            std::fflush(stderr);
+        }
+    }
     IMemAPI* console = nullptr;
     IClientServices* services = nullptr;
     // Descriptions handed out and not yet handed back.
@@ -111,17 +123,17 @@ public:
     {
         console = memapi;
         services = clientServices;
-        calls << QStringLiteral("initialize");
+        record(QStringLiteral("initialize"));
         return 0;
     }
     HRESULT GP_terminate() override
     {
-        calls << QStringLiteral("terminate");
+        record(QStringLiteral("terminate"));
         return 0;
     }
     HRESULT GP_uiEvent(unsigned int code) override
     {
-        calls << QStringLiteral("uiEvent %1").arg(code);
+        record(QStringLiteral("uiEvent %1").arg(code));
         return 0;
     }
     int GP_editorCount(long* err) override
@@ -142,7 +154,7 @@ public:
     }
     QWidget* GP_create(int windowIndex, long* err) override
     {
-        calls << QStringLiteral("create %1").arg(windowIndex);
+        record(QStringLiteral("create %1").arg(windowIndex));
         const Editor* editor = editorOfWindowIndex(windowIndex);
         if (!editor || editor->noWindow)
             return nullptr;
@@ -166,7 +178,7 @@ public:
     }
     HRESULT GP_selectSubId(QWidget*, int subId) override
     {
-        calls << QStringLiteral("subId %1").arg(subId);
+        record(QStringLiteral("subId %1").arg(subId));
         return 0;
     }
 
@@ -191,8 +203,8 @@ private:
 
     TGP_Information* describe(int id, long* err, bool raw)
     {
-        calls << QStringLiteral("%1 %2").arg(raw ? QStringLiteral("raw") : QStringLiteral("info"))
-                     .arg(id);
+        record(QStringLiteral("%1 %2").arg(raw ? QStringLiteral("raw") : QStringLiteral("info"))
+                     .arg(id));
         if (err)
             *err = 0;
         if (id < 1 || id > editors.size() || editors[id - 1].noDescription)
@@ -238,7 +250,7 @@ inline TTestEditorWindow::TTestEditorWindow(TTestAddOn* addOn, int windowIndex,
 inline HRESULT TTestEditorWindow::ppd_load(const QVariant* state)
 {
     privateState = state ? *state : QVariant();
-    addOn->calls << QStringLiteral("ppd_load %1").arg(privateState.toString());
+    addOn->record(QStringLiteral("ppd_load %1").arg(privateState.toString()));
     if (addOn->onPrivateStateLoaded)
         addOn->onPrivateStateLoaded();
     return 0;
@@ -246,13 +258,13 @@ inline HRESULT TTestEditorWindow::ppd_load(const QVariant* state)
 
 inline HRESULT TTestEditorWindow::EX_postInitialize(IMemAPI*)
 {
-    addOn->calls << QStringLiteral("postInitialize");
+    addOn->record(QStringLiteral("postInitialize"));
     return 0;
 }
 
 inline HRESULT TTestEditorWindow::EX_execute()
 {
-    addOn->calls << QStringLiteral("execute %1").arg(windowIndex);
+    addOn->record(QStringLiteral("execute %1").arg(windowIndex));
     return 0;
 }
 
