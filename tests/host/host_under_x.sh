@@ -80,18 +80,26 @@ window="$(sed -n 's/^window: \([0-9]*\),.*/\1/p' "$work/host.out" | head -n1)"
 echo "host window: $window"
 xdotool getwindowname "$window" | grep -qx "KT5/KT7 (Voice)" || fail "the window is not titled KT5/KT7 (Voice)"
 
-# The add-on reports its calls from the activation on ("uiEvent 0").
+# The add-on reports its calls from the activation on ("uiEvent 0"); the editor marked to open
+# by default comes with the first showing, after which the menu bar takes clicks.
 wait_for 100 grep -q "test add-on" "$work/host.err" || fail "the test add-on reports no calls"
+wait_for 200 grep -q "test add-on.*create 1$" "$work/host.err" || fail "the default editor did not open"
 # "&Test" is the menu bar's first popup, at its left end; its second item (after a separator)
-# opens the tool window.
-sleep 0.5
-xdotool mousemove --window "$window" 18 9 click 1
-sleep 0.5
-xdotool key Down Down Return
-# The editor marked to open by default came with the first showing.
-grep -q "test add-on.*create 1$" "$work/host.err" || fail "the default editor did not open"
-wait_for 200 grep -q "test add-on.*create 2$" "$work/host.err" \
-  || fail "the tool window did not open from the Test menu"
+# opens the tool window. A click that a busy machine loses is given again (the tool window is a
+# single-instance editor: a second opening only raises it).
+opened=0
+for attempt in 1 2 3; do
+  sleep 0.5
+  xdotool mousemove --window "$window" 18 9 click 1
+  sleep 0.5
+  xdotool key Down Down Return
+  if wait_for 50 grep -q "test add-on.*create 2$" "$work/host.err"; then
+    opened=1
+    break
+  fi
+  xdotool key Escape Escape
+done
+[ "$opened" = 1 ] || fail "the tool window did not open from the Test menu"
 echo "opened from the menu: the test add-on's tool window"
 
 sleep 1
