@@ -480,6 +480,28 @@ private Q_SLOTS:
         QCOMPARE(second->calls.filter(QStringLiteral("create")).size(), 0);
     }
 
+    void malformedDescriptionsAreSkippedAndTheRestWorks()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* negative = rig.addAddOn(kModuleA, {editor(QStringLiteral("&Bad[/]One"))});
+        negative->reportedEditorCount = -3;
+        TTestAddOn* huge = rig.addAddOn(kModuleB, {editor(QStringLiteral("&Bad[/]Two"))});
+        huge->reportedEditorCount = 1 << 20;
+        Editor unterminated = editor(QStringLiteral("&Good[/]Item"));
+        unterminated.windowControl = QStringLiteral("ABCDEFGHIJ");
+        Editor emptyPath = editor(QStringLiteral("[/][/]"));
+        const QUuid moduleC(QStringLiteral("{cccccccc-0000-4000-8000-000000000003}"));
+        rig.addAddOn(moduleC, {unterminated, emptyPath, Editor()});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("reports -3 editors"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("reports 1048576 editors"));
+        rig.activate();
+        QCOMPARE(itemTexts(rig.popup(QStringLiteral("&Good"))), QStringList({"Item"}));
+        QVERIFY(!rig.popup(QStringLiteral("&Bad")));
+        QVERIFY(rig.open(moduleC, 1));
+        QCOMPARE(rig.addOns[2]->outstandingDescriptions, 0);
+    }
+
     void reparentFlipsTheWindowIndexSign()
     {
         UiRig rig;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <cstring>
 
 class TTestAddOn;
@@ -76,6 +77,8 @@ public:
     QUuid module() const { return m_module; }
     QList<Editor> editors;
     QStringList calls;
+    // A count other than the table's, as a broken add-on reports it.
+    std::optional<int> reportedEditorCount;
     // Records a call; with KT_TEST_ADDON_TRACE set it is also printed to stderr as
     // "test add-on: <call>", for runs of the host program that watch its output.
     void record(const QString& call)
@@ -140,7 +143,7 @@ public:
     {
         if (err)
             *err = 0;
-        return int(editors.size());
+        return reportedEditorCount ? *reportedEditorCount : int(editors.size());
     }
     TGP_Information* GP_inforamtion(int id, long* err) override { return describe(id, err, false); }
     TGP_Information* GP_rawInformation(int id, long* err) override { return describe(id, err, true); }
@@ -222,7 +225,8 @@ private:
         info->itemOrder = editor.itemOrder;
         info->flags = editor.flags;
         info->flags2 = editor.flags2;
-        const QByteArray control = editor.windowControl.toLatin1().left(9);
+        // Ten bytes at most: a name of ten characters fills the field without its terminator.
+        const QByteArray control = editor.windowControl.toLatin1().left(10);
         std::memcpy(info->windowControl, control.constData(), size_t(control.size()));
         info->windowIndex = editor.windowIndex;
         info->menuId = editor.menuId;
