@@ -1,0 +1,83 @@
+// A contact sheet of every picture the build draws, saved for people to look at.
+
+#include "voiceditimages.h"
+
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+struct SheetItem {
+    QString name;
+    QImage image;
+};
+
+QList<SheetItem> allPictures()
+{
+    QList<SheetItem> items;
+    for (const NS_Pictures::TEmbedImage* record = NS_Pictures::voiceditImages(); record->data; ++record) {
+        const QByteArray words = qUncompress(record->data, qsizetype(record->compressed));
+        items.append({QString::fromUtf8(record->name),
+                      QImage(reinterpret_cast<const uchar*>(words.constData()), record->width, record->height,
+                             QImage::Format_RGB32)
+                          .copy()});
+    }
+    for (const char* name : {"image_on.png", "image_off.png"})
+        items.append({QString::fromLatin1(name), QImage(QStringLiteral(KT_MODULE_DIR "/") + QLatin1String(name))});
+    return items;
+}
+
+} // namespace
+
+class TestPictureSheet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveContactSheet()
+    {
+        const QList<SheetItem> items = allPictures();
+        constexpr int sheetWidth = 1400;
+        constexpr int gap = 14;
+        constexpr int labelHeight = 14;
+        // Flow layout: items left to right, a new row when the next one does not fit.
+        QList<QRect> places;
+        int x = gap;
+        int y = gap + labelHeight;
+        int rowHeight = 0;
+        for (const SheetItem& item : items) {
+            QVERIFY2(!item.image.isNull(), qPrintable(item.name));
+            const int width = std::max(item.image.width(), 160);
+            if (x + width > sheetWidth - gap) {
+                x = gap;
+                y += rowHeight + gap + labelHeight;
+                rowHeight = 0;
+            }
+            places.append(QRect(QPoint(x, y), item.image.size()));
+            x += width + gap;
+            rowHeight = std::max(rowHeight, item.image.height());
+        }
+        QImage sheet(sheetWidth, y + rowHeight + gap, QImage::Format_RGB32);
+        sheet.fill(QColor(12, 12, 14));
+        QPainter painter(&sheet);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(9);
+        painter.setFont(font);
+        painter.setPen(QColor(150, 156, 168));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            painter.drawImage(places[i].topLeft(), items[i].image);
+            painter.drawText(places[i].left(), places[i].top() - 4, items[i].name);
+        }
+        painter.end();
+
+        QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
+        QVERIFY(sheet.save(QStringLiteral(KT_SCREENSHOT_DIR "/pictures.png")));
+    }
+};
+
+QTEST_MAIN(TestPictureSheet)
+#include "tst_picturesheet.moc"

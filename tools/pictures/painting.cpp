@@ -1,0 +1,382 @@
+#include "painting.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QString>
+#include <QStringList>
+
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace NS_Pictures {
+namespace {
+
+// The panel palette. The controls' own colours are black backgrounds, cyan texts and the focus
+// colour; the pictures are drawn to sit with them.
+const QColor kPanel(28, 30, 36);
+const QColor kPanelLight(40, 43, 51);
+const QColor kFace(52, 54, 63); // also the colour labels fill with when they have no picture
+const QColor kEdge(78, 84, 98);
+const QColor kShadow(10, 11, 14);
+const QColor kMuted(128, 134, 148);
+const QColor kCyan(0, 255, 255);
+const QColor kFocus(155, 255, 255);
+const QColor kCyanDim(0, 92, 104);
+
+QFont panelFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+// The knob's travel: from 225 degrees (lower left) clockwise through the top to -45 degrees.
+constexpr double kStartDegrees = 225.0;
+constexpr double kSweepDegrees = 270.0;
+
+void drawKnob(QPainter& p, const QRectF& cell, double fraction)
+{
+    const double side = std::min(cell.width(), cell.height());
+    const QPointF centre = cell.center();
+    const double arcRadius = side / 2.0 - 1.5;
+    const QRectF arcRect(centre.x() - arcRadius, centre.y() - arcRadius, 2 * arcRadius, 2 * arcRadius);
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kShadow, 2.6, Qt::SolidLine, Qt::FlatCap));
+    p.drawArc(arcRect, int(kStartDegrees * 16), int(-kSweepDegrees * 16));
+    p.setPen(QPen(kCyanDim, 1.6, Qt::SolidLine, Qt::FlatCap));
+    p.drawArc(arcRect, int(kStartDegrees * 16), int(-kSweepDegrees * 16));
+    if (fraction > 0.0) {
+        p.setPen(QPen(kCyan, 2.0, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(arcRect, int(kStartDegrees * 16), int(-kSweepDegrees * fraction * 16));
+    }
+
+    const double bodyRadius = arcRadius - 3.5;
+    QRadialGradient body(centre - QPointF(bodyRadius * 0.35, bodyRadius * 0.45), bodyRadius * 1.6);
+    body.setColorAt(0.0, QColor(104, 110, 124));
+    body.setColorAt(0.55, QColor(58, 62, 72));
+    body.setColorAt(1.0, QColor(24, 26, 31));
+    p.setPen(QPen(kShadow, 1.0));
+    p.setBrush(body);
+    p.drawEllipse(centre, bodyRadius, bodyRadius);
+
+    const double angle = qDegreesToRadians(kStartDegrees - kSweepDegrees * fraction);
+    const QPointF direction(std::cos(angle), -std::sin(angle));
+    p.setPen(QPen(kCyan, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre + direction * (bodyRadius * 0.25), centre + direction * (bodyRadius * 0.92));
+}
+
+enum class ButtonState { Lit, Off, Tracking };
+
+void drawButton(QPainter& p, const QRectF& cell, const QString& label, ButtonState state)
+{
+    const QRectF face = cell.adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = std::min(2.5, face.height() / 4.0);
+    // Lit: cyan glass; off: raised grey; tracking (held down): sunk, with the focus colour.
+    struct ButtonLook {
+        QColor top;
+        QColor bottom;
+        QColor border;
+        QColor text;
+    };
+    static const ButtonLook kLooks[] = {
+        {QColor(0, 112, 124), QColor(0, 56, 64), kCyan, kCyan},
+        {QColor(66, 69, 80), QColor(40, 42, 50), kShadow, kMuted},
+        {QColor(30, 32, 38), QColor(54, 58, 68), kFocus, kFocus},
+    };
+    const ButtonLook& look = kLooks[int(state)];
+    QLinearGradient gradient(face.topLeft(), face.bottomLeft());
+    gradient.setColorAt(0.0, look.top);
+    gradient.setColorAt(1.0, look.bottom);
+    const QColor& border = look.border;
+    const QColor& text = look.text;
+    p.setPen(QPen(border, 1.0));
+    p.setBrush(gradient);
+    p.drawRoundedRect(face, radius, radius);
+    if (state == ButtonState::Off) {
+        p.setPen(QPen(QColor(255, 255, 255, 36), 1.0));
+        p.drawLine(face.topLeft() + QPointF(radius, 1.0), face.topRight() + QPointF(-radius, 1.0));
+    }
+
+    const QStringList lines = label.split(QLatin1Char('\n'));
+    const int linePixels = std::clamp(int(cell.height() - 3) / int(lines.size()), 7, 10);
+    p.setFont(panelFont(linePixels - (lines.size() > 1 ? 0 : 1), true));
+    p.setPen(text);
+    // The on/off switch says what it is at: lit "ON", otherwise "OFF".
+    QString shown = label;
+    if (label == QLatin1String("ON") && state != ButtonState::Lit)
+        shown = QStringLiteral("OFF");
+    p.drawText(cell, Qt::AlignCenter, shown);
+}
+
+void drawLamp(QPainter& p, const QRectF& cell, int frame)
+{
+    const QPointF centre = cell.center();
+    const double radius = std::min(cell.width(), cell.height()) / 2.0 - 0.5;
+    p.setPen(Qt::NoPen);
+    p.setBrush(kShadow);
+    p.drawEllipse(centre, radius, radius);
+    QRadialGradient glass(centre - QPointF(radius * 0.3, radius * 0.3), radius * 1.2);
+    if (frame == 0) {
+        glass.setColorAt(0.0, QColor(48, 70, 76));
+        glass.setColorAt(1.0, QColor(14, 24, 28));
+    } else {
+        glass.setColorAt(0.0, frame == 2 ? QColor(240, 255, 255) : kFocus);
+        glass.setColorAt(0.5, kCyan);
+        glass.setColorAt(1.0, QColor(0, 110, 120));
+    }
+    p.setBrush(glass);
+    p.drawEllipse(centre, radius - 1.0, radius - 1.0);
+}
+
+// One effect block: a framed box with its letter.
+void drawEffectBlock(QPainter& p, const QRectF& box, const QString& letter)
+{
+    p.setPen(QPen(kCyan, 1.0));
+    p.setBrush(kCyanDim.darker(200));
+    p.drawRoundedRect(box, 2.0, 2.0);
+    p.setFont(panelFont(int(std::min(box.height(), box.width()) * 0.6), true));
+    p.drawText(box, Qt::AlignCenter, letter);
+}
+
+void drawArrowDown(QPainter& p, const QPointF& from, const QPointF& to)
+{
+    p.setPen(QPen(kCyan, 1.2));
+    p.drawLine(from, to);
+    QPainterPath head;
+    head.moveTo(to);
+    head.lineTo(to + QPointF(-3.0, -4.0));
+    head.lineTo(to + QPointF(3.0, -4.0));
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kCyan);
+    p.drawPath(head);
+}
+
+// Variants: 0 A then B, 1 B then A, 2 A and B side by side into the output.
+void drawRouting(QPainter& p, const QRectF& cell, int variant)
+{
+    const QRectF area = cell.adjusted(2, 3, -2, -3);
+    p.setPen(QPen(kEdge, 1.0));
+    p.setBrush(kPanelLight);
+    p.drawRoundedRect(area, 3.0, 3.0);
+    const double x = area.center().x();
+    const double boxSide = std::min(area.width() - 8.0, 18.0);
+    const double top = area.top() + 6.0;
+    const double bottom = area.bottom() - 4.0;
+    if (variant < 2) {
+        const QString first = variant == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        const QString second = variant == 0 ? QStringLiteral("B") : QStringLiteral("A");
+        const double gap = (bottom - top - 2 * boxSide) / 3.0;
+        const QRectF firstBox(x - boxSide / 2, top + gap, boxSide, boxSide);
+        const QRectF secondBox(x - boxSide / 2, firstBox.bottom() + gap, boxSide, boxSide);
+        drawArrowDown(p, QPointF(x, top - 2), firstBox.topLeft() + QPointF(boxSide / 2, -1));
+        drawArrowDown(p, QPointF(x, firstBox.bottom()), secondBox.topLeft() + QPointF(boxSide / 2, -1));
+        drawArrowDown(p, QPointF(x, secondBox.bottom()), QPointF(x, bottom + 2));
+        drawEffectBlock(p, firstBox, first);
+        drawEffectBlock(p, secondBox, second);
+        return;
+    }
+    const double half = std::min((area.width() - 6.0) / 2.0, boxSide);
+    const double boxTop = area.center().y() - half / 2;
+    const QRectF left(x - half - 1.0, boxTop, half, half);
+    const QRectF right(x + 1.0, boxTop, half, half);
+    p.setPen(QPen(kCyan, 1.2));
+    p.drawLine(QPointF(x, top - 2), QPointF(x, boxTop - 8));
+    p.drawLine(QPointF(left.center().x(), boxTop - 8), QPointF(right.center().x(), boxTop - 8));
+    p.drawLine(QPointF(left.center().x(), left.bottom()), QPointF(left.center().x(), left.bottom() + 8));
+    p.drawLine(QPointF(right.center().x(), right.bottom()), QPointF(right.center().x(), right.bottom() + 8));
+    p.drawLine(QPointF(left.center().x(), left.bottom() + 8), QPointF(right.center().x(), left.bottom() + 8));
+    drawArrowDown(p, QPointF(left.center().x(), boxTop - 8), QPointF(left.center().x(), boxTop - 1));
+    drawArrowDown(p, QPointF(right.center().x(), boxTop - 8), QPointF(right.center().x(), boxTop - 1));
+    drawArrowDown(p, QPointF(x, left.bottom() + 8), QPointF(x, bottom + 2));
+    drawEffectBlock(p, left, QStringLiteral("A"));
+    drawEffectBlock(p, right, QStringLiteral("B"));
+}
+
+void drawCategory(QPainter& p, const QRectF& cell, int frame)
+{
+    static const char* const kCategories[] = {"---", "PNO", "CHR", "ORG", "GTR", "BAS", "STR", "ENS", "BRS",
+                                              "RED", "PIP", "LED", "PAD", "SFX", "PRC", "DRM", "CMB"};
+    const QRectF tile = cell.adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(frame == 0 ? kEdge : kCyanDim, 1.0));
+    p.setBrush(frame == 0 ? kPanelLight : QColor(12, 30, 36));
+    p.drawRoundedRect(tile, 3.0, 3.0);
+    if (frame > 0) {
+        // A meter along the bottom marks the category's place in the list.
+        const double width = (tile.width() - 6.0) * frame / 16.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(kCyanDim);
+        p.drawRect(QRectF(tile.left() + 3.0, tile.bottom() - 5.0, width, 2.0));
+    }
+    p.setPen(frame == 0 ? kMuted : kCyan);
+    p.setFont(panelFont(10, true));
+    p.drawText(tile.adjusted(0, -3, 0, -3), Qt::AlignCenter, QString::fromLatin1(kCategories[frame % 17]));
+}
+
+// The keyboard's geometry: 52 white keys of 10 pixels from note 21 to note 108; black keys
+// narrow the white keys' upper parts by the widths below.
+struct KeyShape {
+    bool black;
+    int left;
+    int right;
+};
+constexpr KeyShape kKeyShapes[12] = {{false, 0, 4}, {true, 5, 2}, {false, 2, 3}, {true, 3, 4},
+                                     {false, 4, 0}, {false, 0, 4}, {true, 5, 2}, {false, 2, 4},
+                                     {true, 4, 3}, {false, 3, 3}, {true, 3, 4}, {false, 4, 0}};
+
+int keyLeftEdge(int note)
+{
+    const int semitone = note % 12;
+    const int whiteIndex = (semitone + (semitone > 4 ? 1 : 0)) / 2;
+    return 70 * (note / 12 - 1) - 50 + 10 * whiteIndex;
+}
+
+void drawKeyboard(QPainter& p, const QRectF& cell)
+{
+    p.fillRect(cell, kShadow);
+    for (int note = 21; note <= 108; ++note) {
+        const KeyShape& shape = kKeyShapes[note % 12];
+        if (shape.black)
+            continue;
+        const int x = keyLeftEdge(note);
+        QLinearGradient ivory(0, 2, 0, cell.bottom());
+        ivory.setColorAt(0.0, QColor(206, 210, 216));
+        ivory.setColorAt(0.85, QColor(240, 242, 245));
+        ivory.setColorAt(1.0, QColor(176, 180, 188));
+        p.fillRect(QRect(x, 2, 9, int(cell.height()) - 2), ivory);
+        p.fillRect(QRect(x + 9, 2, 1, int(cell.height()) - 2), QColor(90, 94, 104));
+    }
+    for (int note = 21; note <= 108; ++note) {
+        const KeyShape& shape = kKeyShapes[note % 12];
+        if (!shape.black)
+            continue;
+        const int x = keyLeftEdge(note);
+        const QRect key(x + 10 - shape.left, 2, shape.left + shape.right, 20);
+        QLinearGradient ebony(key.topLeft(), key.topRight());
+        ebony.setColorAt(0.0, QColor(18, 19, 22));
+        ebony.setColorAt(0.5, QColor(58, 60, 68));
+        ebony.setColorAt(1.0, QColor(18, 19, 22));
+        p.fillRect(key, ebony);
+        p.fillRect(QRect(key.left(), key.bottom() - 2, key.width(), 3), QColor(8, 8, 10));
+    }
+    // A felt strip above the keys, with the cyan line of the panel.
+    p.fillRect(QRect(0, 0, int(cell.width()), 2), kCyanDim);
+}
+
+void drawSectionFrame(QPainter& p, const QRect& rect, const QString& title)
+{
+    p.setPen(QPen(kEdge, 1.0));
+    p.setBrush(kPanelLight);
+    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 4.0, 4.0);
+    if (title.isEmpty())
+        return;
+    p.setFont(panelFont(10, true));
+    const QRect titleRect(rect.left() + 8, rect.top() - 6, p.fontMetrics().horizontalAdvance(title) + 8, 12);
+    p.fillRect(titleRect, kPanel);
+    p.setPen(kCyan);
+    p.drawText(titleRect, Qt::AlignCenter, title);
+}
+
+void drawBackground(QPainter& p, const QRect& cell, const QString& title)
+{
+    QLinearGradient panel(cell.topLeft(), cell.bottomLeft());
+    panel.setColorAt(0.0, QColor(36, 39, 46));
+    panel.setColorAt(1.0, QColor(20, 22, 27));
+    p.fillRect(cell, panel);
+    // Fine brushed lines give the metal its grain.
+    for (int y = cell.top(); y <= cell.bottom(); y += 3)
+        p.fillRect(QRect(cell.left(), y, cell.width(), 1), QColor(255, 255, 255, (y / 3) % 2 ? 5 : 9));
+    // Header band with the page's title.
+    p.fillRect(QRect(cell.left(), cell.top(), cell.width(), 18), QColor(14, 15, 19));
+    p.fillRect(QRect(cell.left(), cell.top() + 18, cell.width(), 1), kCyanDim);
+    p.setFont(panelFont(12, true));
+    p.setPen(kCyan);
+    p.drawText(QRect(cell.left() + 10, cell.top(), cell.width() - 20, 18), Qt::AlignVCenter | Qt::AlignLeft, title);
+    p.setPen(kMuted);
+    p.setFont(panelFont(10, false));
+    p.drawText(QRect(cell.left() + 10, cell.top(), cell.width() - 20, 18), Qt::AlignVCenter | Qt::AlignRight,
+               QStringLiteral("KT5/KT7 VOICE EDITOR"));
+    // The well the on-screen keyboard sits in (at 8, 375, 520 x 33).
+    drawSectionFrame(p, QRect(4, 368, 528, 44), QString());
+    p.fillRect(QRect(7, 374, 522, 35), kShadow);
+    // Raised outer edge of the page.
+    p.setPen(QPen(kEdge, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void drawModuleIcon(QPainter& p, const QRectF& cell, bool lit)
+{
+    p.fillRect(cell, kPanel);
+    p.setPen(QPen(lit ? kCyan : kEdge, 1.5));
+    p.setBrush(kPanelLight);
+    p.drawRoundedRect(cell.adjusted(2, 2, -2, -2), 8.0, 8.0);
+    if (lit) {
+        drawKnob(p, cell.adjusted(10, 6, -10, -14), 0.7);
+    } else {
+        p.setOpacity(0.45);
+        drawKnob(p, cell.adjusted(10, 6, -10, -14), 0.0);
+        p.setOpacity(1.0);
+    }
+    p.setFont(panelFont(10, true));
+    p.setPen(lit ? kCyan : kMuted);
+    p.drawText(QRectF(cell.left(), cell.bottom() - 16, cell.width(), 12), Qt::AlignCenter,
+               QStringLiteral("KT5/7"));
+}
+
+} // namespace
+
+QImage drawPicture(const PictureEntry& entry)
+{
+    QImage image(entry.width, entry.height, QImage::Format_RGB32);
+    image.fill(kPanel);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int frameHeight = entry.height / entry.frames;
+    const QString label = QString::fromUtf8(entry.label);
+    for (int frame = 0; frame < entry.frames; ++frame) {
+        const QRect cell(0, frame * frameHeight, entry.width, frameHeight);
+        p.save();
+        p.setClipRect(cell);
+        switch (entry.kind) {
+        case Kind::Knob:
+            drawKnob(p, cell, entry.frames > 1 ? double(frame) / (entry.frames - 1) : 0.0);
+            break;
+        case Kind::Button:
+            drawButton(p, cell, label, static_cast<ButtonState>(frame % 3));
+            break;
+        case Kind::Lamp:
+            drawLamp(p, cell, frame);
+            break;
+        case Kind::Routing:
+            drawRouting(p, cell, frame);
+            break;
+        case Kind::Category:
+            drawCategory(p, cell, frame);
+            break;
+        case Kind::Keyboard:
+            drawKeyboard(p, cell);
+            break;
+        case Kind::Background:
+            drawBackground(p, cell, label);
+            break;
+        case Kind::ModuleIcon:
+            drawModuleIcon(p, cell, label == QLatin1String("on"));
+            break;
+        }
+        p.restore();
+    }
+    return image;
+}
+
+} // namespace NS_Pictures

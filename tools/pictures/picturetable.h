@@ -1,0 +1,99 @@
+#pragma once
+// The one list of the editor's pictures: every picture the program draws, its size, its frames
+// (stacked from the top, each width x (height / frames); rows left below the last frame stay
+// plain panel), how it is drawn and who takes it.
+
+#include <span>
+
+namespace NS_Pictures {
+
+enum class Kind {
+    Knob,       // frames turn the knob from its minimum to its maximum
+    Button,     // frames: lit (on), off, tracking (pressed)
+    Lamp,       // frames: off, lit, lit bright
+    Routing,    // frames: the insertion effects' connection variants
+    Category,   // frames: one voice category each, frame 0 none
+    Keyboard,   // 88 keys, the geometry the on-screen keyboard hit-tests
+    Background, // a page's panel
+    ModuleIcon, // the plug-in's icon in the host, lit or dark
+};
+
+// Where a picture goes: into the voice edit add-on's embedded table, or as a PNG file into the
+// bundle's module folder.
+enum class Consumer { VoiceEditAddOn, ModuleFolder };
+
+struct PictureEntry {
+    const char* name;
+    int width;
+    int height;
+    int frames;
+    Kind kind;
+    // Button and display texts, lines split by '\n'; the routing variant set; the page title.
+    const char* label;
+    Consumer consumer;
+    const char* description;
+};
+
+// The voice edit add-on's table keeps the order in which the add-on looks its pictures up.
+inline constexpr PictureEntry kPictures[] = {
+    {"quarn_knob1states.png", 26, 754, 29, Kind::Knob, "", Consumer::VoiceEditAddOn,
+     "knobs, turning through their range"},
+    {"quarn_knob3states.png", 27, 841, 29, Kind::Knob, "", Consumer::VoiceEditAddOn,
+     "equaliser and assign knobs, turning through their range"},
+    {"quarn_QRN_CTRLSET.png", 32, 156, 3, Kind::Button, "CTRL\nSET", Consumer::VoiceEditAddOn,
+     "controller-set button (drum and board pages)"},
+    {"quarn_QRN_CTRLSETLFO.png", 32, 156, 3, Kind::Button, "CTRL\nSET\nLFO", Consumer::VoiceEditAddOn,
+     "controller-set and LFO button (normal page)"},
+    {"quarn_QRN_DETAIL.png", 40, 33, 3, Kind::Button, "DETAIL", Consumer::VoiceEditAddOn,
+     "detail buttons"},
+    {"quarn_QRN_EF1.png", 35, 39, 3, Kind::Button, "INS A", Consumer::VoiceEditAddOn,
+     "insertion effect A radio buttons"},
+    {"quarn_QRN_EF2.png", 35, 39, 3, Kind::Button, "INS B", Consumer::VoiceEditAddOn,
+     "insertion effect B radio buttons"},
+    {"quarn_rack_QRN_EF1.png", 35, 39, 3, Kind::Button, "INS A", Consumer::VoiceEditAddOn,
+     "rack form of the insertion effect A buttons (carried, not used)"},
+    {"quarn_rack_QRN_EF2.png", 35, 39, 3, Kind::Button, "INS B", Consumer::VoiceEditAddOn,
+     "rack form of the insertion effect B buttons (carried, not used)"},
+    {"quarn_QRN_Ins1LED.png", 10, 30, 3, Kind::Lamp, "", Consumer::VoiceEditAddOn,
+     "insertion effect A lamp"},
+    {"quarn_QRN_Ins2LED.png", 10, 30, 3, Kind::Lamp, "", Consumer::VoiceEditAddOn,
+     "insertion effect B lamp"},
+    {"quarn_QRN_THRU.png", 35, 39, 3, Kind::Button, "THRU", Consumer::VoiceEditAddOn,
+     "through radio buttons"},
+    {"quarn_QRN_OFF.png", 22, 33, 3, Kind::Button, "ON", Consumer::VoiceEditAddOn,
+     "on/off switches"},
+    {"quarn_EL1Link.png", 33, 34, 3, Kind::Button, "EL1", Consumer::VoiceEditAddOn,
+     "element 1 button"},
+    {"quarn_EL2Link.png", 33, 34, 3, Kind::Button, "EL2", Consumer::VoiceEditAddOn,
+     "element 2 button"},
+    {"quarn_EL3Link.png", 33, 34, 3, Kind::Button, "EL3", Consumer::VoiceEditAddOn,
+     "element 3 button"},
+    {"quarn_EL4Link.png", 33, 34, 3, Kind::Button, "EL4", Consumer::VoiceEditAddOn,
+     "element 4 button"},
+    {"quarn_QRN_InsConnectDrum.png", 40, 255, 3, Kind::Routing, "", Consumer::VoiceEditAddOn,
+     "insertion routing of the drum page: A to B, B to A, A and B side by side"},
+    {"quarn_QRN_InsConnectNorm.png", 33, 258, 3, Kind::Routing, "", Consumer::VoiceEditAddOn,
+     "insertion routing of the normal page: A to B, B to A, A and B side by side"},
+    {"quarn_VoiceCategories.png", 32, 544, 17, Kind::Category, "", Consumer::VoiceEditAddOn,
+     "voice categories, frame 0 none"},
+    {"quarn_keybd.png", 520, 33, 1, Kind::Keyboard, "", Consumer::VoiceEditAddOn,
+     "the 88-key on-screen keyboard"},
+    {"quarn_QRN_KEY.png", 32, 156, 3, Kind::Button, "KEY\nEDIT", Consumer::VoiceEditAddOn,
+     "drum key editor button"},
+    {"quarn_QRN_InsConnectPlugin.png", 33, 172, 2, Kind::Routing, "", Consumer::VoiceEditAddOn,
+     "insertion routing of the board page: A to B, B to A"},
+    {"quarn_QRN_NativeParam.png", 73, 39, 3, Kind::Button, "NATIVE PARAM", Consumer::VoiceEditAddOn,
+     "native-parameter button"},
+    {"quarn_QRN-ZT_DrumlTop.png", 653, 416, 1, Kind::Background, "DRUM VOICE", Consumer::VoiceEditAddOn,
+     "background of the drum page"},
+    {"quarn_QRN-ZT_NomalTop.png", 653, 416, 1, Kind::Background, "NORMAL VOICE",
+     Consumer::VoiceEditAddOn, "background of the normal page"},
+    {"image_on.png", 64, 64, 1, Kind::ModuleIcon, "on", Consumer::ModuleFolder,
+     "the plug-in's icon, lit"},
+    {"image_off.png", 64, 64, 1, Kind::ModuleIcon, "off", Consumer::ModuleFolder,
+     "the plug-in's icon, dark"},
+};
+
+inline constexpr std::span<const PictureEntry> pictures() { return kPictures; }
+
+} // namespace NS_Pictures
