@@ -32,50 +32,62 @@ QList<SheetItem> allPictures()
     return items;
 }
 
+// Flow layout: items left to right at the scale, a new row when the next one does not fit.
+QImage contactSheet(const QList<SheetItem>& items, int scale)
+{
+    constexpr int sheetWidth = 1400;
+    constexpr int gap = 14;
+    constexpr int labelHeight = 14;
+    QList<QRect> places;
+    int x = gap;
+    int y = gap + labelHeight;
+    int rowHeight = 0;
+    for (const SheetItem& item : items) {
+        const QSize size = item.image.size() * scale;
+        const int width = std::max(size.width(), 160);
+        if (x + width > sheetWidth - gap) {
+            x = gap;
+            y += rowHeight + gap + labelHeight;
+            rowHeight = 0;
+        }
+        places.append(QRect(QPoint(x, y), size));
+        x += width + gap;
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    QImage sheet(sheetWidth, y + rowHeight + gap, QImage::Format_RGB32);
+    sheet.fill(QColor(12, 12, 14));
+    QPainter painter(&sheet);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(QColor(150, 156, 168));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        painter.drawImage(places[i], items[i].image);
+        painter.drawText(places[i].left(), places[i].top() - 4, items[i].name);
+    }
+    return sheet;
+}
+
 } // namespace
 
 class TestPictureSheet : public QObject {
     Q_OBJECT
 
 private slots:
-    void saveContactSheet()
+    void saveContactSheets()
     {
         const QList<SheetItem> items = allPictures();
-        constexpr int sheetWidth = 1400;
-        constexpr int gap = 14;
-        constexpr int labelHeight = 14;
-        // Flow layout: items left to right, a new row when the next one does not fit.
-        QList<QRect> places;
-        int x = gap;
-        int y = gap + labelHeight;
-        int rowHeight = 0;
-        for (const SheetItem& item : items) {
+        for (const SheetItem& item : items)
             QVERIFY2(!item.image.isNull(), qPrintable(item.name));
-            const int width = std::max(item.image.width(), 160);
-            if (x + width > sheetWidth - gap) {
-                x = gap;
-                y += rowHeight + gap + labelHeight;
-                rowHeight = 0;
-            }
-            places.append(QRect(QPoint(x, y), item.image.size()));
-            x += width + gap;
-            rowHeight = std::max(rowHeight, item.image.height());
-        }
-        QImage sheet(sheetWidth, y + rowHeight + gap, QImage::Format_RGB32);
-        sheet.fill(QColor(12, 12, 14));
-        QPainter painter(&sheet);
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(9);
-        painter.setFont(font);
-        painter.setPen(QColor(150, 156, 168));
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            painter.drawImage(places[i].topLeft(), items[i].image);
-            painter.drawText(places[i].left(), places[i].top() - 4, items[i].name);
-        }
-        painter.end();
+        // The small controls again, enlarged, with the top of each tall strip.
+        QList<SheetItem> small;
+        for (const SheetItem& item : items)
+            if (item.image.width() <= 80)
+                small.append({item.name, item.image.copy(0, 0, item.image.width(), std::min(item.image.height(), 180))});
 
         QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
-        QVERIFY(sheet.save(QStringLiteral(KT_SCREENSHOT_DIR "/pictures.png")));
+        QVERIFY(contactSheet(items, 1).save(QStringLiteral(KT_SCREENSHOT_DIR "/pictures.png")));
+        QVERIFY(contactSheet(small, 4).save(QStringLiteral(KT_SCREENSHOT_DIR "/pictures-enlarged.png")));
     }
 };
 
