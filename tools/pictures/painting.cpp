@@ -20,7 +20,6 @@ namespace {
 // colour; the pictures are drawn to sit with them.
 const QColor kPanel(28, 30, 36);
 const QColor kPanelLight(40, 43, 51);
-const QColor kFace(52, 54, 63); // also the colour labels fill with when they have no picture
 const QColor kEdge(78, 84, 98);
 const QColor kShadow(10, 11, 14);
 const QColor kMuted(128, 134, 148);
