@@ -191,6 +191,7 @@ void CDial::emitValueChanges(bool user)
         if (m_tip)
             m_tip->setTipText(text);
     }
+    Q_EMIT altAddressMode(value() == minimum());
     update();
 }
 

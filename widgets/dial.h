@@ -81,6 +81,7 @@ public Q_SLOTS:
     void setCurrentImage(int column);
 
 Q_SIGNALS:
+    void altAddressMode(bool atMinimum);
     void memoryAPIValueChange(int value);
     void textualValueChange(const QString& text);
     void pixmapValueChange(const QPixmap& picture);

@@ -292,6 +292,7 @@ void TestDial::userChangeIsWrittenOnceAndAnnounced()
     rig.api()->MAPI_assignServerChannel(&dial, 40);
     QSignalSpy values(&dial, &CDial::memoryAPIValueChange);
     QSignalSpy texts(&dial, &CDial::textualValueChange);
+    QSignalSpy atMinimum(&dial, &CDial::altAddressMode);
     QTest::keyClick(&dial, Qt::Key_Up);
     QCOMPARE(dial.value(), 0x41);
     QCOMPARE(rig.port.messages, QList<QByteArray>{QByteArray::fromHex("f043107f0040070341f7")});
@@ -299,6 +300,8 @@ void TestDial::userChangeIsWrittenOnceAndAnnounced()
     QCOMPARE(values.at(0).at(0).toInt(), 0x41);
     QCOMPARE(texts.size(), 1);
     QVERIFY(!texts.at(0).at(0).toString().isEmpty());
+    QCOMPARE(atMinimum.size(), 1);
+    QCOMPARE(atMinimum.at(0).at(0).toBool(), false);
 }
 
 void TestDial::blockedSignalsStillWriteAndAnnounceLater()
