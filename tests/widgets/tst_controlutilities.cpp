@@ -1,0 +1,186 @@
+// The controls' shared helpers: the frame of a strip image, the look of a frame (grey when
+// disabled, tinted when focused), repainting after a geometry change and finding the editor
+// window of a control.
+
+#include "controlutilities.h"
+#include "genericeditorplugin.h"
+#include "valuetip.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+// A strip of frames, each filled with its own colour.
+QPixmap colouredStrip(const QList<QColor>& colours, int width, int frameHeight)
+{
+    QPixmap strip(width, frameHeight * int(colours.size()));
+    QPainter painter(&strip);
+    for (int i = 0; i < colours.size(); ++i)
+        painter.fillRect(0, i * frameHeight, width, frameHeight, colours.at(i));
+    return strip;
+}
+
+QColor pixelAt(const QPixmap& pixmap, int x, int y)
+{
+    return pixmap.toImage().pixelColor(x, y);
+}
+
+class TEditorWindow : public QWidget, public IEditorExtensions {
+public:
+    HRESULT ppd_save(QVariant*) override { return 0; }
+    HRESULT ppd_load(const QVariant*) override { return 0; }
+    HRESULT EX_postInitialize(IMemAPI*) override { return 0; }
+    HRESULT EX_module(IGenericEditorPluginInterface**) override { return 0; }
+};
+
+} // namespace
+
+class TestControlUtilities : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stripFrameRect_data();
+    void stripFrameRect();
+    void stripFrameCopiesTheFramesPixels();
+    void controlLook_data();
+    void controlLook();
+    void focusColourTintsOrFramesTheFrame();
+    void geometryChangeRepaintsOnlyVisibleControls();
+    void rootObjectOfClassFindsTheEditorWindow();
+    void valueTipSitsUnderTheControlAndFitsItsText();
+};
+
+void TestControlUtilities::stripFrameRect_data()
+{
+    QTest::addColumn<QSize>("strip");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QRect>("cell");
+    QTest::newRow("first frame") << QSize(40, 300) << 10 << 1 << 0 << 0 << QRect(0, 0, 40, 30);
+    QTest::newRow("middle frame") << QSize(40, 300) << 10 << 1 << 0 << 3 << QRect(0, 90, 40, 30);
+    QTest::newRow("last frame") << QSize(40, 300) << 10 << 1 << 0 << 9 << QRect(0, 270, 40, 30);
+    QTest::newRow("second column")
+        << QSize(80, 300) << 10 << 2 << 1 << 2 << QRect(40, 60, 40, 30);
+    QTest::newRow("uneven height rounds down")
+        << QSize(40, 305) << 10 << 1 << 0 << 9 << QRect(0, 270, 40, 30);
+    QTest::newRow("frame past the end") << QSize(40, 300) << 10 << 1 << 0 << 10 << QRect();
+    QTest::newRow("negative frame") << QSize(40, 300) << 10 << 1 << 0 << -1 << QRect();
+    QTest::newRow("column past the end") << QSize(80, 300) << 10 << 2 << 2 << 0 << QRect();
+    QTest::newRow("no column chosen") << QSize(80, 300) << 10 << 2 << -1 << 0 << QRect();
+    QTest::newRow("no frames") << QSize(40, 300) << 0 << 1 << 0 << 0 << QRect();
+    QTest::newRow("empty strip") << QSize(0, 0) << 10 << 1 << 0 << 0 << QRect();
+    QTest::newRow("more frames than rows") << QSize(40, 5) << 10 << 1 << 0 << 0 << QRect();
+}
+
+void TestControlUtilities::stripFrameRect()
+{
+    QFETCH(QSize, strip);
+    QFETCH(int, frames);
+    QFETCH(int, columns);
+    QFETCH(int, column);
+    QFETCH(int, frame);
+    QFETCH(QRect, cell);
+    QCOMPARE(NS_Utilities::stripFrameRect(strip, frames, columns, column, frame), cell);
+}
+
+void TestControlUtilities::stripFrameCopiesTheFramesPixels()
+{
+    const QPixmap strip = colouredStrip({Qt::red, Qt::green, Qt::blue}, 12, 8);
+    const QPixmap frame = NS_Utilities::stripFrame(strip, 3, 1, 0, 2);
+    QCOMPARE(frame.size(), QSize(12, 8));
+    QCOMPARE(pixelAt(frame, 0, 0), QColor(Qt::blue));
+    QCOMPARE(pixelAt(frame, 11, 7), QColor(Qt::blue));
+    QVERIFY(NS_Utilities::stripFrame(strip, 3, 1, 0, 3).isNull());
+}
+
+void TestControlUtilities::controlLook_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QColor>("focusColor");
+    QTest::addColumn<QColor>("pixel");
+    // Red (255, 0, 0): grey level 56 * 255 / 100; the tint takes the focus colour's hue.
+    QTest::newRow("plain") << true << false << QColor(155, 255, 255) << QColor(255, 0, 0);
+    QTest::newRow("disabled") << false << false << QColor() << QColor(142, 142, 142);
+    QTest::newRow("disabled wins over focus")
+        << false << true << QColor(155, 255, 255) << QColor(142, 142, 142);
+    QTest::newRow("focus without a colour") << true << true << QColor() << QColor(255, 0, 0);
+}
+
+void TestControlUtilities::controlLook()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, focused);
+    QFETCH(QColor, focusColor);
+    QFETCH(QColor, pixel);
+    const QPixmap frame = colouredStrip({Qt::red}, 6, 6);
+    const QPixmap look = NS_Utilities::controlLook(frame, enabled, focused, focusColor);
+    QCOMPARE(look.size(), frame.size());
+    QCOMPARE(pixelAt(look, 3, 3), pixel);
+}
+
+void TestControlUtilities::focusColourTintsOrFramesTheFrame()
+{
+    const QPixmap frame = colouredStrip({Qt::red}, 6, 6);
+    const QPixmap tinted = NS_Utilities::controlLook(frame, true, true, QColor(155, 255, 255));
+    QCOMPARE(pixelAt(tinted, 3, 3).hue(), QColor(155, 255, 255).hue());
+    QCOMPARE(pixelAt(tinted, 3, 3).value(), 255);
+
+    const QPixmap framed = NS_Utilities::controlLook(frame, true, true, QColor(0, 0, 0));
+    QVERIFY(pixelAt(framed, 0, 0).value() < 128); // the dark outline
+    QCOMPARE(pixelAt(framed, 3, 3), QColor(Qt::red)); // the inside kept
+}
+
+void TestControlUtilities::geometryChangeRepaintsOnlyVisibleControls()
+{
+    QWidget* none = nullptr;
+    QVERIFY(!NS_Utilities::geometry_change(none));
+    QWidget control;
+    QVERIFY(!NS_Utilities::geometry_change(&control));
+    control.show();
+    QVERIFY(NS_Utilities::geometry_change(&control));
+}
+
+void TestControlUtilities::rootObjectOfClassFindsTheEditorWindow()
+{
+    TEditorWindow window;
+    auto* group = new QWidget(&window);
+    auto* control = new QWidget(group);
+    QCOMPARE(rootObjectOfClass<IEditorExtensions>(control), static_cast<QWidget*>(&window));
+    QCOMPARE(rootObjectOfClass<IEditorExtensions>(&window), static_cast<QWidget*>(&window));
+    QWidget orphan;
+    auto* orphanChild = new QWidget(&orphan);
+    QCOMPARE(rootObjectOfClass<IEditorExtensions>(orphanChild), nullptr);
+    QCOMPARE(rootObjectOfClass<IEditorExtensions>(nullptr), nullptr);
+}
+
+void TestControlUtilities::valueTipSitsUnderTheControlAndFitsItsText()
+{
+    QWidget window;
+    auto* control = new QWidget(&window);
+    control->setGeometry(30, 40, 50, 20);
+    auto* tip = new CDialTip(control);
+    QCOMPARE(tip->parentWidget(), &window);
+    QCOMPARE(tip->pos(), QPoint(30, 59));
+    QCOMPARE(tip->size(), QSize(0, 0));
+    QVERIFY(tip->isHidden());
+
+    tip->setTipText(QStringLiteral("+12"));
+    const QFontMetrics metrics(tip->font());
+    QCOMPARE(tip->size(),
+             QSize(metrics.horizontalAdvance(QStringLiteral("+12")) + 2, metrics.height() + 2));
+    QCOMPARE(tip->text(), QStringLiteral("+12"));
+
+    window.show();
+    control->move(10, 10);
+    tip->showOver(true);
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->pos(), QPoint(10, 29));
+    tip->showOver(false);
+    QVERIFY(tip->isHidden());
+}
+
+QTEST_MAIN(TestControlUtilities)
+#include "tst_controlutilities.moc"

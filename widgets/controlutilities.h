@@ -1,0 +1,55 @@
+#pragma once
+// Helpers the controls share: repainting after a change of geometry data, finding the editor
+// window of a control, deleting a private record, and the strip-image look (one frame of a
+// strip, grey when disabled, tinted when focused).
+
+#include <QColor>
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+namespace NS_Utilities {
+
+// Repaints a visible control whose image, frame count or column count changed. Answers whether
+// it repainted.
+template <class Control>
+bool geometry_change(Control* control)
+{
+    if (!control || !control->isVisible())
+        return false;
+    control->update();
+    return true;
+}
+
+// Deletes the object and clears the pointer.
+template <class T>
+void safe_delete1(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
+// The rectangle of one frame of a strip image: frames of equal height stacked from the top,
+// repeated in columns side by side. Null when the cell is outside the grid or the strip is
+// empty.
+QRect stripFrameRect(const QSize& stripSize, int frames, int columns, int column, int frame);
+// A copy of that frame, null when there is none.
+QPixmap stripFrame(const QPixmap& strip, int frames, int columns, int column, int frame);
+
+// How a control shows its current frame: grey when disabled; tinted with the focus colour when
+// it has keyboard focus and the colour is valid (black draws a dark frame instead); else as is.
+QPixmap controlLook(const QPixmap& frame, bool enabled, bool focused, const QColor& focusColor);
+
+} // namespace NS_Utilities
+
+// The widget itself or its nearest parent widget that is an Interface (an editor window for
+// IEditorExtensions), or null.
+template <class Interface>
+QWidget* rootObjectOfClass(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (dynamic_cast<Interface*>(w))
+            return w;
+    }
+    return nullptr;
+}
