@@ -2,6 +2,7 @@
 // disabled, tinted when focused), repainting after a geometry change and finding the editor
 // window of a control.
 
+#include "bufferedlook.h"
 #include "controlutilities.h"
 #include "genericeditorplugin.h"
 #include "valuetip.h"
@@ -34,6 +35,19 @@ public:
     HRESULT EX_module(IGenericEditorPluginInterface**) override { return 0; }
 };
 
+// Draws its colour over the whole widget and counts how often it was asked to.
+class TBufferedSwatch : public TBufferedLook<QWidget> {
+public:
+    QColor colour = Qt::red;
+    int renders = 0;
+
+    void repaintScreenPrimitive(QPainter& painter) override
+    {
+        ++renders;
+        painter.fillRect(rect(), isEnabled() ? colour : QColor(Qt::gray));
+    }
+};
+
 } // namespace
 
 class TestControlUtilities : public QObject {
@@ -48,6 +62,7 @@ private Q_SLOTS:
     void geometryChangeRepaintsOnlyVisibleControls();
     void rootObjectOfClassFindsTheEditorWindow();
     void valueTipSitsUnderTheControlAndFitsItsText();
+    void bufferedLookRendersOncePerBurstAndOnStateChanges();
 };
 
 void TestControlUtilities::stripFrameRect_data()
@@ -180,6 +195,42 @@ void TestControlUtilities::valueTipSitsUnderTheControlAndFitsItsText()
     QCOMPARE(tip->pos(), QPoint(10, 29));
     tip->showOver(false);
     QVERIFY(tip->isHidden());
+}
+
+void TestControlUtilities::bufferedLookRendersOncePerBurstAndOnStateChanges()
+{
+    TBufferedSwatch swatch;
+    swatch.resize(12, 8);
+
+    // A burst of changes renders once, when the pixmap is next needed.
+    for (int i = 0; i < 5; ++i)
+        swatch.updateErasePixmap();
+    QCOMPARE(swatch.renders, 0);
+    QCOMPARE(pixelAt(swatch.erasePixmap(), 3, 3), QColor(Qt::red));
+    QCOMPARE(swatch.renders, 1);
+    swatch.erasePixmap();
+    QCOMPARE(swatch.renders, 1);
+
+    // Disabling renders again, with the disabled look.
+    swatch.setEnabled(false);
+    QCOMPARE(pixelAt(swatch.erasePixmap(), 3, 3), QColor(Qt::gray));
+    QCOMPARE(swatch.renders, 2);
+
+    // A resize renders a pixmap of the new size.
+    swatch.resize(20, 10);
+    QCOMPARE(swatch.erasePixmap().size(), QSize(20, 10));
+    QCOMPARE(swatch.renders, 3);
+
+    // A given pixmap is installed as it is.
+    QPixmap given(20, 10);
+    given.fill(Qt::blue);
+    swatch.updateErasePixmap(&given);
+    QCOMPARE(pixelAt(swatch.erasePixmap(), 3, 3), QColor(Qt::blue));
+    QCOMPARE(swatch.renders, 3);
+
+    // The paint event shows the pixmap.
+    swatch.setEnabled(true);
+    QCOMPARE(pixelAt(swatch.grab(), 3, 3), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestControlUtilities)
