@@ -5,7 +5,9 @@
 #include "appserver.h"
 #include "consolerig.h"
 #include "numedit.h"
+#include "testaddon.h"
 #include "textslider.h"
+#include "textsliderforms.h"
 
 #include <QLineEdit>
 
@@ -68,12 +70,7 @@ struct BoundField {
     BoundField()
     {
         slider->setGeometry(0, 0, 33, 14);
-        slider->setUseTableId(true);
-        slider->setTableId(0);
-        slider->setClickStepping(true);
-        slider->setEnableFocusRect(true);
-        slider->setGreyOnDisable(true);
-        slider->setRangeDiv(1);
+        setUpAsTheFormsDo(slider);
         slider->setNamedAddress(kVeloShift);
         window.resize(100, 40);
         window.show();
@@ -112,10 +109,12 @@ private Q_SLOTS:
     void clickStepping();
     void trackingOffChangesOnlyAtTheRelease();
     void dragSignals();
+    void cursorsShowTheDirection();
     void keys_data();
     void keys();
     void wheel_data();
     void wheel();
+    void wheelHandsFocusToTheEditorWindow();
     void valuesOutsideTheLimits();
     void formatValueText_data();
     void formatValueText();
@@ -298,6 +297,37 @@ void TestTextSlider::dragSignals()
     QCOMPARE(field.slider->value(), 53);
 }
 
+// Hovering shows the arrow of the half the pointer is over; dragging, the arrow of the last
+// movement.
+void TestTextSlider::cursorsShowTheDirection()
+{
+    Field field(0, 127, 50);
+    CTextSlider* slider = field.slider;
+    QVERIFY(!slider->hasMouseTracking());
+    slider->setClickStepping(true);
+    QVERIFY(slider->hasMouseTracking());
+    const auto arrow = [slider] { return slider->cursor().pixmap().toImage(); };
+    field.send(QEvent::MouseMove, QPoint(10, 7), Qt::NoButton, {});
+    const QImage up = arrow();
+    QVERIFY(!up.isNull());
+    QCOMPARE(slider->cursor().hotSpot(), QPoint(8, 8));
+    field.send(QEvent::MouseMove, QPoint(10, 8), Qt::NoButton, {});
+    const QImage down = arrow();
+    QVERIFY(up != down);
+    // The up arrow lies in the upper half of its image, the down arrow in the lower half.
+    QCOMPARE(up.copy(0, 9, 16, 7), down.copy(0, 0, 16, 7));
+    QVERIFY(up.copy(0, 0, 16, 8) != down.copy(0, 8, 16, 8));
+
+    field.press(QPoint(10, 8));
+    field.move(QPoint(10, 5));
+    QCOMPARE(arrow(), up);
+    field.move(QPoint(10, 6));
+    QCOMPARE(arrow(), down);
+    field.move(QPoint(10, 6));
+    QCOMPARE(arrow(), up);
+    field.release(QPoint(10, 6));
+}
+
 void TestTextSlider::keys_data()
 {
     QTest::addColumn<int>("key");
@@ -347,6 +377,23 @@ void TestTextSlider::wheel()
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(field.slider, &event);
     QCOMPARE(field.slider->value(), value);
+}
+
+void TestTextSlider::wheelHandsFocusToTheEditorWindow()
+{
+    TTestEditorWindow editor(nullptr, 1, QStringLiteral("Voice"));
+    editor.setFocusPolicy(Qt::StrongFocus);
+    auto* slider = new CTextSlider(&editor, "field", 0);
+    slider->setGeometry(0, 40, 33, 14);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    slider->setFocus();
+    QVERIFY(slider->hasFocus());
+    QWheelEvent event(QPointF(10, 7), slider->mapToGlobal(QPointF(10, 7)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(slider, &event);
+    QCOMPARE(slider->value(), 1);
+    QVERIFY(editor.hasFocus());
 }
 
 void TestTextSlider::valuesOutsideTheLimits()

@@ -6,6 +6,7 @@
 #include "consolerig.h"
 #include "labeldisplay.h"
 #include "textslider.h"
+#include "textsliderforms.h"
 
 #include <QDir>
 #include <QPainter>
@@ -57,12 +58,7 @@ struct Row {
         value->setText(QStringLiteral("12.5dB"));
 
         slider->setGeometry(140, 4, 33, 14);
-        slider->setUseTableId(true);
-        slider->setTableId(0);
-        slider->setClickStepping(true);
-        slider->setEnableFocusRect(true);
-        slider->setGreyOnDisable(true);
-        slider->setRangeDiv(1);
+        setUpAsTheFormsDo(slider);
         slider->setNamedAddress(kVeloShift);
         window.resize(180, 22);
         window.show();
