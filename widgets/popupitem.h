@@ -76,17 +76,9 @@ public:
 
     CPopupItem(CPopup* owner, const QStringList& labels, QWidget* parent);
 
-    // Places the window under its pop-up, marks the selected cell and shows it on the screen.
-    void popup();
-    // Moves the shown window inside the screen's available area; its top-left corner wins
-    // when it is larger than the area.
-    void adjustPositionToRect();
     // Where a window of rectangle r must move to lie inside the available area a.
     static QPoint offsetIntoRect(const QRect& r, const QRect& a);
 
-    void setPopupParent(CPopup* owner) { m_owner = owner; }
-    CPopup* getPopupParent() const { return m_owner; }
-    void setSelectedItem(int index) { m_selected = index; }
     int selectedItem() const { return m_selected; }
     int highlightedItem() const { return m_highlighted; }
     void setHighlightedItem(CPopupLabel* cell);
@@ -99,6 +91,14 @@ public:
     int nextUp(int index) const;
 
 public Q_SLOTS:
+    // Places the window under its pop-up, marks the selected cell and shows it on the screen.
+    void popup();
+    // Moves the window inside the screen's available area and shows it; its top-left corner
+    // wins when it is larger than the area.
+    void adjustPositionToRect();
+    void setPopupParent(CPopup* owner) { m_owner = owner; }
+    CPopup* getPopupParent() const { return m_owner; }
+    void setSelectedItem(int index) { m_selected = index; }
     void customClose(CPopupLabel* cell, bool choose);
     void cancelClose();
     void updateSelected(int index);

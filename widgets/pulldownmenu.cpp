@@ -28,8 +28,7 @@ CPullDownMenu::~CPullDownMenu()
 
 QString CPullDownMenu::padWithZeros(const QString& text)
 {
-    const QString stripped = text.simplified().remove(QLatin1Char(' '));
-    return stripped.rightJustified(10, QLatin1Char('0'));
+    return text.trimmed().rightJustified(10, QLatin1Char('0'));
 }
 
 // ---- value list -----------------------------------------------------------------------------

@@ -45,7 +45,7 @@ public:
     QString shownText() const;
     void popup();
     void adjustParams() { setCurrentImage(0); }
-    // The text without white space, with "0" in front up to 10 characters.
+    // The text without white space at its ends, with "0" in front up to 10 characters.
     static QString padWithZeros(const QString& text);
 
 public Q_SLOTS:
