@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -126,6 +127,37 @@ int CDial::addQuantizedStep(int v, int steps, double quantum)
     return int(((qint64(v) * 10000 / tenths + 50) / 100 + steps) * thousandths / 10000);
 }
 
+int CDial::translateValue(int value, const QList<int>* table, int offset)
+{
+    if (!table)
+        return value;
+    const qint64 index = qint64(value) + offset;
+    return index >= 0 && index < table->size() ? table->at(index) : value;
+}
+
+int CDial::getAttKnobIndex(int v) const
+{
+    const qint64 lo = minimum();
+    const int hi = maximum();
+    if (v < -300) {
+        const float span = float(-300 - lo) * 0.0625f;
+        // A minimum at or above -300 leaves nothing below it to spread over the first frames.
+        return span > 0 ? int(float(v - lo) / span) : 0;
+    }
+    if (v == -300)
+        return 15;
+    if (v < 0)
+        return int(float(v - lo - 660) / 30.0f) + 15;
+    if (v == 0)
+        return 24;
+    if (v >= hi)
+        return 30;
+    // A maximum below 6 gives one frame per unit rather than a division by zero.
+    return v / std::max(hi / 6, 1) + 24;
+}
+
+double CDial::GetAngle() const { return degree(m_angle); }
+
 // ---- binding and refresh --------------------------------------------------------------------
 
 void CDial::connectMemAPI()
@@ -133,8 +165,38 @@ void CDial::connectMemAPI()
     if (!memAPIReady() || !m_memAPI)
         return;
     TMemSilentHelper silent(m_silentCount, 0);
+    m_primaryParam = param;
+    if (m_alternativeParam >= 0)
+        param = short(m_altMode ? m_alternativeParam : m_primaryParam);
     m_memAPI->MAPI_registerObserver(this, observerKey(), nullptr);
     process(nullptr, 0, 0);
+}
+
+void CDial::changeAltAddressMode(bool on)
+{
+    if (on == m_altMode)
+        return;
+    m_altModeChanged = true;
+    m_altMode = on;
+    // Resolving again ends in connectMemAPI, which binds to the param of the new mode.
+    if (memAPIReady() && m_memAPI && m_alternativeParam >= 0)
+        m_memAPI->MAPI_assignServerChannel(this, channel + rangeStart);
+}
+
+void CDial::handle_changeAltNamedValue(int)
+{
+    emitValueChanges(false);
+    update();
+}
+
+void CDial::acceptNum(double number)
+{
+    if (!memAPIReady() || !m_memAPI)
+        return;
+    const int converted = int(m_memAPI->MAPI_getIndFloatParam(m_tableId, float(number), 0));
+    if (isUndoEnable())
+        m_memAPI->MAPI_save4undo(this);
+    setValue(converted);
 }
 
 void CDial::refreshRequestedElsewhere(int operation, quint32 extra)
@@ -145,8 +207,20 @@ void CDial::refreshRequestedElsewhere(int operation, quint32 extra)
 
 void CDial::showValue(int newValue, int, quint32 extra)
 {
-    if (newValue != value())
+    if (m_altMode)
+        m_translationTable.clear();
+    if (!m_translationTable.isEmpty()) {
+        const qint64 index = qint64(newValue) - minimum();
+        if (index >= 0 && index < m_translationTable.size())
+            newValue = m_translationTable.at(index);
+    }
+    if (newValue != value()) {
         setValue(newValue);
+    } else if (m_altModeChanged || m_valueTransform) {
+        // The same value now stands for another param or another meaning: announce it again.
+        m_altModeChanged = false;
+        sliderChange(SliderValueChange);
+    }
     if (extra != 1 && InterlockedExchangeAdd(&m_pendingEmissions, 0) < 1)
         return;
     emitValueChanges(false);
@@ -155,14 +229,25 @@ void CDial::showValue(int newValue, int, quint32 extra)
 
 void CDial::sliderChange(SliderChange change)
 {
-    if (change == SliderValueChange && NS_Utilities::mainThreadRunning())
-        emitValueChanges(true);
+    if (change == SliderValueChange)
+        triggerEmitValueChanged(true);
     QDial::sliderChange(change);
+}
+
+void CDial::triggerEmitValueChanged(bool user)
+{
+    if (NS_Utilities::mainThreadRunning())
+        emitValueChanges(user);
+}
+
+const QList<int>* CDial::writeTable() const
+{
+    return m_translationTable.isEmpty() ? nullptr : &m_translationTable;
 }
 
 int CDial::changeMemApiValue()
 {
-    writeUserValue(value());
+    writeUserValue(translateValue(value(), writeTable(), kWriteTableOffset));
     return storedValue();
 }
 
@@ -170,7 +255,9 @@ void CDial::emitValueChanges(bool user)
 {
     if (!memAPIReady() || !m_memAPI)
         return;
-    const int announced = (m_silentCount == 0 && user) ? changeMemApiValue() : value();
+    const int announced = (m_silentCount == 0 && user)
+                              ? changeMemApiValue()
+                              : translateValue(value(), writeTable(), kWriteTableOffset);
     if (signalsBlocked()) {
         QCoreApplication::postEvent(CAppServer::MS(),
                                     new TMarshallEvent(this, &marshalledEmitValueChanges));
@@ -180,10 +267,13 @@ void CDial::emitValueChanges(bool user)
     const int textValue = (m_tableId >= 0 && minimum() < 0) ? announced - minimum() : announced;
     QString text;
     QPixmap picture;
-    m_memAPI->MAPI_getDisplayStringForValue(short(channel + rangeStart), m_tableId, &text,
-                                            &picture, textValue,
-                                            (m_tableId == -3 && maximum() == 5) ? 1 : 0,
-                                            element, param);
+    if (m_altMode)
+        text = value() != minimum() ? QStringLiteral("ON") : QStringLiteral("OFF");
+    else
+        m_memAPI->MAPI_getDisplayStringForValue(short(channel + rangeStart), m_tableId, &text,
+                                                &picture, textValue,
+                                                (m_tableId == -3 && maximum() == 5) ? 1 : 0,
+                                                element, param);
     if (!picture.isNull()) {
         Q_EMIT pixmapValueChange(picture);
     } else {
@@ -277,6 +367,23 @@ void CDial::repaintScreenPrimitive(QPainter& painter)
         return;
     }
     NS_Utilities::drawPartialPixmap(painter, QPoint(m_currentColumn, i), m_image, grid, nullptr);
+}
+
+void CDial::updateErasePixmap(const QPixmap* given)
+{
+    QPixmap background;
+    if (given && !given->isNull()) {
+        background = *given;
+    } else {
+        background = QPixmap(size());
+        background.fill(Qt::transparent);
+        QPainter painter(&background);
+        repaintScreenPrimitive(painter);
+    }
+    QPalette colours = palette();
+    colours.setBrush(backgroundRole(), QBrush(background));
+    setPalette(colours);
+    setAutoFillBackground(true);
 }
 
 void CDial::paintEvent(QPaintEvent*)
@@ -443,6 +550,7 @@ void CDial::track(const QMouseEvent* e)
 void CDial::mousePressMoveStart()
 {
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    m_absoluteTracking = false;
     m_centre = QPointF(topLeft.x() + width() / 2, topLeft.y() + height() / 2);
     m_startAngle = radian(-135);
     m_endAngle = radian(135);
@@ -462,7 +570,8 @@ double CDial::mousePressMoveTrace(const QPointF& pointer)
     };
     const double d1 = side(m_previous);
     const double d2 = side(m_needle);
-    const double swept = NS_DialGeometry::vectorAngle(m_previous.x() - c.x(), m_previous.y() - c.y(),
+    const QPointF& reference = m_absoluteTracking ? m_needle : m_previous;
+    const double swept = NS_DialGeometry::vectorAngle(reference.x() - c.x(), reference.y() - c.y(),
                                                       pointer.x() - c.x(), pointer.y() - c.y());
     if (d1 * d2 >= 0) {
         m_previous = pointer;
