@@ -24,9 +24,6 @@ bool s_VerticalMode = false;
 
 const double kPi = std::acos(-1.0);
 
-double radian(double degrees) { return degrees * kPi / 180.0; }
-double degree(double radians) { return 180.0 * radians / kPi; }
-
 // The point at distance r from the centre in direction a (clockwise from twelve o'clock).
 QPointF pointAt(const QPointF& centre, double a, double r)
 {
@@ -40,9 +37,21 @@ double cross(const QPointF& origin, const QPointF& a, const QPointF& b)
 
 } // namespace
 
-namespace NS_DialGeometry {
+double CDial::Degree(double radians) { return 180.0 * radians / kPi; }
+double CDial::Radian(double degrees) { return degrees * kPi / 180.0; }
+double CDial::CnvAngle(double angle) { return kPi / 2 - angle; }
 
-double vectorAngle(double x1, double y1, double x2, double y2)
+bool CDial::CalcAngle(double x, double y, double& angle) const
+{
+    const double dx = x - m_centre.x();
+    const double dy = y - m_centre.y();
+    if (dx == 0 && dy == 0)
+        return false;
+    angle = std::atan2(dx, -dy);
+    return true;
+}
+
+double CDial::CalcVectorAngle(double x1, double y1, double x2, double y2)
 {
     const double lengths = std::hypot(x1, y1) * std::hypot(x2, y2);
     if (lengths == 0)
@@ -50,8 +59,8 @@ double vectorAngle(double x1, double y1, double x2, double y2)
     return std::acos(std::clamp((x1 * x2 + y1 * y2) / lengths, -1.0, 1.0));
 }
 
-bool intersection(const QPointF& a1, const QPointF& a2, const QPointF& b1, const QPointF& b2,
-                  QPointF* point)
+bool CDial::CalcIntersection(const QPointF& a1, const QPointF& a2, const QPointF& b1,
+                             const QPointF& b2, QPointF* point)
 {
     const double tolerance = 0.000001;
     if (cross(a1, a2, b1) * cross(a1, a2, b2) > tolerance ||
@@ -67,8 +76,6 @@ bool intersection(const QPointF& a1, const QPointF& a2, const QPointF& b1, const
         *point = a1 + t * a;
     return true;
 }
-
-} // namespace NS_DialGeometry
 
 // Runs an emission that was held back while the knob's signals were blocked.
 void marshalledEmitValueChanges(QObject* dial)
@@ -156,7 +163,7 @@ int CDial::getAttKnobIndex(int v) const
     return v / std::max(hi / 6, 1) + 24;
 }
 
-double CDial::GetAngle() const { return degree(m_angle); }
+double CDial::GetAngle() const { return Degree(m_angle); }
 
 // ---- binding and refresh --------------------------------------------------------------------
 
@@ -552,12 +559,12 @@ void CDial::mousePressMoveStart()
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
     m_absoluteTracking = false;
     m_centre = QPointF(topLeft.x() + width() / 2, topLeft.y() + height() / 2);
-    m_startAngle = radian(-135);
-    m_endAngle = radian(135);
+    m_startAngle = Radian(-135);
+    m_endAngle = Radian(135);
     const qint64 span = qint64(maximum()) - minimum();
     const double degrees =
         span == 0 ? -135.0 : double(qint64(value()) - minimum()) * 270.0 / double(span) - 135.0;
-    m_angle = radian(degrees);
+    m_angle = Radian(degrees);
     m_needle = pointAt(m_centre, m_angle, 1);
 }
 
@@ -571,8 +578,8 @@ double CDial::mousePressMoveTrace(const QPointF& pointer)
     const double d1 = side(m_previous);
     const double d2 = side(m_needle);
     const QPointF& reference = m_absoluteTracking ? m_needle : m_previous;
-    const double swept = NS_DialGeometry::vectorAngle(reference.x() - c.x(), reference.y() - c.y(),
-                                                      pointer.x() - c.x(), pointer.y() - c.y());
+    const double swept = CalcVectorAngle(reference.x() - c.x(), reference.y() - c.y(),
+                                         pointer.x() - c.x(), pointer.y() - c.y());
     if (d1 * d2 >= 0) {
         m_previous = pointer;
         // A jump of more than 135 degrees is taken as the new reference only.
@@ -586,10 +593,9 @@ double CDial::mousePressMoveTrace(const QPointF& pointer)
         // ray opposite the limit it is heading for.
         const double limit = d1 >= 0 ? m_startAngle : m_endAngle;
         QPointF meet;
-        m_previous = NS_DialGeometry::intersection(m_previous, pointer, c,
-                                                   pointAt(c, limit + kPi, 999.9), &meet)
+        m_previous = CalcIntersection(m_previous, pointer, c, pointAt(c, limit + kPi, 999.9), &meet)
                          ? meet
                          : pointer;
     }
-    return degree(m_angle);
+    return Degree(m_angle);
 }

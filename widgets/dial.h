@@ -61,6 +61,19 @@ public:
     // Current angle of a circular drag in degrees, -135 to 135.
     double GetAngle() const;
 
+    // Geometry of circular tracking; angles run clockwise from twelve o'clock, in radians.
+    static double Degree(double radians);
+    static double Radian(double degrees);
+    // pi/2 minus the angle: between this clockwise-from-twelve angle and the mathematical one.
+    static double CnvAngle(double angle);
+    // The angle of a global point around the centre of the last press; false at the centre.
+    bool CalcAngle(double x, double y, double& angle) const;
+    // The unsigned angle between two vectors, 0 to pi; 0 when either is null.
+    static double CalcVectorAngle(double x1, double y1, double x2, double y2);
+    // Whether the segments a1-a2 and b1-b2 meet (touching counts), and where.
+    static bool CalcIntersection(const QPointF& a1, const QPointF& a2, const QPointF& b1,
+                                 const QPointF& b2, QPointF* point);
+
     QPixmap combinedImage() const { return m_image; }
     int tableId() const { return m_tableId; }
     int nSubImages() const { return m_frames; }
@@ -190,11 +203,3 @@ private:
     double m_startAngle = 0;
     double m_endAngle = 0;
 };
-
-namespace NS_DialGeometry {
-// The unsigned angle between two vectors, 0 to pi; 0 when either is null.
-double vectorAngle(double x1, double y1, double x2, double y2);
-// Whether the segments a1-a2 and b1-b2 meet (touching counts), and where.
-bool intersection(const QPointF& a1, const QPointF& a2, const QPointF& b1, const QPointF& b2,
-                  QPointF* point);
-} // namespace NS_DialGeometry

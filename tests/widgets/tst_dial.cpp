@@ -165,6 +165,10 @@ private Q_SLOTS:
     void firstRefreshSetsRangeWithoutWriting();
     void userChangeIsWrittenOnceAndAnnounced();
     void blockedSignalsStillWriteAndAnnounceLater();
+    void calcAngle_data();
+    void calcAngle();
+    void calcIntersection_data();
+    void calcIntersection();
     void translateValue_data();
     void translateValue();
     void getAttKnobIndex_data();
@@ -342,6 +346,7 @@ void TestDial::circularDragFollowsTheSweptAngle()
     knob.press(knob.at(-135));
     knob.move(knob.at(-120));
     QCOMPARE(knob.dial->value(), 15);
+    QCOMPARE(qRound(knob.dial->GetAngle()), -120);
     knob.move(knob.at(-90));
     QCOMPARE(knob.dial->value(), 45);
     // Pressed away from the needle, the knob turns by the sweep, not to the pointer.
@@ -425,6 +430,65 @@ void TestDial::blockedSignalsStillWriteAndAnnounceLater()
     QCOMPARE(values.size(), 1);
     QCOMPARE(values.at(0).at(0).toInt(), 0x3F);
     QCOMPARE(rig.port.messages.size(), 1); // the write is not repeated
+}
+
+void TestDial::calcAngle_data()
+{
+    QTest::addColumn<QPointF>("offset"); // from the centre
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("degrees");
+    QTest::newRow("twelve o'clock") << QPointF(0, -10) << true << 0.0;
+    QTest::newRow("three o'clock") << QPointF(10, 0) << true << 90.0;
+    QTest::newRow("nine o'clock") << QPointF(-10, 0) << true << -90.0;
+    QTest::newRow("lower left") << QPointF(-10, 10) << true << -135.0;
+    QTest::newRow("six o'clock") << QPointF(0, 10) << true << 180.0;
+    QTest::newRow("the centre") << QPointF(0, 0) << false << 0.0;
+}
+
+void TestDial::calcAngle()
+{
+    QFETCH(QPointF, offset);
+    QFETCH(bool, found);
+    QFETCH(double, degrees);
+    Knob knob(0, 127, 64);
+    const QPointF centre = knob.dial->mapToGlobal(QPointF(20, 20));
+    knob.press(centre); // the press takes the centre
+    double angle = 0;
+    QCOMPARE(knob.dial->CalcAngle(centre.x() + offset.x(), centre.y() + offset.y(), angle), found);
+    QCOMPARE(CDial::Degree(angle), degrees);
+    knob.release(centre);
+}
+
+void TestDial::calcIntersection_data()
+{
+    QTest::addColumn<QPointF>("a1");
+    QTest::addColumn<QPointF>("a2");
+    QTest::addColumn<QPointF>("b1");
+    QTest::addColumn<QPointF>("b2");
+    QTest::addColumn<bool>("meet");
+    QTest::addColumn<QPointF>("point");
+    QTest::newRow("crossing") << QPointF(0, 0) << QPointF(10, 10) << QPointF(0, 10)
+                              << QPointF(10, 0) << true << QPointF(5, 5);
+    QTest::newRow("touching at an end") << QPointF(0, 0) << QPointF(4, 0) << QPointF(4, -3)
+                                        << QPointF(4, 3) << true << QPointF(4, 0);
+    QTest::newRow("apart") << QPointF(0, 0) << QPointF(3, 0) << QPointF(4, -3) << QPointF(4, 3)
+                           << false << QPointF();
+    QTest::newRow("parallel") << QPointF(0, 0) << QPointF(10, 0) << QPointF(0, 1)
+                              << QPointF(10, 1) << false << QPointF();
+}
+
+void TestDial::calcIntersection()
+{
+    QFETCH(QPointF, a1);
+    QFETCH(QPointF, a2);
+    QFETCH(QPointF, b1);
+    QFETCH(QPointF, b2);
+    QFETCH(bool, meet);
+    QFETCH(QPointF, point);
+    QPointF found;
+    QCOMPARE(CDial::CalcIntersection(a1, a2, b1, b2, &found), meet);
+    if (meet)
+        QCOMPARE(found, point);
 }
 
 void TestDial::translateValue_data()
