@@ -7,6 +7,7 @@
 #include "bundlebenchmain.h"
 #include "lastmessageport.h"
 #include "memproxybasic.h"
+#include "paramwriteloop.h"
 #include "prmctrl.h"
 #include "quarnimemapi.h"
 #include "resultcodes.h"
@@ -18,7 +19,6 @@ namespace {
 
 // 40 07 02, one byte: the values written alternate so that every write changes the parameter.
 constexpr short kElement = 0x40, kChannel = 0x07, kParam = 0x02;
-constexpr int kValueA = 0x41, kValueB = 0x42;
 
 class AlertCounter : public QObject, public TMemProxyBasic {
     Q_OBJECT
@@ -59,12 +59,7 @@ void ConsoleSetIndParam(benchmark::State& state)
         state.SkipWithError("the console did not build its model");
         return;
     }
-    int value = kValueA;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(console.api->MAPI_setIndParam(
-            kElement, kParam, kChannel, value, ~0u, IMemAPI::ePostMarkSendDirty));
-        value = value == kValueA ? kValueB : kValueA;
-    }
+    writeAlternately(state, console.api, kElement, kParam, kChannel);
     if (console.port.count != int(state.iterations())
         || console.observer.alerts != int(state.iterations()))
         state.SkipWithError("a write did not send its message or alert its observer");
@@ -80,11 +75,11 @@ void ControllerSetData(benchmark::State& state)
         return;
     }
     unsigned char address[3] = {kElement, kChannel, kParam};
-    unsigned char value[1] = {kValueA};
+    unsigned char value[1] = {kWriteValueA};
     for (auto _ : state) {
         bool linked = false;
         benchmark::DoNotOptimize(controller->SetData(0, address, value, linked, 1, 1, false, 0));
-        value[0] = value[0] == kValueA ? kValueB : kValueA;
+        value[0] = static_cast<unsigned char>(otherWriteValue(value[0]));
     }
     if (console.port.count != int(state.iterations()))
         state.SkipWithError("a write did not send its message");

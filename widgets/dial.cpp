@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -22,9 +23,6 @@ namespace {
 bool s_VerticalMode = false;
 
 const double kPi = std::acos(-1.0);
-
-double radian(double degrees) { return degrees * kPi / 180.0; }
-double degree(double radians) { return 180.0 * radians / kPi; }
 
 // The point at distance r from the centre in direction a (clockwise from twelve o'clock).
 QPointF pointAt(const QPointF& centre, double a, double r)
@@ -39,9 +37,21 @@ double cross(const QPointF& origin, const QPointF& a, const QPointF& b)
 
 } // namespace
 
-namespace NS_DialGeometry {
+double CDial::Degree(double radians) { return 180.0 * radians / kPi; }
+double CDial::Radian(double degrees) { return degrees * kPi / 180.0; }
+double CDial::CnvAngle(double angle) { return kPi / 2 - angle; }
 
-double vectorAngle(double x1, double y1, double x2, double y2)
+bool CDial::CalcAngle(double x, double y, double& angle) const
+{
+    const double dx = x - m_centre.x();
+    const double dy = y - m_centre.y();
+    if (dx == 0 && dy == 0)
+        return false;
+    angle = std::atan2(dx, -dy);
+    return true;
+}
+
+double CDial::CalcVectorAngle(double x1, double y1, double x2, double y2)
 {
     const double lengths = std::hypot(x1, y1) * std::hypot(x2, y2);
     if (lengths == 0)
@@ -49,8 +59,8 @@ double vectorAngle(double x1, double y1, double x2, double y2)
     return std::acos(std::clamp((x1 * x2 + y1 * y2) / lengths, -1.0, 1.0));
 }
 
-bool intersection(const QPointF& a1, const QPointF& a2, const QPointF& b1, const QPointF& b2,
-                  QPointF* point)
+bool CDial::CalcIntersection(const QPointF& a1, const QPointF& a2, const QPointF& b1,
+                             const QPointF& b2, QPointF* point)
 {
     const double tolerance = 0.000001;
     if (cross(a1, a2, b1) * cross(a1, a2, b2) > tolerance ||
@@ -66,8 +76,6 @@ bool intersection(const QPointF& a1, const QPointF& a2, const QPointF& b1, const
         *point = a1 + t * a;
     return true;
 }
-
-} // namespace NS_DialGeometry
 
 // Runs an emission that was held back while the knob's signals were blocked.
 void marshalledEmitValueChanges(QObject* dial)
@@ -126,6 +134,37 @@ int CDial::addQuantizedStep(int v, int steps, double quantum)
     return int(((qint64(v) * 10000 / tenths + 50) / 100 + steps) * thousandths / 10000);
 }
 
+int CDial::translateValue(int value, const QList<int>* table, int offset)
+{
+    if (!table)
+        return value;
+    const qint64 index = qint64(value) + offset;
+    return index >= 0 && index < table->size() ? table->at(index) : value;
+}
+
+int CDial::getAttKnobIndex(int v) const
+{
+    const qint64 lo = minimum();
+    const int hi = maximum();
+    if (v < -300) {
+        const float span = float(-300 - lo) * 0.0625f;
+        // A minimum at or above -300 leaves nothing below it to spread over the first frames.
+        return span > 0 ? int(float(v - lo) / span) : 0;
+    }
+    if (v == -300)
+        return 15;
+    if (v < 0)
+        return int(float(v - lo - 660) / 30.0f) + 15;
+    if (v == 0)
+        return 24;
+    if (v >= hi)
+        return 30;
+    // A maximum below 6 gives one frame per unit rather than a division by zero.
+    return v / std::max(hi / 6, 1) + 24;
+}
+
+double CDial::GetAngle() const { return Degree(m_angle); }
+
 // ---- binding and refresh --------------------------------------------------------------------
 
 void CDial::connectMemAPI()
@@ -133,8 +172,38 @@ void CDial::connectMemAPI()
     if (!memAPIReady() || !m_memAPI)
         return;
     TMemSilentHelper silent(m_silentCount, 0);
+    m_primaryParam = param;
+    if (m_alternativeParam >= 0)
+        param = short(m_altMode ? m_alternativeParam : m_primaryParam);
     m_memAPI->MAPI_registerObserver(this, observerKey(), nullptr);
     process(nullptr, 0, 0);
+}
+
+void CDial::changeAltAddressMode(bool on)
+{
+    if (on == m_altMode)
+        return;
+    m_altModeChanged = true;
+    m_altMode = on;
+    // Resolving again ends in connectMemAPI, which binds to the param of the new mode.
+    if (memAPIReady() && m_memAPI && m_alternativeParam >= 0)
+        m_memAPI->MAPI_assignServerChannel(this, channel + rangeStart);
+}
+
+void CDial::handle_changeAltNamedValue(int)
+{
+    emitValueChanges(false);
+    update();
+}
+
+void CDial::acceptNum(double number)
+{
+    if (!memAPIReady() || !m_memAPI)
+        return;
+    const int converted = int(m_memAPI->MAPI_getIndFloatParam(m_tableId, float(number), 0));
+    if (isUndoEnable())
+        m_memAPI->MAPI_save4undo(this);
+    setValue(converted);
 }
 
 void CDial::refreshRequestedElsewhere(int operation, quint32 extra)
@@ -145,8 +214,20 @@ void CDial::refreshRequestedElsewhere(int operation, quint32 extra)
 
 void CDial::showValue(int newValue, int, quint32 extra)
 {
-    if (newValue != value())
+    if (m_altMode)
+        m_translationTable.clear();
+    if (!m_translationTable.isEmpty()) {
+        const qint64 index = qint64(newValue) - minimum();
+        if (index >= 0 && index < m_translationTable.size())
+            newValue = m_translationTable.at(index);
+    }
+    if (newValue != value()) {
         setValue(newValue);
+    } else if (m_altModeChanged || m_valueTransform) {
+        // The same value now stands for another param or another meaning: announce it again.
+        m_altModeChanged = false;
+        sliderChange(SliderValueChange);
+    }
     if (extra != 1 && InterlockedExchangeAdd(&m_pendingEmissions, 0) < 1)
         return;
     emitValueChanges(false);
@@ -155,14 +236,25 @@ void CDial::showValue(int newValue, int, quint32 extra)
 
 void CDial::sliderChange(SliderChange change)
 {
-    if (change == SliderValueChange && NS_Utilities::mainThreadRunning())
-        emitValueChanges(true);
+    if (change == SliderValueChange)
+        triggerEmitValueChanged(true);
     QDial::sliderChange(change);
+}
+
+void CDial::triggerEmitValueChanged(bool user)
+{
+    if (NS_Utilities::mainThreadRunning())
+        emitValueChanges(user);
+}
+
+const QList<int>* CDial::writeTable() const
+{
+    return m_translationTable.isEmpty() ? nullptr : &m_translationTable;
 }
 
 int CDial::changeMemApiValue()
 {
-    writeUserValue(value());
+    writeUserValue(translateValue(value(), writeTable(), kWriteTableOffset));
     return storedValue();
 }
 
@@ -170,7 +262,9 @@ void CDial::emitValueChanges(bool user)
 {
     if (!memAPIReady() || !m_memAPI)
         return;
-    const int announced = (m_silentCount == 0 && user) ? changeMemApiValue() : value();
+    const int announced = (m_silentCount == 0 && user)
+                              ? changeMemApiValue()
+                              : translateValue(value(), writeTable(), kWriteTableOffset);
     if (signalsBlocked()) {
         QCoreApplication::postEvent(CAppServer::MS(),
                                     new TMarshallEvent(this, &marshalledEmitValueChanges));
@@ -180,10 +274,13 @@ void CDial::emitValueChanges(bool user)
     const int textValue = (m_tableId >= 0 && minimum() < 0) ? announced - minimum() : announced;
     QString text;
     QPixmap picture;
-    m_memAPI->MAPI_getDisplayStringForValue(short(channel + rangeStart), m_tableId, &text,
-                                            &picture, textValue,
-                                            (m_tableId == -3 && maximum() == 5) ? 1 : 0,
-                                            element, param);
+    if (m_altMode)
+        text = value() != minimum() ? QStringLiteral("ON") : QStringLiteral("OFF");
+    else
+        m_memAPI->MAPI_getDisplayStringForValue(short(channel + rangeStart), m_tableId, &text,
+                                                &picture, textValue,
+                                                (m_tableId == -3 && maximum() == 5) ? 1 : 0,
+                                                element, param);
     if (!picture.isNull()) {
         Q_EMIT pixmapValueChange(picture);
     } else {
@@ -277,6 +374,23 @@ void CDial::repaintScreenPrimitive(QPainter& painter)
         return;
     }
     NS_Utilities::drawPartialPixmap(painter, QPoint(m_currentColumn, i), m_image, grid, nullptr);
+}
+
+void CDial::updateErasePixmap(const QPixmap* given)
+{
+    QPixmap background;
+    if (given && !given->isNull()) {
+        background = *given;
+    } else {
+        background = QPixmap(size());
+        background.fill(Qt::transparent);
+        QPainter painter(&background);
+        repaintScreenPrimitive(painter);
+    }
+    QPalette colours = palette();
+    colours.setBrush(backgroundRole(), QBrush(background));
+    setPalette(colours);
+    setAutoFillBackground(true);
 }
 
 void CDial::paintEvent(QPaintEvent*)
@@ -443,13 +557,14 @@ void CDial::track(const QMouseEvent* e)
 void CDial::mousePressMoveStart()
 {
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    m_absoluteTracking = false;
     m_centre = QPointF(topLeft.x() + width() / 2, topLeft.y() + height() / 2);
-    m_startAngle = radian(-135);
-    m_endAngle = radian(135);
+    m_startAngle = Radian(-135);
+    m_endAngle = Radian(135);
     const qint64 span = qint64(maximum()) - minimum();
     const double degrees =
         span == 0 ? -135.0 : double(qint64(value()) - minimum()) * 270.0 / double(span) - 135.0;
-    m_angle = radian(degrees);
+    m_angle = Radian(degrees);
     m_needle = pointAt(m_centre, m_angle, 1);
 }
 
@@ -462,8 +577,9 @@ double CDial::mousePressMoveTrace(const QPointF& pointer)
     };
     const double d1 = side(m_previous);
     const double d2 = side(m_needle);
-    const double swept = NS_DialGeometry::vectorAngle(m_previous.x() - c.x(), m_previous.y() - c.y(),
-                                                      pointer.x() - c.x(), pointer.y() - c.y());
+    const QPointF& reference = m_absoluteTracking ? m_needle : m_previous;
+    const double swept = CalcVectorAngle(reference.x() - c.x(), reference.y() - c.y(),
+                                         pointer.x() - c.x(), pointer.y() - c.y());
     if (d1 * d2 >= 0) {
         m_previous = pointer;
         // A jump of more than 135 degrees is taken as the new reference only.
@@ -477,10 +593,9 @@ double CDial::mousePressMoveTrace(const QPointF& pointer)
         // ray opposite the limit it is heading for.
         const double limit = d1 >= 0 ? m_startAngle : m_endAngle;
         QPointF meet;
-        m_previous = NS_DialGeometry::intersection(m_previous, pointer, c,
-                                                   pointAt(c, limit + kPi, 999.9), &meet)
+        m_previous = CalcIntersection(m_previous, pointer, c, pointAt(c, limit + kPi, 999.9), &meet)
                          ? meet
                          : pointer;
     }
-    return degree(m_angle);
+    return Degree(m_angle);
 }

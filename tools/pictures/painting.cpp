@@ -26,6 +26,7 @@ const QColor kMuted(128, 134, 148);
 const QColor kCyan(0, 255, 255);
 const QColor kFocus(155, 255, 255);
 const QColor kCyanDim(0, 92, 104);
+const QColor kWell(19, 20, 25);
 
 QFont panelFont(int pixelSize, bool bold)
 {
@@ -47,6 +48,12 @@ void drawKnob(QPainter& p, const QRectF& cell, double fraction)
     const QPointF centre = cell.center();
     const double arcRadius = side / 2.0 - 1.5;
     const QRectF arcRect(centre.x() - arcRadius, centre.y() - arcRadius, 2 * arcRadius, 2 * arcRadius);
+
+    // A recessed well behind the scale: the knob's outline is a clean disc, so that the mask a
+    // control cuts from the panel colour is round and its grey (disabled) look is a plain disc.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWell);
+    p.drawEllipse(centre, side / 2.0 - 0.5, side / 2.0 - 0.5);
 
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(kShadow, 2.6, Qt::SolidLine, Qt::FlatCap));
