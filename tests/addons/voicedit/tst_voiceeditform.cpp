@@ -385,13 +385,29 @@ void TestVoiceEditForm::builtFramesAndPages()
 void TestVoiceEditForm::builderReportsTheClassesNotYetThere()
 {
     BuiltForm form;
-    QCOMPARE(form.widgets.byName.size(), 1 + 3 + 3 + 4 + 84);
     QVERIFY2(form.widgets.faults.isEmpty(), qPrintable(form.widgets.faults.join("\n")));
-    // Every row of a class without a registration is reported once, by name and class.
-    QCOMPARE(form.widgets.unregistered.size(), 217 - 95);
-    QVERIFY(form.widgets.unregistered.contains("cNameEditorDrum (CNameEditor)"));
-    QVERIFY(form.widgets.unregistered.contains("el4_thru_btnNormal (CRadioButton)"));
-    qInfo("not yet registered: %s", qPrintable(form.widgets.unregistered.join(", ")));
+    // Every row is either built or reported once, by name and class; the reported classes are
+    // the control classes still to be registered (the knob and the Qt containers are there).
+    const auto isRegistered = [](const QString& className) {
+        for (const TFormClass& c : formClasses()) {
+            if (className == QLatin1String(c.className))
+                return true;
+        }
+        return false;
+    };
+    QStringList expectedReport;
+    for (const TFormRow& row : NS_VoiceEditForm::rows()) {
+        if (isRegistered(row.className))
+            QVERIFY2(form.widgets.widget(row.name), qPrintable(row.name));
+        else
+            expectedReport << row.name + QLatin1String(" (") + row.className + QLatin1Char(')');
+    }
+    QCOMPARE(form.widgets.unregistered, expectedReport);
+    QCOMPARE(form.widgets.byName.size() + form.widgets.unregistered.size(), 217);
+    for (const char* className : {"QStackedWidget", "QWidget", "QFrame", "QButtonGroup", "CDial"})
+        QVERIFY(isRegistered(QLatin1String(className)));
+    if (!form.widgets.unregistered.isEmpty())
+        qInfo("not yet registered: %s", qPrintable(form.widgets.unregistered.join(", ")));
 }
 
 QTEST_MAIN(TestVoiceEditForm)
