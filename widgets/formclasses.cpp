@@ -1,0 +1,49 @@
+// The classes the generated forms may name, one line each. A control class joins when it
+// exists; rows naming a class that is not listed here are reported by the builder and skipped.
+
+#include "formbuilder.h"
+
+#include "dial.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QStackedWidget>
+
+namespace NS_Forms {
+namespace {
+
+// Controls take the Qt 3 style (parent, name) constructor and decide about the name themselves.
+template <class Control> QWidget* createControl(QWidget* parent, const char* name)
+{
+    return new Control(parent, name);
+}
+
+template <class QtWidget> QWidget* createQtWidget(QWidget* parent, const char* name)
+{
+    auto* widget = new QtWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The Qt 3 button group was a framed widget; here a group box holds the exclusive group.
+QWidget* createButtonGroup(QWidget* parent, const char* name)
+{
+    QWidget* box = createQtWidget<QGroupBox>(parent, name);
+    new QButtonGroup(box);
+    return box;
+}
+
+const TFormClass kFormClasses[] = {
+    {"QWidget", &createQtWidget<QWidget>},
+    {"QFrame", &createQtWidget<QFrame>},
+    {"QStackedWidget", &createQtWidget<QStackedWidget>},
+    {"QButtonGroup", &createButtonGroup},
+    {"CDial", &createControl<CDial>},
+};
+
+} // namespace
+
+std::span<const TFormClass> formClasses() { return kFormClasses; }
+
+} // namespace NS_Forms
