@@ -4,6 +4,10 @@
 #include "formbuilder.h"
 
 #include "dial.h"
+#include "labeldisplay.h"
+#include "popup.h"
+#include "pulldownmenu.h"
+#include "textslider.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -40,6 +44,10 @@ const TFormClass kFormClasses[] = {
     {"QStackedWidget", &createQtWidget<QStackedWidget>},
     {"QButtonGroup", &createButtonGroup},
     {"CDial", &createControl<CDial>},
+    {"CLabelDisplay", &createControl<CLabelDisplay>},
+    {"CPopup", &createControl<CPopup>},
+    {"CPullDownMenu", &createControl<CPullDownMenu>},
+    {"CTextSlider", &createControl<CTextSlider>},
 };
 
 } // namespace

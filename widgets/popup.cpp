@@ -323,3 +323,8 @@ void CPopup::repaintScreenPrimitive(QPainter& painter)
     if (hasFocus() && m_enableFocusRect)
         NS_PopupSupport::drawFocusFrame(painter, this);
 }
+
+CPopupItem* CPopup::PopupItem() const
+{
+    return m_grid;
+}

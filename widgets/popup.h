@@ -92,7 +92,7 @@ public:
     void removeMenuEntry(int index);
     void removeMenuRange(int first, int last);
     bool cancel();
-    CPopupItem* PopupItem() const { return m_grid; }
+    CPopupItem* PopupItem() const;
     void mappingsDelete();
 
     void repaintScreenPrimitive(QPainter& painter) override;
