@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace NS_ControlTests;
@@ -121,6 +124,8 @@ private Q_SLOTS:
     void valueTextFollowsTheDisplayStyle();
     void blockedSignalsWriteAtOnceAndTextFollows();
     void numberTipShowsTheValueText();
+    void acceptNumSetsTheConsolesNumber();
+    void anotherThreadWritesWhileTheUserTurns();
 
     void valuesOutsideTheLimitsAreHeldInside_data();
     void valuesOutsideTheLimitsAreHeldInside();
@@ -462,6 +467,59 @@ void TestFader::numberTipShowsTheValueText()
     bound.fader->setNumberToolTip(false);
     QVERIFY(!bound.fader->tip());
     QVERIFY(rig.port.messages.size() == 1);
+}
+
+void TestFader::acceptNumSetsTheConsolesNumber()
+{
+    ConsoleRig rig;
+    BoundFader bound(rig);
+    bound.fader->acceptNum(12.5); // the console turns every number into 0
+    QCOMPARE(bound.fader->value(), 0);
+    QCOMPARE(rig.port.messages, QList<QByteArray>{veloShiftMessage(0)});
+
+    FaderRig plain;
+    plain.fader->setValue(30);
+    plain.fader->acceptNum(12.5);
+    QCOMPARE(plain.fader->value(), 30);
+}
+
+// A writer thread changes the fader's parameter, so that the console alerts the fader in that
+// thread, while this thread turns the fader with the keys and makes and destroys further
+// faders on the same address. Run under ThreadSanitizer as well.
+void TestFader::anotherThreadWritesWhileTheUserTurns()
+{
+    ConsoleRig rig;
+    BoundFader bound(rig);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, 0x20 + (i & 31), ~0u,
+                                        IMemAPI::ePostNothing);
+            ++written;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        QTest::keyClick(bound.fader, round % 2 ? Qt::Key_Up : Qt::Key_PageDown);
+        auto* other = new CFader(&bound.window);
+        other->setNamedAddress(kVeloShift);
+        rig.api()->MAPI_assignServerChannel(other, kServerChannel);
+        if (round % 3 == 0)
+            QCoreApplication::processEvents();
+        delete other;
+    }
+    while (written.load() < 100)
+        std::this_thread::yield();
+    stop = true;
+    writer.join();
+    QCoreApplication::processEvents(); // the refresh posted last
+    QCOMPARE(bound.fader->value(),
+             rig.api()->MAPI_getIndParam(kElement, kParam, kChannel, false, nullptr));
+    QCOMPARE(bound.fader->pendingRefreshes(), 0);
+    for (const QByteArray& message : rig.port.messages) {
+        QCOMPARE(message.size(), 10);
+        QVERIFY(quint8(message.at(8)) <= 0x7F);
+    }
 }
 
 void TestFader::valuesOutsideTheLimitsAreHeldInside_data()
