@@ -29,6 +29,12 @@ bool CPixmapSwitcher::hasFrameGeometry() const
     return m_frames >= 1 && m_categories >= 1 && m_image.width() > 0;
 }
 
+bool CPixmapSwitcher::hasCurrentFrame() const
+{
+    // The frame count may have shrunk below the current frame since it was chosen.
+    return hasFrameGeometry() && m_current < m_frames && frameHeight() >= 1;
+}
+
 void CPixmapSwitcher::setCombinedImage(const QPixmap& image)
 {
     m_image = image;
@@ -82,7 +88,7 @@ int CPixmapSwitcher::setCurrentImage(int i)
 
 void CPixmapSwitcher::installPaletteFrame()
 {
-    if (!hasFrameGeometry() || frameHeight() < 1)
+    if (!hasCurrentFrame())
         return;
     QPixmap frame(m_image.width(), frameHeight());
     frame.fill(Qt::transparent);
@@ -123,7 +129,7 @@ void CPixmapSwitcher::paintEvent(QPaintEvent* e)
         QLabel::paintEvent(e);
         return;
     }
-    if (!hasFrameGeometry())
+    if (!hasCurrentFrame())
         return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_image, 0, m_current * frameHeight(), m_image.width(),

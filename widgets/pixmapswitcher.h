@@ -58,6 +58,8 @@ protected:
 private:
     // Frames and categories at least 1 and the image not empty: the geometry can be cut.
     bool hasFrameGeometry() const;
+    // The current frame lies inside the strip as it is now cut.
+    bool hasCurrentFrame() const;
     int frameHeight() const { return m_image.height() / m_frames; }
     void installPaletteFrame();
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void paletteModeMakesTheFrameTheBackground();
     void missingOrIllSizedStripIsSafe_data();
     void missingOrIllSizedStripIsSafe();
+    void frameCountShrinkingBelowTheCurrentFrame();
     void propertiesSetByName();
     void toggleVisibleShowsAHiddenSwitcher();
 };
@@ -268,6 +269,23 @@ void TestPixmapSwitcher::missingOrIllSizedStripIsSafe()
     QVERIFY(switcher.getCurrentImageID() < std::max(frames, 1));
     for (const QList<QVariant>& emission : changed)
         QVERIFY(emission.at(0).toInt() >= 0 && emission.at(0).toInt() < frames);
+}
+
+void TestPixmapSwitcher::frameCountShrinkingBelowTheCurrentFrame()
+{
+    CPixmapSwitcher switcher;
+    switcher.setCombinedImage(colouredStrip(4, 20, 10));
+    switcher.setnSubImages(4);
+    switcher.setCurrentImage(3);
+    switcher.setnSubImages(2);
+    QCOMPARE(switcher.size(), QSize(20, 20));
+    for (const QColor& colour : kColours)
+        QVERIFY(shownColour(switcher, 5, 5) != colour);
+    QSignalSpy changed(&switcher, &CPixmapSwitcher::indexChanged);
+    switcher.toggleImage();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 0);
+    QCOMPARE(shownColour(switcher, 5, 5), QColor(Qt::red)); // frame 0: the strip's top 20 rows
 }
 
 void TestPixmapSwitcher::propertiesSetByName()
