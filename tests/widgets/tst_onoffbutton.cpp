@@ -12,6 +12,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // Parameters of the common block in server channel 40 (element 0x40, channel 0).
@@ -86,9 +89,12 @@ private Q_SLOTS:
     void userToggleWritesOnce_data();
     void userToggleWritesOnce();
     void refreshFromAnotherWriterNeverWritesBack();
+    void refreshesFromAnotherThreadArriveOnce();
+    void destroyingWhileAnotherThreadWrites();
     void nonBoolValue_data();
     void nonBoolValue();
     void selectionObjectInsteadOfAParameter();
+    void formsSetPropertiesByName();
     void framesCutFromTheStrip_data();
     void framesCutFromTheStrip();
     void lookByStateAndEnabled_data();
@@ -205,6 +211,57 @@ void TestOnOffButton::refreshFromAnotherWriterNeverWritesBack()
     QCOMPARE(b.button->silentCount(), quint8(0));
 }
 
+void TestOnOffButton::refreshesFromAnotherThreadArriveOnce()
+{
+    ConsoleRig rig;
+    BoundButton b(rig, kMicroTuningScale, 0, 0);
+    std::thread writer([&] {
+        for (int value : {1, 0, 1})
+            rig.api()->MAPI_setIndParam(kElement, kMicroTuningParam, kChannel, value, ~0u,
+                                        IMemAPI::ePostNothing);
+    });
+    writer.join();
+    QVERIFY(!b.button->isChecked()); // not yet: posted to this thread
+    QCOMPARE(b.button->pendingRefreshes(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(b.button->isChecked());
+    QCOMPARE(b.button->pendingRefreshes(), 0);
+    QCOMPARE(rig.port.messages, (QList<QByteArray>{QByteArray::fromHex("f043107f0040000401f7"),
+                                                   QByteArray::fromHex("f043107f0040000400f7"),
+                                                   QByteArray::fromHex("f043107f0040000401f7")}));
+}
+
+// The writer alerts the buttons in its own thread while this thread makes, binds, refreshes
+// and destroys them. Run under ThreadSanitizer as well.
+void TestOnOffButton::destroyingWhileAnotherThreadWrites()
+{
+    ConsoleRig rig;
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            rig.api()->MAPI_setIndParam(kElement, kMicroTuningParam, kChannel, (i + 1) & 1, ~0u,
+                                        IMemAPI::ePostNothing);
+            ++written;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        auto* button = new COnOffButton(nullptr, "stress");
+        button->setNamedAddress(kMicroTuningScale);
+        rig.api()->MAPI_assignServerChannel(button, kServerChannel);
+        if (round % 3 == 0)
+            QCoreApplication::processEvents();
+        delete button;
+    }
+    while (written.load() < 100)
+        std::this_thread::yield();
+    stop = true;
+    writer.join();
+    QCoreApplication::processEvents(); // refreshes posted for buttons already gone
+    // Each write changed the value and sent one message; no button wrote anything back.
+    QCOMPARE(rig.port.messages.size(), qsizetype(written.load()));
+}
+
 void TestOnOffButton::nonBoolValue_data()
 {
     QTest::addColumn<int>("boolClipValue");
@@ -257,6 +314,25 @@ void TestOnOffButton::selectionObjectInsteadOfAParameter()
 }
 
 // ---- look -------------------------------------------------------------------------------------
+
+void TestOnOffButton::formsSetPropertiesByName()
+{
+    COnOffButton button(nullptr, "named");
+    QVERIFY(button.setProperty("nSubImages", 0x103));
+    QVERIFY(button.setProperty("nImageCategories", 0x202));
+    QVERIFY(button.setProperty("imagesSwapped", true));
+    QVERIFY(button.setProperty("offStateTrigger", int(COnOffButton::buttonPush)));
+    QVERIFY(button.setProperty("namedAddress", kPortamentoSwitch));
+    QCOMPARE(button.nSubImages(), 3); // the low 8 bits
+    QCOMPARE(button.nImageCategories(), 2);
+    QVERIFY(button.imagesSwapped());
+    QCOMPARE(button.offStateTrigger(), COnOffButton::buttonPush);
+    QCOMPARE(button.namedAddress(), kPortamentoSwitch);
+    QCOMPARE(button.property("undoEnable").toBool(), true);
+    QCOMPARE(button.property("numDefaultKind").toInt(), 0);
+    QVERIFY(button.metaObject()->indexOfSlot("process(const quint8*,int,quint32)") >= 0);
+    QVERIFY(button.metaObject()->indexOfSlot("setNonBoolValue(int)") >= 0);
+}
 
 void TestOnOffButton::framesCutFromTheStrip_data()
 {
@@ -403,30 +479,47 @@ void TestOnOffButton::disabledUIIgnoresTheMouse()
 void TestOnOffButton::arrowKeysToggleOnlyWithAFocusColour_data()
 {
     QTest::addColumn<bool>("focusColour");
+    QTest::addColumn<int>("boolClipValue");
+    QTest::addColumn<int>("stored");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("on");
-    QTest::newRow("up, focus colour") << true << int(Qt::Key_Up) << true;
-    QTest::newRow("down, focus colour") << true << int(Qt::Key_Down) << true;
-    QTest::newRow("left, focus colour") << true << int(Qt::Key_Left) << true;
-    QTest::newRow("right, focus colour") << true << int(Qt::Key_Right) << true;
-    QTest::newRow("other key, focus colour") << true << int(Qt::Key_A) << false;
-    QTest::newRow("up, no focus colour") << false << int(Qt::Key_Up) << false;
+    QTest::addColumn<QString>("written");
+    QTest::newRow("up, focus colour") << true << 0 << 0 << int(Qt::Key_Up) << true
+                                      << "f043107f0040000401f7";
+    QTest::newRow("down, focus colour") << true << 0 << 0 << int(Qt::Key_Down) << true
+                                        << "f043107f0040000401f7";
+    QTest::newRow("left, focus colour") << true << 0 << 0 << int(Qt::Key_Left) << true
+                                        << "f043107f0040000401f7";
+    QTest::newRow("right, focus colour, switching off") << true << 0 << 1 << int(Qt::Key_Right)
+                                                        << false << "f043107f0040000400f7";
+    QTest::newRow("other key, focus colour") << true << 0 << 0 << int(Qt::Key_A) << false << "";
+    QTest::newRow("up, no focus colour") << false << 0 << 0 << int(Qt::Key_Up) << false << "";
+    QTest::newRow("space clicks") << false << 0 << 0 << int(Qt::Key_Space) << true
+                                  << "f043107f0040000401f7";
+    // An exclusive button that is on is not switched off by a key either.
+    QTest::newRow("up, exclusive and on") << true << 3 << 2 << int(Qt::Key_Up) << true << "";
+    QTest::newRow("space, exclusive and on") << false << 3 << 2 << int(Qt::Key_Space) << true << "";
+    QTest::newRow("up, exclusive and off") << true << 3 << 0 << int(Qt::Key_Up) << true
+                                           << "f043107f0040000402f7";
 }
 
 void TestOnOffButton::arrowKeysToggleOnlyWithAFocusColour()
 {
     QFETCH(bool, focusColour);
+    QFETCH(int, boolClipValue);
+    QFETCH(int, stored);
     QFETCH(int, key);
     QFETCH(bool, on);
+    QFETCH(QString, written);
     ConsoleRig rig;
-    BoundButton b(rig, kMicroTuningScale, 0, 0);
+    BoundButton b(rig, kMicroTuningScale, stored, boolClipValue);
     if (focusColour) {
         b.button->setFocusColor(QColor(155, 255, 255));
         QCOMPARE(b.button->focusPolicy(), Qt::StrongFocus);
     }
     QTest::keyClick(b.button, Qt::Key(key));
     QCOMPARE(b.button->isChecked(), on);
-    QCOMPARE(rig.port.messages, messages(on ? "f043107f0040000401f7" : ""));
+    QCOMPARE(rig.port.messages, messages(written));
 }
 
 void TestOnOffButton::categorySelectsTheColumn()

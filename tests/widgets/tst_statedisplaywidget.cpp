@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 // Parameters of the common block in server channel 40 (element 0x40, channel 0).
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void pixmapId();
     void showsTheFrameOfTheParameter_data();
     void showsTheFrameOfTheParameter();
+    void refreshesFromAnotherThreadArriveOnce();
     void clickEmitsTheChannel_data();
     void clickEmitsTheChannel();
     void onlyARefreshIsHandled();
@@ -130,6 +133,24 @@ void TestStateDisplayWidget::showsTheFrameOfTheParameter()
     QCOMPARE(shownColour(d.display), kFrameColours.at(frame));
     // The store alone (when it changed the value): the display wrote nothing back.
     QCOMPARE(rig.port.messages.size(), stored == 0 ? 0 : 1);
+}
+
+// Run under ThreadSanitizer as well.
+void TestStateDisplayWidget::refreshesFromAnotherThreadArriveOnce()
+{
+    ConsoleRig rig;
+    BoundDisplay d(rig, kMicroTuningScale);
+    std::thread writer([&] {
+        for (int value : {1, 2, 3})
+            d.store(value);
+    });
+    writer.join();
+    QCOMPARE(d.display->value(), 0); // not yet: posted to this thread
+    QCOMPARE(d.display->pendingRefreshes(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(d.display->value(), 3);
+    QCOMPARE(d.display->pendingRefreshes(), 0);
+    QCOMPARE(rig.port.messages.size(), 3); // the writer's alone
 }
 
 void TestStateDisplayWidget::clickEmitsTheChannel_data()
