@@ -4,9 +4,17 @@
 #include "formbuilder.h"
 
 #include "dial.h"
+#include "fader.h"
+#include "hotspotlabel.h"
 #include "labeldisplay.h"
+#include "nameeditor.h"
+#include "onoffbutton.h"
+#include "pixmapswitcher.h"
 #include "popup.h"
 #include "pulldownmenu.h"
+#include "radiobutton.h"
+#include "statedisplaywidget.h"
+#include "tabwidget.h"
 #include "textslider.h"
 
 #include <QButtonGroup>
@@ -44,10 +52,18 @@ const TFormClass kFormClasses[] = {
     {"QStackedWidget", &createQtWidget<QStackedWidget>},
     {"QButtonGroup", &createButtonGroup},
     {"CDial", &createControl<CDial>},
+    {"CFader", &createControl<CFader>},
+    {"CHotspotLabel", &createControl<CHotspotLabel>},
     {"CLabelDisplay", &createControl<CLabelDisplay>},
+    {"CNameEditor", &createControl<CNameEditor>},
+    {"COnOffButton", &createControl<COnOffButton>},
+    {"CPixmapSwitcher", &createControl<CPixmapSwitcher>},
     {"CPopup", &createControl<CPopup>},
     {"CPullDownMenu", &createControl<CPullDownMenu>},
+    {"CRadioButton", &createControl<CRadioButton>},
+    {"CTabWidget", &createControl<CTabWidget>},
     {"CTextSlider", &createControl<CTextSlider>},
+    {"StateDisplayWidget", &createControl<StateDisplayWidget>},
 };
 
 } // namespace

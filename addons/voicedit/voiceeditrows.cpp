@@ -860,9 +860,8 @@ QList<TClassDefaults> makeClassDefaults()
          QString()},
         {"CNameEditor",
          {foreground(cyan), background(black), fontFamily("Arial"), hand,
-          property("frameShape", QVariant::fromValue(QFrame::NoFrame)),
-          property("frameShadow", QVariant::fromValue(QFrame::Plain)),
-          property("maxLength", 10)},
+          // A Qt 6 line edit is no frame widget: "no frame, plain" is its frame switched off.
+          property("frame", false), property("maxLength", 10)},
          std::nullopt},
     };
 }
