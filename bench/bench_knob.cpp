@@ -10,10 +10,9 @@
 // repaint. Beside it 150 QWidget::update calls on 150 shown widgets of the knob's size. Both
 // paint what they requested between iterations, outside the timing.
 
-#include "appserver.h"
-#include "bundlebenchmain.h"
 #include "dial.h"
 #include "lastmessageport.h"
+#include "offscreenbenchmain.h"
 #include "paramwriteloop.h"
 #include "quarnimemapi.h"
 #include "resultcodes.h"
@@ -211,8 +210,5 @@ BENCHMARK(UpdateWidgets);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    CAppServer::Instance();
-    return RunBundleBenchmarksInHost(argc, argv);
+    return RunOffscreenBundleBenchmarks(argc, argv);
 }

@@ -9,11 +9,10 @@
 // is chosen.
 
 #include "addondescriptor.h"
-#include "appserver.h"
-#include "bundlebenchmain.h"
 #include "compihxinitialise.h"
 #include "compipropertypage.h"
 #include "hostdocument.h"
+#include "offscreenbenchmain.h"
 #include "testaddon.h"
 
 #include <QApplication>
@@ -137,9 +136,5 @@ BENCHMARK(PageActivatedAndRemoved)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The plug-in's application, as the main component makes it.
-    CAppServer::Instance();
-    return RunBundleBenchmarksInHost(argc, argv);
+    return RunOffscreenBundleBenchmarks(argc, argv);
 }

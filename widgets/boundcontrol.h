@@ -17,21 +17,26 @@
 #include <QDataStream>
 #include <QString>
 
-// Declares the three proxy properties and the four public slots of a bound control. moc reads
-// the expanded text, so the slots are connectable by their signature strings.
-#define KT_BOUND_CONTROL                                                                        \
+// The three proxy properties and the three public slots that set them, which every bound control
+// declares (through KT_BOUND_CONTROL or KT_OWN_PROCESS_CONTROL); leaves the slot section open.
+#define KT_PROXY_PROPERTIES_AND_SLOTS                                                           \
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)                    \
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)                           \
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)                  \
                                                                                                 \
 public Q_SLOTS:                                                                                 \
+    void setNamedAddress(const QString& text) override { TBound::setNamedAddress(text); }       \
+    void setUndoEnable(bool enable) override { TBound::setUndoEnable(enable); }                 \
+    void setNumDefaultKind(int kind) override { TBound::setNumDefaultKind(kind); }
+
+// Declares the three proxy properties and the four public slots of a bound control. moc reads
+// the expanded text, so the slots are connectable by their signature strings.
+#define KT_BOUND_CONTROL                                                                        \
+    KT_PROXY_PROPERTIES_AND_SLOTS                                                               \
     void process(const quint8* rawData, int operation, quint32 extra) override                  \
     {                                                                                           \
         TBound::process(rawData, operation, extra);                                             \
     }                                                                                           \
-    void setNamedAddress(const QString& text) override { TBound::setNamedAddress(text); }       \
-    void setUndoEnable(bool enable) override { TBound::setUndoEnable(enable); }                 \
-    void setNumDefaultKind(int kind) override { TBound::setNumDefaultKind(kind); }              \
                                                                                                 \
 private:
 

@@ -53,3 +53,26 @@ QWidget* rootObjectOfClass(QWidget* widget)
     }
     return nullptr;
 }
+
+// The line and page keys of a stepping control: Up and Down step a line, PageUp and PageDown a
+// page. Answers false, doing nothing, for any other key.
+template <class SteppingControl>
+bool applyLineAndPageKey(SteppingControl& control, int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+        control.addLine();
+        return true;
+    case Qt::Key_Down:
+        control.subtractLine();
+        return true;
+    case Qt::Key_PageUp:
+        control.addPage();
+        return true;
+    case Qt::Key_PageDown:
+        control.subtractPage();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -452,22 +452,13 @@ void CDial::subtractPage() { stepBy(-pageStep()); }
 
 void CDial::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Down:
-        subtractLine();
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-        addLine();
-        break;
-    case Qt::Key_PageUp:
-        addPage();
-        break;
-    case Qt::Key_PageDown:
-        subtractPage();
-        break;
-    default:
+    // Left and Right turn the knob as Down and Up do.
+    int key = e->key();
+    if (key == Qt::Key_Left)
+        key = Qt::Key_Down;
+    else if (key == Qt::Key_Right)
+        key = Qt::Key_Up;
+    if (!applyLineAndPageKey(*this, key)) {
         TBound::keyPressEvent(e);
         return;
     }

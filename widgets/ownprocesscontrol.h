@@ -7,14 +7,7 @@
 #include "boundcontrol.h"
 
 #define KT_OWN_PROCESS_CONTROL                                                                  \
-    Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)                    \
-    Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)                           \
-    Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)                  \
-                                                                                                \
-public Q_SLOTS:                                                                                 \
+    KT_PROXY_PROPERTIES_AND_SLOTS                                                               \
     void process(const quint8* rawData, int operation, quint32 extra) override;                 \
-    void setNamedAddress(const QString& text) override { TMemProxy::setNamedAddress(text); }    \
-    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }              \
-    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }           \
                                                                                                 \
 private:

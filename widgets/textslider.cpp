@@ -7,6 +7,7 @@
 #include "utilities.h"
 
 #include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,32 +47,11 @@ const char* const kArrowUp[] = {
     "                ",
 };
 
-const char* const kArrowDown[] = {
-    "16 16 3 1",
-    "  c None",
-    "# c #000000",
-    ". c #FFFFFF",
-    "                ",
-    "                ",
-    "                ",
-    "                ",
-    "                ",
-    "                ",
-    "                ",
-    "      ####      ",
-    "      #..#      ",
-    "      #..#      ",
-    "  #####..#####  ",
-    "   #........#   ",
-    "    #......#    ",
-    "     #....#     ",
-    "      #..#      ",
-    "       ##       ",
-};
-
-QCursor arrowCursor(const char* const* image)
+// The up arrow, or upside down the down arrow; the hot spot in the middle.
+QCursor arrowCursor(bool up)
 {
-    return QCursor(QPixmap(image), 8, 8);
+    const QImage arrow(kArrowUp);
+    return QCursor(QPixmap::fromImage(up ? arrow : arrow.mirrored(false, true)), 8, 8);
 }
 
 int clampToRange(qint64 value, int minimum, int maximum)
@@ -293,21 +273,11 @@ void CTextSlider::keyPressEvent(QKeyEvent* e)
     case Qt::Key_End:
         setValue(m_maximum);
         break;
-    case Qt::Key_Up:
-        addLine();
-        break;
-    case Qt::Key_Down:
-        subtractLine();
-        break;
-    case Qt::Key_PageUp:
-        addPage();
-        break;
-    case Qt::Key_PageDown:
-        subtractPage();
-        break;
     default:
-        e->ignore();
-        return;
+        if (!applyLineAndPageKey(*this, e->key())) {
+            e->ignore();
+            return;
+        }
     }
     e->accept();
 }
@@ -374,14 +344,14 @@ void CTextSlider::mouseMoveEvent(QMouseEvent* e)
     const QPoint point = e->position().toPoint();
     if (!d->pressed) {
         if (d->clickStepping)
-            setCursor(arrowCursor(point.y() <= height() / 2 ? kArrowUp : kArrowDown));
+            setCursor(arrowCursor(point.y() <= height() / 2));
         return;
     }
     if (!d->tracking || !(e->buttons() & Qt::LeftButton))
         return;
     if (d->clickStepping) {
         if (pd->lastDragY != 0)
-            setCursor(arrowCursor(point.y() <= pd->lastDragY ? kArrowUp : kArrowDown));
+            setCursor(arrowCursor(point.y() <= pd->lastDragY));
         pd->lastDragY = point.y();
     }
     setValue(valueFromPoint(point));

@@ -6,26 +6,16 @@
 #include "appserver.h"
 #include "boundtestcontrol.h"
 #include "consolerig.h"
+#include "controltestsupport.h"
 
 #include <QDataStream>
 #include <QtTest>
 
-#include <atomic>
 #include <thread>
 
 namespace {
 
-// "00kNormalAudition/kNrmAudVeloShift" in server channel 40: element 0x40, channel 7, param 3.
-const QString kVeloShift = QStringLiteral("00kNormalAudition/kNrmAudVeloShift");
-constexpr int kServerChannel = 40;
-constexpr short kElement = 0x40, kChannel = 0x07, kParam = 0x03;
-
-QByteArray veloShiftMessage(int value)
-{
-    QByteArray message = QByteArray::fromHex("f043107f00400703");
-    message.append(char(value)).append(char(0xF7));
-    return message;
-}
+using namespace NS_ControlTests;
 
 // A slider bound to the velocity shift and showing it.
 struct BoundSlider {
@@ -211,15 +201,7 @@ void TestBoundControl::refreshesRequestedElsewhereArriveOnce()
 void TestBoundControl::destroyingWhileAnotherThreadWrites()
 {
     ConsoleRig rig;
-    std::atomic<bool> stop{false};
-    std::atomic<int> written{0};
-    std::thread writer([&] {
-        for (int i = 0; !stop.load(); ++i) {
-            rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, 0x30 + (i & 15), ~0u,
-                                        IMemAPI::ePostNothing);
-            ++written;
-        }
-    });
+    TVeloShiftWriter writer(rig.api());
     int connected = 0;
     for (int round = 0; round < 300; ++round) {
         auto* control = new TBoundTestSlider;
@@ -230,14 +212,11 @@ void TestBoundControl::destroyingWhileAnotherThreadWrites()
             QCoreApplication::processEvents();
         delete control;
     }
-    while (written.load() < 100)
-        std::this_thread::yield();
-    stop = true;
-    writer.join();
+    const int written = writer.stopAfter(100);
     QCoreApplication::processEvents(); // refreshes posted for controls already gone
     QCOMPARE(connected, 300);
     // Each write changes the value and sends one message; no control wrote anything back.
-    QCOMPARE(rig.port.messages.size(), qsizetype(written.load()));
+    QCOMPARE(rig.port.messages.size(), qsizetype(written));
 }
 
 QTEST_MAIN(TestBoundControl)

@@ -4,8 +4,8 @@
 // record per key, counts its users and survives two threads inserting at once.
 
 #include "cacheserver.h"
+#include "controltestsupport.h"
 #include "onoffbutton.h"
-#include "stripimages.h"
 
 #include <QtTest>
 
@@ -13,6 +13,9 @@
 #include <thread>
 
 namespace {
+
+using NS_ControlTests::colouredStrip;
+using NS_ControlTests::shownColour;
 
 class CacheWindow : public QWidget, public TCacheServer {
 public:

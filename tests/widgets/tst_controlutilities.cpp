@@ -4,7 +4,7 @@
 
 #include "bufferedlook.h"
 #include "controlutilities.h"
-#include "genericeditorplugin.h"
+#include "controltestsupport.h"
 #include "valuetip.h"
 
 #include <QPainter>
@@ -12,28 +12,13 @@
 
 namespace {
 
-// A strip of frames, each filled with its own colour.
-QPixmap colouredStrip(const QList<QColor>& colours, int width, int frameHeight)
-{
-    QPixmap strip(width, frameHeight * int(colours.size()));
-    QPainter painter(&strip);
-    for (int i = 0; i < colours.size(); ++i)
-        painter.fillRect(0, i * frameHeight, width, frameHeight, colours.at(i));
-    return strip;
-}
+using NS_ControlTests::colouredStrip;
+using NS_ControlTests::TEditorWindow;
 
 QColor pixelAt(const QPixmap& pixmap, int x, int y)
 {
     return pixmap.toImage().pixelColor(x, y);
 }
-
-class TEditorWindow : public QWidget, public IEditorExtensions {
-public:
-    HRESULT ppd_save(QVariant*) override { return 0; }
-    HRESULT ppd_load(const QVariant*) override { return 0; }
-    HRESULT EX_postInitialize(IMemAPI*) override { return 0; }
-    HRESULT EX_module(IGenericEditorPluginInterface**) override { return 0; }
-};
 
 // Draws its colour over the whole widget and counts how often it was asked to.
 class TBufferedSwatch : public TBufferedLook<QWidget> {
@@ -102,7 +87,7 @@ void TestControlUtilities::stripFrameRect()
 
 void TestControlUtilities::stripFrameCopiesTheFramesPixels()
 {
-    const QPixmap strip = colouredStrip({Qt::red, Qt::green, Qt::blue}, 12, 8);
+    const QPixmap strip = colouredStrip(QSize(12, 8), {Qt::red, Qt::green, Qt::blue});
     const QPixmap frame = NS_Utilities::stripFrame(strip, 3, 1, 0, 2);
     QCOMPARE(frame.size(), QSize(12, 8));
     QCOMPARE(pixelAt(frame, 0, 0), QColor(Qt::blue));
@@ -130,7 +115,7 @@ void TestControlUtilities::controlLook()
     QFETCH(bool, focused);
     QFETCH(QColor, focusColor);
     QFETCH(QColor, pixel);
-    const QPixmap frame = colouredStrip({Qt::red}, 6, 6);
+    const QPixmap frame = colouredStrip(QSize(6, 6), {Qt::red});
     const QPixmap look = NS_Utilities::controlLook(frame, enabled, focused, focusColor);
     QCOMPARE(look.size(), frame.size());
     QCOMPARE(pixelAt(look, 3, 3), pixel);
@@ -138,7 +123,7 @@ void TestControlUtilities::controlLook()
 
 void TestControlUtilities::focusColourTintsOrFramesTheFrame()
 {
-    const QPixmap frame = colouredStrip({Qt::red}, 6, 6);
+    const QPixmap frame = colouredStrip(QSize(6, 6), {Qt::red});
     const QPixmap tinted = NS_Utilities::controlLook(frame, true, true, QColor(155, 255, 255));
     QCOMPARE(pixelAt(tinted, 3, 3).hue(), QColor(155, 255, 255).hue());
     QCOMPARE(pixelAt(tinted, 3, 3).value(), 255);

@@ -7,6 +7,7 @@
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "controltestsupport.h"
 #include "dial.h"
 #include "fakememapi.h"
 
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -58,17 +58,7 @@ struct Knob {
     void release(const QPointF& g) { send(QEvent::MouseButtonRelease, g, Qt::LeftButton, {}); }
 };
 
-const QString kVeloShift = QStringLiteral("00kNormalAudition/kNrmAudVeloShift");
-// kVeloShift in server channel 40: element 0x40, channel 7, param 3; the note shift is param 2.
-constexpr int kServerChannel = 40;
-constexpr short kElement = 0x40, kChannel = 0x07, kVeloShiftParam = 3, kNoteShiftParam = 2;
-
-QByteArray audition(int param, int value)
-{
-    QByteArray message = QByteArray::fromHex("f043107f004007");
-    message.append(char(param)).append(char(value)).append(char(0xF7));
-    return message;
-}
+using namespace NS_ControlTests;
 
 // A knob bound to the velocity shift (0x40), with the port's record cleared.
 struct BoundKnob {
@@ -628,13 +618,13 @@ void TestDial::altAddressModeRebindsToTheAlternativeParam()
 
     knob.dial.changeAltAddressMode(true);
     QVERIFY(knob.dial.isAltAddressMode());
-    QCOMPARE(knob.dial.primaryParam(), int(kVeloShiftParam));
+    QCOMPARE(knob.dial.primaryParam(), int(kParam));
     QCOMPARE(knob.dial.value(), 0x45); // the note shift, shown without writing
     QVERIFY(rig.port.messages.isEmpty());
     QCOMPARE(texts.last()[0].toString(), QStringLiteral("ON"));
     QCOMPARE(atMinimum.last()[0].toBool(), false);
     QTest::keyClick(&knob.dial, Qt::Key_Up);
-    QCOMPARE(rig.port.messages, QList<QByteArray>{audition(kNoteShiftParam, 0x46)});
+    QCOMPARE(rig.port.messages, QList<QByteArray>{auditionMessage(kNoteShiftParam, 0x46)});
     QTest::keyClick(&knob.dial, Qt::Key_Home);
     QCOMPARE(texts.last()[0].toString(), QStringLiteral("OFF"));
     QCOMPARE(atMinimum.last()[0].toBool(), true);
@@ -644,7 +634,7 @@ void TestDial::altAddressModeRebindsToTheAlternativeParam()
     knob.dial.changeAltAddressMode(false);
     QCOMPARE(knob.dial.value(), 0x40);
     QTest::keyClick(&knob.dial, Qt::Key_Up);
-    QCOMPARE(rig.port.messages, QList<QByteArray>{audition(kVeloShiftParam, 0x41)});
+    QCOMPARE(rig.port.messages, QList<QByteArray>{veloShiftMessage(0x41)});
     QVERIFY(!texts.last()[0].toString().startsWith(QLatin1String("O")));
     // Only the bound param alerts the knob.
     rig.api()->MAPI_setIndParam(kElement, kNoteShiftParam, kChannel, 0x50, ~0u,
@@ -668,7 +658,7 @@ void TestDial::altAddressModeWithoutAlternativeParamOnlyChangesTheText()
     knob.dial.process(nullptr, 0, 0);
     QCOMPARE(values.size(), 1); // once only
     QTest::keyClick(&knob.dial, Qt::Key_Up);
-    QCOMPARE(rig.port.messages, QList<QByteArray>{audition(kVeloShiftParam, 0x41)});
+    QCOMPARE(rig.port.messages, QList<QByteArray>{veloShiftMessage(0x41)});
 }
 
 void TestDial::translationTableOnReadAndWrite()
@@ -686,7 +676,7 @@ void TestDial::translationTableOnReadAndWrite()
     QVERIFY(rig.port.messages.isEmpty());
     QSignalSpy values(&knob.dial, &CDial::memoryAPIValueChange);
     QTest::keyClick(&knob.dial, Qt::Key_Up); // shown 0x21: stores entry 0x21 + 45 = 39
-    QCOMPARE(rig.port.messages, QList<QByteArray>{audition(kVeloShiftParam, 39)});
+    QCOMPARE(rig.port.messages, QList<QByteArray>{veloShiftMessage(39)});
     // Announced last, after the console's own alert of the write: what the console stored.
     QCOMPARE(values.last()[0].toInt(), 39);
 
@@ -777,15 +767,7 @@ void TestDial::destroyingWhileAnotherThreadWrites()
 {
     ConsoleRig rig;
     QWidget window;
-    std::atomic<bool> stop{false};
-    std::atomic<int> written{0};
-    std::thread writer([&] {
-        for (int i = 0; !stop.load(); ++i) {
-            rig.api()->MAPI_setIndParam(kElement, kVeloShiftParam, kChannel, 0x30 + (i & 15), ~0u,
-                                        IMemAPI::ePostNothing);
-            ++written;
-        }
-    });
+    TVeloShiftWriter writer(rig.api());
     int connected = 0;
     for (int round = 0; round < 200; ++round) {
         auto* dial = new CDial(&window);
@@ -798,14 +780,11 @@ void TestDial::destroyingWhileAnotherThreadWrites()
         dial->process(nullptr, 0, 1);
         delete dial;
     }
-    while (written.load() < 100)
-        std::this_thread::yield();
-    stop = true;
-    writer.join();
+    const int written = writer.stopAfter(100);
     QCoreApplication::processEvents(); // refreshes posted for knobs already gone
     QCOMPARE(connected, 200);
     // Each write changes the value and sends one message; no knob wrote anything back.
-    QCOMPARE(rig.port.messages.size(), qsizetype(written.load()));
+    QCOMPARE(rig.port.messages.size(), qsizetype(written));
 }
 
 QTEST_MAIN(TestDial)

@@ -3,31 +3,15 @@
 // <build>/screenshots/knobs.png.
 
 #include "appserver.h"
+#include "controltestsupport.h"
 #include "dial.h"
-#include "voiceditimages.h"
+#include "embeddedpicture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 
-namespace {
-
-QPixmap embeddedPicture(const char* name)
-{
-    for (const NS_Pictures::TEmbedImage* record = NS_Pictures::voiceditImages(); record->data;
-         ++record) {
-        if (qstrcmp(record->name, name) != 0)
-            continue;
-        const QByteArray words = qUncompress(record->data, qsizetype(record->compressed));
-        return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(words.constData()),
-                                         record->width, record->height, QImage::Format_RGB32)
-                                      .copy());
-    }
-    return {};
-}
-
-} // namespace
+using NS_ControlTests::embeddedPicture;
 
 class TestDialScreenshot : public QObject {
     Q_OBJECT
@@ -95,11 +79,8 @@ void TestDialScreenshot::rowOfKnobs()
     tip->showOver(true);
     QCoreApplication::processEvents();
 
-    const QPixmap picture = panel.grab();
-    QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
-    const QString file = QStringLiteral(KT_SCREENSHOT_DIR "/knobs.png");
-    // Enlarged three times, pixel for pixel, so that the frames can be judged.
-    QVERIFY2(picture.scaled(picture.size() * 3).save(file), qPrintable(file));
+    // Enlarged three times, so that the frames can be judged.
+    QVERIFY(NS_ControlTests::saveScreenshot(panel.grab(), "knobs", 3));
 }
 
 QTEST_MAIN(TestDialScreenshot)

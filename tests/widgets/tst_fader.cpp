@@ -24,7 +24,7 @@ using namespace NS_ControlTests;
 // A thumb strip of frames 20 x 10 (or the given size) stacked top to bottom.
 QPixmap thumbStrip(const QList<QColor>& colours, int width = 20, int height = 10)
 {
-    return colouredStrip(colours, width, height);
+    return colouredStrip(QSize(width, height), colours);
 }
 
 // A shown vertical fader of 20 x 137 pixels with a one-frame thumb 20 x 10: a free track of

@@ -7,7 +7,6 @@
 #include "controltestsupport.h"
 #include "fader.h"
 
-#include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTest>
@@ -106,10 +105,7 @@ void TestFaderScreenshot::focusedAndDisabledFaders()
         fader->tip()->showOver(true);
     QCoreApplication::processEvents();
 
-    const QPixmap picture = panel.grab();
-    QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
-    const QString file = QStringLiteral(KT_SCREENSHOT_DIR "/faders.png");
-    QVERIFY2(picture.save(file), qPrintable(file));
+    QVERIFY(saveScreenshot(panel.grab(), "faders"));
 }
 
 QTEST_MAIN(TestFaderScreenshot)

@@ -2,34 +2,20 @@
 // with the editor's own pictures on a dark panel, rendered into
 // <build>/screenshots/imagebuttons.png for people to look at.
 
+#include "controltestsupport.h"
+#include "embeddedpicture.h"
 #include "onoffbutton.h"
 #include "radiobutton.h"
 #include "statedisplaywidget.h"
-#include "voiceditimages.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 
-#include <cstring>
-
 namespace {
 
-QPixmap picture(const char* name)
-{
-    for (const NS_Pictures::TEmbedImage* record = NS_Pictures::voiceditImages(); record->data;
-         ++record) {
-        if (std::strcmp(record->name, name) != 0)
-            continue;
-        const QByteArray words = qUncompress(record->data, qsizetype(record->compressed));
-        return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(words.constData()),
-                                         record->width, record->height, QImage::Format_RGB32)
-                                      .copy());
-    }
-    return {};
-}
+using NS_ControlTests::embeddedPicture;
 
 constexpr int kColumn = 84;
 
@@ -56,9 +42,9 @@ private Q_SLOTS:
 
 void TestImageButtonsScreenshot::controlsInTheirStates()
 {
-    const QPixmap switchStrip = picture("quarn_QRN_OFF.png");
-    const QPixmap radioStrip = picture("quarn_QRN_EF1.png");
-    const QPixmap lampStrip = picture("quarn_QRN_Ins1LED.png");
+    const QPixmap switchStrip = embeddedPicture("quarn_QRN_OFF.png");
+    const QPixmap radioStrip = embeddedPicture("quarn_QRN_EF1.png");
+    const QPixmap lampStrip = embeddedPicture("quarn_QRN_Ins1LED.png");
     QVERIFY(!switchStrip.isNull() && !radioStrip.isNull() && !lampStrip.isNull());
 
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
@@ -134,11 +120,7 @@ void TestImageButtonsScreenshot::controlsInTheirStates()
 
     QVERIFY(buttons.at(4)->hasFocus());
     // Twice the size, so that the small pictures can be looked at.
-    const QPixmap shot = panel.grab().scaled(1120, 500);
-    QCOMPARE(shot.size(), QSize(1120, 500));
-    QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
-    const QString file = QStringLiteral(KT_SCREENSHOT_DIR "/imagebuttons.png");
-    QVERIFY2(shot.save(file), qPrintable(file));
+    QVERIFY(NS_ControlTests::saveScreenshot(panel.grab(), "imagebuttons", 2));
 }
 
 QTEST_MAIN(TestImageButtonsScreenshot)

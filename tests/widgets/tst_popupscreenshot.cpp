@@ -1,13 +1,13 @@
 // The grid pop-up and the pull-down menu label as a person sees them, with the grid and the
 // menu open, rendered into <build>/screenshots/popup.png and pulldownmenu.png.
 
+#include "controltestsupport.h"
 #include "menuobject.h"
 #include "popup.h"
 #include "popupitem.h"
 #include "pulldownmenu.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTest>
@@ -42,11 +42,7 @@ QPixmap composed(QWidget& window, QWidget& popup)
     return sheet;
 }
 
-bool save(const QPixmap& picture, const char* name)
-{
-    return QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)) &&
-           picture.save(QStringLiteral(KT_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
-}
+using NS_ControlTests::saveScreenshot;
 
 } // namespace
 
@@ -101,10 +97,10 @@ void TestPopupScreenshot::popupWithOpenGrid()
     CPopupItem* open = popup->PopupItem();
     QVERIFY(open && open->isVisible());
     QTest::keyClick(open, Qt::Key_Down);
-    QVERIFY(save(composed(window, *open), "popup"));
+    QVERIFY(saveScreenshot(composed(window, *open), "popup"));
 
     sorted->dynamicPopup();
-    QVERIFY(save(composed(window, *sorted->PopupItem()), "popup_sorted"));
+    QVERIFY(saveScreenshot(composed(window, *sorted->PopupItem()), "popup_sorted"));
 }
 
 void TestPopupScreenshot::pullDownMenuOpen()
@@ -124,7 +120,7 @@ void TestPopupScreenshot::pullDownMenuOpen()
     window.show();
     label->popup();
     QVERIFY(label->menu()->isVisible());
-    QVERIFY(save(composed(window, *label->menu()), "pulldownmenu"));
+    QVERIFY(saveScreenshot(composed(window, *label->menu()), "pulldownmenu"));
     label->menu()->hide();
 }
 

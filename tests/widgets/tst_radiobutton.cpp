@@ -6,17 +6,20 @@
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "controltestsupport.h"
 #include "radiobutton.h"
-#include "stripimages.h"
 
 #include <QButtonGroup>
 #include <QtTest>
 
 namespace {
 
+using NS_ControlTests::colouredStrip;
+using NS_ControlTests::kServerChannel;
+using NS_ControlTests::shownColour;
+
 // Micro tuning scale, 0..12, address 40 00 04 in server channel 40.
 const QString kMicroTuningScale = QStringLiteral("00kNormalCommon/kNrmComMicroTuningScale");
-constexpr int kServerChannel = 40;
 constexpr short kElement = 0x40, kChannel = 0, kParam = 4;
 
 const QColor kOn(0, 200, 0);

@@ -5,8 +5,8 @@
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "controltestsupport.h"
 #include "statedisplaywidget.h"
-#include "stripimages.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -15,12 +15,14 @@
 
 namespace {
 
+using NS_ControlTests::colouredStrip;
+using NS_ControlTests::kServerChannel;
+using NS_ControlTests::kVeloShift;
+using NS_ControlTests::shownColour;
+
 // Parameters of the common block in server channel 40 (element 0x40, channel 0).
 const QString kMicroTuningScale = QStringLiteral("00kNormalCommon/kNrmComMicroTuningScale"); // 0..12
 const QString kPitchBendUpper = QStringLiteral("00kNormalCommon/kNrmComQEDPitchBendUpper"); // 16..88
-// Velocity shift of the audition block: element 0x40, channel 7.
-const QString kVeloShift = QStringLiteral("00kNormalAudition/kNrmAudVeloShift");
-constexpr int kServerChannel = 40;
 constexpr short kElement = 0x40, kChannel = 0, kMicroTuningParam = 4;
 
 const QList<QColor> kFrameColours{QColor(40, 0, 0), QColor(0, 80, 0), QColor(0, 0, 120),

@@ -2,11 +2,11 @@
 // into <build>/screenshots/switcher.png: the three frames of a routing-like strip, the tab area
 // of a tabbed switcher, and the name editor empty, named, focused and disabled.
 
+#include "controltestsupport.h"
 #include "nameeditor.h"
 #include "pixmapswitcher.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleFactory>
@@ -114,10 +114,7 @@ void TestSwitcherScreenshot::switcherAndNameEditor()
     QVERIFY(editors.at(2)->hasFocus());
     QCoreApplication::processEvents();
 
-    const QPixmap picture = panel.grab();
-    QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
-    const QString file = QStringLiteral(KT_SCREENSHOT_DIR "/switcher.png");
-    QVERIFY2(picture.save(file), qPrintable(file));
+    QVERIFY(NS_ControlTests::saveScreenshot(panel.grab(), "switcher"));
 }
 
 QTEST_MAIN(TestSwitcherScreenshot)

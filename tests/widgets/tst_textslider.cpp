@@ -4,6 +4,7 @@
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "controltestsupport.h"
 #include "numedit.h"
 #include "testaddon.h"
 #include "textslider.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString kVeloShift = QStringLiteral("00kNormalAudition/kNrmAudVeloShift");
+using NS_ControlTests::kVeloShift;
 const QByteArray kVeloShift41 = QByteArray::fromHex("f043107f0040070341f7");
 
 // An unbound text slider of the forms' size (33 x 14) in a shown window that records the keys

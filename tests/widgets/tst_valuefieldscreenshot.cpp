@@ -4,17 +4,17 @@
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "controltestsupport.h"
 #include "labeldisplay.h"
 #include "textslider.h"
 #include "textsliderforms.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QtTest>
 
 namespace {
 
-const QString kVeloShift = QStringLiteral("00kNormalAudition/kNrmAudVeloShift");
+using NS_ControlTests::kVeloShift;
 
 // One row: a caption label, a value label with a strip image and the forms' focus colour, and
 // a text slider with the forms' settings, on the editor's black panel.
@@ -107,8 +107,7 @@ private Q_SLOTS:
                 painter.drawImage(QRect(0, 22 * scale * i, 180 * scale, 22 * scale - 2),
                                   rows.at(i));
         }
-        QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
-        QVERIFY(sheet.save(QStringLiteral(KT_SCREENSHOT_DIR "/valuefields.png")));
+        QVERIFY(NS_ControlTests::saveScreenshot(QPixmap::fromImage(sheet), "valuefields"));
     }
 };
 
