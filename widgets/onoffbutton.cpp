@@ -368,7 +368,7 @@ void COnOffButton::handleStateChanged(int state)
         !on && value == 0 && m_pd->boolClipValue != 0 && !m_pd->hasOffState;
     if (m_silentCount == 0 && !offWithoutOffState) {
         if (memAPIReady() && m_memAPI) {
-            if (NS_Utilities::withinParameterLimits(m_memAPI, *this, value)) {
+            if (NS_Utilities::withinParameterLimits(*this, value)) {
                 writeUserValue(value);
             } else {
                 // The parameter cannot hold the value: nothing is sent, and the button shows

@@ -5,7 +5,6 @@
 #include "popupsupport.h"
 
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,10 +23,11 @@ QColor focusBlend(const QColor& colour, const QColor& focus)
 
 } // namespace
 
-CPopup::CPopup(QWidget* parent, const char*) : TBufferedLook(parent)
+// No name reaches the button: a popup's frames get no cache key and are never shared.
+CPopup::CPopup(QWidget* parent, const char*) : COnOffButton(parent, nullptr)
 {
     // The on/off state only picks the frame in image mode; a choice is what writes.
-    setCheckable(true);
+    disconnectAutomaticObserver();
     connect(this, &QAbstractButton::pressed, this, &CPopup::dynamicPopup);
     connect(this, &QAbstractButton::toggled, this, [this] { updateErasePixmap(); });
     setFocusPolicy(Qt::NoFocus);
@@ -219,28 +219,10 @@ void CPopup::mouseReleaseEvent(QMouseEvent* e)
 {
     if (isEnabled())
         Q_EMIT closePopup();
-    QPushButton::mouseReleaseEvent(e);
-    updateErasePixmap();
-}
-
-void CPopup::keyPressEvent(QKeyEvent* e)
-{
-    const bool arrow = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
-                       e->key() == Qt::Key_Left || e->key() == Qt::Key_Right;
-    if (arrow && m_focusColor.isValid()) {
-        toggle();
-        return;
-    }
-    QPushButton::keyPressEvent(e);
+    COnOffButton::mouseReleaseEvent(e);
 }
 
 // ---- look -----------------------------------------------------------------------------------
-
-void CPopup::setFocusColor(const QColor& colour)
-{
-    m_focusColor = colour;
-    setFocusPolicy(Qt::StrongFocus);
-}
 
 void CPopup::setEnableFocusRect(bool enable)
 {
@@ -258,34 +240,39 @@ void CPopup::setButtonTextColor(const QColor& colour)
 
 bool CPopup::imageMode() const
 {
-    return m_frames >= 1 &&
-           !NS_Utilities::stripFrameRect(m_image.size(), m_frames, m_columns, 0, 0).isNull();
+    return nSubImages() >= 1 && !frame(0).isNull();
 }
 
-void CPopup::setCombinedImage(const QPixmap& image)
+void CPopup::reloadImageWhenPolished()
 {
-    m_image = image;
-    if (imageMode())
-        setFixedSize(NS_Utilities::stripFrameRect(m_image.size(), m_frames, m_columns, 0, 0).size());
-    NS_Utilities::geometry_change(this);
+    // Before the polish the button cuts the frames itself.
+    if (!testAttribute(Qt::WA_WState_Polished))
+        return;
+    reloadImage();
     updateErasePixmap();
+}
+
+void CPopup::setCombinedImage(const QPixmap& strip)
+{
+    COnOffButton::setCombinedImage(strip);
+    reloadImageWhenPolished();
 }
 
 void CPopup::setnSubImages(int frames)
 {
-    m_frames = frames & 0xFF;
-    setCombinedImage(m_image);
+    COnOffButton::setnSubImages(frames);
+    reloadImageWhenPolished();
 }
 
 void CPopup::setnImageCategories(int columns)
 {
-    m_columns = columns & 0xFF;
-    setCombinedImage(m_image);
+    COnOffButton::setnImageCategories(columns);
+    reloadImageWhenPolished();
 }
 
 void CPopup::changeEvent(QEvent* e)
 {
-    TBufferedLook::changeEvent(e);
+    COnOffButton::changeEvent(e);
     if (e->type() != QEvent::EnabledChange || imageMode())
         return;
     if (!isEnabled() && !m_greyOnDisable)
@@ -298,22 +285,16 @@ void CPopup::changeEvent(QEvent* e)
 void CPopup::repaintScreenPrimitive(QPainter& painter)
 {
     if (imageMode()) {
-        // Row 0 on, row 1 off, row 2 while pressed (when the strip has them).
-        int row = isChecked() || m_frames < 2 ? 0 : 1;
-        if (isDown() && m_frames >= 3)
-            row = 2;
-        const QPixmap frame = NS_Utilities::stripFrame(m_image, m_frames, m_columns, 0, row);
-        painter.drawPixmap(0, 0,
-                           NS_Utilities::controlLook(frame, isEnabled(), hasFocus(), m_focusColor));
+        COnOffButton::repaintScreenPrimitive(painter);
         return;
     }
     QColor background = palette().color(backgroundRole());
     QColor text = m_buttonTextColor;
     if (!isEnabled() && m_greyOnDisable) {
         text = QColor(128, 128, 128);
-    } else if (m_focusColor.isValid() && hasFocus()) {
-        background = focusBlend(background, m_focusColor);
-        text = focusBlend(text, m_focusColor);
+    } else if (focusColor().isValid() && hasFocus()) {
+        background = focusBlend(background, focusColor());
+        text = focusBlend(text, focusColor());
     }
     painter.fillRect(rect(), background);
     if (!isEnabled() && !m_greyOnDisable)

@@ -3,25 +3,22 @@
 // button showing the name of the current value (or a frame of its strip image) that opens a
 // grid of all names on a press. The chosen name's value is written to the bound parameter.
 //
-// It behaves as a toggle button (a choice ends the press and flips the on/off state, which
-// picks the frame in image mode), but toggling never writes: only a choice does.
+// It is a two-state image button (a choice ends the press and flips the on/off state, which
+// picks the frame in image mode, with the button's tracking, disabled and focus looks), but
+// toggling never writes: only a choice does.
 
-#include "boundcontrol.h"
-#include "bufferedlook.h"
 #include "confirmuseraction.h"
+#include "onoffbutton.h"
 #include "valuelist.h"
 
 #include <QColor>
-#include <QPixmap>
 #include <QPointer>
-#include <QPushButton>
 #include <QSize>
 
 class CPopupItem;
 
-class CPopup : public TBufferedLook<TBoundControl<QPushButton>> {
+class CPopup : public COnOffButton {
     Q_OBJECT
-    KT_BOUND_CONTROL
     Q_PROPERTY(QString labels READ labels WRITE setLabels)
     Q_PROPERTY(int columnsCount READ columnsCount WRITE setColumnsCount)
     Q_PROPERTY(QSize labelSize READ labelSize WRITE setLabelSize)
@@ -33,14 +30,13 @@ class CPopup : public TBufferedLook<TBoundControl<QPushButton>> {
     Q_PROPERTY(bool labelSizeToContents READ labelSizeToContents WRITE setLabelSizeToContents)
     Q_PROPERTY(QString groupOverride READ groupOverride WRITE setGroupOverride)
     Q_PROPERTY(int groupMatchCnt READ groupMatchCnt WRITE setgroupMatchCnt)
-    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)
     Q_PROPERTY(int alignment READ alignment WRITE setAlignment)
     Q_PROPERTY(bool enableFocusRect READ enableFocusRect WRITE setEnableFocusRect)
     Q_PROPERTY(bool greyOnDisable READ greyOnDisable WRITE setGreyOnDisable)
+    // The button's image properties, through the setters that cut the frames again.
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
     Q_PROPERTY(int nSubImages READ nSubImages WRITE setnSubImages)
     Q_PROPERTY(int nImageCategories READ nImageCategories WRITE setnImageCategories)
-    Q_PROPERTY(bool disableAutoHide READ disableAutoHide WRITE setDisableAutoHide)
 
 public:
     // The margin added to the measured text size of a cell.
@@ -63,15 +59,10 @@ public:
     QString groupOverride() const { return {}; }
     const QList<quint16>& getGroupOverride() const { return m_groupOverride; }
     int groupMatchCnt() const { return m_groupMatchCnt; }
-    QColor focusColor() const { return m_focusColor; }
     int alignment() const { return m_alignment; }
     bool enableFocusRect() const { return m_enableFocusRect; }
     bool greyOnDisable() const { return m_greyOnDisable; }
     bool sorted() const { return m_sorted; }
-    QPixmap combinedImage() const { return m_image; }
-    int nSubImages() const { return m_frames; }
-    int nImageCategories() const { return m_columns; }
-    bool disableAutoHide() const override { return m_disableAutoHide; }
     unsigned int refCon() const { return m_refCon; }
 
     void setSorted(bool sorted) { m_sorted = sorted; }
@@ -86,7 +77,7 @@ public:
     // Whether the user may choose the index: it stands for an entry whose value lies inside the
     // parameter's limits.
     bool isChoosable(int index) const { return m_list.choosable(index); }
-    // Image mode: a strip with at least one usable frame.
+    // Image mode: the button's frames, cut from a strip with at least one usable frame.
     bool imageMode() const;
 
     void removeMenuEntry(int index);
@@ -99,7 +90,6 @@ public:
 
 public Q_SLOTS:
     void setAlignment(int alignment) { m_alignment = alignment; }
-    void setFocusColor(const QColor& colour);
     void setLabels(const QString& text);
     void setColumnsCount(int columns) { m_columnsCount = columns; }
     void setLabelSize(const QSize& size) { m_labelSize = size; }
@@ -120,10 +110,10 @@ public Q_SLOTS:
     void forceDynamicListRecreation(int);
     void setEnableFocusRect(bool enable);
     void setGreyOnDisable(bool grey) { m_greyOnDisable = grey; }
-    void setCombinedImage(const QPixmap& image);
+    // As the button's setters, but a shown popup cuts its frames again at once.
+    void setCombinedImage(const QPixmap& strip);
     void setnSubImages(int frames);
     void setnImageCategories(int columns);
-    void setDisableAutoHide(bool disable) { m_disableAutoHide = disable; }
 
 Q_SIGNALS:
     void selectionChanged(int index);
@@ -135,13 +125,12 @@ Q_SIGNALS:
 protected:
     void showValue(int value, int operation, quint32 extra) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void createDynamicStringList();
     void updateLabelSize();
-    void showSelectionText();
+    void reloadImageWhenPolished();
 
     TValueList m_list;
     QString m_buttonText;
@@ -154,7 +143,6 @@ private:
     int m_tableId = 0;
     int m_selection = -1;
     unsigned int m_refCon = 0;
-    QColor m_focusColor;
     bool m_enableFocusRect = false;
     NS_Utilities::IConfirmUserAction* m_confirm = nullptr;
     int m_alignment = Qt::AlignCenter;
@@ -164,8 +152,4 @@ private:
     QList<quint16> m_groupOverride;
     bool m_greyOnDisable = false;
     bool m_sorted = false;
-    QPixmap m_image;
-    int m_frames = 0;
-    int m_columns = 1;
-    bool m_disableAutoHide = false;
 };

@@ -91,7 +91,7 @@ bool CRadioButton::acceptsChoice() const
 {
     if (!memAPIReady() || !m_memAPI)
         return true;
-    return NS_Utilities::withinParameterLimits(m_memAPI, *this, m_onValue);
+    return NS_Utilities::withinParameterLimits(*this, m_onValue);
 }
 
 void CRadioButton::handleStateChanged(int state)

@@ -58,7 +58,7 @@ void StateDisplayWidget::setValue(int v)
 void StateDisplayWidget::setValueFromData(int v)
 {
     if (!memAPIReady() || !m_memAPI || !NS_Utilities::mainThreadRunning() ||
-        !NS_Utilities::withinParameterLimits(m_memAPI, *this, v))
+        !NS_Utilities::withinParameterLimits(*this, v))
         return;
     m_memAPI->MAPI_setIndParam(element, param, channel, v, m_memAPI->MAPI_dirtyAllFlags(nullptr),
                                IMemAPI::ePostMarkSendDirty);

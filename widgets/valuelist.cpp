@@ -1,6 +1,6 @@
 #include "valuelist.h"
 
-#include "memproxy.h"
+#include "parameterlimits.h"
 
 #include <algorithm>
 #include <numeric>
@@ -58,12 +58,11 @@ void TValueList::setLimits(int minimum, int maximum)
     m_maximum = maximum;
 }
 
-void TValueList::takeLimits(TMemProxy& proxy)
+void TValueList::takeLimits(const TMemProxy& proxy)
 {
-    double value = 0, minimum = 0, maximum = 0;
-    bool ok = false;
-    if (proxy.getInformation(value, minimum, maximum, ok))
-        setLimits(int(minimum), int(maximum));
+    if (const std::optional<NS_Utilities::TParameterLimits> limits =
+            NS_Utilities::parameterLimits(proxy))
+        setLimits(limits->minimum, limits->maximum);
 }
 
 QString TValueList::text(int position) const

@@ -32,7 +32,7 @@ public:
     // The parameter's limits; a value outside them is never chosen. Unbound: no limits.
     void setLimits(int minimum, int maximum);
     // The limits of the proxy's parameter, when the proxy is bound; else unchanged.
-    void takeLimits(TMemProxy& proxy);
+    void takeLimits(const TMemProxy& proxy);
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
 

@@ -105,6 +105,10 @@ private Q_SLOTS:
     void labelSizeFollowsTheLongestName();
     void images_data();
     void images();
+    void imageLookFollowsPressAndChoice_data();
+    void imageLookFollowsPressAndChoice();
+    void disabledImageLook_data();
+    void disabledImageLook();
 };
 
 void TestPopup::grouping_data()
@@ -576,6 +580,107 @@ void TestPopup::images()
     p.choose(2);
     QVERIFY(!p.popup->grab().isNull());
     QCOMPARE(rig.port.messages, QList<QByteArray>{QByteArray::fromHex("f043107f0040701d02f7")});
+}
+
+// A strip of four 20 x 10 frames: red (on), yellow (off), green (tracking), cyan (disabled).
+namespace {
+
+constexpr QRgb kRed = 0xffff0000, kYellow = 0xffffff00, kGreen = 0xff00ff00, kCyan = 0xff00ffff;
+
+QRgb shownColour(CPopup* popup)
+{
+    return popup->grab().toImage().pixel(10, 5);
+}
+
+QRgb grey(int level)
+{
+    return qRgb(level, level, level);
+}
+
+} // namespace
+
+void TestPopup::imageLookFollowsPressAndChoice_data()
+{
+    QTest::addColumn<bool>("swapped");
+    QTest::addColumn<bool>("tracking");
+    QTest::addColumn<QRgb>("before");
+    QTest::addColumn<QRgb>("whileOpen");
+    QTest::addColumn<QRgb>("after");
+    QTest::newRow("plain") << false << true << kYellow << kGreen << kRed;
+    QTest::newRow("swapped rows") << true << true << kRed << kGreen << kYellow;
+    QTest::newRow("no tracking look") << false << false << kYellow << kYellow << kRed;
+}
+
+// The button's frames in image mode: off before, the tracking frame while the grid is open
+// (the press lasts until the grid closes), on after a choice, which writes once.
+void TestPopup::imageLookFollowsPressAndChoice()
+{
+    QFETCH(bool, swapped);
+    QFETCH(bool, tracking);
+    QFETCH(QRgb, before);
+    QFETCH(QRgb, whileOpen);
+    QFETCH(QRgb, after);
+    ConsoleRig rig;
+    Popup p(QStringLiteral("Up;Down;UpDown;Random;Chord;"));
+    p.popup->setimagesSwapped(swapped);
+    p.popup->setUseTrackingImage(tracking);
+    p.popup->setClickDelay(0);
+    p.popup->setnSubImages(4);
+    p.popup->setCombinedImage(strip(20, 40, 4));
+    p.bind(rig, kKeyMode);
+    QVERIFY(p.popup->imageMode());
+    QCOMPARE(p.popup->size(), QSize(20, 10));
+    QCOMPARE(shownColour(p.popup), before);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), p.popup->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.popup, &press);
+    CPopupItem* grid = p.popup->PopupItem();
+    QVERIFY(grid && grid->isVisible());
+    QCOMPARE(shownColour(p.popup), whileOpen);
+    QVERIFY(rig.port.messages.isEmpty()); // the press writes nothing
+
+    grid->cell(3)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(!p.popup->clickDelayRunning());
+    QVERIFY(p.popup->isChecked());
+    QCOMPARE(shownColour(p.popup), after);
+    QCOMPARE(rig.port.messages, QList<QByteArray>{QByteArray::fromHex("f043107f0040701d03f7")});
+
+    // A refresh shows the new value's name without touching the on/off look or writing.
+    rig.port.messages.clear();
+    rig.api()->MAPI_setIndParam(kElement, kKeyModeParam, kChannel, 1, ~0u, IMemAPI::ePostNothing);
+    rig.port.messages.clear();
+    p.popup->process(nullptr, 0, 0);
+    QCOMPARE(p.popup->currentSelection(), 1);
+    QCOMPARE(shownColour(p.popup), after);
+    QVERIFY(rig.port.messages.isEmpty());
+}
+
+void TestPopup::disabledImageLook_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("hasDisableImage");
+    QTest::addColumn<QRgb>("disabled");
+    // Without a disabled frame of its own the off frame turns grey.
+    QTest::newRow("disabled frame") << 4 << true << kCyan;
+    QTest::newRow("greyed off frame") << 3 << false << grey(226);
+}
+
+void TestPopup::disabledImageLook()
+{
+    QFETCH(int, frames);
+    QFETCH(bool, hasDisableImage);
+    QFETCH(QRgb, disabled);
+    Popup p(QStringLiteral("Up;Down"));
+    p.popup->setHasDisableImage(hasDisableImage);
+    p.popup->setnSubImages(frames);
+    p.popup->setCombinedImage(strip(20, 10 * frames, frames));
+    QCOMPARE(shownColour(p.popup), kYellow);
+    p.popup->setEnabled(false);
+    QCOMPARE(shownColour(p.popup), disabled);
+    p.popup->setEnabled(true);
+    QCOMPARE(shownColour(p.popup), kYellow);
 }
 
 QTEST_MAIN(TestPopup)
