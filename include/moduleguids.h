@@ -4,7 +4,7 @@
 
 #include <QUuid>
 
-namespace VoiceEditAddOn {
+namespace VoiceEditModule {
 inline const QUuid guid{QStringLiteral("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")};
 }
 namespace DialogsModule {

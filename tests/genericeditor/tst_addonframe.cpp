@@ -51,7 +51,7 @@ public:
         const Menu edit(QStringLiteral("&Edit"), 2, 1010);
         info->setMenuEntry(MenuEntry(edit, 4, 1104, QStringLiteral("Edit"), QStringLiteral("Edit..."),
                                      QStringLiteral("Ctrl+E")));
-        info->module = VoiceEditAddOn::guid;
+        info->module = VoiceEditModule::guid;
         info->subId = 7;
         return info;
     }
