@@ -1,16 +1,15 @@
-// The voice edit window's pages as the form builder makes them today (the knobs, over the
-// pages' background pictures), bound to a console, saved for people to look at.
+// The voice edit window's pages as the window builds them today (its controls over the pages'
+// background pictures, the dormant controls hidden), bound to a console, saved for people to
+// look at.
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "voiceeditextensions.h"
 #include "voiceeditpictures.h"
-#include "voiceeditrows.h"
 
 #include <QDir>
 #include <QStackedWidget>
 #include <QtTest>
-
-using namespace NS_Forms;
 
 class TestVoiceEditScreenshot : public QObject {
     Q_OBJECT
@@ -23,13 +22,9 @@ void TestVoiceEditScreenshot::pages()
 {
     TVoiceEditPictures pictures;
     ConsoleRig rig;
-    QWidget window;
-    window.setFixedSize(NS_VoiceEditForm::kWindowSize);
-    const TFormWidgets widgets =
-        CFormBuilder(formClasses(), NS_VoiceEditForm::classDefaults(), NS_VoiceEditForm::kContext)
-            .build(&window, NS_VoiceEditForm::rows());
-    rig.api()->MAPI_assignServer(&window, 0);
-    auto* stack = qobject_cast<QStackedWidget*>(widgets.widget("widgetStack"));
+    VoiceEditIEditorExtensions window(nullptr, nullptr);
+    window.EX_postInitialize(rig.api());
+    auto* stack = window.member<QStackedWidget>(QStringLiteral("widgetStack"));
     QVERIFY(stack);
 
     QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
@@ -40,7 +35,7 @@ void TestVoiceEditScreenshot::pages()
     for (const auto& shot : shots) {
         stack->setCurrentIndex(shot.page);
         const QImage image = window.grab().toImage();
-        QCOMPARE(image.size(), NS_VoiceEditForm::kWindowSize);
+        QCOMPARE(image.size(), QSize(653, 416));
         QVERIFY(image.save(QStringLiteral(KT_SCREENSHOT_DIR) + QLatin1String(shot.file)));
     }
     QVERIFY(rig.port.messages.isEmpty());
