@@ -1,6 +1,6 @@
 // A contact sheet of every picture the build draws, saved for people to look at.
 
-#include "voiceditimages.h"
+#include "embedimage.h"
 
 #include <QDir>
 #include <QFont>
@@ -21,11 +21,7 @@ QList<SheetItem> allPictures()
 {
     QList<SheetItem> items;
     for (const NS_Pictures::TEmbedImage* record = NS_Pictures::voiceditImages(); record->data; ++record) {
-        const QByteArray words = qUncompress(record->data, qsizetype(record->compressed));
-        items.append({QString::fromUtf8(record->name),
-                      QImage(reinterpret_cast<const uchar*>(words.constData()), record->width, record->height,
-                             QImage::Format_RGB32)
-                          .copy()});
+        items.append({QString::fromUtf8(record->name), NS_Pictures::decodeEmbedImage(*record)});
     }
     for (const char* name : {"image_on.png", "image_off.png"})
         items.append({QString::fromLatin1(name), QImage(QStringLiteral(KT_MODULE_DIR "/") + QLatin1String(name))});

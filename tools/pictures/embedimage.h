@@ -1,0 +1,13 @@
+#pragma once
+// Decoding of the embedded image records the picture program writes.
+
+#include "voiceditimages.h"
+
+#include <QImage>
+
+namespace NS_Pictures {
+
+// The record's pixels as an image; null when they do not fill the record's size.
+QImage decodeEmbedImage(const TEmbedImage& record);
+
+} // namespace NS_Pictures
