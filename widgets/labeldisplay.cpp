@@ -1,7 +1,6 @@
 #include "labeldisplay.h"
 
 #include "controlutilities.h"
-#include "numberformat.h"
 #include "numedit.h"
 #include "pixmaps.h"
 #include "utilities.h"
@@ -158,10 +157,7 @@ void CLabelDisplay::mouseDoubleClickEvent(QMouseEvent* e)
         connect(m_numberEditor, &NS_Utilities::CNumEdit::numberProposed, this,
                 &CLabelDisplay::acceptNum);
     }
-    // A format that would not take the one number given falls back to one decimal.
-    const QString format =
-        NS_Utilities::isNumberFormat(m_editFormat) && !m_editFormat.isEmpty() ? m_editFormat
-                                                                              : QStringLiteral("%.1f");
+    const QString format = m_editFormat.isEmpty() ? QStringLiteral("%.1f") : m_editFormat;
     m_numberEditor->doEdit(text(), format.toUtf8().constData());
 }
 

@@ -388,10 +388,7 @@ void CTextSlider::mouseDoubleClickEvent(QMouseEvent* e)
         connect(pd->numberEditor, &NS_Utilities::CNumEdit::numberProposed, this,
                 &CTextSlider::acceptNum);
     }
-    // A format that would not take the one number given falls back to one decimal.
-    const QString format = NS_Utilities::isNumberFormat(pd->editFormat) && !pd->editFormat.isEmpty()
-                               ? pd->editFormat
-                               : QStringLiteral("%.1f");
+    const QString format = pd->editFormat.isEmpty() ? QStringLiteral("%.1f") : pd->editFormat;
     pd->numberEditor->doEdit(m_valueText, format.toUtf8().constData());
 }
 

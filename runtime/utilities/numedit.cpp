@@ -1,5 +1,7 @@
 #include "numedit.h"
 
+#include "numberformat.h"
+
 #include <QDoubleValidator>
 #include <QEvent>
 #include <QLineEdit>
@@ -63,7 +65,7 @@ void CNumEdit::doEdit(const QString& text, const char* format)
         }
     }
     if (!value.contains(kEuro))
-        value = QString::asprintf(format, value.toDouble());
+        value = formatNumber(QString::fromUtf8(format ? format : ""), value.toDouble(), "%.1f");
     box->setText(value);
     box->selectAll();
     box->setFocus();

@@ -15,7 +15,8 @@ class CNumEdit : public QObject {
 public:
     CNumEdit(QWidget* parent, const char* name);
 
-    // Shows text (a trailing unit dropped) formatted with the printf format, all selected.
+    // Shows text (a trailing unit dropped) formatted with the printf format, all selected. A
+    // format that does not take the one number given is replaced by "%.1f".
     void doEdit(const QString& text, const char* format);
     // Null when the parent is no widget.
     QLineEdit* editBox();
