@@ -1,6 +1,5 @@
 #include "popup.h"
 
-#include "controlutilities.h"
 #include "popupitem.h"
 #include "popupsupport.h"
 
