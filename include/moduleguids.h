@@ -25,3 +25,7 @@ inline const QUuid guid{QStringLiteral("{cd38dc80-836e-4644-93c8-61fc10c5f9c0}")
 namespace LFOModule {
 inline const QUuid guid{QStringLiteral("{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}")};
 }
+// The part mixer add-on of the multi-part editor, which is not part of this system.
+namespace LayerAddOnModule {
+inline const QUuid guid{QStringLiteral("{fa5acd17-920e-4385-b8a7-2aebee9fdd63}")};
+}

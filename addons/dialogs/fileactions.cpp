@@ -1,0 +1,172 @@
+#include "fileactions.h"
+
+#include "dialogs.h"
+#include "editorhelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+#include <QtGlobal>
+
+const char* const FileIEditorExtensions::filter_open =
+    "KT5/KT7 & QUARN ZT6/7/8 Voice Editor files (*.vxa);;"
+    "QUARN-RACK ZT Voice Editor Files (*.vxb);;"
+    "QUARN-RACK Voice Editor files (*.vxc);;"
+    "QUARN Voice Editor files (*.vxd);;"
+    "KT5/KT7 & QUARN ZT6/7/8 Multi Part Editor files (*.vxm *.vxn);;"
+    "All files (*.*)";
+const char* const FileIEditorExtensions::filter_save =
+    "KT5/KT7 & QUARN ZT6/7/8 Voice Editor files (*.vxa)";
+const char* const FileIEditorExtensions::file_extension = ".vxa";
+const char* const FileIEditorExtensions::filter_import_voice = nullptr;
+
+namespace {
+
+// The texts of the file dialogs and the overwrite question.
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("@default", text);
+}
+
+} // namespace
+
+FileIEditorExtensions::FileIEditorExtensions(SaveType type, IGenericEditorPluginInterface* addOn,
+                                             QWidget* parent)
+    : QObject(parent), m_addOn(addOn), m_type(type)
+{
+}
+
+FileIEditorExtensions::~FileIEditorExtensions() = default;
+
+HRESULT FileIEditorExtensions::EX_postInitialize(IMemAPI* console)
+{
+    m_console = console;
+    return 0;
+}
+
+HRESULT FileIEditorExtensions::EX_module(IGenericEditorPluginInterface** out)
+{
+    return DialogsEditors::moduleOf(m_addOn, out);
+}
+
+HRESULT FileIEditorExtensions::EX_execute()
+{
+    if (memapi()) {
+        switch (m_type) {
+        case Open:
+            ExecOpen();
+            break;
+        case Import:
+            ExecImport();
+            break;
+        case Save:
+            ExecSave();
+            break;
+        case SaveAs:
+            ExecSaveAs();
+            break;
+        case New:
+            emitToConsole("1fileNew()", "2fileNew()", [this] { emit fileNew(); });
+            break;
+        }
+    }
+    deleteLater();
+    return 0;
+}
+
+template <class Emit>
+void FileIEditorExtensions::emitToConsole(const char* slot, const char* signal, Emit emitSignal)
+{
+    IMemAPI* console = memapi();
+    if (console->MAPI_slotSignal(slot, this, signal, true) != 0)
+        qWarning("file action: the console has no slot %s", slot + 1);
+    // The console's slot runs inside the emission and may run editors and message boxes.
+    QPointer<FileIEditorExtensions> self(this);
+    emitSignal();
+    if (self)
+        console->MAPI_slotSignal(slot, this, signal, false);
+}
+
+QString FileIEditorExtensions::openStartFolder() const
+{
+    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    const QString current = voiceData ? voiceData->getCurrentFileName() : QString();
+    return current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath();
+}
+
+void FileIEditorExtensions::openFile(const char* filter, bool import)
+{
+    const QString name = NS_Utilities::CDialogs::current().openFileName(
+        openStartFolder(), QString::fromLatin1(filter), translated("Choose a File to Open"), nullptr);
+    if (name.isEmpty())
+        return;
+    emitToConsole("1fileOpen(const QString&, const bool)", "2fileOpen(const QString&, const bool)",
+                  [this, &name, import] { emit fileOpen(name, import); });
+}
+
+void FileIEditorExtensions::ExecOpen()
+{
+    openFile(filter_open, false);
+}
+
+void FileIEditorExtensions::ExecImport()
+{
+    openFile(filter_import_voice, true);
+}
+
+void FileIEditorExtensions::ExecSave()
+{
+    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    if (!voiceData)
+        return;
+    QString name = voiceData->getCurrentFileName();
+    if (name.isEmpty())
+        ExecSaveAs();
+    else
+        DoSave(name, false);
+}
+
+void FileIEditorExtensions::ExecSaveAs()
+{
+    QString name = getSaveFileName();
+    DoSave(name, true);
+}
+
+QString FileIEditorExtensions::getSaveFileName()
+{
+    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    if (!voiceData)
+        return QString();
+    const QString current = voiceData->getCurrentFileName();
+    const QString start = current.isEmpty() ? QDir::currentPath() : current;
+    QString name = NS_Utilities::CDialogs::current().saveFileName(
+        start, QString::fromLatin1(filter_save), translated("Choose a filename to save under"), nullptr);
+    const QFileInfo file(name);
+    // A cancelled dialog, and a name that starts with a dot such as ".vxa" alone.
+    if (file.baseName().isEmpty())
+        return QString();
+    // A folder keeps its name: the console refuses to save over it and says so.
+    if (file.completeSuffix().isEmpty() && !file.isDir())
+        name += QLatin1String(file_extension);
+    return name;
+}
+
+void FileIEditorExtensions::DoSave(QString& name, bool ask)
+{
+    if (name.isEmpty())
+        return;
+    // Only a file is overwritten; saving over a folder fails in the console with its message.
+    const QFileInfo file(name);
+    if (ask && file.exists() && !file.isDir()) {
+        const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
+            QMessageBox::Warning, qobject_cast<QWidget*>(parent()), translated("KT5/KT7 Editor"),
+            translated("Overwrite \n'%1'?").arg(name), QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    emitToConsole("1fileSave(const QString&)", "2fileSave(const QString&)",
+                  [this, &name] { emit fileSave(name); });
+}

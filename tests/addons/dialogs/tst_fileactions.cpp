@@ -1,0 +1,465 @@
+// The library file actions against the real console: the file dialogs and questions they show,
+// what reaches the console's document object, the file on disk, and bad input that must leave
+// the library and the old file as they were.
+
+#include "appserver.h"
+#include "consolerig.h"
+#include "fakeclientservices.h"
+#include "fakedialogs.h"
+#include "fileactions.h"
+#include "prmctrl.h"
+#include "quarnimemapiqobject.h"
+#include "synthmemory.h"
+
+#include <QDir>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+using Type = FileIEditorExtensions::SaveType;
+
+const QString kOpenError = QStringLiteral("KT5/KT7 Editor|Error opening file");
+const QString kSaveError = QStringLiteral("KT5/KT7 Editor|Error saving file");
+const QString kOpenCaption = QStringLiteral("Choose a File to Open");
+const QString kSaveCaption = QStringLiteral("Choose a filename to save under");
+const QString kOpenFilter = QStringLiteral(
+    "KT5/KT7 & QUARN ZT6/7/8 Voice Editor files (*.vxa);;QUARN-RACK ZT Voice Editor Files "
+    "(*.vxb);;QUARN-RACK Voice Editor files (*.vxc);;QUARN Voice Editor files (*.vxd);;KT5/KT7 & "
+    "QUARN ZT6/7/8 Multi Part Editor files (*.vxm *.vxn);;All files (*.*)");
+const QString kSaveFilter = QStringLiteral("KT5/KT7 & QUARN ZT6/7/8 Voice Editor files (*.vxa)");
+// The size of a library file of this editor.
+constexpr qint64 kLibraryFileSize = 522624;
+// Voices of the library categories 0 to 5.
+constexpr int kLibraryVoices[] = {128, 128, 32, 64, 64, 64};
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// An action that tells whether any of its signals is still connected.
+class TProbedAction : public FileIEditorExtensions {
+public:
+    using FileIEditorExtensions::FileIEditorExtensions;
+    bool anySignalConnected() const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(&FileIEditorExtensions::fileNew))
+            || isSignalConnected(QMetaMethod::fromSignal(&FileIEditorExtensions::fileOpen))
+            || isSignalConnected(QMetaMethod::fromSignal(&FileIEditorExtensions::fileSave));
+    }
+};
+
+// The console with client services, answered dialogs, a parent window and a folder for files.
+struct ActionRig {
+    ConsoleRig rig;
+    FakeClientServices services;
+    FakeDialogs dialogs;
+    QTemporaryDir folder;
+    QWidget parent;
+    QuarnIMemAPIQObject* doc;
+    CSynthMemory& front;
+
+    ActionRig() : doc(rig.console->qself()), front(*rig.console->synthMemory())
+    {
+        rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    // Runs one action as the add-on does (made, given the console, executed) and checks that
+    // it left no connection behind and goes away.
+    void run(Type type, IMemAPI* console)
+    {
+        QPointer<TProbedAction> action = new TProbedAction(type, nullptr, &parent);
+        action->EX_postInitialize(console);
+        QVERIFY(QMetaObject::invokeMethod(action, "EX_execute"));
+        QVERIFY(action);
+        QVERIFY(!action->anySignalConnected());
+        QCoreApplication::sendPostedEvents(action, QEvent::DeferredDelete);
+        QVERIFY(!action);
+    }
+    void run(Type type) { run(type, rig.api()); }
+
+    QString voiceName(int category, int voice) const
+    {
+        QString text, categoryText;
+        front.GetVoiceNameInBank(category, voice, text, categoryText);
+        return text;
+    }
+    QByteArray library() const
+    {
+        QByteArray all;
+        for (int category = 0; category < int(std::size(kLibraryVoices)); ++category) {
+            for (int voice = 0; voice < kLibraryVoices[category]; ++voice) {
+                int size = 0;
+                const unsigned char* bytes =
+                    front.controller()->GetVoiceMem(short(category), short(voice), &size);
+                all += QByteArray(reinterpret_cast<const char*>(bytes), bytes ? size : 0);
+            }
+        }
+        return all;
+    }
+    // The message boxes shown, as "caption|text".
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (const ShownMessage& message : dialogs.messages)
+            texts << message.caption + QLatin1Char('|') + message.text;
+        return texts;
+    }
+    // A library saved under the name, with a clean document afterwards.
+    void saveLibrary(const QString& file)
+    {
+        dialogs.fileNames = {file};
+        run(Type::SaveAs);
+        dialogs.messages.clear();
+        dialogs.fileDialogs.clear();
+    }
+};
+
+// Makes a file unwritable even for the superuser (immutable); undone when it goes.
+struct TUnwritableFile {
+    QString path;
+    bool made = false;
+    explicit TUnwritableFile(const QString& file) : path(file)
+    {
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        if (!QFileInfo(path).isWritable())
+            made = true;
+        else
+            made = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0
+                && !QFileInfo(path).isWritable();
+    }
+    ~TUnwritableFile()
+    {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+};
+
+} // namespace
+
+class TestFileActions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CAppServer::Instance(); }
+
+    void newStartsAnEmptyLibrary();
+    void savedLibraryOpensAgain();
+    void openAndImportAskForAFile_data();
+    void openAndImportAskForAFile();
+    void saveAsNames_data();
+    void saveAsNames();
+    void saveWritesTheCurrentFileWithoutQuestions();
+    void saveWithoutCurrentFileAsksLikeSaveAs();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void badInputLeavesLibraryAndFile_data();
+    void badInputLeavesLibraryAndFile();
+    void withoutConsoleOnlyGoesAway_data();
+    void withoutConsoleOnlyGoesAway();
+    void moduleIsTheAddOn();
+};
+
+void TestFileActions::newStartsAnEmptyLibrary()
+{
+    ActionRig r;
+    r.saveLibrary(r.path(QStringLiteral("bank")));
+    QVERIFY(!r.doc->getCurrentFileName().isEmpty());
+    QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
+    QSignalSpy name(r.doc, &QuarnIMemAPIQObject::currentFileNameChanged);
+    r.run(Type::New);
+    QCOMPARE(newDoc.count(), 1);
+    QCOMPARE(name.count(), 1);
+    QCOMPARE(r.doc->getCurrentFileName(), QString());
+    QVERIFY(r.dialogs.fileDialogs.isEmpty());
+}
+
+void TestFileActions::savedLibraryOpensAgain()
+{
+    ActionRig r;
+    r.doc->setVoiceName(0, 0, QStringLiteral("FileAct 1"));
+    const QByteArray saved = r.library();
+    QSignalSpy savedSpy(r.doc, &QuarnIMemAPIQObject::voiceLibrarySaved);
+    r.saveLibrary(r.path(QStringLiteral("roundtrip")));
+    const QString file = r.path(QStringLiteral("roundtrip.vxa"));
+    QCOMPARE(savedSpy.count(), 1);
+    QCOMPARE(QFileInfo(file).size(), kLibraryFileSize);
+    QCOMPARE(r.doc->getCurrentFileName(), file);
+
+    r.doc->setVoiceName(0, 0, QStringLiteral("Changed"));
+    r.doc->setVoiceLibraryDirty(false);
+    QVERIFY(r.library() != saved);
+    QSignalSpy opened(r.doc, &QuarnIMemAPIQObject::voiceLibraryOpened);
+    r.dialogs.fileNames = {file};
+    r.run(Type::Open);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(r.voiceName(0, 0), QStringLiteral("FileAct 1"));
+    QCOMPARE(r.library(), saved);
+    QCOMPARE(r.shown(), QStringList());
+}
+
+void TestFileActions::openAndImportAskForAFile_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("import");
+    QTest::newRow("open") << int(Type::Open) << kOpenFilter << false;
+    QTest::newRow("import") << int(Type::Import) << QString() << true;
+}
+
+void TestFileActions::openAndImportAskForAFile()
+{
+    QFETCH(int, type);
+    QFETCH(QString, filter);
+    QFETCH(bool, import);
+    ActionRig r;
+    r.saveLibrary(r.path(QStringLiteral("start.vxa")));
+
+    // The dialog starts in the folder of the current library file.
+    r.dialogs.fileNames = {r.path(QStringLiteral("start.vxa"))};
+    QPointer<FileIEditorExtensions> action =
+        new FileIEditorExtensions(Type(type), nullptr, &r.parent);
+    QSignalSpy opens(action.data(), &FileIEditorExtensions::fileOpen);
+    QSignalSpy opened(r.doc, &QuarnIMemAPIQObject::voiceLibraryOpened);
+    action->EX_postInitialize(r.rig.api());
+    action->EX_execute();
+    QCOMPARE(r.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(r.dialogs.fileDialogs[0].start, QDir(r.folder.path()).absolutePath());
+    QCOMPARE(r.dialogs.fileDialogs[0].filter, filter);
+    QCOMPARE(r.dialogs.fileDialogs[0].caption, kOpenCaption);
+    QCOMPARE(opens.count(), 1);
+    QCOMPARE(opens[0][0].toString(), r.path(QStringLiteral("start.vxa")));
+    QCOMPARE(opens[0][1].toBool(), import);
+    QCOMPARE(opened.count(), 1);
+
+    // A cancelled dialog opens nothing.
+    r.run(Type(type));
+    QCOMPARE(r.dialogs.fileDialogs.size(), 2);
+    QCOMPARE(opened.count(), 1);
+}
+
+void TestFileActions::saveAsNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // empty: nothing is saved
+    QTest::newRow("no extension") << "bank" << "bank.vxa";
+    QTest::newRow("other extension") << "bank.txt" << "bank.txt";
+    QTest::newRow("two extensions") << "bank.old.vxa" << "bank.old.vxa";
+    QTest::newRow("extension alone") << ".vxa" << "";
+    QTest::newRow("cancelled") << "" << "";
+}
+
+void TestFileActions::saveAsNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    ActionRig r;
+    QSignalSpy saved(r.doc, &QuarnIMemAPIQObject::voiceLibrarySaved);
+    r.dialogs.fileNames = {typed.isEmpty() ? QString() : r.path(typed)};
+    r.run(Type::SaveAs);
+    QCOMPARE(r.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(r.dialogs.fileDialogs[0].filter, kSaveFilter);
+    QCOMPARE(r.dialogs.fileDialogs[0].caption, kSaveCaption);
+    QCOMPARE(r.dialogs.fileDialogs[0].start, QDir::currentPath());
+    const QStringList files = QDir(r.folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+    QCOMPARE(saved.count(), written.isEmpty() ? 0 : 1);
+    if (!written.isEmpty())
+        QCOMPARE(QFileInfo(r.path(written)).size(), kLibraryFileSize);
+    QCOMPARE(r.shown(), QStringList());
+}
+
+void TestFileActions::saveWritesTheCurrentFileWithoutQuestions()
+{
+    ActionRig r;
+    const QString file = r.path(QStringLiteral("current.vxa"));
+    r.saveLibrary(file);
+    const QByteArray before = readBytes(file);
+    r.doc->setVoiceName(0, 0, QStringLiteral("Saved 2"));
+    r.run(Type::Save);
+    QVERIFY(r.dialogs.fileDialogs.isEmpty());
+    QCOMPARE(r.shown(), QStringList());
+    const QByteArray after = readBytes(file);
+    QCOMPARE(after.size(), kLibraryFileSize);
+    QVERIFY(after != before);
+    QVERIFY(after.contains("Saved 2"));
+}
+
+void TestFileActions::saveWithoutCurrentFileAsksLikeSaveAs()
+{
+    ActionRig r;
+    r.dialogs.fileNames = {r.path(QStringLiteral("first"))};
+    r.run(Type::Save);
+    QCOMPARE(r.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(r.dialogs.fileDialogs[0].caption, kSaveCaption);
+    QCOMPARE(r.doc->getCurrentFileName(), r.path(QStringLiteral("first.vxa")));
+    QCOMPARE(QFileInfo(r.path(QStringLiteral("first.vxa"))).size(), kLibraryFileSize);
+
+    // Save As starts at the current library file.
+    r.run(Type::SaveAs);
+    QCOMPARE(r.dialogs.fileDialogs.size(), 2);
+    QCOMPARE(r.dialogs.fileDialogs[1].start, r.path(QStringLiteral("first.vxa")));
+}
+
+void TestFileActions::overwriteQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("escape") << int(QMessageBox::Escape) << false;
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+}
+
+void TestFileActions::overwriteQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, overwritten);
+    ActionRig r;
+    const QString file = r.path(QStringLiteral("old.vxa"));
+    const QByteArray old("an older library file");
+    QVERIFY(writeBytes(file, old));
+    r.dialogs.fileNames = {file};
+    r.dialogs.answers = {QMessageBox::StandardButton(answer)};
+    r.run(Type::SaveAs);
+
+    QCOMPARE(r.dialogs.messages.size(), 1);
+    const ShownMessage& question = r.dialogs.messages[0];
+    QCOMPARE(question.caption, QStringLiteral("KT5/KT7 Editor"));
+    QCOMPARE(question.text, QStringLiteral("Overwrite \n'%1'?").arg(file));
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(question.parent, &r.parent);
+    if (overwritten) {
+        QCOMPARE(QFileInfo(file).size(), kLibraryFileSize);
+        QCOMPARE(r.doc->getCurrentFileName(), file);
+    } else {
+        QCOMPARE(readBytes(file), old);
+        QCOMPARE(r.doc->getCurrentFileName(), QString());
+    }
+}
+
+void TestFileActions::badInputLeavesLibraryAndFile_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("chosen");  // the name given to the file dialog
+    QTest::addColumn<QByteArray>("bytes"); // the file's bytes; empty: a folder
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("unwritable");
+    const QByteArray text("voice names, one a line\n");
+    QTest::newRow("open: name without extension")
+        << int(Type::Open) << "bank" << text << kOpenError << false;
+    QTest::newRow("open: folder") << int(Type::Open) << "folder.vxa" << QByteArray() << kOpenError
+                                  << false;
+    QTest::newRow("open: text file") << int(Type::Open) << "notes.txt" << text << kOpenError
+                                     << false;
+    QTest::newRow("open: other bytes named as a library")
+        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false;
+    QTest::newRow("save as: folder") << int(Type::SaveAs) << "folder" << QByteArray()
+                                     << kSaveError << false;
+    QTest::newRow("save as: folder with extension")
+        << int(Type::SaveAs) << "folder.vxa" << QByteArray() << kSaveError << false;
+    QTest::newRow("save as: unwritable file")
+        << int(Type::SaveAs) << "locked.vxa" << text << kSaveError << true;
+}
+
+void TestFileActions::badInputLeavesLibraryAndFile()
+{
+    QFETCH(int, type);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(bool, unwritable);
+    ActionRig r;
+    const QString current = r.path(QStringLiteral("current.vxa"));
+    r.doc->setVoiceName(0, 0, QStringLiteral("Kept"));
+    r.saveLibrary(current);
+    const QByteArray library = r.library();
+    const QByteArray currentBytes = readBytes(current);
+
+    const QString target = r.path(chosen);
+    if (bytes.isEmpty())
+        QVERIFY(QDir().mkpath(target));
+    else
+        QVERIFY(writeBytes(target, bytes));
+    std::optional<TUnwritableFile> locked;
+    if (unwritable) {
+        locked.emplace(target);
+        if (!locked->made)
+            QSKIP("this file system lets the user write any file");
+    }
+    QSignalSpy name(r.doc, &QuarnIMemAPIQObject::currentFileNameChanged);
+    r.dialogs.fileNames = {target};
+    // A question to overwrite the unwritable file is answered Yes.
+    r.dialogs.answers = {QMessageBox::Yes};
+    r.run(Type(type));
+
+    QVERIFY(!r.shown().isEmpty());
+    QCOMPARE(r.shown().last(), message);
+    QCOMPARE(r.library(), library);
+    QCOMPARE(r.voiceName(0, 0), QStringLiteral("Kept"));
+    QCOMPARE(r.doc->getCurrentFileName(), current);
+    QCOMPARE(name.count(), 0);
+    QCOMPARE(readBytes(current), currentBytes);
+    if (bytes.isEmpty()) {
+        QVERIFY(QFileInfo(target).isDir());
+        QVERIFY(QDir(target).isEmpty());
+        // A folder is not a file to overwrite: no question before the error.
+        QCOMPARE(r.shown(), QStringList{message});
+    } else {
+        QCOMPARE(readBytes(target), bytes);
+    }
+    // Nothing was written next to the chosen name either.
+    QVERIFY(!QFileInfo::exists(target + QLatin1String(".vxa")));
+}
+
+void TestFileActions::withoutConsoleOnlyGoesAway_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("open") << int(Type::Open);
+    QTest::newRow("import") << int(Type::Import);
+    QTest::newRow("save") << int(Type::Save);
+    QTest::newRow("save as") << int(Type::SaveAs);
+    QTest::newRow("new") << int(Type::New);
+    QTest::newRow("no such action") << 5;
+}
+
+void TestFileActions::withoutConsoleOnlyGoesAway()
+{
+    QFETCH(int, type);
+    ActionRig r;
+    r.dialogs.fileNames = {r.path(QStringLiteral("never"))};
+    QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
+    r.run(Type(type), type == 5 ? r.rig.api() : nullptr);
+    QVERIFY(r.dialogs.fileDialogs.isEmpty());
+    QVERIFY(r.dialogs.messages.isEmpty());
+    QCOMPARE(newDoc.count(), 0);
+}
+
+void TestFileActions::moduleIsTheAddOn()
+{
+    FileIEditorExtensions action(Type::New, nullptr, nullptr);
+    IGenericEditorPluginInterface* addOn = reinterpret_cast<IGenericEditorPluginInterface*>(&action);
+    QCOMPARE(action.EX_module(nullptr), HRESULT(0x80000008u));
+    QCOMPARE(action.EX_module(&addOn), HRESULT(0x80000008u));
+    QCOMPARE(addOn, nullptr);
+    QCOMPARE(action.EX_postInitialize(nullptr), 0);
+    QCOMPARE(action.ppd_save(nullptr), 0);
+    QCOMPARE(action.ppd_load(nullptr), 0);
+}
+
+QTEST_MAIN(TestFileActions)
+#include "tst_fileactions.moc"
