@@ -285,6 +285,16 @@ void drawKeyboard(QPainter& p, const QRectF& cell)
     p.fillRect(QRect(0, 0, int(cell.width()), 2), kCyanDim);
 }
 
+// The bold panel font at the largest size up to `pixels` (and down to 6) at which the text fits
+// the width.
+QFont fittingFont(const QString& text, int width, int pixels)
+{
+    QFont font = panelFont(pixels, true);
+    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font = panelFont(--pixels, true);
+    return font;
+}
+
 // A titled section: a lighter plate with an edge; the title interrupts the top edge.
 void drawSectionFrame(QPainter& p, const PanelFrame& frame)
 {
@@ -293,8 +303,8 @@ void drawSectionFrame(QPainter& p, const PanelFrame& frame)
     p.drawRoundedRect(QRectF(frame.rect).adjusted(0.5, 0.5, -0.5, -0.5), 4.0, 4.0);
     if (frame.title.isEmpty())
         return;
-    p.setFont(panelFont(10, true));
     const QRect band = frame.titleBand();
+    p.setFont(fittingFont(frame.title, band.width() - 8, 10));
     const int width = std::min(p.fontMetrics().horizontalAdvance(frame.title) + 8, band.width());
     const QRect titleRect(band.left(), band.top(), width, band.height());
     p.fillRect(titleRect, kPanel);
@@ -302,16 +312,10 @@ void drawSectionFrame(QPainter& p, const PanelFrame& frame)
     p.drawText(titleRect, Qt::AlignCenter, frame.title);
 }
 
-// A control's name in small type, narrowed until it fits its place.
+// A control's name in small type.
 void drawCaption(QPainter& p, const PanelText& caption)
 {
-    int pixels = kCaptionHeight - 1;
-    QFont font = panelFont(pixels, true);
-    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(caption.text) > caption.rect.width()) {
-        --pixels;
-        font = panelFont(pixels, true);
-    }
-    p.setFont(font);
+    p.setFont(fittingFont(caption.text, caption.rect.width(), kCaptionHeight - 1));
     p.setPen(kCaption);
     p.drawText(caption.rect, Qt::AlignCenter | Qt::TextDontClip, caption.text);
 }
