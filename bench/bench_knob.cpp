@@ -10,8 +10,8 @@
 // repaint. Beside it 150 QWidget::update calls on 150 shown widgets of the knob's size. Both
 // paint what they requested between iterations, outside the timing.
 
+#include "benchconsole.h"
 #include "dial.h"
-#include "lastmessageport.h"
 #include "offscreenbenchmain.h"
 #include "paramwriteloop.h"
 #include "quarnimemapi.h"
@@ -34,26 +34,7 @@ constexpr int kServerChannel = 40;
 constexpr short kElement = 0x40, kChannel = 0x07, kParam = 0x03;
 constexpr int kKnobs = 150;
 
-struct Console {
-    IUnknown* factory = MemAPI_Factory();
-    QuarnIMemAPI* api = nullptr;
-    LastMessagePort port;
-
-    Console()
-    {
-        void* object = nullptr;
-        if (factory->QueryInterface(kIID_IMemAPI, &object) == KtResult::Ok)
-            api = static_cast<QuarnIMemAPI*>(static_cast<IMemAPI*>(object));
-        if (api)
-            api->MAPI_associate(&port, nullptr, 0, nullptr);
-    }
-    ~Console()
-    {
-        if (api)
-            api->Release();
-        factory->Release();
-    }
-};
+using Console = BenchConsole;
 
 // Knobs of 26 x 26 pixels in a row of rows in a shown window, each bound to the velocity shift.
 struct KnobWindow {

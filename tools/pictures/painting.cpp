@@ -1,6 +1,10 @@
 #include "painting.h"
 
+#include "panellayout.h"
+#include "voiceeditrows.h"
+
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +31,9 @@ const QColor kCyan(0, 255, 255);
 const QColor kFocus(155, 255, 255);
 const QColor kCyanDim(0, 92, 104);
 const QColor kWell(19, 20, 25);
+const QColor kCaption(150, 158, 172);
+// The band with the page's title, above the form's first controls.
+constexpr int kHeaderHeight = 12;
 
 QFont panelFont(int pixelSize, bool bold)
 {
@@ -278,42 +285,66 @@ void drawKeyboard(QPainter& p, const QRectF& cell)
     p.fillRect(QRect(0, 0, int(cell.width()), 2), kCyanDim);
 }
 
-void drawSectionFrame(QPainter& p, const QRect& rect, const QString& title)
+// The bold panel font at the largest size up to `pixels` (and down to 6) at which the text fits
+// the width.
+QFont fittingFont(const QString& text, int width, int pixels)
 {
-    p.setPen(QPen(kEdge, 1.0));
-    p.setBrush(kPanelLight);
-    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 4.0, 4.0);
-    if (title.isEmpty())
-        return;
-    p.setFont(panelFont(10, true));
-    const QRect titleRect(rect.left() + 8, rect.top() - 6, p.fontMetrics().horizontalAdvance(title) + 8, 12);
-    p.fillRect(titleRect, kPanel);
-    p.setPen(kCyan);
-    p.drawText(titleRect, Qt::AlignCenter, title);
+    QFont font = panelFont(pixels, true);
+    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font = panelFont(--pixels, true);
+    return font;
 }
 
-void drawBackground(QPainter& p, const QRect& cell, const QString& title)
+// A titled section: a lighter plate with an edge; the title interrupts the top edge.
+void drawSectionFrame(QPainter& p, const PanelFrame& frame)
 {
-    QLinearGradient panel(cell.topLeft(), cell.bottomLeft());
-    panel.setColorAt(0.0, QColor(36, 39, 46));
-    panel.setColorAt(1.0, QColor(20, 22, 27));
-    p.fillRect(cell, panel);
+    p.setPen(QPen(kEdge, 1.0));
+    p.setBrush(frame.isWell ? kShadow : kPanelLight);
+    p.drawRoundedRect(QRectF(frame.rect).adjusted(0.5, 0.5, -0.5, -0.5), 4.0, 4.0);
+    if (frame.title.isEmpty())
+        return;
+    const QRect band = frame.titleBand();
+    p.setFont(fittingFont(frame.title, band.width() - 8, 10));
+    const int width = std::min(p.fontMetrics().horizontalAdvance(frame.title) + 8, band.width());
+    const QRect titleRect(band.left(), band.top(), width, band.height());
+    p.fillRect(titleRect, kPanel);
+    p.setPen(kCyan);
+    p.drawText(titleRect, Qt::AlignCenter, frame.title);
+}
+
+// A control's name in small type.
+void drawCaption(QPainter& p, const PanelText& caption)
+{
+    p.setFont(fittingFont(caption.text, caption.rect.width(), kCaptionHeight - 1));
+    p.setPen(kCaption);
+    p.drawText(caption.rect, Qt::AlignCenter | Qt::TextDontClip, caption.text);
+}
+
+// A page's panel: the page's title in a header band, then the sections and captions that group
+// and name the form's controls.
+void drawBackground(QPainter& p, const QRect& cell, const QString& title, const PanelDrawing& panel)
+{
+    QLinearGradient gradient(cell.topLeft(), cell.bottomLeft());
+    gradient.setColorAt(0.0, QColor(36, 39, 46));
+    gradient.setColorAt(1.0, QColor(20, 22, 27));
+    p.fillRect(cell, gradient);
     // Fine brushed lines give the metal its grain.
     for (int y = cell.top(); y <= cell.bottom(); y += 3)
         p.fillRect(QRect(cell.left(), y, cell.width(), 1), QColor(255, 255, 255, (y / 3) % 2 ? 5 : 9));
-    // Header band with the page's title.
-    p.fillRect(QRect(cell.left(), cell.top(), cell.width(), 18), QColor(14, 15, 19));
-    p.fillRect(QRect(cell.left(), cell.top() + 18, cell.width(), 1), kCyanDim);
-    p.setFont(panelFont(12, true));
+    const QRect header(cell.left(), cell.top(), cell.width(), kHeaderHeight);
+    p.fillRect(header, QColor(14, 15, 19));
+    p.fillRect(QRect(cell.left(), header.bottom() + 1, cell.width(), 1), kCyanDim);
+    p.setFont(panelFont(10, true));
     p.setPen(kCyan);
-    p.drawText(QRect(cell.left() + 10, cell.top(), cell.width() - 20, 18), Qt::AlignVCenter | Qt::AlignLeft, title);
+    p.drawText(header.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
     p.setPen(kMuted);
-    p.setFont(panelFont(10, false));
-    p.drawText(QRect(cell.left() + 10, cell.top(), cell.width() - 20, 18), Qt::AlignVCenter | Qt::AlignRight,
+    p.setFont(panelFont(9, false));
+    p.drawText(header.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignRight,
                QStringLiteral("KT5/KT7 VOICE EDITOR"));
-    // The well the on-screen keyboard sits in (at 8, 375, 520 x 33).
-    drawSectionFrame(p, QRect(4, 368, 528, 44), QString());
-    p.fillRect(QRect(7, 374, 522, 35), kShadow);
+    for (const PanelFrame& frame : panel.frames)
+        drawSectionFrame(p, frame);
+    for (const PanelText& caption : panel.captions)
+        drawCaption(p, caption);
     // Raised outer edge of the page.
     p.setPen(QPen(kEdge, 1.0));
     p.setBrush(Qt::NoBrush);
@@ -373,9 +404,12 @@ QImage drawPicture(const PictureEntry& entry)
         case Kind::Keyboard:
             drawKeyboard(p, cell);
             break;
-        case Kind::Background:
-            drawBackground(p, cell, label);
+        case Kind::Background: {
+            const PanelLayout* layout = panelLayoutOf(entry.name);
+            drawBackground(p, cell, label,
+                           layout ? panelDrawing(*layout, NS_VoiceEditForm::rows()) : PanelDrawing());
             break;
+        }
         case Kind::ModuleIcon:
             drawModuleIcon(p, cell, label == QLatin1String("on"));
             break;

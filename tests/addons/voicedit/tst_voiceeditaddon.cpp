@@ -41,6 +41,8 @@ private Q_SLOTS:
     void createdWindow();
     void extensionOfOtherWidgets();
     void picturesWhileInitialised();
+    void picturesByExactName_data();
+    void picturesByExactName();
     void factoryOfTheLibrary();
 };
 
@@ -161,6 +163,32 @@ void TestVoiceEditAddOn::picturesWhileInitialised()
         QCOMPARE(NS_Utilities::CImageRegistry::pixmap(background).size(), QSize(653, 416));
     }
     QVERIFY(NS_Utilities::CImageRegistry::pixmap(background).isNull());
+}
+
+void TestVoiceEditAddOn::picturesByExactName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size"); // invalid: no picture
+    QTest::newRow("knob strip") << "quarn_knob1states.png" << QSize(26, 754);
+    QTest::newRow("keyboard") << "quarn_keybd.png" << QSize(520, 33);
+    QTest::newRow("drum background") << "quarn_QRN-ZT_DrumlTop.png" << QSize(653, 416);
+    QTest::newRow("board background, left out") << "quarn_QRN-ZT_PluginTop.png" << QSize();
+    QTest::newRow("other case") << "quarn_Knob1states.png" << QSize();
+    QTest::newRow("name with a space") << "quarn_knob1states.png " << QSize();
+    QTest::newRow("empty name") << "" << QSize();
+}
+
+// The add-on's pictures answer their exact names only; a second request gives the same picture.
+void TestVoiceEditAddOn::picturesByExactName()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    AddOnRef addOn;
+    addOn->GP_initialize(nullptr, nullptr);
+    const QPixmap first = NS_Utilities::CImageRegistry::pixmap(name);
+    QCOMPARE(first.size(), size.isValid() ? size : QSize(0, 0));
+    const QPixmap again = NS_Utilities::CImageRegistry::pixmap(name);
+    QCOMPARE(again.toImage(), first.toImage());
 }
 
 void TestVoiceEditAddOn::factoryOfTheLibrary()

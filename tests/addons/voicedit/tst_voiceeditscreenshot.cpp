@@ -1,6 +1,6 @@
 // The voice edit window's pages as the window builds them today (its controls over the pages'
-// background pictures, the dormant controls hidden), bound to a console, saved for people to
-// look at.
+// background pictures, the dormant controls hidden; the board page has no picture of its own),
+// bound to a console, saved for people to look at.
 
 #include "appserver.h"
 #include "consolerig.h"
@@ -31,7 +31,9 @@ void TestVoiceEditScreenshot::pages()
     const struct {
         int page;
         const char* file;
-    } shots[] = {{0, "/voiceedit-form.png"}, {1, "/voiceedit-form-drum.png"}};
+    } shots[] = {{0, "/voiceedit-form.png"},
+                 {1, "/voiceedit-form-drum.png"},
+                 {2, "/voiceedit-form-board.png"}};
     for (const auto& shot : shots) {
         stack->setCurrentIndex(shot.page);
         const QImage image = window.grab().toImage();
