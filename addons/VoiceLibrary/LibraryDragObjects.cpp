@@ -1,6 +1,7 @@
 #include "LibraryDragObjects.h"
 
 #include "dialogs.h"
+#include "guithreadqueue.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 
@@ -224,6 +225,8 @@ void IVoiceList::selectVoices(const QList<int>& voices)
     }
 }
 
+void IVoiceList::makeGuiThreadQueue(QWidget* view) { m_guiThread = new TGuiThreadQueue(view); }
+
 void IVoiceList::fillBank(IQuarnVoiceData& data)
 {
     const bool editable = data.isBankEditable(m_bank);
@@ -241,9 +244,7 @@ void IVoiceList::RenameItem(int bank, int voice, const QString& edited)
     QWidget* widget = listWidget();
     if (QThread::currentThread() != widget->thread()) {
         // Widgets and the console's names are the GUI thread's: the rename runs there.
-        QMetaObject::invokeMethod(
-            widget, [this, bank, voice, edited] { RenameItem(bank, voice, edited); },
-            Qt::QueuedConnection);
+        m_guiThread->run([this, bank, voice, edited] { RenameItem(bank, voice, edited); });
         return;
     }
 
@@ -308,6 +309,7 @@ ZListView::ZListView(QWidget* parent) : QTreeWidget(parent), IVoiceList(nullptr,
 
 void ZListView::setUp()
 {
+    makeGuiThreadQueue(this);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAllColumnsShowFocus(true);
     setRootIsDecorated(false);
@@ -424,6 +426,7 @@ ZIconView::ZIconView(QWidget* parent) : QListWidget(parent), IVoiceList(nullptr,
 
 void ZIconView::setUp()
 {
+    makeGuiThreadQueue(this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAcceptDrops(true);
     setAutoScroll(true);

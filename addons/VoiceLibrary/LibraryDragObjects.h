@@ -27,6 +27,7 @@ class IMemAPI;
 class IQuarnVoiceData;
 class IVoiceList;
 class QTimer;
+class TGuiThreadQueue;
 
 // What a bank view needs of the window that owns it: the console, the report that a voice (or,
 // for voice -1, a whole bank) changed, and a parent for message boxes. The library window
@@ -113,6 +114,9 @@ public:
     void RenameItem(int bank, int voice, const QString& name);
 
 protected:
+    // Made by each view's constructor, on the GUI thread: renames from other threads pass here.
+    void makeGuiThreadQueue(QWidget* view);
+
     // The rows of the view, in view order.
     virtual int itemCount() const = 0;
     virtual ZVoiceItem* itemAt(int row) const = 0;
@@ -125,7 +129,9 @@ protected:
 private:
     ZVoiceItem* advanceFrom(int row);
 
+
     void* m_importFile = nullptr; // the import dialog's file; null for a library view
+    TGuiThreadQueue* m_guiThread = nullptr; // a child of the view's widget
     IVoiceListOwner* m_owner;
     short m_bank;
     int m_iterationRow = -1;

@@ -2,6 +2,7 @@
 
 #include "LibraryDragObjects.h"
 #include "iclientservices.h"
+#include "guithreadqueue.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "ivoicelibrarywindow.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QThread>
 #include <QToolButton>
 
 // The shell's log: editors that open nothing are reported there.
@@ -81,7 +81,7 @@ QWidget* notBuilt(int id)
 VoiceLibraryAddOn::VoiceLibraryAddOn(IUnknown* outer, const Z_GUID& factoryId,
                                      bool registerFactory)
     : TAddOnObject("VoiceLibraryAddOn", outer, factoryId, registerFactory),
-      m_guiContext(std::make_unique<QObject>())
+      m_guiThread(std::make_unique<TGuiThreadQueue>())
 {
 }
 
@@ -261,7 +261,7 @@ IVoiceList* VoiceLibraryAddOn::GetCopyTarget() const
 
 void VoiceLibraryAddOn::SetCopyTarget(IVoiceList* target)
 {
-    onGuiThread([this, target] { setCopyTargetNow(target); });
+    m_guiThread->run([this, target] { setCopyTargetNow(target); });
 }
 
 void VoiceLibraryAddOn::setCopyTargetNow(IVoiceList* target)
@@ -275,7 +275,7 @@ void VoiceLibraryAddOn::setCopyTargetNow(IVoiceList* target)
 
 void VoiceLibraryAddOn::OnCopy()
 {
-    onGuiThread([this] {
+    m_guiThread->run([this] {
         IQuarnVoiceData* data = voiceData();
         IVoiceList* target = GetCopyTarget();
         if (data && target)
@@ -285,7 +285,7 @@ void VoiceLibraryAddOn::OnCopy()
 
 void VoiceLibraryAddOn::OnStore()
 {
-    onGuiThread([this] {
+    m_guiThread->run([this] {
         if (!m_services)
             return;
         QWidget* widget = nullptr;
@@ -295,7 +295,7 @@ void VoiceLibraryAddOn::OnStore()
 
 void VoiceLibraryAddOn::OnCompare()
 {
-    onGuiThread([this] {
+    m_guiThread->run([this] {
         if (IQuarnVoiceData* data = voiceData())
             data->setCompareMode(!data->compareMode());
     });
@@ -303,7 +303,7 @@ void VoiceLibraryAddOn::OnCompare()
 
 void VoiceLibraryAddOn::SetMonitorVoice(int bank, int voice, void* importFile, bool force)
 {
-    onGuiThread([=, this] { setMonitorVoiceNow(bank, voice, importFile, force); });
+    m_guiThread->run([=, this] { setMonitorVoiceNow(bank, voice, importFile, force); });
 }
 
 void VoiceLibraryAddOn::setMonitorVoiceNow(int bank, int voice, void* importFile, bool force)
@@ -342,12 +342,4 @@ IVoiceLibraryWindow* VoiceLibraryAddOn::libraryWindow() const
     if (!m_services || m_services->CS_isEditorOpened(guid, 1, &widget) != 0)
         return nullptr;
     return dynamic_cast<IVoiceLibraryWindow*>(widget);
-}
-
-void VoiceLibraryAddOn::onGuiThread(std::function<void()> job)
-{
-    if (QThread::currentThread() == m_guiContext->thread())
-        job();
-    else
-        QMetaObject::invokeMethod(m_guiContext.get(), std::move(job), Qt::QueuedConnection);
 }

@@ -14,15 +14,14 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class IQuarnVoiceData;
 class IVoiceLibraryWindow;
 class IVoiceList;
 class QMenu;
-class QObject;
 class QWidget;
+class TGuiThreadQueue;
 
 class VoiceLibraryAddOn final : public TAddOnObject<VoiceLibraryAddOn> {
 public:
@@ -94,8 +93,6 @@ private:
     IQuarnVoiceData* voiceData() const;
     QMenu* popup(int menuId) const;
     IVoiceLibraryWindow* libraryWindow() const;
-    // Runs the job now on the add-on's thread, or queues it there from any other thread.
-    void onGuiThread(std::function<void()> job);
     void setCopyTargetNow(IVoiceList* target);
     void setMonitorVoiceNow(int bank, int voice, void* importFile, bool force);
 
@@ -103,5 +100,5 @@ private:
     IMemAPI* m_console = nullptr;
     IVoiceList* m_copyTarget = nullptr;
     QPointer<QWidget> m_copyTargetWidget; // guards m_copyTarget
-    std::unique_ptr<QObject> m_guiContext;  // lives on the add-on's thread; queued jobs run there
+    std::unique_ptr<TGuiThreadQueue> m_guiThread; // of the add-on's thread
 };

@@ -64,6 +64,7 @@ private Q_SLOTS:
     // Renaming
     void renameInPlace_data();
     void renameInPlace();
+    void onlyNamesOfEditableBanksOpenAnEditor();
     void renameInABankThatIsNotEditable();
     void renameWithoutOwnerOrConsole();
     void renamesFromAnotherThread();
@@ -223,7 +224,8 @@ void TestBankViews::iconViewSelectsOneVoice()
     int first = 0;
     int last = 0;
     view.getSelectedRange(first, last);
-    QCOMPARE(QPair(first, last), QPair(7, 7));
+    QCOMPARE(first, 7);
+    QCOMPARE(last, 7);
     QCOMPARE(dynamic_cast<ZVoiceItem*>(view.currentItem())->voice(), short(7));
 }
 
@@ -263,7 +265,7 @@ void TestBankViews::controlPressKeepsTheSelection()
     auto view = makeView(kind, &rig.owner, 0);
     view->fillBank(*rig.data);
     auto* widget = qobject_cast<QAbstractItemView*>(view->listWidget());
-    widget->resize(400, 300);
+    widget->resize(160, 100);
     widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(widget));
     view->selectVoices({1});
@@ -317,7 +319,7 @@ void TestBankViews::renameInPlace()
     auto view = makeView(kind, &rig.owner, 1);
     view->fillBank(*rig.data);
     auto* widget = qobject_cast<QAbstractItemView*>(view->listWidget());
-    widget->resize(500, 300);
+    widget->resize(160, 100);
     widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(widget));
 
@@ -342,6 +344,29 @@ void TestBankViews::renameInPlace()
         QCOMPARE(dialogs.messages.first().parent, &rig.owner);
     }
     QCOMPARE(rig.nameOf(1, 3), QStringLiteral("D"));
+}
+
+void TestBankViews::onlyNamesOfEditableBanksOpenAnEditor()
+{
+    LibraryRig rig;
+    rig.nameBank(0, 5);
+    rig.nameBank(6, 5); // a preset bank
+    const struct {
+        int bank;
+        int column;
+        bool opens;
+    } cases[] = {{0, 0, true}, {0, 1, false}, {0, 2, false}, {6, 0, false}};
+    for (const auto& c : cases) {
+        ZListView view(&rig.owner, c.bank);
+        view.fillBank(*rig.data);
+        view.resize(160, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (c.column != 0) // the item is editable, but no editor is made for the column
+            QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+        view.edit(view.model()->index(2, c.column));
+        QCOMPARE(view.findChild<QLineEdit*>() != nullptr, c.opens);
+    }
 }
 
 void TestBankViews::renameInABankThatIsNotEditable()
@@ -432,7 +457,7 @@ void TestBankViews::autoScroll()
     rig.nameBank(0, 128);
     ZListView view(&rig.owner, 0);
     view.fillBank(*rig.data);
-    view.resize(400, 300);
+    view.resize(160, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QScrollBar* bar = view.verticalScrollBar();

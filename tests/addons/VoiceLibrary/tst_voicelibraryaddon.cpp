@@ -545,7 +545,8 @@ void TestVoiceLibraryAddOn::monitorVoicesFromAnotherThread()
     int voice = 0;
     void* file = nullptr;
     rig.addOn->GetMonitorVoice(bank, voice, file);
-    QCOMPARE(QPair(bank, voice), QPair(1, kRequests - 1));
+    QCOMPARE(bank, 1);
+    QCOMPARE(voice, kRequests - 1);
 }
 
 QTEST_MAIN(TestVoiceLibraryAddOn)
