@@ -64,6 +64,7 @@ private Q_SLOTS:
     // Renaming
     void renameInPlace_data();
     void renameInPlace();
+    void onlyNamesOfEditableBanksOpenAnEditor_data();
     void onlyNamesOfEditableBanksOpenAnEditor();
     void renameInABankThatIsNotEditable();
     void renameWithoutOwnerOrConsole();
@@ -346,27 +347,33 @@ void TestBankViews::renameInPlace()
     QCOMPARE(rig.nameOf(1, 3), QStringLiteral("D"));
 }
 
+void TestBankViews::onlyNamesOfEditableBanksOpenAnEditor_data()
+{
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("user bank, name") << 0 << 0 << true;
+    QTest::newRow("user bank, number") << 0 << 1 << false;
+    QTest::newRow("user bank, category") << 0 << 2 << false;
+    QTest::newRow("preset bank, name") << 6 << 0 << false;
+}
+
 void TestBankViews::onlyNamesOfEditableBanksOpenAnEditor()
 {
+    QFETCH(int, bank);
+    QFETCH(int, column);
+    QFETCH(bool, opens);
     LibraryRig rig;
-    rig.nameBank(0, 5);
-    rig.nameBank(6, 5); // a preset bank
-    const struct {
-        int bank;
-        int column;
-        bool opens;
-    } cases[] = {{0, 0, true}, {0, 1, false}, {0, 2, false}, {6, 0, false}};
-    for (const auto& c : cases) {
-        ZListView view(&rig.owner, c.bank);
-        view.fillBank(*rig.data);
-        view.resize(160, 100);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        if (c.column != 0) // the item is editable, but no editor is made for the column
-            QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
-        view.edit(view.model()->index(2, c.column));
-        QCOMPARE(view.findChild<QLineEdit*>() != nullptr, c.opens);
-    }
+    rig.nameBank(bank, 5);
+    ZListView view(&rig.owner, bank);
+    view.fillBank(*rig.data);
+    view.resize(160, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (!opens && column == 0) // Qt's word for an item that cannot be edited
+        QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+    view.edit(view.model()->index(2, column));
+    QCOMPARE(view.findChild<QLineEdit*>() != nullptr, opens);
 }
 
 void TestBankViews::renameInABankThatIsNotEditable()
