@@ -8,13 +8,11 @@ void TGuiThreadQueue::run(std::function<void()> job)
         job();
         return;
     }
-    bool wake = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        wake = m_jobs.empty();
-        m_jobs.push_back(std::move(job));
-    }
-    // One wake-up per batch: runQueued takes every job queued until it runs.
+    // One wake-up per batch: runQueued takes every job queued until it runs. The wake-up is
+    // posted under the lock, so that its event, made here, is visibly handed over with the jobs.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wake = m_jobs.empty();
+    m_jobs.push_back(std::move(job));
     if (wake)
         QMetaObject::invokeMethod(this, "runQueued", Qt::QueuedConnection);
 }
