@@ -1,5 +1,7 @@
 #include "shellmenus.h"
 
+#include "menuitems.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,20 +18,11 @@ QAction* actionAt(const QMenu* popup, int index)
 
 } // namespace
 
-QAction* itemById(const QMenu* popup, int id)
-{
-    if (!popup)
-        return nullptr;
-    for (QAction* action : popup->actions())
-        if (!action->isSeparator() && action->data().isValid() && action->data().toInt() == id)
-            return action;
-    return nullptr;
-}
+QAction* itemById(const QMenu* popup, int id) { return NS_MenuItems::itemById(popup, id); }
 
 void setItemEnabled(QMenu* popup, int id, bool enabled)
 {
-    if (QAction* action = itemById(popup, id))
-        action->setEnabled(enabled);
+    NS_MenuItems::setItemEnabled(popup, id, enabled);
 }
 
 int insertItem(QMenu* popup, int index, const QString& text, const QKeySequence& accelerator,

@@ -1,0 +1,345 @@
+#include "VoiceLibrary_addon.h"
+
+#include "LibraryDragObjects.h"
+#include "iclientservices.h"
+#include "guithreadqueue.h"
+#include "imemapi.h"
+#include "iquarnvoicedata.h"
+#include "ivoicelibrarywindow.h"
+#include "menuitems.h"
+#include "voiceclipboard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QToolButton>
+
+// The shell's log: editors that open nothing are reported there.
+Q_LOGGING_CATEGORY(lcVoiceLibraryShell, "kt.shell")
+
+namespace {
+
+constexpr long kNoSuchEditor = static_cast<long>(0x80000008u);
+
+using CreateFunction = QWidget* (VoiceLibraryAddOn::*)(IVoiceLibraryWindow*);
+
+// One editor of the add-on. A null popup means no menu item (and then no accelerator); a null
+// accelerator none, an empty one an empty key sequence.
+struct EditorRow {
+    int id;
+    const char* name;
+    const char* popup;
+    const char* item;
+    const char* accelerator;
+    bool translateAccelerator;
+    uint16_t menuOrder;
+    uint16_t itemOrder;
+    uint8_t flags;
+    int32_t menuId;
+    int32_t itemId;
+    CreateFunction create;
+};
+
+constexpr uint8_t kSingle = TGP_Information::infoSingleInstance;
+
+// clang-format off
+const EditorRow kEditors[VoiceLibraryAddOn::kEditorCount] = {
+    {1,  "Library",        "&Windows", "Library",    "Ctrl+1", true,  4,    3, kSingle | TGP_Information::infoOpenByDefault, 80,   1111, &VoiceLibraryAddOn::createLibraryWindow},
+    {2,  "Import",         "&Edit",    "Import...",  "Ctrl+I", true,  2,    6, 0,                                          1010, 1106, &VoiceLibraryAddOn::createImportDialog},
+    {3,  "Monitor Dialog", nullptr,    nullptr,      nullptr,  false, 2100, 0, TGP_Information::infoExecute,               -1,   -1,   &VoiceLibraryAddOn::createMonitorTransmission},
+    {4,  "Copy",           "&Edit",    "&Copy",      "Ctrl+C", true,  2,    0, kSingle,                                    1010, 1101, &VoiceLibraryAddOn::copyCommand},
+    {5,  "Paste",          "&Edit",    "&Paste",     "Ctrl+V", true,  2,    1, kSingle,                                    1010, 1102, &VoiceLibraryAddOn::pasteCommand},
+    {6,  "Init Voice",     "&Edit",    "&Initialize","Del",    true,  2,    2, kSingle,                                    1010, 1103, &VoiceLibraryAddOn::initVoiceCommand},
+    {7,  "Monitor",        "&Setup",   "&Monitor",   nullptr,  false, 3,    3, 0,                                          1020, 1110, &VoiceLibraryAddOn::monitorCommand},
+    {8,  "Edit",           "&Edit",    "Edit...",    "Ctrl+E", false, 2,    4, kSingle,                                    1010, 1104, &VoiceLibraryAddOn::editCommand},
+    {9,  "Common",         "&Windows", "Common",     "Ctrl+2", true,  4,    4, kSingle,                                    80,   1112, &VoiceLibraryAddOn::commonCommand},
+    {10, "Store",          "&Edit",    "Store",      "",       false, 2,    5, kSingle | TGP_Information::infoNoLock,      1010, 1105, &VoiceLibraryAddOn::storeCommand},
+    {11, "Compare",        "&Edit",    "Compare",    "Ctrl+Z", false, 2,    7, kSingle,                                    1010, 1107, &VoiceLibraryAddOn::compareCommand},
+};
+// clang-format on
+
+QString translatedInMenus(const char* text)
+{
+    return QApplication::translate("@MacOSX", text);
+}
+
+// An editor whose window this build does not have yet opens nothing; the log says which.
+QWidget* notBuilt(int id)
+{
+    const EditorRow& row = kEditors[id - 1];
+    qCInfo(lcVoiceLibraryShell).noquote()
+        << QStringLiteral("voice library: editor %1 (\"%2\") has no window in this build; "
+                          "nothing opened")
+               .arg(id)
+               .arg(QLatin1String(row.name));
+    return nullptr;
+}
+
+} // namespace
+
+VoiceLibraryAddOn::VoiceLibraryAddOn(IUnknown* outer, const Z_GUID& factoryId,
+                                     bool registerFactory)
+    : TAddOnObject("VoiceLibraryAddOn", outer, factoryId, registerFactory),
+      m_guiThread(std::make_unique<TGuiThreadQueue>())
+{
+}
+
+VoiceLibraryAddOn::~VoiceLibraryAddOn() = default;
+
+void VoiceLibraryAddOn::Destroy_VoiceLibraryAddOn(VoiceLibraryAddOn* addOn)
+{
+    if (addOn)
+        delete addOn;
+}
+
+HRESULT VoiceLibraryAddOn::GP_initialize(IMemAPI* console, IClientServices* services)
+{
+    m_console = console;
+    m_services = services;
+    m_copyTarget = nullptr;
+    m_copyTargetWidget = nullptr;
+    return 0;
+}
+
+int VoiceLibraryAddOn::GP_editorCount(long* err)
+{
+    if (err)
+        *err = 0;
+    return kEditorCount;
+}
+
+TGP_Information* VoiceLibraryAddOn::GP_inforamtion(int id, long* err)
+{
+    if (err)
+        *err = 0;
+    if (id < 1 || id > GP_editorCount(nullptr)) {
+        if (err)
+            *err = kNoSuchEditor;
+        return nullptr;
+    }
+    const EditorRow& row = kEditors[id - 1];
+    auto* info = new TGP_Information;
+    info->flags2 |= TGP_Information::infoKeepAlive;
+    info->module = guid;
+    info->name = new QString(QLatin1String(row.name));
+    if (row.accelerator) {
+        const QString keys = QLatin1String(row.accelerator);
+        info->accelerator = new QKeySequence(
+            row.translateAccelerator ? translatedInMenus(row.accelerator) : keys);
+    }
+    if (row.popup) {
+        info->menuPath = new QString(translatedInMenus(row.popup) + QStringLiteral("[/]")
+                                     + translatedInMenus(row.item));
+    }
+    info->menuOrder = row.menuOrder;
+    info->itemOrder = row.itemOrder;
+    info->flags = row.flags;
+    info->menuId = row.menuId;
+    info->itemId = row.itemId;
+    return info;
+}
+
+QWidget* VoiceLibraryAddOn::GP_create(int id, long* err)
+{
+    IVoiceLibraryWindow* window = libraryWindow();
+    if (!m_console || !m_console->MAPI_workspace(nullptr))
+        return nullptr;
+    if (err)
+        *err = 0;
+    if (id < 1 || id > kEditorCount)
+        return nullptr;
+    return (this->*kEditors[id - 1].create)(window);
+}
+
+IEditorExtensions* VoiceLibraryAddOn::GP_extension(QWidget* window, long* err)
+{
+    if (err)
+        *err = 0;
+    return dynamic_cast<IEditorExtensions*>(window);
+}
+
+HRESULT VoiceLibraryAddOn::GP_uiEvent(unsigned int code)
+{
+    if (code == 0) {
+        QMenu* edit = popup(kEditMenu);
+        if (edit && m_console) {
+            for (int item : {kCopyItem, kPasteItem, kInitializeItem, kEditItem})
+                NS_MenuItems::setItemEnabled(edit, item, false);
+            if (IQuarnVoiceData* data = voiceData())
+                NS_MenuItems::setItemEnabled(edit, kStoreItem, !data->compareMode());
+        }
+    } else if (code == 2) {
+        if (IVoiceLibraryWindow* window = libraryWindow())
+            window->connectFromMenu();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editors and commands
+
+QWidget* VoiceLibraryAddOn::createLibraryWindow(IVoiceLibraryWindow*) { return notBuilt(1); }
+
+QWidget* VoiceLibraryAddOn::createImportDialog(IVoiceLibraryWindow*) { return notBuilt(2); }
+
+QWidget* VoiceLibraryAddOn::createMonitorTransmission(IVoiceLibraryWindow*)
+{
+    return notBuilt(kMonitorTransmission);
+}
+
+QWidget* VoiceLibraryAddOn::copyCommand(IVoiceLibraryWindow*)
+{
+    OnCopy();
+    return nullptr;
+}
+
+QWidget* VoiceLibraryAddOn::pasteCommand(IVoiceLibraryWindow* window)
+{
+    if (window)
+        window->OnPaste();
+    return nullptr;
+}
+
+QWidget* VoiceLibraryAddOn::initVoiceCommand(IVoiceLibraryWindow* window)
+{
+    if (window)
+        window->OnInitVoice();
+    return nullptr;
+}
+
+QWidget* VoiceLibraryAddOn::monitorCommand(IVoiceLibraryWindow* window)
+{
+    IQuarnVoiceData* data = voiceData();
+    if (!window || !data)
+        return nullptr;
+    data->setMonitorMode(!data->monitorMode());
+    if (QWidget* toolBar = window->GetAppToolBar()) {
+        if (auto* button = toolBar->findChild<QToolButton*>(QStringLiteral("MonitorButton")))
+            button->setChecked(data->monitorMode());
+    }
+    return nullptr;
+}
+
+QWidget* VoiceLibraryAddOn::editCommand(IVoiceLibraryWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (ZVoiceItem* item = window->getFirstSelVoiceItem())
+        window->OnOpenVoiceEditor(item->bank(), item->voice());
+    return nullptr;
+}
+
+QWidget* VoiceLibraryAddOn::commonCommand(IVoiceLibraryWindow*)
+{
+    if (m_services) {
+        QWidget* widget = nullptr;
+        m_services->CS_openEditor(VoiceEditModule::guid, 1, &widget, nullptr, true);
+    }
+    return nullptr;
+}
+
+QWidget* VoiceLibraryAddOn::storeCommand(IVoiceLibraryWindow*)
+{
+    OnStore();
+    return nullptr;
+}
+
+QWidget* VoiceLibraryAddOn::compareCommand(IVoiceLibraryWindow*)
+{
+    OnCompare();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services of the library's windows
+
+IVoiceList* VoiceLibraryAddOn::GetCopyTarget() const
+{
+    return m_copyTargetWidget ? m_copyTarget : nullptr;
+}
+
+void VoiceLibraryAddOn::SetCopyTarget(IVoiceList* target)
+{
+    m_guiThread->run([this, target] { setCopyTargetNow(target); });
+}
+
+void VoiceLibraryAddOn::setCopyTargetNow(IVoiceList* target)
+{
+    m_copyTarget = target;
+    m_copyTargetWidget = target ? target->listWidget() : nullptr;
+    QMenu* edit = popup(kEditMenu);
+    if (edit && voiceData())
+        NS_MenuItems::setItemEnabled(edit, kCopyItem, GetCopyTarget() != nullptr);
+}
+
+void VoiceLibraryAddOn::OnCopy()
+{
+    m_guiThread->run([this] {
+        IQuarnVoiceData* data = voiceData();
+        IVoiceList* target = GetCopyTarget();
+        if (data && target)
+            copySelectionToClipboard(*data, *target);
+    });
+}
+
+void VoiceLibraryAddOn::OnStore()
+{
+    m_guiThread->run([this] {
+        if (!m_services)
+            return;
+        QWidget* widget = nullptr;
+        m_services->CS_openEditor(DialogsModule::guid, kStoreDialog, &widget, nullptr, true);
+    });
+}
+
+void VoiceLibraryAddOn::OnCompare()
+{
+    m_guiThread->run([this] {
+        if (IQuarnVoiceData* data = voiceData())
+            data->setCompareMode(!data->compareMode());
+    });
+}
+
+void VoiceLibraryAddOn::SetMonitorVoice(int bank, int voice, void* importFile, bool force)
+{
+    m_guiThread->run([=, this] { setMonitorVoiceNow(bank, voice, importFile, force); });
+}
+
+void VoiceLibraryAddOn::setMonitorVoiceNow(int bank, int voice, void* importFile, bool force)
+{
+    IQuarnVoiceData* data = voiceData();
+    if (!data || !data->setMonitorVoice(bank, voice, importFile, force) || !m_services)
+        return;
+    QWidget* widget = nullptr;
+    m_services->CS_openEditor(guid, kMonitorTransmission, &widget, nullptr, true);
+}
+
+void VoiceLibraryAddOn::GetMonitorVoice(int& bank, int& voice, void*& importFile)
+{
+    if (IQuarnVoiceData* data = voiceData())
+        data->getMonitorVoice(bank, voice, importFile);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IQuarnVoiceData* VoiceLibraryAddOn::voiceData() const
+{
+    return m_console ? dynamic_cast<IQuarnVoiceData*>(m_console->MAPI_qself()) : nullptr;
+}
+
+QMenu* VoiceLibraryAddOn::popup(int menuId) const
+{
+    QMenu* menu = nullptr;
+    if (!m_services || m_services->CS_menuObjectFromID(menuId, &menu) != 0)
+        return nullptr;
+    return menu;
+}
+
+IVoiceLibraryWindow* VoiceLibraryAddOn::libraryWindow() const
+{
+    QWidget* widget = nullptr;
+    if (!m_services || m_services->CS_isEditorOpened(guid, 1, &widget) != 0)
+        return nullptr;
+    return dynamic_cast<IVoiceLibraryWindow*>(widget);
+}

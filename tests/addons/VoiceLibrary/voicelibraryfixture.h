@@ -1,0 +1,92 @@
+#pragma once
+// What the voice library's tests share: the real console with a window that owns bank views
+// (recording the changes the views report), and client services with the application popups
+// whose items the add-on addresses by id.
+
+#include "LibraryDragObjects.h"
+#include "consolerig.h"
+#include "fakeclientservices.h"
+#include "iquarnvoicedata.h"
+#include "menuitems.h"
+
+#include <QAction>
+#include <QMap>
+#include <QMenu>
+#include <QPair>
+
+#include <memory>
+
+// A library window as the bank views see it.
+class TOwnerWindow : public QWidget, public IVoiceListOwner {
+public:
+    explicit TOwnerWindow(IMemAPI* console) : m_console(console) {}
+
+    IMemAPI* memapi() const override { return m_console; }
+    void OnLibraryChanged(int bank, int voice) override { changes.append({bank, voice}); }
+    QWidget* ownerWindow() override { return this; }
+
+    QList<QPair<int, int>> changes;
+
+private:
+    IMemAPI* m_console;
+};
+
+// The real console with a window owning views.
+struct LibraryRig : ConsoleRig {
+    IQuarnVoiceData* data = dynamic_cast<IQuarnVoiceData*>(console->MAPI_qself());
+    TOwnerWindow owner{console};
+
+    // Names the first voices of a bank as given.
+    void nameVoices(int bank, const QStringList& names) const
+    {
+        for (int voice = 0; voice < names.size(); ++voice)
+            data->setVoiceName(short(bank), short(voice), names.at(voice));
+    }
+    // Names every voice of a bank "<prefix><voice>"; a fresh console's voices have no names.
+    void nameBank(int bank, int voices, const QString& prefix = QStringLiteral("V")) const
+    {
+        for (int voice = 0; voice < voices; ++voice)
+            data->setVoiceName(short(bank), short(voice), prefix + QString::number(voice));
+    }
+    QString nameOf(int bank, int voice) const
+    {
+        QString category;
+        return data->voiceNameCategory(short(bank), short(voice), category);
+    }
+};
+
+// Client services with the application's "&Edit", "&Setup" and "&Windows" popups holding the
+// items of the shared menu ids.
+class TMenuServices : public FakeClientServices {
+public:
+    TMenuServices()
+    {
+        addPopup(1010, {1101, 1102, 1103, 1104, 1105, 1106, 1107});
+        addPopup(1020, {1110});
+        addPopup(80, {1111, 1112});
+    }
+
+    HRESULT CS_menuObjectFromID(int menuId, QMenu** out) override
+    {
+        if (!out || !popups.contains(menuId))
+            return static_cast<HRESULT>(0x80000008u);
+        *out = popups.value(menuId).get();
+        return 0;
+    }
+
+    QAction* item(int menuId, int id) const
+    {
+        return NS_MenuItems::itemById(popups.value(menuId).get(), id);
+    }
+
+    QMap<int, std::shared_ptr<QMenu>> popups;
+
+private:
+    void addPopup(int menuId, const QList<int>& ids)
+    {
+        auto popup = std::make_shared<QMenu>();
+        for (const int id : ids)
+            popup->addAction(QString::number(id))->setData(id);
+        popups.insert(menuId, popup);
+    }
+};
