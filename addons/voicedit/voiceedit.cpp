@@ -82,6 +82,8 @@ constexpr const char* kCategoryPictures[] = {
 constexpr const char* kArpeggioLabels[] = {"cHotspotLabelArpeggioBankTypeNormal",
                                            "cHotspotLabelArpeggioBankTypeDrum",
                                            "cHotspotLabelArpeggioBankTypePlugin"};
+constexpr const char* kRoutingDisplays[] = {"routingDisplayNormal", "routingDisplayDrum",
+                                            "routingDisplayPlugin"};
 constexpr const char* kPhraseLabels[] = {"cHotspotLabelAuditionPhraseNormal",
                                          "cHotspotLabelAuditionPhraseDrum",
                                          "cHotspotLabelAuditionPhrasePlugin"};
@@ -308,9 +310,9 @@ QString VoiceEdit::displayText(TMemProxy* control, int value) const
 void VoiceEdit::connectMemAPI()
 {
     IMemAPI* api = memapi();
-    if (!api || !voiceData())
-        return;
     IQuarnVoiceData* data = voiceData();
+    if (!api || !data)
+        return;
     // A console handed over again replaces the notifiers of the one before.
     for (CSimpleNotifier* old : findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
         delete old;
@@ -529,25 +531,24 @@ void VoiceEdit::OnNameEditorTextChangedImpl(CNameEditor* editor, const QString& 
 
 void VoiceEdit::voiceCategoryChangedNormal(int value)
 {
-    fillLabelsFromMemAPI(memapi(), member<CPopup>(QString::fromLatin1(kSubCategorySelectors[0])),
-                         &CPopup::setLabels);
-    if (auto* picture = member<CPixmapSwitcher>(QString::fromLatin1(kCategoryPictures[0])))
-        picture->setCurrentImage(value);
+    showCategory(NormalVoice, value);
 }
 
 void VoiceEdit::voiceCategoryChangedDrum(int value)
 {
-    fillLabelsFromMemAPI(memapi(), member<CPopup>(QString::fromLatin1(kSubCategorySelectors[1])),
-                         &CPopup::setLabels);
-    if (auto* picture = member<CPixmapSwitcher>(QString::fromLatin1(kCategoryPictures[1])))
-        picture->setCurrentImage(value);
+    showCategory(DrumVoice, value);
 }
 
 void VoiceEdit::voiceCategoryChangedPlugin(int value)
 {
-    fillLabelsFromMemAPI(memapi(), member<CPopup>(QString::fromLatin1(kSubCategorySelectors[2])),
+    showCategory(BoardVoice, value);
+}
+
+void VoiceEdit::showCategory(int type, int value)
+{
+    fillLabelsFromMemAPI(memapi(), member<CPopup>(QString::fromLatin1(kSubCategorySelectors[type])),
                          &CPopup::setLabels);
-    if (auto* picture = member<CPixmapSwitcher>(QString::fromLatin1(kCategoryPictures[2])))
+    if (auto* picture = member<CPixmapSwitcher>(QString::fromLatin1(kCategoryPictures[type])))
         picture->setCurrentImage(value);
 }
 
@@ -558,22 +559,29 @@ void VoiceEdit::microTuningScaleChanged(int)
                          &CPopup::setLabels);
 }
 
+CHotspotLabel* VoiceEdit::arpeggioLabel(int type) const
+{
+    return member<CHotspotLabel>(QString::fromLatin1(kArpeggioLabels[type]));
+}
+
+CHotspotLabel* VoiceEdit::phraseLabel(int type) const
+{
+    return member<CHotspotLabel>(QString::fromLatin1(kPhraseLabels[type]));
+}
+
 void VoiceEdit::arpChangedNormal(int)
 {
-    arpChangedImpl(m_arpTypeNotifiers[NormalVoice],
-                   member<CHotspotLabel>(QString::fromLatin1(kArpeggioLabels[NormalVoice])));
+    arpChangedImpl(m_arpTypeNotifiers[NormalVoice], arpeggioLabel(NormalVoice));
 }
 
 void VoiceEdit::arpChangedDrum(int)
 {
-    arpChangedImpl(m_arpTypeNotifiers[DrumVoice],
-                   member<CHotspotLabel>(QString::fromLatin1(kArpeggioLabels[DrumVoice])));
+    arpChangedImpl(m_arpTypeNotifiers[DrumVoice], arpeggioLabel(DrumVoice));
 }
 
 void VoiceEdit::arpChangedPlugin(int)
 {
-    arpChangedImpl(m_arpTypeNotifiers[BoardVoice],
-                   member<CHotspotLabel>(QString::fromLatin1(kArpeggioLabels[BoardVoice])));
+    arpChangedImpl(m_arpTypeNotifiers[BoardVoice], arpeggioLabel(BoardVoice));
 }
 
 void VoiceEdit::arpChangedImpl(CSimpleNotifier* notifier, CHotspotLabel* label)
@@ -593,65 +601,60 @@ void VoiceEdit::arpChangedImpl(CSimpleNotifier* notifier, CHotspotLabel* label)
 // The audition phrase notifiers are never made: these slots stay inactive.
 void VoiceEdit::phraseChangedNormal(int)
 {
-    if (m_phraseNotifiers[NormalVoice])
-        phraseChangedImpl(m_phraseNotifiers[NormalVoice],
-                          member<CHotspotLabel>(QString::fromLatin1(kPhraseLabels[NormalVoice])));
+    phraseChangedImpl(m_phraseNotifiers[NormalVoice], phraseLabel(NormalVoice));
 }
 
 void VoiceEdit::phraseChangedDrum(int)
 {
-    if (m_phraseNotifiers[DrumVoice])
-        phraseChangedImpl(m_phraseNotifiers[DrumVoice],
-                          member<CHotspotLabel>(QString::fromLatin1(kPhraseLabels[DrumVoice])));
+    phraseChangedImpl(m_phraseNotifiers[DrumVoice], phraseLabel(DrumVoice));
 }
 
 void VoiceEdit::phraseChangedPlugin(int)
 {
-    if (m_phraseNotifiers[BoardVoice])
-        phraseChangedImpl(m_phraseNotifiers[BoardVoice],
-                          member<CHotspotLabel>(QString::fromLatin1(kPhraseLabels[BoardVoice])));
+    phraseChangedImpl(m_phraseNotifiers[BoardVoice], phraseLabel(BoardVoice));
 }
 
+// The label shows the display text of the notifier's value, without a prefix.
 void VoiceEdit::phraseChangedImpl(CSimpleNotifier* notifier, CHotspotLabel* label)
 {
-    if (notifier && label)
+    if (memapi() && notifier && label)
         label->setText(displayText(notifier, notifier->getValue()));
 }
 
 // Nothing connects the arpeggio bank slots: they stay inactive.
 void VoiceEdit::OnARPBankChangedNormal(int)
 {
-    phraseChangedImpl(m_arpTypeNotifiers[NormalVoice],
-                      member<CHotspotLabel>(QString::fromLatin1(kArpeggioLabels[NormalVoice])));
+    phraseChangedImpl(m_arpTypeNotifiers[NormalVoice], arpeggioLabel(NormalVoice));
 }
 
 void VoiceEdit::OnARPBankChangedDrum(int)
 {
-    phraseChangedImpl(m_arpTypeNotifiers[DrumVoice],
-                      member<CHotspotLabel>(QString::fromLatin1(kArpeggioLabels[DrumVoice])));
+    phraseChangedImpl(m_arpTypeNotifiers[DrumVoice], arpeggioLabel(DrumVoice));
 }
 
 void VoiceEdit::OnARPBankChangedPlugin(int)
 {
-    phraseChangedImpl(m_arpTypeNotifiers[BoardVoice],
-                      member<CHotspotLabel>(QString::fromLatin1(kArpeggioLabels[BoardVoice])));
+    phraseChangedImpl(m_arpTypeNotifiers[BoardVoice], arpeggioLabel(BoardVoice));
 }
 
 void VoiceEdit::routingSelectNormal_valueChanged(int value)
 {
-    if (auto* display = member<CPixmapSwitcher>(QStringLiteral("routingDisplayNormal")))
-        display->setCurrentImage(value);
+    showRouting(NormalVoice, value);
 }
 
 void VoiceEdit::routingSelectDrum_valueChanged(int value)
 {
-    if (auto* display = member<CPixmapSwitcher>(QStringLiteral("routingDisplayDrum")))
-        display->setCurrentImage(value);
+    showRouting(DrumVoice, value);
 }
 
 void VoiceEdit::routingSelectPlugin_valueChanged(int value)
 {
-    if (auto* display = member<CPixmapSwitcher>(QStringLiteral("routingDisplayPlugin")))
+    showRouting(BoardVoice, value);
+}
+
+void VoiceEdit::showRouting(int type, int value)
+{
+    if (auto* display = member<CPixmapSwitcher>(QString::fromLatin1(kRoutingDisplays[type])))
         display->setCurrentImage(value);
 }
 

@@ -191,6 +191,11 @@ private:
 
     IQuarnVoiceData* voiceData() const;
     CNameEditor* nameEditor(int type) const;
+    CHotspotLabel* arpeggioLabel(int type) const;
+    CHotspotLabel* phraseLabel(int type) const;
+    // The page's sub-category list and category picture for a main category.
+    void showCategory(int type, int value);
+    void showRouting(int type, int value);
     // Sends one note message of the keyboards.
     void sendNote(int status, int note);
     CPopup* boardSelector(BoardList list) const;
