@@ -767,6 +767,9 @@ QList<TException> exceptions()
     };
 }
 
+// The colour of the pages' panel pictures, for a page without one.
+const QColor kPanelColour(28, 30, 36);
+
 QList<TFormRow> makeRows()
 {
     QList<TFormRow> rows;
@@ -783,6 +786,8 @@ QList<TFormRow> makeRows()
         QList<TSetting> frameSettings = {
             property("frameShape", QVariant::fromValue(QFrame::StyledPanel)),
             property("frameShadow", QVariant::fromValue(QFrame::Raised)),
+            // The board page has no picture of its own: it shows the panel's colour.
+            background(kPanelColour), property("autoFillBackground", true),
             backgroundPicture(own.picture)};
         if (page == 0)
             frameSettings.append(foreground(Qt::black));
