@@ -55,6 +55,16 @@ void setPitchAttack(IMemAPI* api, int time)
     api->MAPI_setIndParam(kPitchElement, kAttackLevel, 0, 64, ~0u, IMemAPI::ePostNothing);
 }
 
+// Element channel + 1's note and velocity limits.
+void setLimits(IMemAPI* api, short channel, int lowNote, int highNote, int lowVelocity,
+               int highVelocity)
+{
+    const short params[] = {kNoteLow, kNoteHigh, kVeloLow, kVeloHigh};
+    const int values[] = {lowNote, highNote, lowVelocity, highVelocity};
+    for (int i = 0; i < 4; ++i)
+        api->MAPI_setIndParam(kElement, params[i], channel, values[i], ~0u, IMemAPI::ePostNothing);
+}
+
 CGraphEdit::GraphPoint placed(int x, int y)
 {
     CGraphEdit::GraphPoint point;
@@ -456,8 +466,7 @@ void TestGraphEdit::dragAlongASingleAxisAndReversed()
 {
     ConsoleRig rig;
     IMemAPI* api = rig.api();
-    api->MAPI_setIndParam(kElement, kNoteLow, 0, 36, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kVeloLow, 0, 20, ~0u, IMemAPI::ePostNothing);
+    setLimits(api, 0, 36, 127, 20, 127);
     CNoteVeloLimit graph;
     graph.resize(112, 51);
     api->MAPI_assignServer(&graph, 0);
@@ -580,10 +589,7 @@ void TestGraphEdit::windowAssignmentShowsTheConsoleValues()
     QWidget window;
     auto* graph = new CNoteVeloLimit(&window, "note_vel_limit");
     graph->setGeometry(39, 177, 112, 51);
-    api->MAPI_setIndParam(kElement, kNoteLow, 1, 40, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kNoteHigh, 1, 90, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kVeloLow, 1, 10, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kVeloHigh, 1, 110, ~0u, IMemAPI::ePostNothing);
+    setLimits(api, 1, 40, 90, 10, 110);
     rig.port.messages.clear();
     api->MAPI_assignServer(&window, 1);
     const CGraphEdit::PointList& points = graph->points();
@@ -596,10 +602,7 @@ void TestGraphEdit::draggedCornerIsLabelledWithNoteOctaveAndVelocity()
 {
     ConsoleRig rig;
     IMemAPI* api = rig.api();
-    api->MAPI_setIndParam(kElement, kNoteLow, 0, 60, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kVeloLow, 0, 100, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kNoteHigh, 0, 127, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kVeloHigh, 0, 127, ~0u, IMemAPI::ePostNothing);
+    setLimits(api, 0, 60, 127, 100, 127);
     CNoteVeloLimit graph;
     graph.resize(112, 51);
     api->MAPI_assignServer(&graph, 0);
@@ -617,8 +620,7 @@ void TestGraphEdit::hoveredPointShowsTheDisplayTexts()
 {
     ConsoleRig rig;
     IMemAPI* api = rig.api();
-    api->MAPI_setIndParam(kElement, kNoteLow, 0, 0, ~0u, IMemAPI::ePostNothing);
-    api->MAPI_setIndParam(kElement, kVeloLow, 0, 100, ~0u, IMemAPI::ePostNothing);
+    setLimits(api, 0, 0, 127, 100, 127);
     CNoteVeloLimit graph;
     graph.resize(112, 51);
     api->MAPI_assignServer(&graph, 0);
