@@ -88,7 +88,8 @@ int CGraphEdit::findPoint(int x, int y) const
     int firstHit = -1;
     for (int i = 0; i < int(m_points.size()); ++i) {
         const GraphPoint& point = m_points[size_t(i)];
-        if (std::abs(point.screenX - x) > kHitDistance || std::abs(point.screenY - y) > kHitDistance)
+        if (std::abs(qint64(point.screenX) - x) > kHitDistance ||
+            std::abs(qint64(point.screenY) - y) > kHitDistance)
             continue;
         if (firstHit != -1)
             return i;
@@ -137,7 +138,7 @@ int CGraphEdit::AdjustY(int y) const { return std::max(4, std::min(y, height() -
 void CGraphEdit::UpdatePoints(PointList& points)
 {
     for (GraphPoint& point : points) {
-        point.screenX = point.xValue;
+        point.screenX = graphScale(point.xValue, 1, 1);
         point.screenY = graphScale(height() - qint64(point.yValue), 1, 1);
     }
 }

@@ -147,6 +147,8 @@ void TestGraphEdit::findPoint_data()
     const QList<QPoint> close{{10, 10}, {12, 11}, {11, 12}};
     QTest::newRow("two hit: the second") << close.mid(0, 2) << QPoint(11, 10) << 1;
     QTest::newRow("three hit: still the second") << close << QPoint(11, 11) << 1;
+    QTest::newRow("a point far off the int range's ends")
+        << QList<QPoint>{{INT32_MIN, INT32_MAX}, {10, 10}} << QPoint(10, 10) << 1;
     QTest::newRow("second and third hit") << QList<QPoint>{{50, 50}, {12, 11}, {11, 12}}
                                           << QPoint(11, 11) << 2;
 }
