@@ -72,6 +72,7 @@ inline QPoint at(const CGraphEdit& graph, int index)
 class TLineRecorder : public QPaintDevice {
 public:
     QList<QLine> lines;
+    QList<QRect> rects;
 
     TLineRecorder(int width, int height) : m_engine(this), m_size(width, height) {}
     ~TLineRecorder() override
@@ -123,8 +124,16 @@ private:
             for (int i = 0; i < count; ++i)
                 m_device->lines.append(lines[i]);
         }
-        void drawRects(const QRectF*, int) override {}
-        void drawRects(const QRect*, int) override {}
+        void drawRects(const QRectF* rects, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                m_device->rects.append(rects[i].toRect());
+        }
+        void drawRects(const QRect* rects, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                m_device->rects.append(rects[i]);
+        }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
         void drawPath(const QPainterPath&) override {}
@@ -147,6 +156,18 @@ inline QList<QLine> curveLines(CGraphEdit& graph, CGraphEdit::PointList& points)
         graph.DrawLines(painter, points);
     }
     return recorder.lines;
+}
+
+// The rectangles the note/velocity graph fills for the given points.
+template <class Graph>
+QList<QRect> filledRects(Graph& graph, CGraphEdit::PointList& points)
+{
+    TLineRecorder recorder(graph.width(), graph.height());
+    {
+        QPainter painter(&recorder);
+        graph.FillNoteVelocityContainingRects(painter, points);
+    }
+    return recorder.rects;
 }
 
 } // namespace NS_GraphTests

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void noteVelocitySectors();
     void noteVelocityFills_data();
     void noteVelocityFills();
+    void noteVelocityFilledRects_data();
+    void noteVelocityFilledRects();
 
     void dragWritesWithinTheLimitsAndReachesThePort();
     void dragAlongASingleAxisAndReversed();
@@ -414,6 +416,27 @@ void TestGraphEdit::noteVelocityFills()
     graph.resize(112, 51);
     layOut(graph, {limits[0], 0, 127, limits[1], 1, 127, limits[2], 0, 127, limits[3], 1, 127});
     QCOMPARE(graph.filledSectors(), sectors);
+}
+
+void TestGraphEdit::noteVelocityFilledRects_data()
+{
+    QTest::addColumn<QList<int>>("limits"); // low note, low velocity, high note, high velocity
+    QTest::addColumn<QList<QRect>>("rects");
+    // Corners at (33, 46) and (81, 4): sector 5 is 33 .. 80 by 4 .. 45, filled one pixel in.
+    QTest::newRow("inside") << QList<int>{36, 1, 96, 127} << QList<QRect>{QRect(34, 5, 47, 41)};
+    // Notes 60 and 61 lie at x 52 and 53: the sector is 52 .. 52, too narrow to fill.
+    QTest::newRow("one semitone apart") << QList<int>{60, 1, 61, 127} << QList<QRect>{};
+}
+
+void TestGraphEdit::noteVelocityFilledRects()
+{
+    QFETCH(QList<int>, limits);
+    QFETCH(QList<QRect>, rects);
+    CNoteVeloLimit graph;
+    graph.resize(112, 51);
+    CGraphEdit::PointList points = layOut(
+        graph, {limits[0], 0, 127, limits[1], 1, 127, limits[2], 0, 127, limits[3], 1, 127});
+    QCOMPARE(filledRects(graph, points), rects);
 }
 
 // ---- bound to the console -----------------------------------------------------------------
