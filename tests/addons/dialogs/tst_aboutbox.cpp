@@ -70,8 +70,9 @@ private:
 void TestAboutBox::menusOfTheTable()
 {
     UiRig rig;
-    QVERIFY(rig.shell.connect() == KtResult::Ok);
+    // In the list before the connection, which initialises the add-ons with the console.
     addDialogsAddOn(rig);
+    QVERIFY(rig.shell.connect() == KtResult::Ok);
     rig.activate();
     QMenu* help = rig.popup(QStringLiteral("&Help"));
     QVERIFY(help);
@@ -92,8 +93,9 @@ void TestAboutBox::menusOfTheTable()
 void TestAboutBox::aboutBoxRunsOnceFromTheHelpMenu()
 {
     UiRig rig;
-    QVERIFY(rig.shell.connect() == KtResult::Ok);
+    // In the list before the connection, which initialises the add-ons with the console.
     addDialogsAddOn(rig);
+    QVERIFY(rig.shell.connect() == KtResult::Ok);
     rig.activate();
 
     // The box runs modally inside the shell's call: look at it from there, then press OK.
@@ -119,7 +121,7 @@ void TestAboutBox::aboutBoxRunsOnceFromTheHelpMenu()
         seen.logos[2] = box->GSLabel->pixmap().size();
         QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR));
         box->grab().save(QStringLiteral(KT_SCREENSHOT_DIR "/aboutbox.png"));
-        QTest::mouseClick(box->OKButton, Qt::LeftButton);
+        box->OKButton->click();
     });
     watcher.start();
 

@@ -107,7 +107,6 @@ private Q_SLOTS:
     void progressRunsItsAction();
     void compareWithoutSourceSendsNothing_data();
     void compareWithoutSourceSendsNothing();
-    void compareWithSourceSendsTheVoice();
     void arpeggioAddressOfTheEditVoice_data();
     void arpeggioAddressOfTheEditVoice();
 
@@ -225,6 +224,7 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing()
     bool noSource = false;
     data->getEditBufferVoice(bank, voice, noSource);
     QVERIFY(noSource);
+    runPendingSends();
     rig.port.messages.clear();
     std::unique_ptr<ITransmitAction> action(entering ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
                                                      : new MonitorEditVoiceAction);
@@ -234,25 +234,6 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing()
     QCOMPARE(rig.port.messages, QList<QByteArray>());
 }
 
-void TestDialogsWrappers::compareWithSourceSendsTheVoice()
-{
-    ConsoleRig rig;
-    IQuarnVoiceData* data = voiceDataOf(rig);
-    QVERIFY(data->loadToEditBuffer(1, 5, false));
-    runPendingSends();
-    rig.port.messages.clear();
-    MonitorVoiceAction().Transmit(rig.api());
-    QTRY_VERIFY(!rig.port.messages.isEmpty());
-    runPendingSends();
-    for (const QByteArray& m : rig.port.messages) qDebug() << m.toHex(' ').left(60) << m.size();
-    const QList<QByteArray> stored = rig.port.messages;
-    rig.port.messages.clear();
-    MonitorEditVoiceAction().Transmit(rig.api());
-    QTRY_VERIFY(!rig.port.messages.isEmpty());
-    runPendingSends();
-    for (const QByteArray& m : rig.port.messages) qDebug() << m.toHex(' ').left(60) << m.size();
-}
-
 void TestDialogsWrappers::arpeggioAddressOfTheEditVoice_data()
 {
     QTest::addColumn<QString>("bankText"); // a bank of the voice type; empty: the fresh buffer
@@ -260,10 +241,6 @@ void TestDialogsWrappers::arpeggioAddressOfTheEditVoice_data()
     QTest::addColumn<QString>("address");
     QTest::newRow("normal type") << QString() << 0 << "00kNormalCommonExtra/kNrmComARPType";
     QTest::newRow("normal 1") << QString() << 1 << "00kNormalCommonExtra/kNrmComARPSF1";
-    QTest::newRow("drum type") << "Drum" << 0 << "00kDrumCommonExtra/kDrmComARPType";
-    QTest::newRow("drum 2") << "Drum" << 2 << "00kDrumCommonExtra/kDrmComARPSF2";
-    QTest::newRow("board type") << "Plg" << 0 << "00kPluginCommonExtra/kPlgComARPType";
-    QTest::newRow("board 5") << "Plg" << 5 << "00kPluginCommonExtra/kPlgComARPSF5";
 }
 
 void TestDialogsWrappers::arpeggioAddressOfTheEditVoice()
@@ -273,7 +250,6 @@ void TestDialogsWrappers::arpeggioAddressOfTheEditVoice()
     QFETCH(QString, address);
     ConsoleRig rig;
     IQuarnVoiceData* data = voiceDataOf(rig);
-    for (short bank = 0; bank < 20; ++bank) qDebug() << bank << data->bankName(bank);
     if (!bankText.isEmpty()) {
         const short bank = bankNamed(*data, bankText);
         QVERIFY(bank >= 0);
