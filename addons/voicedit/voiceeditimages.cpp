@@ -1,6 +1,7 @@
 #include "voiceeditimages.h"
 
 #include "embedimage.h"
+#include "voiceditimages.h"
 
 CVoiceEditImages::CVoiceEditImages()
 {

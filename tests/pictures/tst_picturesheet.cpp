@@ -1,6 +1,8 @@
 // A contact sheet of every picture the build draws, saved for people to look at.
 
+#include "dialogsimages.h"
 #include "embedimage.h"
+#include "voiceditimages.h"
 
 #include <QDir>
 #include <QFont>
@@ -20,8 +22,9 @@ struct SheetItem {
 QList<SheetItem> allPictures()
 {
     QList<SheetItem> items;
-    for (const NS_Pictures::TEmbedImage* record = NS_Pictures::voiceditImages(); record->data; ++record) {
-        items.append({QString::fromUtf8(record->name), NS_Pictures::decodeEmbedImage(*record)});
+    for (const auto* table : {NS_Pictures::voiceditImages(), NS_Pictures::dialogsImages()}) {
+        for (const NS_Pictures::TEmbedImage* record = table; record->data; ++record)
+            items.append({QString::fromUtf8(record->name), NS_Pictures::decodeEmbedImage(*record)});
     }
     for (const char* name : {"image_on.png", "image_off.png"})
         items.append({QString::fromLatin1(name), QImage(QStringLiteral(KT_MODULE_DIR "/") + QLatin1String(name))});

@@ -3,6 +3,7 @@
 // screenshot tests that show controls with their real pictures.
 
 #include "embedimage.h"
+#include "voiceditimages.h"
 
 #include <QPixmap>
 

@@ -13,7 +13,7 @@ QImage decodeEmbedImage(const TEmbedImage& record)
     if (words.size() != qsizetype(record.width) * record.height * 4)
         return {};
     return QImage(reinterpret_cast<const uchar*>(words.constData()), record.width, record.height,
-                  QImage::Format_RGB32)
+                  record.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)
         .copy();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Decoding of the embedded image records the picture program writes.
 
-#include "voiceditimages.h"
+#include "embedimagerecord.h"
 
 #include <QImage>
 

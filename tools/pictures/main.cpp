@@ -1,6 +1,8 @@
 // Draws every picture of the table and writes each in the form its taker needs:
-//   <generated>/voiceditimages.h, .cpp   the voice edit add-on's embedded image records
-//   <generated>/voicedit/<name>          the same pictures as PNG files, for people to look at
+//   <generated>/embedimagerecord.h       the embedded image record
+//   <generated>/<table>.h, .cpp          an add-on's embedded image records (voiceditimages,
+//                                        dialogsimages)
+//   <generated>/<folder>/<name>          the same pictures as PNG files, for people to look at
 //   <module folder>/<name>               PNG files that the bundle carries
 // Usage: kt_pictures <generated folder> <module folder>
 // Files whose content is unchanged are left untouched, so that a rerun rebuilds nothing.
@@ -55,13 +57,14 @@ QByteArray pixelWords(const QImage& image)
     return words;
 }
 
-const char* const kHeader = R"(#pragma once
-// Written by tools/pictures from its table of pictures; edit the table, not this file.
+const char* const kRecordHeader = R"(#pragma once
+// Written by tools/pictures; edit the program, not this file.
 
 namespace NS_Pictures {
 
 // One embedded picture. data holds the pixels as qUncompress reads them: a 32-bit big-endian
-// length, then the zlib stream of width x height 32-bit ARGB words, row by row.
+// length, then the zlib stream of width x height 32-bit ARGB words, row by row. alpha: the
+// words carry straight (not premultiplied) alpha; otherwise the pictures are opaque.
 struct TEmbedImage {
     int width;
     int height;
@@ -74,16 +77,37 @@ struct TEmbedImage {
     const char* name;
 };
 
-// The voice edit add-on's pictures in lookup order, ended by a record whose data is null.
-const TEmbedImage* voiceditImages();
-
 } // namespace NS_Pictures
 )";
 
-QByteArray embeddedSource(const QList<QPair<const PictureEntry*, QByteArray>>& records)
+// One add-on's embedded table: the pictures of its consumer, in table order.
+struct EmbeddedTable {
+    Consumer consumer;
+    const char* file;     // <generated>/<file>.h and .cpp
+    const char* function; // NS_Pictures::<function>() answers the records
+    const char* owner;    // whose pictures, for the header's comment
+    const char* pngFolder;
+};
+
+const EmbeddedTable kEmbeddedTables[] = {
+    {Consumer::VoiceEditAddOn, "voiceditimages", "voiceditImages", "voice edit", "voicedit"},
+    {Consumer::DialogsAddOn, "dialogsimages", "dialogsImages", "dialogs", "dialogs"},
+};
+
+QByteArray tableHeader(const EmbeddedTable& table)
 {
-    QByteArray out = "// Written by tools/pictures from its table of pictures; edit the table, not this file.\n"
-                     "#include \"voiceditimages.h\"\n\nnamespace NS_Pictures {\nnamespace {\n\n";
+    return QByteArray("#pragma once\n"
+                      "// Written by tools/pictures from its table of pictures; edit the table, not this file.\n\n"
+                      "#include \"embedimagerecord.h\"\n\nnamespace NS_Pictures {\n\n// The ")
+        + table.owner + " add-on's pictures in lookup order, ended by a record whose data is null.\n"
+        + "const TEmbedImage* " + table.function + "();\n\n} // namespace NS_Pictures\n";
+}
+
+QByteArray embeddedSource(const EmbeddedTable& table,
+                          const QList<QPair<const PictureEntry*, QByteArray>>& records)
+{
+    QByteArray out = QByteArray("// Written by tools/pictures from its table of pictures; edit the table, not this file.\n"
+                                "#include \"") + table.file + ".h\"\n\nnamespace NS_Pictures {\nnamespace {\n\n";
     for (qsizetype i = 0; i < records.size(); ++i) {
         out += "const unsigned char image_" + QByteArray::number(i) + "[] = {";
         const QByteArray& data = records[i].second;
@@ -99,10 +123,10 @@ QByteArray embeddedSource(const QList<QPair<const PictureEntry*, QByteArray>>& r
         const PictureEntry& entry = *records[i].first;
         out += "    {" + QByteArray::number(entry.width) + ", " + QByteArray::number(entry.height) +
                ", 32, image_" + QByteArray::number(i) + ", " + QByteArray::number(records[i].second.size()) +
-               "ul, 0, nullptr, false, \"" + entry.name + "\"},\n";
+               "ul, 0, nullptr, " + (entry.alpha ? "true" : "false") + ", \"" + entry.name + "\"},\n";
     }
     out += "    {0, 0, 0, nullptr, 0ul, 0, nullptr, false, nullptr},\n};\n\n} // namespace\n\n"
-           "const TEmbedImage* voiceditImages() { return kImages; }\n\n} // namespace NS_Pictures\n";
+           "const TEmbedImage* " + QByteArray(table.function) + "() { return kImages; }\n\n} // namespace NS_Pictures\n";
     return out;
 }
 
@@ -120,28 +144,35 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString generated = QString::fromLocal8Bit(argv[1]);
     const QString moduleFolder = QString::fromLocal8Bit(argv[2]);
-    const QString pngFolder = generated + QStringLiteral("/voicedit");
-    if (!QDir().mkpath(pngFolder) || !QDir().mkpath(moduleFolder)) {
+    if (!QDir().mkpath(moduleFolder)) {
         std::fprintf(stderr, "kt_pictures: cannot make the output folders\n");
         return 1;
     }
 
-    bool ok = true;
-    QList<QPair<const PictureEntry*, QByteArray>> records;
-    for (const PictureEntry& entry : pictures()) {
-        const QImage image = drawPicture(entry);
-        const QString name = QString::fromUtf8(entry.name);
-        switch (entry.consumer) {
-        case Consumer::VoiceEditAddOn:
-            records.append({&entry, qCompress(pixelWords(image))});
-            ok = writeIfChanged(pngFolder + QLatin1Char('/') + name, pngBytes(image)) && ok;
-            break;
-        case Consumer::ModuleFolder:
-            ok = writeIfChanged(moduleFolder + QLatin1Char('/') + name, pngBytes(image)) && ok;
-            break;
+    bool ok = writeIfChanged(generated + QStringLiteral("/embedimagerecord.h"), kRecordHeader);
+    for (const EmbeddedTable& table : kEmbeddedTables) {
+        const QString pngFolder = generated + QLatin1Char('/') + QLatin1String(table.pngFolder);
+        if (!QDir().mkpath(pngFolder)) {
+            std::fprintf(stderr, "kt_pictures: cannot make the output folders\n");
+            return 1;
         }
+        QList<QPair<const PictureEntry*, QByteArray>> records;
+        for (const PictureEntry& entry : pictures()) {
+            if (entry.consumer != table.consumer)
+                continue;
+            const QImage image = drawPicture(entry);
+            records.append({&entry, qCompress(pixelWords(image))});
+            ok = writeIfChanged(pngFolder + QLatin1Char('/') + QString::fromUtf8(entry.name),
+                                pngBytes(image)) && ok;
+        }
+        const QString base = generated + QLatin1Char('/') + QLatin1String(table.file);
+        ok = writeIfChanged(base + QStringLiteral(".h"), tableHeader(table)) && ok;
+        ok = writeIfChanged(base + QStringLiteral(".cpp"), embeddedSource(table, records)) && ok;
     }
-    ok = writeIfChanged(generated + QStringLiteral("/voiceditimages.h"), kHeader) && ok;
-    ok = writeIfChanged(generated + QStringLiteral("/voiceditimages.cpp"), embeddedSource(records)) && ok;
+    for (const PictureEntry& entry : pictures()) {
+        if (entry.consumer == Consumer::ModuleFolder)
+            ok = writeIfChanged(moduleFolder + QLatin1Char('/') + QString::fromUtf8(entry.name),
+                                pngBytes(drawPicture(entry))) && ok;
+    }
     return ok ? 0 : 1;
 }

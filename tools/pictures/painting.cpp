@@ -8,9 +8,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include <QtMath>
 
@@ -370,12 +372,195 @@ void drawModuleIcon(QPainter& p, const QRectF& cell, bool lit)
                QStringLiteral("KT5/7"));
 }
 
+
+// Tool bar glyphs, drawn on a 16 x 16 grid (scaled to the picture) in the panel's cyan on a
+// clear background, with a dark outline so that they read on light and dark tool bars alike.
+void drawToolIcon(QPainter& p, const QRectF& cell, const QString& glyph)
+{
+    p.translate(cell.topLeft());
+    p.scale(cell.width() / 16.0, cell.height() / 16.0);
+    const QPen outline(kShadow, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen stroke(kCyan, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const auto strokePath = [&](const QPainterPath& path, const QColor& fill) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(outline);
+        p.drawPath(path);
+        p.setPen(stroke);
+        p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+        p.drawPath(path);
+    };
+    const auto arrow = [](QPainterPath& path, QPointF from, QPointF to) {
+        path.moveTo(from);
+        path.lineTo(to);
+        const QPointF along = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        const QPointF across(-along.y(), along.x());
+        path.moveTo(to - along * 3.5 + across * 3.0);
+        path.lineTo(to);
+        path.lineTo(to - along * 3.5 - across * 3.0);
+    };
+    QPainterPath path;
+    QColor fill;
+    if (glyph == QLatin1String("open") || glyph == QLatin1String("import")) {
+        path.moveTo(1.5, 13.5);
+        path.lineTo(1.5, 3.5);
+        path.lineTo(5.5, 3.5);
+        path.lineTo(7.0, 5.0);
+        path.lineTo(13.0, 5.0);
+        path.lineTo(13.0, 7.5);
+        path.moveTo(1.5, 13.5);
+        path.lineTo(4.0, 7.5);
+        path.lineTo(14.8, 7.5);
+        path.lineTo(12.5, 13.5);
+        path.closeSubpath();
+        fill = kCyanDim;
+        if (glyph == QLatin1String("import")) {
+            strokePath(path, fill);
+            path = QPainterPath();
+            fill = QColor();
+            arrow(path, QPointF(11.5, 0.8), QPointF(8.5, 5.5));
+        }
+    } else if (glyph == QLatin1String("save")) {
+        path.addRoundedRect(QRectF(1.5, 1.5, 12.0, 13.0), 1.5, 1.5);
+        path.addRect(QRectF(4.0, 1.5, 7.0, 4.5));
+        path.addRect(QRectF(4.0, 9.0, 7.0, 5.5));
+        fill = kCyanDim;
+    } else if (glyph == QLatin1String("receive") || glyph == QLatin1String("transmit")) {
+        // The instrument's panel with an arrow into it or out of it.
+        path.addRoundedRect(QRectF(1.5, 10.0, 13.0, 4.5), 1.0, 1.0);
+        fill = kCyanDim;
+        strokePath(path, fill);
+        path = QPainterPath();
+        fill = QColor();
+        if (glyph == QLatin1String("receive"))
+            arrow(path, QPointF(8.0, 1.5), QPointF(8.0, 8.5));
+        else
+            arrow(path, QPointF(8.0, 8.5), QPointF(8.0, 1.5));
+    } else if (glyph == QLatin1String("setup")) {
+        // A MIDI socket: its ring and five pins.
+        path.addEllipse(QPointF(8.0, 8.0), 6.3, 6.3);
+        fill = kCyanDim;
+        strokePath(path, fill);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kFocus);
+        for (const QPointF pin : {QPointF(4.5, 8.5), QPointF(11.5, 8.5), QPointF(5.5, 5.5),
+                                  QPointF(10.5, 5.5), QPointF(8.0, 4.3)})
+            p.drawEllipse(pin, 1.0, 1.0);
+        p.drawRect(QRectF(7.0, 11.3, 2.0, 1.5));
+        return;
+    } else if (glyph == QLatin1String("mixer")) {
+        for (const double x : {3.5, 8.0, 12.5}) {
+            path.moveTo(x, 1.5);
+            path.lineTo(x, 14.5);
+        }
+        strokePath(path, fill);
+        p.setPen(QPen(kShadow, 0.8));
+        p.setBrush(kFocus);
+        p.drawRect(QRectF(2.0, 9.0, 3.0, 2.5));
+        p.drawRect(QRectF(6.5, 4.0, 3.0, 2.5));
+        p.drawRect(QRectF(11.0, 7.0, 3.0, 2.5));
+        return;
+    } else if (glyph == QLatin1String("edit")) {
+        // A knob with its pointer.
+        path.addEllipse(QPointF(8.0, 8.5), 5.8, 5.8);
+        fill = kCyanDim;
+        strokePath(path, fill);
+        path = QPainterPath();
+        fill = QColor();
+        path.moveTo(8.0, 8.5);
+        path.lineTo(11.5, 4.5);
+    } else if (glyph == QLatin1String("store")) {
+        // An arrow into a memory slot.
+        path.addRoundedRect(QRectF(2.5, 9.5, 11.0, 5.0), 1.0, 1.0);
+        path.moveTo(5.0, 12.0);
+        path.lineTo(11.0, 12.0);
+        fill = kCyanDim;
+        strokePath(path, fill);
+        path = QPainterPath();
+        fill = QColor();
+        arrow(path, QPointF(8.0, 0.8), QPointF(8.0, 7.5));
+    } else if (glyph == QLatin1String("compare")) {
+        p.setFont(panelFont(9, true));
+        path.addText(QPointF(0.3, 8.5), p.font(), QStringLiteral("A"));
+        path.addText(QPointF(8.2, 15.0), p.font(), QStringLiteral("B"));
+        path.moveTo(13.5, 1.5);
+        path.lineTo(2.5, 14.5);
+        fill = kCyan;
+    } else if (glyph == QLatin1String("monitor")) {
+        // A loudspeaker with its sound.
+        path.moveTo(1.5, 6.0);
+        path.lineTo(4.5, 6.0);
+        path.lineTo(8.5, 2.5);
+        path.lineTo(8.5, 13.5);
+        path.lineTo(4.5, 10.0);
+        path.lineTo(1.5, 10.0);
+        path.closeSubpath();
+        fill = kCyanDim;
+        strokePath(path, fill);
+        path = QPainterPath();
+        fill = QColor();
+        path.arcMoveTo(QRectF(6.5, 4.5, 7.0, 7.0), 45);
+        path.arcTo(QRectF(6.5, 4.5, 7.0, 7.0), 45, -90);
+        path.arcMoveTo(QRectF(5.0, 2.0, 11.0, 12.0), 50);
+        path.arcTo(QRectF(5.0, 2.0, 11.0, 12.0), 50, -100);
+    } else if (glyph == QLatin1String("library")) {
+        // Three voice banks on a shelf.
+        path.addRect(QRectF(1.5, 2.5, 3.5, 11.0));
+        path.addRect(QRectF(6.0, 2.5, 3.5, 11.0));
+        QTransform lean;
+        lean.translate(12.8, 2.5);
+        lean.rotate(12);
+        path.addPolygon(lean.map(QPolygonF(QRectF(0, 0, 3.0, 11.0))));
+        path.closeSubpath();
+        fill = kCyanDim;
+        strokePath(path, fill);
+        path = QPainterPath();
+        fill = QColor();
+        path.moveTo(0.8, 14.8);
+        path.lineTo(15.2, 14.8);
+    }
+    strokePath(path, fill);
+}
+
+// A rounded badge with one or two lines of text, as technology logos are.
+void drawLogo(QPainter& p, const QRectF& cell, const QString& label)
+{
+    const QRectF badge = cell.adjusted(1.0, 1.0, -1.0, -1.0);
+    QLinearGradient face(badge.topLeft(), badge.bottomLeft());
+    face.setColorAt(0.0, QColor(0, 96, 110));
+    face.setColorAt(1.0, QColor(6, 30, 38));
+    p.setPen(QPen(kCyan, 1.2));
+    p.setBrush(face);
+    p.drawRoundedRect(badge, badge.height() / 3.0, badge.height() / 3.0);
+    const QStringList lines = label.split(QLatin1Char('\n'));
+    const double lineHeight = (badge.height() - 6.0) / lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        p.setFont(panelFont(int(lineHeight) - (i == 0 ? 2 : 4), i == 0));
+        p.setPen(i == 0 ? kFocus : kCyan);
+        p.drawText(QRectF(badge.left(), badge.top() + 3.0 + i * lineHeight, badge.width(), lineHeight),
+                   Qt::AlignCenter, lines[i]);
+    }
+}
+
+// The program icon: the panel with a knob and its value arc, in any size.
+void drawAppIcon(QPainter& p, const QRectF& cell)
+{
+    QLinearGradient panel(cell.topLeft(), cell.bottomLeft());
+    panel.setColorAt(0.0, QColor(44, 48, 58));
+    panel.setColorAt(1.0, QColor(16, 18, 22));
+    p.setPen(QPen(kCyan, cell.width() >= 32 ? 1.5 : 1.0));
+    p.setBrush(panel);
+    const double corner = cell.width() / 6.0;
+    p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), corner, corner);
+    const double inset = cell.width() / 8.0;
+    drawKnob(p, cell.adjusted(inset, inset, -inset, -inset), 0.7);
+}
 } // namespace
 
 QImage drawPicture(const PictureEntry& entry)
 {
-    QImage image(entry.width, entry.height, QImage::Format_RGB32);
-    image.fill(kPanel);
+    QImage image(entry.width, entry.height,
+                 entry.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.fill(entry.alpha ? QColor(Qt::transparent) : kPanel);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -413,10 +598,20 @@ QImage drawPicture(const PictureEntry& entry)
         case Kind::ModuleIcon:
             drawModuleIcon(p, cell, label == QLatin1String("on"));
             break;
+        case Kind::ToolIcon:
+            drawToolIcon(p, cell, label);
+            break;
+        case Kind::Logo:
+            drawLogo(p, cell, label);
+            break;
+        case Kind::AppIcon:
+            drawAppIcon(p, cell);
+            break;
         }
         p.restore();
     }
-    return image;
+    p.end();
+    return entry.alpha ? image.convertToFormat(QImage::Format_ARGB32) : image;
 }
 
 } // namespace NS_Pictures

@@ -1,6 +1,6 @@
 #pragma once
-// Draws one picture of the table: an opaque 32-bit image of the entry's size, its frames
-// stacked from the top.
+// Draws one picture of the table: a 32-bit image of the entry's size, its frames stacked from
+// the top; opaque, or with straight (not premultiplied) alpha for an entry with the alpha flag.
 
 #include "picturetable.h"
 

@@ -16,11 +16,14 @@ enum class Kind {
     Keyboard,   // 88 keys, the geometry the on-screen keyboard hit-tests
     Background, // a page's panel
     ModuleIcon, // the plug-in's icon in the host, lit or dark
+    ToolIcon,   // a tool button's glyph; the label names the glyph
+    Logo,       // a badge with the label's lines
+    AppIcon,    // the editor's program icon
 };
 
-// Where a picture goes: into the voice edit add-on's embedded table, or as a PNG file into the
-// bundle's module folder.
-enum class Consumer { VoiceEditAddOn, ModuleFolder };
+// Where a picture goes: into the voice edit or the dialogs add-on's embedded table, or as a PNG
+// file into the bundle's module folder.
+enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn };
 
 struct PictureEntry {
     const char* name;
@@ -32,6 +35,8 @@ struct PictureEntry {
     const char* label;
     Consumer consumer;
     const char* description;
+    // Drawn on a clear canvas and recorded with its alpha flag set; otherwise opaque panel.
+    bool alpha = false;
 };
 
 // The voice edit add-on's table keeps the order in which the add-on looks its pictures up.
@@ -92,6 +97,45 @@ inline constexpr PictureEntry kPictures[] = {
      "the plug-in's icon, lit"},
     {"image_off.png", 64, 64, 1, Kind::ModuleIcon, "off", Consumer::ModuleFolder,
      "the plug-in's icon, dark"},
+    // The dialogs add-on's table, in its lookup order.
+    {"quarn_knob1states.png", 26, 754, 29, Kind::Knob, "", Consumer::DialogsAddOn,
+     "knobs, turning through their range (carried, not used)"},
+    {"quarn_OFF_QRN.png", 31, 50, 2, Kind::Button, "ON", Consumer::DialogsAddOn,
+     "on/off switch, lit and off (carried, not used)"},
+    {"quarn_Slt.png", 64, 39, 1, Kind::Logo, "SLOT\nBOARD", Consumer::DialogsAddOn,
+     "about box: expansion-board technology logo", true},
+    {"quarn_Slt2.png", 64, 39, 1, Kind::Logo, "PLUG-IN\nREADY", Consumer::DialogsAddOn,
+     "about box: second expansion-board technology logo", true},
+    {"quarn_ToolbarOpen.png", 16, 16, 1, Kind::ToolIcon, "open", Consumer::DialogsAddOn,
+     "tool bar: open a library", true},
+    {"quarn_ToolbarReceiveMulti.png", 16, 16, 1, Kind::ToolIcon, "receive", Consumer::DialogsAddOn,
+     "tool bar: receive a bulk dump", true},
+    {"quarn_ToolbarSave.png", 15, 16, 1, Kind::ToolIcon, "save", Consumer::DialogsAddOn,
+     "tool bar: save the library", true},
+    {"quarn_ToolbarSetup.png", 16, 16, 1, Kind::ToolIcon, "setup", Consumer::DialogsAddOn,
+     "tool bar: MIDI set-up", true},
+    {"quarn_ToolbarTransmitMulti.png", 16, 16, 1, Kind::ToolIcon, "transmit", Consumer::DialogsAddOn,
+     "tool bar: transmit a bulk dump", true},
+    {"quarn_ToolbarMixerIcon.png", 16, 16, 1, Kind::ToolIcon, "mixer", Consumer::DialogsAddOn,
+     "tool bar: part mixer (dormant multi-part tool bar)"},
+    {"quarn_ToolbarEdit.png", 16, 16, 1, Kind::ToolIcon, "edit", Consumer::DialogsAddOn,
+     "tool bar: voice edit window", true},
+    {"quarn_ToolbarStore.png", 16, 16, 1, Kind::ToolIcon, "store", Consumer::DialogsAddOn,
+     "tool bar: store the edit buffer", true},
+    {"quarn_ToolbarCompare.png", 16, 16, 1, Kind::ToolIcon, "compare", Consumer::DialogsAddOn,
+     "tool bar: compare with the stored voice", true},
+    {"quarn_ToolbarMonitor.png", 16, 16, 1, Kind::ToolIcon, "monitor", Consumer::DialogsAddOn,
+     "tool bar: audition (monitor) switch", true},
+    {"quarn_ToolbarLibrary.png", 16, 16, 1, Kind::ToolIcon, "library", Consumer::DialogsAddOn,
+     "tool bar: voice library window", true},
+    {"quarn_ToolbarImport.png", 16, 16, 1, Kind::ToolIcon, "import", Consumer::DialogsAddOn,
+     "tool bar: import voices", true},
+    {"quarn_GSRecall.png", 64, 37, 1, Kind::Logo, "TOTAL\nRECALL", Consumer::DialogsAddOn,
+     "about box: recall feature logo", true},
+    {"quarn_KT5_7_PTE_apri__win16-256_icon.png", 16, 16, 1, Kind::AppIcon, "", Consumer::DialogsAddOn,
+     "the editor's program icon, small (window icon of the about box)"},
+    {"quarn_KT5_7_PTE_apri__win32-256_icon.png", 32, 32, 1, Kind::AppIcon, "", Consumer::DialogsAddOn,
+     "the editor's program icon (about box)"},
 };
 
 inline constexpr std::span<const PictureEntry> pictures() { return kPictures; }

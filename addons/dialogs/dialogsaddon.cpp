@@ -1,0 +1,282 @@
+#include "dialogsaddon.h"
+
+#include "aboutdialog.h"
+#include "dialogsaddonimages.h"
+#include "dialogsextensions.h"
+#include "dial.h"
+#include "imemapi.h"
+#include "iquarnvoicedata.h"
+#include "settingsstore.h"
+#include "utilities.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QMdiArea>
+#include <QSettings>
+#include <QTimer>
+
+#include <new>
+
+// Editors that are not part of this build are reported where the shell reports what it skipped.
+Q_LOGGING_CATEGORY(lcDialogsAddOnShellLog, "kt.shell")
+
+namespace {
+
+constexpr HRESULT kFailure = static_cast<HRESULT>(0x80000008u);
+constexpr int kEditorCount = 50;
+constexpr int kToolbarEditor = 11;
+constexpr int kPresetReceiveEditor = 9;
+constexpr int kPresetReceiveOfferMs = 250;
+
+// Description flags of the table.
+constexpr uint8_t kRunOnce = TGP_Information::infoSingleInstance | TGP_Information::infoExecute;
+constexpr uint8_t kRunOnceAfterSeparator = kRunOnce | TGP_Information::infoSeparatorBefore;
+constexpr uint8_t kToolbar = TGP_Information::infoSingleInstance;
+constexpr uint8_t kFileAction = kRunOnce | TGP_Information::infoNoLock;
+constexpr uint8_t kWindowClose = kRunOnceAfterSeparator | TGP_Information::infoNoLock;
+
+QString menuText(const char* text)
+{
+    return QCoreApplication::translate("@MacOSX", text);
+}
+
+// ---- what GP_create makes
+
+QWidget* openManual(DialogsAddOn&, int, QWidget*)
+{
+    NS_Utilities::ShowHelpDocumentation(
+        QCoreApplication::translate("@default", "KT5/KT7 Multi Part Editor"), nullptr,
+        QCoreApplication::translate("@default", "Manual.pdf"),
+        &NS_Utilities::kPluginBundleIdentifier);
+    return nullptr;
+}
+
+QWidget* makeAboutBox(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<AboutDialog>(&addOn, addOn.clientServices(), parent,
+                                                     "About box");
+}
+
+QWidget* closeHostWindow(DialogsAddOn& addOn, int, QWidget*)
+{
+    if (addOn.clientServices())
+        addOn.clientServices()->CS_closeParent();
+    return nullptr;
+}
+
+QWidget* noEditor(DialogsAddOn&, int, QWidget*) { return nullptr; }
+
+} // namespace
+
+const QList<TDialogsEditor>& DialogsAddOn::editors()
+{
+    // The create column is where each editor's code is wired in. Null: not in this build.
+    // clang-format off
+    static const QList<TDialogsEditor> table = {
+        // ids  name                     menu      item                      accel     menu       item       flags                   create
+        {1, 1, "Manual",                 "&Help",  "&Manual...",             "F1",     100, 1050, 0, 1150,   kRunOnce,               &openManual},
+        {2, 2, "About",                  "&Help",  "&About...",              "",       100, 1050, 1, 1151,   kRunOnceAfterSeparator, &makeAboutBox},
+        {3, 3, "ReceiveVoice",           "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               nullptr},
+        {4, 4, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {5, 5, "Setup",                  "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               nullptr},
+        {6, 6, "TransmitVoice",          "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               nullptr},
+        {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               nullptr},
+        {12, 12, "New",                  "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            nullptr},
+        {13, 13, "Open",                 "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            nullptr},
+        {14, 14, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {15, 15, "Save",                 "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            nullptr},
+        {16, 16, "Close",                nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
+        {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            nullptr},
+        {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
+        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {46, 50, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+    };
+    // clang-format on
+    return table;
+}
+
+const TDialogsEditor* DialogsAddOn::editorOf(int id)
+{
+    for (const TDialogsEditor& editor : editors()) {
+        if (id >= editor.firstId && id <= editor.lastId)
+            return &editor;
+    }
+    return nullptr;
+}
+
+DialogsAddOn::DialogsAddOn(IUnknown* outer, const Z_GUID& factoryId, bool registerFactory)
+    : TAddOnObject("DialogsAddOn", outer, factoryId, registerFactory)
+{
+}
+
+DialogsAddOn::~DialogsAddOn()
+{
+    // An offer still waiting for its moment would reach a deleted add-on.
+    for (const QPointer<QObject>& offer : std::as_const(m_pendingOffers))
+        delete offer.data();
+}
+
+HRESULT DialogsAddOn::GP_initialize(IMemAPI* console, IClientServices* services)
+{
+    qInitImages_kt5_7_pte21_editor_dialogs_addon();
+    m_console = console;
+    m_services = services;
+    const QSettings settings(SettingsStore::kFormat, SettingsStore::kScope,
+                             SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
+    CDial::setVerticalMode(settings.value(SettingsStore::kVerticalDials, 0).toInt() == 1);
+    if (services && console) {
+        services->CS_updatePortInformation();
+        console->MAPI_setPortsFromPreferences();
+    }
+    return 0;
+}
+
+HRESULT DialogsAddOn::GP_uiEvent(unsigned int code)
+{
+    switch (code) {
+    case 0:
+        if (m_services) {
+            QWidget* widget = nullptr;
+            m_services->CS_openEditor(guid, kToolbarEditor, &widget, nullptr, true);
+        }
+        break;
+    case 1: {
+        // The tool bar watches the host window's events; it goes with that window itself.
+        if (!m_console)
+            break;
+        QWidget* toolbar = nullptr;
+        if (m_services)
+            m_services->CS_isEditorOpened(guid, kToolbarEditor, &toolbar);
+        const QMdiArea* workspace = m_console->MAPI_workspace(nullptr);
+        QWidget* host = workspace ? workspace->parentWidget() : nullptr;
+        if (host && toolbar)
+            host->removeEventFilter(toolbar);
+        break;
+    }
+    case 2: {
+        m_pendingOffers.removeAll(QPointer<QObject>());
+        auto* helper = new DialogsAddOnHelper(this);
+        m_pendingOffers.append(helper);
+        QTimer::singleShot(kPresetReceiveOfferMs, helper, SLOT(performAction()));
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int DialogsAddOn::GP_editorCount(long* err)
+{
+    if (err)
+        *err = 0;
+    return kEditorCount;
+}
+
+TGP_Information* DialogsAddOn::GP_inforamtion(int id, long* err)
+{
+    if (err)
+        *err = 0;
+    auto* info = new (std::nothrow) TGP_Information;
+    if (!info) {
+        if (err)
+            *err = kFailure;
+        return nullptr;
+    }
+    info->module = guid;
+    info->flags |= TGP_Information::infoExecute;
+    const TDialogsEditor* editor = editorOf(id);
+    if (!editor)
+        return info;
+    if (editor->menuText) {
+        const QString accel = editor->accel && *editor->accel ? menuText(editor->accel) : QString();
+        info->setMenuEntry(MenuEntry(Menu(menuText(editor->menuText), editor->menuOrder, editor->menuId),
+                                     editor->itemOrder, editor->itemId,
+                                     QString::fromLatin1(editor->name), menuText(editor->itemText),
+                                     accel));
+    } else {
+        if (editor->name)
+            info->name = new QString(QString::fromLatin1(editor->name));
+        if (editor->accel)
+            info->accelerator = new QKeySequence(QString::fromLatin1(editor->accel));
+        info->menuOrder = editor->menuOrder;
+        info->itemOrder = editor->itemOrder;
+    }
+    info->flags = editor->flags;
+    return info;
+}
+
+QWidget* DialogsAddOn::GP_create(int id, long* err)
+{
+    if (err)
+        *err = 0;
+    const TDialogsEditor* editor = editorOf(id);
+    if (!editor)
+        return nullptr;
+    // The tool bar exists at most once.
+    if (id == kToolbarEditor && m_toolbar)
+        return nullptr;
+    if (!editor->create) {
+        qCInfo(lcDialogsAddOnShellLog, "dialogs add-on: editor %d is not part of this build; nothing opened",
+               id);
+        return nullptr;
+    }
+    const QMdiArea* workspace = m_console ? m_console->MAPI_workspace(nullptr) : nullptr;
+    QWidget* made = editor->create(*this, id, workspace ? workspace->parentWidget() : nullptr);
+    if (id == kToolbarEditor)
+        m_toolbar = made;
+    return made;
+}
+
+IEditorExtensions* DialogsAddOn::GP_extension(QWidget* editor, long* err)
+{
+    if (err)
+        *err = 0;
+    return editor ? dynamic_cast<IEditorExtensions*>(editor) : nullptr;
+}
+
+void DialogsAddOn::do_openPRESETRECEIVEDIALOG() const
+{
+    if (!m_services)
+        return;
+    QWidget* widget = nullptr;
+    m_services->CS_openEditor(guid, kPresetReceiveEditor, &widget, nullptr, true);
+}
+
+QString DialogsAddOn::arpeggioAddress(int subFunction) const
+{
+    QObject* document = m_console ? m_console->MAPI_qself() : nullptr;
+    auto* data = document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
+    if (!data)
+        return {};
+    int type = -1;
+    QString typeName;
+    data->getEditVoiceType(type, typeName);
+    static const char* const kTypeAddresses[] = {"00kNormalCommonExtra/kNrmComARPType",
+                                                 "00kDrumCommonExtra/kDrmComARPType",
+                                                 "00kPluginCommonExtra/kPlgComARPType"};
+    static const char* const kSubFunctionAddresses[] = {"00kNormalCommonExtra/kNrmComARPSF%1",
+                                                        "00kDrumCommonExtra/kDrmComARPSF%1",
+                                                        "00kPluginCommonExtra/kPlgComARPSF%1"};
+    if (type < 0 || type > 2)
+        return {};
+    if (subFunction == 0)
+        return QString::fromLatin1(kTypeAddresses[type]);
+    return QString::fromLatin1(kSubFunctionAddresses[type]).arg(subFunction);
+}
+
+void DialogsAddOnHelper::performAction()
+{
+    if (m_addOn)
+        m_addOn->do_openPRESETRECEIVEDIALOG();
+    deleteLater();
+}

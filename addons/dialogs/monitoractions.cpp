@@ -1,0 +1,45 @@
+#include "monitoractions.h"
+
+#include "imemapi.h"
+#include "iquarnvoicedata.h"
+
+#include <optional>
+
+namespace {
+
+struct TSourceVoice {
+    IQuarnVoiceData* data;
+    short bank;
+    short voice;
+};
+
+// The stored voice the edit buffer was loaded from. None without the console's voice data, and
+// none when the edit buffer holds no stored voice: the console then reports bank and voice 0 (or
+// a category index), and sending that would put an unrelated voice into the instrument.
+std::optional<TSourceVoice> sourceVoiceOf(IMemAPI* console)
+{
+    QObject* document = console ? console->MAPI_qself() : nullptr;
+    auto* data = document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
+    if (!data)
+        return std::nullopt;
+    TSourceVoice source{data, 0, 0};
+    bool noSource = true;
+    data->getEditBufferVoice(source.bank, source.voice, noSource);
+    if (noSource)
+        return std::nullopt;
+    return source;
+}
+
+} // namespace
+
+void MonitorVoiceAction::Transmit(IMemAPI* console)
+{
+    if (const auto source = sourceVoiceOf(console))
+        source->data->monitorVoice(source->bank, source->voice);
+}
+
+void MonitorEditVoiceAction::Transmit(IMemAPI* console)
+{
+    if (const auto source = sourceVoiceOf(console))
+        source->data->monitorEditBuffVoice(source->bank, source->voice);
+}

@@ -1,0 +1,266 @@
+// The wrappers that make the add-on's dialog forms editors, over small forms of the same shape
+// as the add-on's, and the monitor actions of compare mode against the console with its
+// recording port: entering and leaving compare mode sends a voice only when the edit buffer has
+// a stored source voice.
+
+#include "appserver.h"
+#include "consolerig.h"
+#include "dialogsaddon.h"
+#include "dialogsextensions.h"
+#include "fakeclientservices.h"
+#include "iquarnvoicedata.h"
+#include "monitoractions.h"
+#include "temporarysettings.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A form as the add-on's forms are made: (parent, name, modal, flags), with its own execute().
+class PlainForm : public CDialogForm {
+public:
+    PlainForm(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+        : CDialogForm(parent, name, modal, flags)
+    {
+    }
+    int executed = 0;
+    void execute() { ++executed; }
+};
+
+class SelectorForm : public PlainForm {
+public:
+    using PlainForm::PlainForm;
+    virtual QString memAddr() { return {}; }
+    virtual bool queryRange() { return false; }
+    virtual QString caption() { return {}; }
+};
+
+class WaveForm : public PlainForm {
+public:
+    using PlainForm::PlainForm;
+    virtual QString memAddr() const { return {}; }
+};
+
+// The progress form's part: transmit() starts the transmission only with a console.
+class ProgressForm : public PlainForm {
+public:
+    using PlainForm::PlainForm;
+    int transmits = 0;
+    virtual void transmit()
+    {
+        ++transmits;
+        if (memapi())
+            startTransmit();
+    }
+    virtual void startTransmit() {}
+};
+
+struct RecordingAction : ITransmitAction {
+    QList<IMemAPI*>* consoles;
+    bool* deleted;
+    RecordingAction(QList<IMemAPI*>* consoles, bool* deleted) : consoles(consoles), deleted(deleted) {}
+    ~RecordingAction() override { *deleted = true; }
+    void Transmit(IMemAPI* console) override { consoles->append(console); }
+};
+
+// A stand-in add-on pointer: the wrappers only hand it back.
+IGenericEditorPluginInterface* const kAddOn = reinterpret_cast<IGenericEditorPluginInterface*>(0x1000);
+
+IQuarnVoiceData* voiceDataOf(ConsoleRig& rig)
+{
+    return dynamic_cast<IQuarnVoiceData*>(rig.console->MAPI_qself());
+}
+
+// Lets the console's send timer run as often as a queued transmission would need it.
+void runPendingSends()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The first library bank whose name contains the text (-1 when none).
+short bankNamed(IQuarnVoiceData& data, const QString& text)
+{
+    for (short bank = 0; bank < 64; ++bank)
+        if (data.bankName(bank).contains(text))
+            return bank;
+    return -1;
+}
+
+} // namespace
+
+class TestDialogsWrappers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CAppServer::Instance();
+        QVERIFY(m_settings.redirect());
+    }
+
+    void wrapperKeepsTheConsole();
+    void wrapperAnswersTheShell();
+    void setupDialogOpensEditorFive();
+    void selectorsAnswerTheirParameter();
+    void progressRunsItsAction();
+    void compareWithoutSourceSendsNothing_data();
+    void compareWithoutSourceSendsNothing();
+    void arpeggioAddressOfTheEditVoice_data();
+    void arpeggioAddressOfTheEditVoice();
+
+private:
+    TemporaryUserSettings m_settings;
+};
+
+void TestDialogsWrappers::wrapperKeepsTheConsole()
+{
+    ConsoleRig rig;
+    DialogsIEditorExtensions<PlainForm> wrapper(kAddOn, nullptr, nullptr, nullptr);
+    QCOMPARE(wrapper.memapi(), nullptr);
+    QCOMPARE(wrapper.EX_postInitialize(rig.api()), HRESULT(0));
+    QCOMPARE(wrapper.memapi(), rig.api());
+    // The form reaches the console through its own declaration.
+    const CDialogForm& form = wrapper;
+    QCOMPARE(form.memapi(), rig.api());
+    QCOMPARE(wrapper.EX_postInitialize(rig.api()), HRESULT(0));
+    QCOMPARE(wrapper.memapi(), rig.api());
+}
+
+void TestDialogsWrappers::wrapperAnswersTheShell()
+{
+    QWidget parent;
+    DialogsIEditorExtensions<PlainForm> wrapper(kAddOn, nullptr, &parent, "named");
+    QCOMPARE(wrapper.objectName(), QStringLiteral("named"));
+    QCOMPARE(wrapper.parentWidget(), &parent);
+    QVERIFY(wrapper.isModal());
+    QCOMPARE(wrapper.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    QVariant state(42);
+    QCOMPARE(wrapper.ppd_save(&state), HRESULT(0));
+    QCOMPARE(state, QVariant(42));
+    QCOMPARE(wrapper.ppd_load(&state), HRESULT(0));
+
+    QCOMPARE(wrapper.EX_module(nullptr), HRESULT(0x80000008u));
+    IGenericEditorPluginInterface* module = nullptr;
+    QCOMPARE(wrapper.EX_module(&module), HRESULT(0));
+    QCOMPARE(module, kAddOn);
+    DialogsIEditorExtensions<PlainForm> orphan(nullptr, nullptr, nullptr, nullptr);
+    QCOMPARE(orphan.EX_module(&module), HRESULT(0x80000008u));
+
+    QCOMPARE(wrapper.EX_execute(), HRESULT(0));
+    QCOMPARE(wrapper.executed, 1);
+}
+
+void TestDialogsWrappers::setupDialogOpensEditorFive()
+{
+    FakeClientServices services;
+    DialogsIEditorExtensions<PlainForm> wrapper(kAddOn, &services, nullptr, nullptr);
+    CDialogForm& form = wrapper;
+    form.setupDialog();
+    QCOMPARE(services.openedIds(), (QList<QPair<QUuid, int>>{{DialogsModule::guid, 5}}));
+    QVERIFY(services.opened.first().show);
+    DialogsIEditorExtensions<PlainForm> alone(kAddOn, nullptr, nullptr, nullptr);
+    static_cast<CDialogForm&>(alone).setupDialog();
+    QCOMPARE(services.opened.size(), 1);
+}
+
+void TestDialogsWrappers::selectorsAnswerTheirParameter()
+{
+    TListSelectExtensions<SelectorForm> phrases(kAddOn, nullptr,
+                                                QStringLiteral("00kDrumAudition/kDrmAudPhraseNumber"),
+                                                true, nullptr, nullptr,
+                                                QStringLiteral("Audition Phrase List"));
+    SelectorForm& selector = phrases;
+    QCOMPARE(selector.memAddr(), QStringLiteral("00kDrumAudition/kDrmAudPhraseNumber"));
+    QVERIFY(selector.queryRange());
+    QCOMPARE(selector.caption(), QStringLiteral("Audition Phrase List"));
+
+    TWaveListExtensions<WaveForm> waves(kAddOn, nullptr,
+                                        QStringLiteral("FEkDrumKey/kDrmKeyWaveNumber"), nullptr, nullptr);
+    const WaveForm& wave = waves;
+    QCOMPARE(wave.memAddr(), QStringLiteral("FEkDrumKey/kDrmKeyWaveNumber"));
+}
+
+void TestDialogsWrappers::progressRunsItsAction()
+{
+    QList<IMemAPI*> consoles;
+    bool deleted = false;
+    ConsoleRig rig;
+    {
+        TTransmitProgressExtensions<ProgressForm> progress(
+            kAddOn, nullptr, new RecordingAction(&consoles, &deleted), nullptr, nullptr);
+        // Without a console the form starts nothing.
+        QCOMPARE(progress.EX_execute(), HRESULT(0));
+        QCOMPARE(progress.transmits, 1);
+        QCOMPARE(progress.executed, 0);
+        QVERIFY(consoles.isEmpty());
+        progress.EX_postInitialize(rig.api());
+        QCOMPARE(progress.EX_execute(), HRESULT(0));
+        QCOMPARE(consoles, (QList<IMemAPI*>{rig.api()}));
+        QVERIFY(!deleted);
+    }
+    QVERIFY(deleted);
+}
+
+void TestDialogsWrappers::compareWithoutSourceSendsNothing_data()
+{
+    QTest::addColumn<bool>("entering"); // entering compare mode, or leaving it
+    QTest::newRow("entering") << true;
+    QTest::newRow("leaving") << false;
+}
+
+// A fresh edit buffer holds no stored voice: the console reports bank 0, voice 0. Neither
+// direction may send that (unrelated) voice to the instrument.
+void TestDialogsWrappers::compareWithoutSourceSendsNothing()
+{
+    QFETCH(bool, entering);
+    ConsoleRig rig;
+    IQuarnVoiceData* data = voiceDataOf(rig);
+    QVERIFY(data);
+    short bank = -1, voice = -1;
+    bool noSource = false;
+    data->getEditBufferVoice(bank, voice, noSource);
+    QVERIFY(noSource);
+    runPendingSends();
+    rig.port.messages.clear();
+    std::unique_ptr<ITransmitAction> action(entering ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
+                                                     : new MonitorEditVoiceAction);
+    action->Transmit(rig.api());
+    action->Transmit(nullptr);
+    runPendingSends();
+    QCOMPARE(rig.port.messages, QList<QByteArray>());
+}
+
+void TestDialogsWrappers::arpeggioAddressOfTheEditVoice_data()
+{
+    QTest::addColumn<QString>("bankText"); // a bank of the voice type; empty: the fresh buffer
+    QTest::addColumn<int>("subFunction");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("normal type") << QString() << 0 << "00kNormalCommonExtra/kNrmComARPType";
+    QTest::newRow("normal 1") << QString() << 1 << "00kNormalCommonExtra/kNrmComARPSF1";
+}
+
+void TestDialogsWrappers::arpeggioAddressOfTheEditVoice()
+{
+    QFETCH(QString, bankText);
+    QFETCH(int, subFunction);
+    QFETCH(QString, address);
+    ConsoleRig rig;
+    IQuarnVoiceData* data = voiceDataOf(rig);
+    if (!bankText.isEmpty()) {
+        const short bank = bankNamed(*data, bankText);
+        QVERIFY(bank >= 0);
+        QVERIFY(data->loadToEditBuffer(bank, 0, false));
+    }
+    DialogsAddOn* addOn = new DialogsAddOn;
+    QCOMPARE(addOn->arpeggioAddress(subFunction), QString());
+    addOn->GP_initialize(rig.api(), nullptr);
+    QCOMPARE(addOn->arpeggioAddress(subFunction), address);
+    addOn->Release();
+}
+
+QTEST_MAIN(TestDialogsWrappers)
+#include "tst_dialogswrappers.moc"
