@@ -57,12 +57,20 @@ public:
     virtual void startTransmit() {}
 };
 
-struct RecordingAction : ITransmitAction {
-    QList<IMemAPI*>* consoles;
-    bool* deleted;
-    RecordingAction(QList<IMemAPI*>* consoles, bool* deleted) : consoles(consoles), deleted(deleted) {}
-    ~RecordingAction() override { *deleted = true; }
-    void Transmit(IMemAPI* console) override { consoles->append(console); }
+// What the action saw, kept outside it: the wrapper deletes the action.
+struct ActionRecord {
+    QList<IMemAPI*> consoles;
+    bool deleted = false;
+};
+
+class RecordingAction final : public ITransmitAction {
+public:
+    explicit RecordingAction(ActionRecord& record) : m_record(record) {}
+    ~RecordingAction() override { m_record.deleted = true; }
+    void Transmit(IMemAPI* console) override { m_record.consoles.append(console); }
+
+private:
+    ActionRecord& m_record;
 };
 
 // A stand-in add-on pointer: the wrappers only hand it back.
@@ -186,23 +194,22 @@ void TestDialogsWrappers::selectorsAnswerTheirParameter()
 
 void TestDialogsWrappers::progressRunsItsAction()
 {
-    QList<IMemAPI*> consoles;
-    bool deleted = false;
+    ActionRecord record;
     ConsoleRig rig;
     {
         TTransmitProgressExtensions<ProgressForm> progress(
-            kAddOn, nullptr, new RecordingAction(&consoles, &deleted), nullptr, nullptr);
+            kAddOn, nullptr, new RecordingAction(record), nullptr, nullptr);
         // Without a console the form starts nothing.
         QCOMPARE(progress.EX_execute(), HRESULT(0));
         QCOMPARE(progress.transmits, 1);
         QCOMPARE(progress.executed, 0);
-        QVERIFY(consoles.isEmpty());
+        QVERIFY(record.consoles.isEmpty());
         progress.EX_postInitialize(rig.api());
         QCOMPARE(progress.EX_execute(), HRESULT(0));
-        QCOMPARE(consoles, (QList<IMemAPI*>{rig.api()}));
-        QVERIFY(!deleted);
+        QCOMPARE(record.consoles, (QList<IMemAPI*>{rig.api()}));
+        QVERIFY(!record.deleted);
     }
-    QVERIFY(deleted);
+    QVERIFY(record.deleted);
 }
 
 void TestDialogsWrappers::compareWithoutSourceSendsNothing_data()
@@ -226,10 +233,14 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing()
     QVERIFY(noSource);
     runPendingSends();
     rig.port.messages.clear();
-    std::unique_ptr<ITransmitAction> action(entering ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
-                                                     : new MonitorEditVoiceAction);
-    action->Transmit(rig.api());
-    action->Transmit(nullptr);
+    const auto transmit = [&rig](ITransmitAction&& action) {
+        action.Transmit(rig.api());
+        action.Transmit(nullptr);
+    };
+    if (entering)
+        transmit(MonitorVoiceAction());
+    else
+        transmit(MonitorEditVoiceAction());
     runPendingSends();
     QCOMPARE(rig.port.messages, QList<QByteArray>());
 }
