@@ -94,12 +94,21 @@ bool press(const char* className, bool down, std::string* out)
 bool grab(unsigned long window, const char* path, std::string* out)
 {
     QPixmap picture;
+    QWidget* frame = visibleWidget([](QWidget* widget) {
+        return widget->isWindow() && widget->findChild<QMdiArea*>();
+    });
     if (window != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
+        // The screen where the editor fills the host's window, as a person sees it: the X
+        // server gives a window's own picture without the parts its children of another depth
+        // draw, so the window is not asked for its picture.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen && frame) {
+            const QPoint corner = frame->mapToGlobal(QPoint(0, 0));
+            picture = screen->grabWindow(0, corner.x(), corner.y(), frame->width(), frame->height());
+        } else if (screen) {
             picture = screen->grabWindow(WId(window));
-    } else if (QWidget* frame = visibleWidget([](QWidget* widget) {
-                   return widget->isWindow() && widget->findChild<QMdiArea*>();
-               })) {
+        }
+    } else if (frame) {
         picture = frame->grab();
     }
     if (picture.isNull()) {
