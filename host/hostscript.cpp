@@ -349,9 +349,14 @@ bool CRun::turn(const ScriptStep& step)
 {
     if (!ensurePage(step))
         return false;
+    // Windows of the saved layout open after the page is shown.
+    const char* name = step.name.c_str();
+    if (!runMainLoopUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit))
+        return fail(step, "no visible control named " + step.name + " within "
+                              + std::to_string(step.limit.count()) + " ms");
     m_log.take();
     std::string report;
-    if (!m_agent->turn(step.name.c_str(), step.amount, &report))
+    if (!m_agent->turn(name, step.amount, &report))
         return fail(step, report);
     say(step, "turn: " + report);
     const auto stored = [](const std::string& line) {
@@ -367,6 +372,15 @@ bool CRun::play(const ScriptStep& step)
 {
     if (!ensurePage(step))
         return false;
+    // The keyboard lives in the voice edit window, which the saved layout may still be opening.
+    if (!runMainLoopUntil(
+            [this] {
+                return m_agent->visibleWidgetOfClass(kKeyboardClass)
+                    || m_agent->visibleWidgetOfClass(kVoiceEditClass);
+            },
+            step.limit))
+        return fail(step, "no voice edit window to play on within "
+                              + std::to_string(step.limit.count()) + " ms");
     m_log.take();
     std::string report;
     if (!m_agent->press(kKeyboardClass, true, &report)) {

@@ -48,11 +48,21 @@ bool visibleWidgetOfClass(const char* className)
     return visibleOfClass(className) != nullptr;
 }
 
-bool turn(const char* objectName, int notches, std::string* out)
+QWidget* visibleNamed(const char* objectName)
 {
-    QWidget* control = visibleWidget([objectName](QWidget* widget) {
+    return visibleWidget([objectName](QWidget* widget) {
         return widget->objectName() == QLatin1String(objectName);
     });
+}
+
+bool visibleWidgetNamed(const char* objectName)
+{
+    return visibleNamed(objectName) != nullptr;
+}
+
+bool turn(const char* objectName, int notches, std::string* out)
+{
+    QWidget* control = visibleNamed(objectName);
     if (!control) {
         *out = std::string("no visible control named ") + objectName;
         return false;
@@ -126,7 +136,7 @@ bool grab(unsigned long window, const char* path, std::string* out)
     return true;
 }
 
-const ScriptAgent s_agent{&visibleWidgetOfClass, &turn, &press, &grab};
+const ScriptAgent s_agent{&visibleWidgetOfClass, &visibleWidgetNamed, &turn, &press, &grab};
 
 } // namespace
 

@@ -13,6 +13,8 @@ namespace KtHost {
 struct ScriptAgent {
     // Whether a visible widget of the class exists.
     bool (*visibleWidgetOfClass)(const char* className);
+    // Whether a visible widget with the object name exists.
+    bool (*visibleWidgetNamed)(const char* objectName);
     // Wheel notches, one event each, at the centre of the visible widget with the object name.
     bool (*turn)(const char* objectName, int notches, std::string* out);
     // Presses (true) or releases the left button in the lower middle of the first visible widget
