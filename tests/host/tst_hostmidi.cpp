@@ -849,12 +849,15 @@ void TestHostMidi::monitorRemovedWhileMessagesTravel()
     });
     for (int round = 0; round < 200; ++round) {
         monitorGone.store(false);
+        const int before = calls.load();
         rig.midi->setMonitor([&](const std::string&) {
             ++calls;
             if (monitorGone.load())
                 ++lateCalls;
         });
-        std::this_thread::yield();
+        // Taken out only once messages reach it, so that removal meets messages on their way.
+        while (calls.load() == before)
+            std::this_thread::yield();
         rig.midi->setMonitor(nullptr);
         monitorGone.store(true);
     }
@@ -862,7 +865,6 @@ void TestHostMidi::monitorRemovedWhileMessagesTravel()
     sender.join();
     deliverer.join();
     QCOMPARE(lateCalls.load(), 0);
-    QVERIFY(calls.load() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestHostMidi)
