@@ -146,6 +146,7 @@ CHostMidi::CHostMidi(std::unique_ptr<CPortBackend> backend) : m_backend(std::mov
         m_backend->setReceiver([this](int32_t port, const uint8_t* bytes, size_t length) {
             receive(port, bytes, length);
         });
+        m_backend->setReport([this](const std::string& line) { tellMonitor(line); });
         m_backend->setPortsChanged([this] {
             std::function<void()> handler;
             {
@@ -223,6 +224,8 @@ HRESULT CHostMidi::HXSendEvents(const tagHXEVENT* events, ULONG count)
             result = kFailure;
             continue;
         }
+        // Shown before the backend takes it, so that what the backend reports follows it.
+        tellMonitor("MIDI out: " + hexOfMessage(message.data(), message.size()));
         bool sent = false;
         {
             std::lock_guard lock(m_backendMutex);
@@ -397,8 +400,39 @@ void CHostMidi::receive(int32_t port, const uint8_t* bytes, size_t length)
     lock.unlock();
     if (usable)
         m_pendingChanged.notify_one();
+    tellMonitor("MIDI in: " + hexOfMessage(bytes, length));
     std::lock_guard statistics(m_statisticsMutex);
     ++(usable ? m_statistics.received : m_statistics.dropped);
+}
+
+void CHostMidi::setMonitor(Monitor monitor)
+{
+    std::lock_guard lock(m_monitorMutex);
+    m_monitor = std::move(monitor);
+}
+
+void CHostMidi::tellMonitor(const std::string& line)
+{
+    std::lock_guard lock(m_monitorMutex);
+    if (m_monitor)
+        m_monitor(line);
+}
+
+std::string hexOfMessage(const uint8_t* bytes, size_t length)
+{
+    // A bulk dump is shown by its head and its length.
+    constexpr size_t kShown = 16;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; bytes && i < length && i < kShown; ++i) {
+        if (i)
+            text.push_back(' ');
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0x0F]);
+    }
+    if (length > kShown)
+        text += " ... (" + std::to_string(length) + " bytes)";
+    return text;
 }
 
 void CHostMidi::setEventFilter(IHXEventFilter* filter)

@@ -49,6 +49,9 @@ private:
     size_t m_cursor = 0;
 };
 
+// A message as the host's report shows it: hex bytes, a long one cut after its head.
+std::string hexOfMessage(const uint8_t* bytes, size_t length);
+
 class CHostMidi final : public IHXAsyncOutput, public IHXPortEnumeration, public IHXPortConnection {
 public:
     // Incoming events waiting for delivery beyond this many are dropped.
@@ -86,6 +89,13 @@ public:
     // answers every later call with a failure.
     void shutdown();
 
+    // Told of every message handed to the backend ("MIDI out: 90 3C 64") and queued from it
+    // ("MIDI in: ..."), and of what the backend reports about them, on the thread that carries
+    // the message. Null stops it; when setMonitor() returns, the previous monitor is not called
+    // any more. The monitor must not call back into this object.
+    using Monitor = std::function<void(const std::string& line)>;
+    void setMonitor(Monitor monitor);
+
     // Counters and the last reason an outgoing event was refused, for the host's report.
     struct Statistics {
         uint64_t sent = 0;          // messages handed to the backend
@@ -109,6 +119,7 @@ private:
     ~CHostMidi();
     void deliveryLoop();
     void refuse(const std::string& reason);
+    void tellMonitor(const std::string& line);
     bool findPort(const Z_GUID& id, PortDirection& direction, int32_t& index) const;
     bool openPort(PortDirection direction, int32_t index);
     void closePort(PortDirection direction, int32_t index);
@@ -143,6 +154,9 @@ private:
 
     std::function<void()> m_portsChanged;
     std::mutex m_portsChangedMutex;
+
+    std::mutex m_monitorMutex;
+    Monitor m_monitor;
 
     mutable std::mutex m_statisticsMutex;
     Statistics m_statistics;

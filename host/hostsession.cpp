@@ -113,8 +113,13 @@ bool CHostSession::run()
         if (connect()) {
             awaitProjectLoad();
             recall();
-            activatePage();
-            keepRunning();
+            if (m_options.script) {
+                if (!m_options.script(*this))
+                    fail("the script failed");
+            } else {
+                activatePage();
+                keepRunning();
+            }
             deactivatePage();
             saveProject();
         }
@@ -277,7 +282,7 @@ bool CHostSession::awaitProjectLoad()
 bool CHostSession::choosePorts()
 {
     // A project the host loaded (or could not load) keeps its own choice.
-    if (m_options.recall.empty() || !m_midi || !m_persistence || m_loadStream
+    if ((m_options.recall.empty() && !m_options.script) || !m_midi || !m_persistence || m_loadStream
         || m_projectUnreadable)
         return true;
     std::string inputName, outputName;
@@ -302,15 +307,16 @@ bool CHostSession::choosePorts()
 
 bool CHostSession::recall()
 {
-    if (m_options.recall.empty())
-        return true;
-    const size_t colon = m_options.recall.find(':');
-    const std::string direction = m_options.recall.substr(0, colon);
-    const std::string feature = colon == std::string::npos ? std::string()
-                                                           : m_options.recall.substr(colon + 1);
+    return m_options.recall.empty() || recall(m_options.recall);
+}
+
+bool CHostSession::recall(const std::string& what)
+{
+    const size_t colon = what.find(':');
+    const std::string direction = what.substr(0, colon);
+    const std::string feature = colon == std::string::npos ? std::string() : what.substr(colon + 1);
     if ((direction != "upload" && direction != "download") || feature.empty())
-        return fail("recall: \"" + m_options.recall
-                    + "\" is not upload:FEATURE or download:FEATURE");
+        return fail("recall: \"" + what + "\" is not upload:FEATURE or download:FEATURE");
     if (!m_connected)
         return fail("recall: the plug-in is not connected");
     void* asked = nullptr;

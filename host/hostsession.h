@@ -60,6 +60,9 @@ public:
         // Asked while the session runs: true ends it early, as a closed window does (the
         // program's interrupt).
         std::function<bool()> stopRequested;
+        // Runs, once connected (and after the recall), in place of showing the page and running
+        // until the window is closed (hostscript.h); false when it failed.
+        std::function<bool(CHostSession&)> script;
     };
     using Printer = std::function<void(const std::string&)>;
 
@@ -79,11 +82,17 @@ public:
     bool awaitProjectLoad();  // the main loop runs until the plug-in has read the project
     bool choosePorts();       // without a project: the backend's only ports, before HXConnect
     bool recall();            // total recall from a host thread, progress and result printed
+    bool recall(const std::string& what);   // the same for "upload:FEATURE" or "download:FEATURE"
     bool activatePage();      // the page made, handed the component, activated and shown
     bool keepRunning();       // the main loop runs until the window is closed, else for the settle time
     bool deactivatePage();    // Deactivate and final release of the page from host threads
     bool saveProject();       // IsDirty, Save from a host thread, the file replaced atomically
     bool finish();            // HXDisconnect, final release from a host thread, unload
+
+    // A line of the session's report.
+    void print(const std::string& line) const { m_print(line); }
+    // Whether the program asked the session to end (an interrupt).
+    bool stopRequestedNow() const { return stopRequested(); }
 
     // Whether a step failed so far; the message of the first failure.
     bool failed() const { return !m_firstError.empty(); }

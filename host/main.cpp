@@ -7,8 +7,26 @@
 //
 //   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim|alsa[:CLIENT:PORT]]
 //              [--recall upload|download:FEATURE] [--script FILE]
+//
+// --script FILE runs a scripted session once the plug-in is connected, one step a line, printing
+// what happened at each ("script line N: ...", and the MIDI at the host's ports indented below):
+//
+//   open voiceedit                 the voice edit window, through the saved window layout
+//   receive editbuffer             the instrument's edit buffer (total recall of "Current")
+//   turn NAME STEPS                wheel notches on the control with that object name; waits
+//                                  for the parameter change to reach the instrument
+//   play key                       a click on the on-screen keyboard; waits for note on and off
+//   screenshot FILE.png            the host's window; relative names go under <build>/screenshots
+//   wait MS                        the main loop runs for MS milliseconds
+//   quit                           ends the session
+//
+// "#" starts a comment; host/hostscript.h has the details. open, turn and play take "within MS"
+// (default 10000); receive is bounded by the console's own recall time-outs. A script that does not quit leaves the window to the person until
+// it is closed. A script with a malformed line is not run: each bad line is named and the program
+// exits with 2; a failed step ends the session and the program exits with 1.
 
 #include "corefoundation.h"
+#include "hostscript.h"
 #include "hostsession.h"
 
 #include <atomic>
@@ -16,11 +34,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kSimulatorModuleName = "libkt5_7_host_simmidi.so";
+constexpr const char* kScriptAgentName = "libkt5_7_host_scriptagent.so";
 
 std::atomic<bool> s_interrupted{false};
 
@@ -80,12 +103,33 @@ std::string defaultBundleFolder()
     return folder + "/KT5_7_PTE.bundle";
 }
 
-// The simulated instrument's library beside the program.
-std::string simulatorModulePath()
+// The program's folder, <build>/bin.
+std::filesystem::path programFolder()
 {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::path(".") : program.parent_path()) / kSimulatorModuleName;
+    return error ? std::filesystem::path(".") : program.parent_path();
+}
+
+// The script's steps; false after naming every malformed line.
+bool readScript(const std::string& file, std::vector<KtHost::ScriptStep>* steps)
+{
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "script %s: cannot be read\n", file.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> errors;
+    *steps = KtHost::parseScript(text.str(), &errors);
+    for (const std::string& error : errors)
+        std::fprintf(stderr, "script %s: %s\n", file.c_str(), error.c_str());
+    if (errors.empty() && steps->empty()) {
+        std::fprintf(stderr, "script %s: holds no step\n", file.c_str());
+        return false;
+    }
+    return errors.empty();
 }
 
 } // namespace
@@ -115,16 +159,27 @@ int main(int argc, char** argv)
     if (options.bundleFolder.empty())
         options.bundleFolder = defaultBundleFolder();
     options.midi = midi;
-    options.simulatorModule = simulatorModulePath();
+    options.simulatorModule = (programFolder() / kSimulatorModuleName).string();
     options.definitionFolder = options.bundleFolder + "/Contents/KPEDITOR/KT5_7";
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     options.stopRequested = [] { return s_interrupted.load(); };
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::unique_ptr<KtHost::CScriptRunner> runner;
+    if (!script.empty()) {
+        std::vector<KtHost::ScriptStep> steps;
+        if (!readScript(script, &steps))
+            return 2;
+        // <build>/bin/kt5_7_host keeps its pictures in <build>/screenshots.
+        runner = std::make_unique<KtHost::CScriptRunner>(
+            std::move(steps), (programFolder() / kScriptAgentName).string(),
+            (programFolder().parent_path() / "screenshots").string());
+        options.script = [&runner](KtHost::CHostSession& session) { return runner->run(session); };
+    }
     std::printf("kt5_7_host: bundle %s\n", options.bundleFolder.c_str());
     if (!script.empty())
-        std::printf("script: %s is not run yet; ignored\n", script.c_str());
+        std::printf("script: %s\n", script.c_str());
 
     KtHost::CHostSession session(options,
                                  [](const std::string& line) { std::printf("%s\n", line.c_str()); });

@@ -46,6 +46,10 @@ public:
     // answers at once, inside send()).
     virtual void setReceiver(Receiver receiver) = 0;
     virtual void setPortsChanged(PortsChanged) {}
+    // What the backend has to tell about the messages it carries (the simulated instrument: what
+    // it did with each), one line each, on the thread that carries the message.
+    using Report = std::function<void(const std::string& line)>;
+    virtual void setReport(Report) {}
 };
 
 // The backend `choice` names ("sim", "alsa" or "alsa:CLIENT:PORT"). The simulator comes from

@@ -39,6 +39,7 @@ public:
     {
         m_backend->setPortsChanged(std::move(handler));
     }
+    void setReport(Report report) override { m_backend->setReport(std::move(report)); }
 
 private:
     void* m_library;

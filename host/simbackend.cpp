@@ -1,5 +1,7 @@
 #include "simbackend.h"
 
+#include "hostmidi.h"
+
 #include <QString>
 
 namespace KtHost {
@@ -68,7 +70,54 @@ bool CSimBackend::send(int32_t port, const uint8_t* bytes, size_t length)
     if (port != kPortIndex || !bytes || length == 0)
         return false;
     m_instrument.Write(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
+    Report report;
+    {
+        std::lock_guard lock(m_mutex);
+        report = m_report;
+    }
+    if (report) {
+        // The record's newest incoming entry is this message (its replies come after it).
+        const QList<SimInstrument::Traffic> record = m_instrument.TrafficRecord();
+        for (qsizetype i = record.size() - 1; i >= 0; --i) {
+            const SimInstrument::Traffic& entry = record.at(i);
+            if (entry.direction != SimInstrument::Direction::In)
+                continue;
+            if (const std::string line = reportLine(entry); !line.empty())
+                report(line);
+            break;
+        }
+    }
     return true;
+}
+
+std::string CSimBackend::reportLine(const SimInstrument::Traffic& entry)
+{
+    const char* what = nullptr;
+    switch (entry.kind) {
+    case SimInstrument::Kind::ParameterChange:
+        what = entry.accepted ? "parameter change stored in its memory" : "parameter change refused";
+        break;
+    case SimInstrument::Kind::BulkRequest:
+        what = entry.accepted ? "bulk request answered from its memory" : "bulk request refused";
+        break;
+    case SimInstrument::Kind::BulkDump:
+        what = entry.accepted ? "bulk dump stored in its memory" : "bulk dump refused";
+        break;
+    case SimInstrument::Kind::IdentityRequest:
+        what = entry.accepted ? "identity request answered" : "identity request refused";
+        break;
+    default:
+        return {};
+    }
+    return std::string("instrument: ") + what + ": "
+        + hexOfMessage(reinterpret_cast<const uint8_t*>(entry.bytes.constData()),
+                       size_t(entry.bytes.size()));
+}
+
+void CSimBackend::setReport(Report report)
+{
+    std::lock_guard lock(m_mutex);
+    m_report = std::move(report);
 }
 
 void CSimBackend::setReceiver(Receiver receiver)

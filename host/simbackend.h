@@ -28,13 +28,18 @@ public:
     void closePort(PortDirection direction, int32_t index) override;
     bool send(int32_t port, const uint8_t* bytes, size_t length) override;
     void setReceiver(Receiver receiver) override;
+    // After each message: "instrument: parameter change stored in its memory" (or bulk request
+    // answered, bulk dump stored, ... refused), from the instrument's record of its traffic.
+    void setReport(Report report) override;
 
 private:
     void reply(const QByteArray& message);
+    static std::string reportLine(const SimInstrument::Traffic& entry);
 
     SimInstrument m_instrument;
     mutable std::mutex m_mutex;
     Receiver m_receiver;
+    Report m_report;
     bool m_inputOpen = false;
 };
 

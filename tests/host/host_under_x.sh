@@ -17,8 +17,8 @@ xdrive="$2"
 build="$3"
 screenshots="$build/screenshots"
 work="$(mktemp -d)"
-xvfb_pid=""
 host_pid=""
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 
 cleanup() {
   if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
@@ -26,10 +26,7 @@ cleanup() {
     sleep 2
     kill -KILL "$host_pid" 2>/dev/null
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,26 +40,11 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths="$1"
-  shift
-  for ((i = 0; i < tenths; ++i)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (tools/setup.sh installs it)"
 done
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+xvfb_start "$work" || fail "$xvfb_error"
 echo "Xvfb on display $DISPLAY"
 
 bundle="$build/tests/KT5_7_PTE_test.bundle"

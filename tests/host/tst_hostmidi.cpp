@@ -150,6 +150,8 @@ private slots:
     void documentAnswersThePortInterfaces();
     void portsChangedReachTheAdvisedSinks();
     void progressHandlerKeepsReports();
+    void monitorSeesBothDirections();
+    void monitorRemovedWhileMessagesTravel();
 };
 
 // ---- host events and bytes
@@ -800,5 +802,71 @@ void TestHostMidi::progressHandlerKeepsReports()
     QCOMPARE(handler->Release(), 0u);
 }
 
+// The scripted session reads what went out and came in from the monitor's lines.
+void TestHostMidi::monitorSeesBothDirections()
+{
+    MidiRig rig;
+    QStringList lines;
+    std::mutex mutex;
+    rig.midi->setMonitor([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        lines.append(QString::fromStdString(line));
+    });
+    QByteArray longSysEx("\x43\x10\x4C\x00\x00\x7E\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\xF7",
+                         19);
+    const tagHXEVENT events[] = {channelEvent(kHXEventNoteOn, 21, 0, QByteArray("\x3C\x64", 2)),
+                                 channelEvent(kHXEventNoteOff, 21, 2, QByteArray("\x3C\x00", 2)),
+                                 sysExEvent(22, longSysEx)};
+    QCOMPARE(rig.midi->HXSendEvents(events, 3), HRESULT(0));
+    rig.backend->incoming(11, QByteArray("\xF0\x43\x00\x7F\xF7", 5));
+    rig.midi->setMonitor(nullptr);
+    QCOMPARE(rig.midi->HXSendEvents(events, 1), HRESULT(0));
+    QCOMPARE(lines, (QStringList{
+                        "MIDI out: 90 3C 64",
+                        "MIDI out: 82 3C 00",
+                        "MIDI out: F0 43 10 4C 00 00 7E 01 02 03 04 05 06 07 08 09 ... (20 bytes)",
+                        "MIDI in: F0 43 00 7F F7",
+                    }));
+}
+
+// The plug-in sends and the backend delivers on their own threads while the host puts its
+// monitor in and takes it out: once setMonitor(nullptr) returns, nothing reaches the old one.
+void TestHostMidi::monitorRemovedWhileMessagesTravel()
+{
+    MidiRig rig;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> monitorGone{false};
+    std::atomic<int> lateCalls{0};
+    std::atomic<int> calls{0};
+    std::thread sender([&] {
+        const tagHXEVENT note = channelEvent(kHXEventNoteOn, 21, 0, QByteArray("\x3C\x64", 2));
+        while (!stop.load())
+            rig.midi->HXSendEvents(&note, 1);
+    });
+    std::thread deliverer([&] {
+        while (!stop.load())
+            rig.backend->incoming(11, QByteArray("\x90\x3C\x64", 3));
+    });
+    for (int round = 0; round < 200; ++round) {
+        monitorGone.store(false);
+        const int before = calls.load();
+        rig.midi->setMonitor([&](const std::string&) {
+            ++calls;
+            if (monitorGone.load())
+                ++lateCalls;
+        });
+        // Taken out only once messages reach it, so that removal meets messages on their way.
+        while (calls.load() == before)
+            std::this_thread::yield();
+        rig.midi->setMonitor(nullptr);
+        monitorGone.store(true);
+    }
+    stop.store(true);
+    sender.join();
+    deliverer.join();
+    QCOMPARE(lateCalls.load(), 0);
+}
+
 QTEST_GUILESS_MAIN(TestHostMidi)
 #include "tst_hostmidi.moc"
+
