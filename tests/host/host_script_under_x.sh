@@ -7,8 +7,7 @@
 #   host_script_under_x.sh HOST BUILD_DIR
 #
 # Checked from what the host prints: the knob's parameter change stored in the instrument's
-# memory, note on (9n) and note off (8n) at the host's MIDI output (none only when the window
-# has no on-screen keyboard, which the host then says), the screenshot, a clean end.
+# memory, note on (9n) and note off (8n) at the host's MIDI output, the screenshot, a clean end.
 # Every wait has a limit; Xvfb and the host are ended on every way out.
 set -u
 
@@ -70,15 +69,11 @@ after="$(sed -n 's/^script line 4: turn: CDial AmpVolumeNormal: value \([0-9]*\)
 grep -q "^  instrument: parameter change stored in its memory: F0 " "$out" \
   || fail "the knob's parameter change did not reach the instrument's memory"
 
-if grep -q "^script line 5: play: no on-screen keyboard (CKeyboard) in the window; no key played$" "$out"; then
-  echo "note: the voice edit window has no on-screen keyboard; no note expected"
-else
-  grep -q "^script line 5: play: pressed at" "$out" || fail "no key was pressed"
-  grep -Eq "^  MIDI out: 9[0-9A-F] [0-7][0-9A-F] ([1-7][0-9A-F]|0[1-9A-F])$" "$out" \
-    || fail "no note on (9n) at the host's MIDI output"
-  grep -Eq "^  MIDI out: (8[0-9A-F] [0-7][0-9A-F] [0-7][0-9A-F]|9[0-9A-F] [0-7][0-9A-F] 00)$" "$out" \
-    || fail "no note off (8n) at the host's MIDI output"
-fi
+grep -q "^script line 5: play: pressed at" "$out" || fail "no key was pressed"
+grep -Eq "^  MIDI out: 9[0-9A-F] [0-7][0-9A-F] 64$" "$out" \
+  || fail "no note on (9n, velocity 100) at the host's MIDI output"
+grep -Eq "^  MIDI out: 8[0-9A-F] [0-7][0-9A-F] 64$" "$out" \
+  || fail "no note off (8n, velocity 100) at the host's MIDI output"
 
 grep -q "^script line 6: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot reported"
 [ -s "$screenshot" ] || fail "no screenshot at $screenshot"
