@@ -3,14 +3,18 @@
 #include "aboutdialog.h"
 #include "dialogsaddonimages.h"
 #include "dialogsextensions.h"
+#include "fileactions.h"
 #include "dial.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "settingsstore.h"
+#include "toolbar.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QSettings>
 #include <QTimer>
@@ -66,6 +70,28 @@ QWidget* closeHostWindow(DialogsAddOn& addOn, int, QWidget*)
 
 QWidget* noEditor(DialogsAddOn&, int, QWidget*) { return nullptr; }
 
+// The add-on keeps the one bar (GP_create refuses a second while it lives).
+QWidget* makeToolbar(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    auto* toolbar = new ToolbarIEditorExtensions(&addOn, addOn.clientServices(),
+                                                 qobject_cast<QMainWindow*>(parent));
+    toolbar->ConnectToConsole(addOn.console());
+    return toolbar;
+}
+
+// A file action runs 50 ms later, after the shell's request has returned; it has no window.
+QWidget* startFileAction(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    static const QHash<int, FileIEditorExtensions::SaveType> types = {
+        {12, FileIEditorExtensions::New},  {13, FileIEditorExtensions::Open},
+        {14, FileIEditorExtensions::Import}, {15, FileIEditorExtensions::Save},
+        {33, FileIEditorExtensions::SaveAs}};
+    auto* action = new FileIEditorExtensions(types.value(id), &addOn, parent);
+    action->EX_postInitialize(addOn.console());
+    QTimer::singleShot(50, action, SLOT(EX_execute()));
+    return nullptr;
+}
+
 } // namespace
 
 const QList<TDialogsEditor>& DialogsAddOn::editors()
@@ -84,14 +110,14 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               nullptr},
-        {12, 12, "New",                  "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            nullptr},
-        {13, 13, "Open",                 "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            nullptr},
-        {14, 14, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {15, 15, "Save",                 "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            nullptr},
+        {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
+        {12, 12, "New",                  "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            startFileAction},
+        {13, 13, "Open",                 "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            startFileAction},
+        {14, 14, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               startFileAction},
+        {15, 15, "Save",                 "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            startFileAction},
         {16, 16, "Close",                nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
         {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            nullptr},
+        {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            startFileAction},
         {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
         {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},

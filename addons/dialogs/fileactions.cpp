@@ -155,8 +155,14 @@ QString FileIEditorExtensions::getSaveFileName()
 
 void FileIEditorExtensions::DoSave(QString& name, bool ask)
 {
-    if (name.isEmpty())
+    const auto cancelled = [this] {
+        emitToConsole("1fileSaveCancelled()", "2fileSaveCancelled()",
+                      [this] { emit fileSaveCancelled(); });
+    };
+    if (name.isEmpty()) {
+        cancelled();
         return;
+    }
     // Only a file is overwritten; saving over a folder fails in the console with its message.
     const QFileInfo file(name);
     if (ask && file.exists() && !file.isDir()) {
@@ -164,8 +170,10 @@ void FileIEditorExtensions::DoSave(QString& name, bool ask)
             QMessageBox::Warning, qobject_cast<QWidget*>(parent()), translated("KT5/KT7 Editor"),
             translated("Overwrite \n'%1'?").arg(name), QMessageBox::Yes | QMessageBox::No,
             QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes) {
+            cancelled();
             return;
+        }
     }
     emitToConsole("1fileSave(const QString&)", "2fileSave(const QString&)",
                   [this, &name] { emit fileSave(name); });

@@ -48,6 +48,9 @@ Q_SIGNALS:
     void fileNew();
     void fileOpen(const QString& name, const bool import);
     void fileSave(const QString& name);
+    // A save that did not happen (dialog cancelled, overwrite refused): the console drops what
+    // its save prompt left pending.
+    void fileSaveCancelled();
 
 protected:
     void ExecOpen();

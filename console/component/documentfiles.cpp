@@ -194,17 +194,16 @@ bool QuarnIMemAPIQObject::promptSaveChanges(TODO_ITEM item)
     IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
     if (answer != QMessageBox::Yes || !services)
         return false;
-    // The Save action runs inside CS_openEditor: a save it makes runs the pending action through
-    // fileSave. When CS_openEditor comes back the action has run or the dialog was cancelled;
-    // either way nothing may stay pending for a later, unrelated save.
-    QPointer<QuarnIMemAPIQObject> self(this);
+    // The Save action runs after this request has returned: a save it makes runs the pending
+    // action through fileSave; a cancelled one drops it through fileSaveCancelled, so nothing
+    // stays pending for a later, unrelated save.
     m_pendingFileAction = item;
     QWidget* window = nullptr;
     services->CS_openEditor(DialogsModule::guid, kSaveAction, &window, nullptr, true);
-    if (self)
-        m_pendingFileAction = kNothing;
     return false;
 }
+
+void QuarnIMemAPIQObject::fileSaveCancelled() { m_pendingFileAction = kNothing; }
 
 void QuarnIMemAPIQObject::fileNew()
 {

@@ -187,6 +187,9 @@ public Q_SLOTS:
     void fileOpen(const QString& name, const bool flag);
     void fileSave(const QString& name);
     void fileNew();
+    // The Save action that the save prompt opened saved nothing (its dialog was cancelled): the
+    // New or Open the prompt left pending is dropped, so no later save runs it.
+    void fileSaveCancelled();
     // --- remote control (inert: remote-control mode is never on) ---
     void internalOpenGuiWindow(int a, int b, int c);
     void internalRemoteControlFocus(int element, int channel, int param);

@@ -16,6 +16,8 @@
 #include "temporarysettings.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QPointer>
 #include <QtTest>
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void descriptions();
     void createById_data();
     void createById();
+    void toolbarExistsOnce();
     void aboutBoxWrapper();
     void closeAsksForTheHostWindow();
     void extensionOfWidgets();
@@ -238,9 +241,11 @@ void TestDialogsAddOn::createById_data()
     // Actions and ids without an editor answer null quietly.
     for (int id : {0, 35, 51, -1, 16})
         QTest::addRow("%d quiet", id) << id << false;
-    // The dialogs and actions that come later, the tool bar and the file actions.
-    for (int id : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 32, 33, 34, 36, 37, 38, 39,
-                   41, 42, 45, 46, 47, 50})
+    // The file actions run later and have no window.
+    for (int id : {12, 13, 14, 15, 33})
+        QTest::addRow("%d file action", id) << id << false;
+    // The dialogs that come later.
+    for (int id : {3, 4, 5, 6, 7, 8, 9, 10, 17, 32, 34, 36, 37, 38, 39, 41, 42, 45, 46, 47, 50})
         QTest::addRow("%d logged", id) << id << true;
 }
 
@@ -259,6 +264,26 @@ void TestDialogsAddOn::createById()
     long err = -1;
     QCOMPARE(addOn->GP_create(id, &err), nullptr);
     QCOMPARE(err, 0L);
+}
+
+// The bar sits on the main window around the workspace; a second one is refused while the
+// first lives, and a new one can be made after it has gone.
+void TestDialogsAddOn::toolbarExistsOnce()
+{
+    AddOnRef addOn;
+    FakeClientServices services;
+    WorkspaceMemAPI console;
+    addOn->GP_initialize(&console, &services);
+    long err = -1;
+    QPointer<QWidget> bar = addOn->GP_create(11, &err);
+    QCOMPARE(err, 0L);
+    QVERIFY(qobject_cast<QToolBar*>(bar.data()));
+    QCOMPARE(bar->parentWidget(), &console.host);
+    QCOMPARE(addOn->toolbar(), bar.data());
+    QCOMPARE(addOn->GP_create(11, nullptr), nullptr);
+    delete bar.data();
+    std::unique_ptr<QWidget> again(addOn->GP_create(11, nullptr));
+    QVERIFY(qobject_cast<QToolBar*>(again.get()));
 }
 
 void TestDialogsAddOn::aboutBoxWrapper()

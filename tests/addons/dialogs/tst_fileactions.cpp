@@ -4,6 +4,7 @@
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "dialogsaddon.h"
 #include "fakeclientservices.h"
 #include "fakedialogs.h"
 #include "fileactions.h"
@@ -172,6 +173,9 @@ private Q_SLOTS:
     void withoutConsoleOnlyGoesAway_data();
     void withoutConsoleOnlyGoesAway();
     void moduleIsTheAddOn();
+    void addOnRunsTheActionAfterItsRequest();
+    void promptedSaveThenNewOrNothing_data();
+    void promptedSaveThenNewOrNothing();
 };
 
 void TestFileActions::newStartsAnEmptyLibrary()
@@ -462,4 +466,60 @@ void TestFileActions::moduleIsTheAddOn()
 }
 
 QTEST_MAIN(TestFileActions)
+// The add-on's Open answers the shell's request with no window at once; the file dialog comes
+// after the request has returned.
+void TestFileActions::addOnRunsTheActionAfterItsRequest()
+{
+    ActionRig r;
+    auto* addOn = new DialogsAddOn;
+    addOn->GP_initialize(r.rig.api(), &r.services);
+    long err = -1;
+    QCOMPARE(addOn->GP_create(13, &err), nullptr);
+    QCOMPARE(err, 0L);
+    QVERIFY(r.dialogs.fileDialogs.isEmpty());
+    QTRY_COMPARE(r.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(r.doc->getCurrentFileName(), QString());
+    addOn->GP_terminate();
+    addOn->Release();
+}
+
+void TestFileActions::promptedSaveThenNewOrNothing_data()
+{
+    QTest::addColumn<bool>("named");    // the Save As dialog gives a name (else cancelled)
+    QTest::addColumn<bool>("overwrite"); // the name is an existing file and Yes overwrites it
+    QTest::addColumn<bool>("newRuns");
+    QTest::newRow("saved") << true << false << true;
+    QTest::newRow("dialog cancelled") << false << false << false;
+    QTest::newRow("overwrite refused") << true << true << false;
+}
+
+// The console's "save the modified library?" Yes opens the Save action, which runs later: its
+// save runs the New that was asked for; a save that does not happen leaves nothing pending.
+void TestFileActions::promptedSaveThenNewOrNothing()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, newRuns);
+    ActionRig r;
+    const QString file = r.path(QStringLiteral("prompted.vxa"));
+    if (overwrite) {
+        r.saveLibrary(file);
+        r.doc->setCurrentFileName(QString());
+    }
+    r.doc->setVoiceLibraryDirty(true);
+    QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
+    r.dialogs.answers << QMessageBox::Yes;
+    r.doc->fileNew();
+    QCOMPARE(newDoc.size(), 0);
+    QCOMPARE(r.doc->pendingFileAction(), QuarnIMemAPIQObject::kNewDocument);
+    if (named)
+        r.dialogs.fileNames = {file};
+    if (overwrite)
+        r.dialogs.answers << QMessageBox::No;
+    r.run(Type::Save);
+    QCOMPARE(newDoc.size(), newRuns ? 1 : 0);
+    QCOMPARE(r.doc->pendingFileAction(), QuarnIMemAPIQObject::kNothing);
+    QCOMPARE(r.doc->isVoiceLibraryDirty(), !newRuns);
+}
+
 #include "tst_fileactions.moc"

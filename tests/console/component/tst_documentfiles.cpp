@@ -159,6 +159,7 @@ private Q_SLOTS:
     void save_data();
     void save();
     void failedSaveRunsThePendingActionWhichPromptsAgain();
+    void deferredSaveRunsThePendingNew();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -412,7 +413,12 @@ void TestDocumentFiles::savePromptBeforeNewAndOpen()
     const Opened saveAction {{DialogsModule::guid, kSaveAction}};
     QCOMPARE(r.services.openedIds(), answer == QMessageBox::Yes ? saveAction : Opened());
     QCOMPARE(QFileInfo::exists(saved), saveRuns);
-    QCOMPARE(r.doc->pendingFileAction(), QuarnIMemAPIQObject::kNothing);
+    // The Save action runs after the request: until it saves or is cancelled the New or Open
+    // waits for it.
+    const QuarnIMemAPIQObject::TODO_ITEM waiting =
+        open ? QuarnIMemAPIQObject::kOpenFile : QuarnIMemAPIQObject::kNewDocument;
+    QCOMPARE(r.doc->pendingFileAction(),
+             answer == QMessageBox::Yes && !saveRuns ? waiting : QuarnIMemAPIQObject::kNothing);
     // Once, also when the save ran it.
     QCOMPARE(open ? openedSignal.size() : newDoc.size(), done ? 1 : 0);
     QCOMPARE(r.doc->isVoiceLibraryDirty(), !done);
@@ -428,6 +434,24 @@ void TestDocumentFiles::savePromptBeforeNewAndOpen()
     }
 }
 
+// The Save action runs after the prompt's request has returned; its save still runs the New.
+void TestDocumentFiles::deferredSaveRunsThePendingNew()
+{
+    DocRig r;
+    r.front.SetVoiceName(3, 0, QStringLiteral("EDITED"));
+    r.doc->setVoiceLibraryDirty(true);
+    r.dialogs.answers << QMessageBox::Yes;
+    QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
+    r.doc->fileNew();
+    QCOMPARE(newDoc.size(), 0);
+    const QString saved = r.path(QStringLiteral("saved.vxa"));
+    r.doc->fileSave(saved);
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(newDoc.size(), 1);
+    QVERIFY(!r.doc->isVoiceLibraryDirty());
+    QCOMPARE(r.doc->pendingFileAction(), QuarnIMemAPIQObject::kNothing);
+}
+
 // A Yes whose Save dialog was cancelled leaves no New behind for the next save.
 void TestDocumentFiles::cancelledSaveLeavesNothingForALaterSave()
 {
@@ -438,6 +462,8 @@ void TestDocumentFiles::cancelledSaveLeavesNothingForALaterSave()
     QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
     r.doc->fileNew();
     QCOMPARE(r.services.opened.size(), 1);
+    r.doc->fileSaveCancelled();
+    QCOMPARE(r.doc->pendingFileAction(), QuarnIMemAPIQObject::kNothing);
 
     const QString later = r.path(QStringLiteral("later.vxa"));
     r.doc->fileSave(later);
