@@ -33,4 +33,28 @@ QPixmap controlLook(const QPixmap& frame, bool enabled, bool focused, const QCol
     return frame;
 }
 
+QFont fittedFont(QFont font, const QString& text, int width)
+{
+    constexpr int kSmallestPixels = 7;
+    if (QFontMetrics(font).horizontalAdvance(text) <= width)
+        return font;
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    while (pixels > kSmallestPixels) {
+        font.setPixelSize(--pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            break;
+    }
+    return font;
+}
+
+void drawFittedText(QPainter& painter, const QRect& box, int alignment, const QString& text)
+{
+    const int width = box.width() - 2;
+    const QFont font = fittedFont(painter.font(), text, width);
+    painter.save();
+    painter.setFont(font);
+    painter.drawText(box, alignment, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    painter.restore();
+}
+
 } // namespace NS_Utilities

@@ -4,6 +4,7 @@
 // strip, grey when disabled, tinted when focused).
 
 #include <QColor>
+#include <QPainter>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -39,6 +40,12 @@ QPixmap stripFrame(const QPixmap& strip, int frames, int columns, int column, in
 // How a control shows its current frame: grey when disabled; tinted with the focus colour when
 // it has keyboard focus and the colour is valid (black draws a dark frame instead); else as is.
 QPixmap controlLook(const QPixmap& frame, bool enabled, bool focused, const QColor& focusColor);
+
+// A value text in a box too narrow for it, as a panel shows it: the font shrinks (down to a few
+// pixels) until the text fits the width, and what still does not fit is elided, not cut at both
+// edges.
+QFont fittedFont(QFont font, const QString& text, int width);
+void drawFittedText(QPainter& painter, const QRect& box, int alignment, const QString& text);
 
 } // namespace NS_Utilities
 

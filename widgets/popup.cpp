@@ -1,5 +1,6 @@
 #include "popup.h"
 
+#include "controlutilities.h"
 #include "popupitem.h"
 #include "popupsupport.h"
 
@@ -299,7 +300,7 @@ void CPopup::repaintScreenPrimitive(QPainter& painter)
     if (!isEnabled() && !m_greyOnDisable)
         return;
     painter.setPen(QPen(text, 0));
-    painter.drawText(rect(), m_alignment, m_buttonText);
+    NS_Utilities::drawFittedText(painter, rect(), m_alignment, m_buttonText);
     if (hasFocus() && m_enableFocusRect)
         NS_PopupSupport::drawFocusFrame(painter, this);
 }

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void rootObjectOfClassFindsTheEditorWindow();
     void valueTipSitsUnderTheControlAndFitsItsText();
     void bufferedLookRendersOncePerBurstAndOnStateChanges();
+    void fittedFontShrinksOnlyWhatDoesNotFit();
 };
 
 void TestControlUtilities::stripFrameRect_data()
@@ -216,6 +217,23 @@ void TestControlUtilities::bufferedLookRendersOncePerBurstAndOnStateChanges()
     // The paint event shows the pixmap.
     swatch.setEnabled(true);
     QCOMPARE(pixelAt(swatch.grab(), 3, 3), QColor(Qt::red));
+}
+
+// A value that fits keeps the control's font; a long one gets a smaller font that fits, but no
+// smaller than can be read (the rest is elided when drawn).
+void TestControlUtilities::fittedFontShrinksOnlyWhatDoesNotFit()
+{
+    QFont font;
+    font.setPixelSize(12);
+    QCOMPARE(NS_Utilities::fittedFont(font, QStringLiteral("Off"), 60), font);
+    const QFont smaller = NS_Utilities::fittedFont(font, QStringLiteral("Full Time"), 31);
+    QVERIFY(smaller.pixelSize() < 12);
+    QVERIFY(smaller.pixelSize() >= 7);
+    QVERIFY(QFontMetrics(smaller).horizontalAdvance(QStringLiteral("Full Time")) <= 31
+            || smaller.pixelSize() == 7);
+    QCOMPARE(NS_Utilities::fittedFont(font, QStringLiteral("A text far too long for the box"), 10)
+                 .pixelSize(),
+             7);
 }
 
 QTEST_MAIN(TestControlUtilities)
