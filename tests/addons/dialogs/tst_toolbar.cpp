@@ -9,6 +9,7 @@
 #include "fileactions.h"
 #include "moduleguids.h"
 #include "quarnimemapiqobject.h"
+#include "dialogsaddonimages.h"
 #include "toolbar.h"
 
 #include <QAction>
@@ -355,6 +356,9 @@ void TestToolbar::moduleIsTheAddOn()
 
 void TestToolbar::screenshot()
 {
+    // The buttons take their pictures from the add-on's registry, as in the add-on library.
+    qInitImages_kt5_7_pte21_editor_dialogs_addon();
+    const auto removeImages = qScopeGuard([] { qCleanupImages_kt5_7_pte21_editor_dialogs_addon(); });
     BarRig r;
     r.window.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     r.window.setCentralWidget(new QWidget);
