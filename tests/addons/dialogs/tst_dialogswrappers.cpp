@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -73,6 +74,11 @@ private:
     ActionRecord& m_record;
 };
 
+// User banks of each voice type in the installed bank list.
+constexpr short kNormalUser = 0;
+constexpr short kDrumUser = 2;
+constexpr short kBoardUser = 3;
+
 // A stand-in add-on pointer: the wrappers only hand it back.
 IGenericEditorPluginInterface* const kAddOn = reinterpret_cast<IGenericEditorPluginInterface*>(0x1000);
 
@@ -86,15 +92,6 @@ void runPendingSends()
 {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-}
-
-// The first library bank whose name contains the text (-1 when none).
-short bankNamed(IQuarnVoiceData& data, const QString& text)
-{
-    for (short bank = 0; bank < 64; ++bank)
-        if (data.bankName(bank).contains(text))
-            return bank;
-    return -1;
 }
 
 } // namespace
@@ -113,6 +110,8 @@ private Q_SLOTS:
     void setupDialogOpensEditorFive();
     void selectorsAnswerTheirParameter();
     void progressRunsItsAction();
+    void compareSendsTheSourceVoice_data();
+    void compareSendsTheSourceVoice();
     void compareWithoutSourceSendsNothing_data();
     void compareWithoutSourceSendsNothing();
     void arpeggioAddressOfTheEditVoice_data();
@@ -212,6 +211,40 @@ void TestDialogsWrappers::progressRunsItsAction()
     QVERIFY(record.deleted);
 }
 
+void TestDialogsWrappers::compareSendsTheSourceVoice_data()
+{
+    QTest::addColumn<bool>("entering"); // entering compare mode (the stored voice), or leaving it
+    QTest::newRow("entering") << true;
+    QTest::newRow("leaving") << false;
+}
+
+// With the edit buffer loaded from a stored voice, starting compare sends that stored voice and
+// leaving it sends the edit buffer: a whole voice goes out either way, named as the source.
+void TestDialogsWrappers::compareSendsTheSourceVoice()
+{
+    QFETCH(bool, entering);
+    ConsoleRig rig;
+    FakeClientServices services;
+    rig.api()->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
+    IQuarnVoiceData* data = voiceDataOf(rig);
+    QVERIFY(data);
+    data->setVoiceName(kNormalUser, 5, QStringLiteral("Source 6"));
+    QVERIFY(data->loadToEditBuffer(kNormalUser, 5, false));
+    runPendingSends();
+    rig.port.messages.clear();
+    if (entering)
+        MonitorVoiceAction().Transmit(rig.api());
+    else
+        MonitorEditVoiceAction().Transmit(rig.api());
+    runPendingSends();
+    const QByteArray sent = rig.port.messages.join();
+    QVERIFY(!sent.isEmpty());
+    QVERIFY(sent.contains(QByteArrayLiteral("Source 6  ")));
+    // The common block opens the voice: its header carries the edit buffer's address.
+    QVERIFY(rig.port.messages.size() > 1);
+    QVERIFY(rig.port.messages.at(1).startsWith(QByteArray::fromHex("f043007f0000524070")));
+}
+
 void TestDialogsWrappers::compareWithoutSourceSendsNothing_data()
 {
     QTest::addColumn<bool>("entering"); // entering compare mode, or leaving it
@@ -247,25 +280,28 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing()
 
 void TestDialogsWrappers::arpeggioAddressOfTheEditVoice_data()
 {
-    QTest::addColumn<QString>("bankText"); // a bank of the voice type; empty: the fresh buffer
+    QTest::addColumn<int>("bank"); // a user bank of the voice type; -1: the fresh buffer
     QTest::addColumn<int>("subFunction");
     QTest::addColumn<QString>("address");
-    QTest::newRow("normal type") << QString() << 0 << "00kNormalCommonExtra/kNrmComARPType";
-    QTest::newRow("normal 1") << QString() << 1 << "00kNormalCommonExtra/kNrmComARPSF1";
+    QTest::newRow("normal type") << -1 << 0 << "00kNormalCommonExtra/kNrmComARPType";
+    QTest::newRow("normal 1") << -1 << 1 << "00kNormalCommonExtra/kNrmComARPSF1";
+    QTest::newRow("drum type") << int(kDrumUser) << 0 << "00kDrumCommonExtra/kDrmComARPType";
+    QTest::newRow("drum 5") << int(kDrumUser) << 5 << "00kDrumCommonExtra/kDrmComARPSF5";
+    QTest::newRow("board type") << int(kBoardUser) << 0 << "00kPluginCommonExtra/kPlgComARPType";
+    QTest::newRow("board 3") << int(kBoardUser) << 3 << "00kPluginCommonExtra/kPlgComARPSF3";
 }
 
 void TestDialogsWrappers::arpeggioAddressOfTheEditVoice()
 {
-    QFETCH(QString, bankText);
+    QFETCH(int, bank);
     QFETCH(int, subFunction);
     QFETCH(QString, address);
     ConsoleRig rig;
+    FakeClientServices services;
+    rig.api()->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
     IQuarnVoiceData* data = voiceDataOf(rig);
-    if (!bankText.isEmpty()) {
-        const short bank = bankNamed(*data, bankText);
-        QVERIFY(bank >= 0);
-        QVERIFY(data->loadToEditBuffer(bank, 0, false));
-    }
+    if (bank >= 0)
+        QVERIFY(data->loadToEditBuffer(short(bank), 0, false));
     DialogsAddOn* addOn = new DialogsAddOn;
     QCOMPARE(addOn->arpeggioAddress(subFunction), QString());
     addOn->GP_initialize(rig.api(), nullptr);
