@@ -4,6 +4,8 @@
 
 #include "addondescriptor.h"
 #include "addondiscovery.h"
+#include "carbonservices.h"
+#include "corefoundation.h"
 #include "aboutdialog.h"
 #include "dial.h"
 #include "dialogsaddon.h"
@@ -15,7 +17,11 @@
 #include "settingsstore.h"
 #include "temporarysettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QToolBar>
 #include <QMdiArea>
@@ -111,6 +117,7 @@ private Q_SLOTS:
     void createById_data();
     void createById();
     void toolbarExistsOnce();
+    void manualOpensTheBundlesDocument();
     void aboutBoxWrapper();
     void closeAsksForTheHostWindow();
     void extensionOfWidgets();
@@ -284,6 +291,34 @@ void TestDialogsAddOn::toolbarExistsOnce()
     delete bar.data();
     std::unique_ptr<QWidget> again(addOn->GP_create(11, nullptr));
     QVERIFY(qobject_cast<QToolBar*>(again.get()));
+}
+
+// "Manual..." opens the manual of the plug-in's bundle with the system's document opener and
+// no window of its own.
+void TestDialogsAddOn::manualOpensTheBundlesDocument()
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.path() + QStringLiteral("/KT5_7_PTE.bundle");
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents/Resources")));
+    QFile manual(bundle + QStringLiteral("/Contents/Manual.pdf"));
+    QVERIFY(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    const QString id = NS_Utilities::kPluginBundleIdentifier;
+    KtPlatform::registerBundleFolder(id, bundle);
+    QStringList opened;
+    KtPlatform::setDocumentOpener([&opened](const QString& path) {
+        opened << path;
+        return true;
+    });
+    AddOnRef addOn;
+    FakeClientServices services;
+    addOn->GP_initialize(nullptr, &services);
+    long err = -1;
+    QCOMPARE(addOn->GP_create(1, &err), nullptr);
+    QCOMPARE(err, 0L);
+    QCOMPARE(opened, QStringList{QFileInfo(manual.fileName()).absoluteFilePath()});
+    KtPlatform::setDocumentOpener({});
+    KtPlatform::unregisterBundle(id);
 }
 
 void TestDialogsAddOn::aboutBoxWrapper()
