@@ -5,7 +5,10 @@
 // console's document object (IMemAPI::MAPI_qself()). Operations keep their slot order; GUI
 // thread only. Categories (banks) and voices are numbered from 0.
 
+#include "imemapi.h"
+
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 class IClientServices;
@@ -80,3 +83,10 @@ public:
 protected:
     ~IQuarnVoiceData() = default; // not deleted through the interface: no destructor slot
 };
+
+// The console's voice data, reached through its document object; null without either.
+inline IQuarnVoiceData* voiceDataOf(const IMemAPI* console)
+{
+    QObject* document = console ? console->MAPI_qself() : nullptr;
+    return document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
+}

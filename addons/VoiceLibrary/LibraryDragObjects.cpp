@@ -86,11 +86,6 @@ bool swallowedControlClick(QMouseEvent* e)
 
 } // namespace
 
-IQuarnVoiceData* voiceDataOf(const IMemAPI* memapi)
-{
-    return memapi ? dynamic_cast<IQuarnVoiceData*>(memapi->MAPI_qself()) : nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Items
 

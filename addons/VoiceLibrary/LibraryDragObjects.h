@@ -43,8 +43,6 @@ protected:
     ~IVoiceListOwner() = default;
 };
 
-// The console's voice data behind an owner's memory API, or null.
-IQuarnVoiceData* voiceDataOf(const IMemAPI* memapi);
 
 // The item base of both views.
 class ZVoiceItem {

@@ -325,7 +325,7 @@ void VoiceLibraryAddOn::GetMonitorVoice(int& bank, int& voice, void*& importFile
 
 IQuarnVoiceData* VoiceLibraryAddOn::voiceData() const
 {
-    return m_console ? dynamic_cast<IQuarnVoiceData*>(m_console->MAPI_qself()) : nullptr;
+    return voiceDataOf(m_console);
 }
 
 QMenu* VoiceLibraryAddOn::popup(int menuId) const

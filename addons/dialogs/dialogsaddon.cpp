@@ -280,8 +280,7 @@ void DialogsAddOn::do_openPRESETRECEIVEDIALOG() const
 
 QString DialogsAddOn::arpeggioAddress(int subFunction) const
 {
-    QObject* document = m_console ? m_console->MAPI_qself() : nullptr;
-    auto* data = document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
+    IQuarnVoiceData* data = voiceDataOf(m_console);
     if (!data)
         return {};
     int type = -1;

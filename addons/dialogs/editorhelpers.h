@@ -1,6 +1,5 @@
 #pragma once
-// What the editors of the dialogs add-on share: the console's voice data and the answer to
-// EX_module.
+// What the editors of the dialogs add-on share: the answer to EX_module.
 
 #include "genericeditorplugin.h"
 #include "imemapi.h"
@@ -10,13 +9,6 @@
 #include <QObject>
 
 namespace DialogsEditors {
-
-// The console's voice data, reached through its document object; null without either.
-inline IQuarnVoiceData* voiceDataOf(const IMemAPI* console)
-{
-    QObject* document = console ? console->MAPI_qself() : nullptr;
-    return document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
-}
 
 // EX_module of an editor: the add-on that made it.
 inline HRESULT moduleOf(IGenericEditorPluginInterface* addOn, IGenericEditorPluginInterface** out)

@@ -91,7 +91,7 @@ void FileIEditorExtensions::emitToConsole(const char* slot, const char* signal, 
 
 QString FileIEditorExtensions::openStartFolder() const
 {
-    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     const QString current = voiceData ? voiceData->getCurrentFileName() : QString();
     return current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath();
 }
@@ -118,7 +118,7 @@ void FileIEditorExtensions::ExecImport()
 
 void FileIEditorExtensions::ExecSave()
 {
-    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
     QString name = voiceData->getCurrentFileName();
@@ -136,7 +136,7 @@ void FileIEditorExtensions::ExecSaveAs()
 
 QString FileIEditorExtensions::getSaveFileName()
 {
-    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return QString();
     const QString current = voiceData->getCurrentFileName();

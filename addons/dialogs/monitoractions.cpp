@@ -18,8 +18,7 @@ struct TSourceVoice {
 // a category index), and sending that would put an unrelated voice into the instrument.
 std::optional<TSourceVoice> sourceVoiceOf(IMemAPI* console)
 {
-    QObject* document = console ? console->MAPI_qself() : nullptr;
-    auto* data = document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
+    IQuarnVoiceData* data = voiceDataOf(console);
     if (!data)
         return std::nullopt;
     TSourceVoice source{data, 0, 0};

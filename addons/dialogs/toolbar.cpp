@@ -226,7 +226,7 @@ void ToolbarIEditorExtensions::ConnectToConsole(IMemAPI* console)
         if (console->MAPI_signalSlot(connection.signal, this, connection.slot, true) != 0)
             qWarning("toolbar: the console has no signal %s", connection.signal + 1);
     }
-    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(console);
+    IQuarnVoiceData* voiceData = voiceDataOf(console);
     if (!voiceData)
         return;
     showMonitorMode(voiceData->monitorMode());
@@ -286,7 +286,7 @@ void ToolbarIEditorExtensions::showMonitorMode(bool on)
 
 void ToolbarIEditorExtensions::OnMonitor()
 {
-    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
     voiceData->setMonitorMode(!voiceData->monitorMode());
@@ -296,7 +296,7 @@ void ToolbarIEditorExtensions::OnMonitor()
 
 void ToolbarIEditorExtensions::OnCompare()
 {
-    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
     voiceData->setCompareMode(!voiceData->compareMode());
@@ -324,7 +324,7 @@ void ToolbarIEditorExtensions::OnLibraryChanged()
 
 void ToolbarIEditorExtensions::SetDisplayString(const QString&)
 {
-    IQuarnVoiceData* voiceData = DialogsEditors::voiceDataOf(memapi());
+    IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
     QString name = voiceData->getCurrentFileName();

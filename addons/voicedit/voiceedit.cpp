@@ -286,9 +286,7 @@ QToolBar* VoiceEdit::GetAppToolBar()
 
 IQuarnVoiceData* VoiceEdit::voiceData() const
 {
-    IMemAPI* api = memapi();
-    QObject* document = api ? api->MAPI_qself() : nullptr;
-    return document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
+    return voiceDataOf(memapi());
 }
 
 CNameEditor* VoiceEdit::nameEditor(int type) const

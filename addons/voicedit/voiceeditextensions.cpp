@@ -19,12 +19,6 @@ constexpr int kAppToolBarEditor = 11;
 // The board selector's text when no board is chosen.
 const QLatin1String kNoBoard("----------");
 
-IQuarnVoiceData* voiceDataOf(IMemAPI* memapi)
-{
-    QObject* document = memapi ? memapi->MAPI_qself() : nullptr;
-    return document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
-}
-
 } // namespace
 
 const QList<VoiceEditIEditorExtensions::TLaunch>& VoiceEditIEditorExtensions::launches()

@@ -113,8 +113,7 @@ bool CGraphEdit::isEditable() const
         return false;
     if (!m_memAPI)
         return true;
-    QObject* document = m_memAPI->MAPI_qself();
-    auto* voiceData = dynamic_cast<IQuarnVoiceData*>(document);
+    IQuarnVoiceData* voiceData = voiceDataOf(m_memAPI);
     if (!voiceData || voiceData->compareMode())
         return false;
     for (const GraphPoint& point : m_points) {
