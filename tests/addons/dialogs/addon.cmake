@@ -21,3 +21,6 @@ kt_add_qtest(tst_aboutbox SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_aboutbox.cpp
 target_include_directories(tst_aboutbox PRIVATE ${CMAKE_SOURCE_DIR}/tests/genericeditor
   ${CMAKE_SOURCE_DIR}/tests/transport)
 kt_screenshot_test(tst_aboutbox)
+
+# The selector dialogs' list: Return and Enter reach the dialog's default button.
+kt_add_qtest(tst_zlistbox SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_zlistbox.cpp LIBS kt_dialogs)
