@@ -28,6 +28,9 @@
 #include <algorithm>
 #include <utility>
 
+using NS_SelectorLists::fillLabelsFromMemAPI;
+using NS_SelectorLists::rangeOf;
+
 namespace {
 
 // A button whose click the window passes on as one of its signals.
@@ -131,18 +134,6 @@ bool isVoiceType(int type)
     return type >= VoiceEdit::NormalVoice && type < VoiceEdit::VoiceTypes;
 }
 
-// The range of a bound control's parameter, empty when the control is unbound.
-bool rangeOf(TMemProxy* control, int& minimum, int& maximum)
-{
-    double value = 0, low = 0, high = 0;
-    bool ok = false;
-    if (!control || !control->getInformation(value, low, high, ok))
-        return false;
-    minimum = int(low);
-    maximum = int(high);
-    return true;
-}
-
 // Makes a notifier report its value even when it is unchanged, so that its slot runs.
 void reportValue(CSimpleNotifier* notifier)
 {
@@ -166,27 +157,6 @@ private:
 };
 
 } // namespace
-
-QString valueListFromMemAPI(IMemAPI* memapi, TMemProxy& control)
-{
-    if (!memapi)
-        return QString();
-    int minimum = 0;
-    int maximum = 0;
-    const bool bound = rangeOf(&control, minimum, maximum);
-    QString list;
-    for (int value = minimum; value <= maximum; ++value) {
-        QString text;
-        // An address that did not resolve is not passed to the console.
-        if (bound)
-            memapi->MAPI_getDisplayStringForValue(control.channel, 0, &text, nullptr, value, 0,
-                                                  control.element, control.param);
-        else
-            text = QString::number(value);
-        list += text + QLatin1Char(';');
-    }
-    return list;
-}
 
 VoiceEdit::VoiceEdit(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QWidget(parent, flags)

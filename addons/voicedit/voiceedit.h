@@ -6,6 +6,7 @@
 // derives from it and supplies the console. GUI thread only.
 
 #include "formbuilder.h"
+#include "selectorlists.h"
 #include "imemapi.h"
 #include "memproxy.h"
 
@@ -19,23 +20,6 @@ class CNameEditor;
 class CSimpleNotifier;
 class IQuarnVoiceData;
 class QToolBar;
-
-// The list of a selector or pull-down menu made from the console: the display text of every
-// value from the control's minimum to its maximum, each followed by ";". Empty without a console;
-// a control whose address did not resolve gets the text of the one value 0.
-QString valueListFromMemAPI(IMemAPI* memapi, TMemProxy& control);
-
-// Gives the control its value list through its list setter, then shows the current value.
-template <class Control>
-void fillLabelsFromMemAPI(IMemAPI* memapi, Control* control,
-                          void (Control::*setter)(const QString&))
-{
-    if (!control)
-        return;
-    (control->*setter)(valueListFromMemAPI(memapi, *control));
-    control->process(nullptr, 0, 0);
-    control->update();
-}
 
 class VoiceEdit : public QWidget {
     Q_OBJECT
