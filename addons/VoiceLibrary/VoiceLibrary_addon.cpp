@@ -7,6 +7,7 @@
 #include "iquarnvoicedata.h"
 #include "ivoicelibrarywindow.h"
 #include "menuitems.h"
+#include "monitorextensions.h"
 #include "voiceclipboard.h"
 
 #include <QAction>
@@ -185,7 +186,10 @@ QWidget* VoiceLibraryAddOn::createImportDialog(IVoiceLibraryWindow*) { return no
 
 QWidget* VoiceLibraryAddOn::createMonitorTransmission(IVoiceLibraryWindow*)
 {
-    return notBuilt(kMonitorTransmission);
+    // A titled dialog with a system menu and a fixed border.
+    const Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint;
+    return new MonitorIEditorExtensions(this, m_services, nullptr, nullptr, flags);
 }
 
 QWidget* VoiceLibraryAddOn::copyCommand(IVoiceLibraryWindow*)

@@ -1,0 +1,115 @@
+#include "TransmittingDialog.h"
+
+#include "appserver.h"
+#include "imemapi.h"
+#include "marshallevent.h"
+#include "utilities.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace NS_VoiceLibrary {
+
+namespace {
+
+// Applies a progress posted from another thread; a dialog gone meanwhile gets nothing.
+void setProgressBridge(QObject* target, int progress)
+{
+    if (auto* dialog = qobject_cast<TransmittingDialog*>(target))
+        dialog->setProgress(progress);
+}
+
+} // namespace
+
+TransmittingDialog::TransmittingDialog(QWidget* parent, const char* name, bool modal,
+                                       Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+    setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("TransmittingDialog"));
+    setModal(modal);
+    TransmitProgressBar = new QProgressBar(this);
+    TransmitProgressBar->setObjectName(QStringLiteral("TransmitProgressBar"));
+    TransmitProgressBar->setGeometry(30, 30, 300, 31);
+    TransmitProgressBar->setValue(20);
+    languageChange();
+    resize(QSize(340, 77).expandedTo(minimumSizeHint()));
+}
+
+void TransmittingDialog::languageChange()
+{
+    setWindowTitle(QCoreApplication::translate("TransmittingDialog", "Transmitting bulk data....."));
+}
+
+void TransmittingDialog::progressConnection(IMemAPI* console, bool connect)
+{
+    console->MAPI_signalSlot(SIGNAL(bulkProgressChanged(int)), this, SLOT(setProgress(int)),
+                             connect);
+}
+
+void TransmittingDialog::execute()
+{
+    QPointer<TransmittingDialog> self(this);
+    transferFinished = false;
+    if (IMemAPI* console = memapi()) {
+        progressConnection(console, true);
+        console->MAPI_slotSignal(SLOT(sendMultiBulk()), this, SIGNAL(startBulkTransfer()), true);
+        TransmitProgressBar->setValue(0);
+        emit startBulkTransfer();
+        exec();
+        if (self) {
+            progressConnection(console, false);
+            console->MAPI_slotSignal(SLOT(sendMultiBulk()), this, SIGNAL(startBulkTransfer()),
+                                     false);
+        }
+    }
+    if (self)
+        deleteLater();
+}
+
+void TransmittingDialog::transmit()
+{
+    IMemAPI* console = memapi();
+    if (!console)
+        return;
+    QPointer<TransmittingDialog> self(this);
+    QPointer<QObject> document(console->MAPI_qself());
+    transferFinished = false;
+    progressConnection(console, true);
+    TransmitProgressBar->setValue(0);
+    if (startTransmit())
+        exec();
+    // A document object that went during the run took its connection with it.
+    if (self && document)
+        progressConnection(console, false);
+    if (self)
+        deleteLater();
+}
+
+void TransmittingDialog::setProgress(int progress)
+{
+    if (!NS_Utilities::mainThreadRunning()) {
+        // The application server's dispatcher runs the bridge on the GUI thread.
+        if (CMarshallDispatcher* dispatcher = CAppServer::MS())
+            QCoreApplication::postEvent(dispatcher,
+                                        new TMarshallEvent(this, &setProgressBridge, progress));
+        return;
+    }
+    TransmitProgressBar->setValue(progress);
+    if (progress >= 100) {
+        transferFinished = true;
+        close();
+    }
+}
+
+void TransmittingDialog::closeEvent(QCloseEvent* event)
+{
+    if (isHidden() || !transferFinished) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace NS_VoiceLibrary
