@@ -6,7 +6,6 @@
 #include "filteredit.h"
 #include "hotspotlabel.h"
 #include "imemapi.h"
-#include "iprefsquery.h"
 #include "iquarnvoicedata.h"
 #include "keyboard.h"
 #include "quarnutils.h"
@@ -20,10 +19,6 @@
 
 namespace {
 
-// The MIDI channel preference of the console's preferences.
-constexpr int kMidiChannelPreference = 519;
-// Velocity of the notes the keyboard plays, on and off.
-constexpr unsigned char kNoteVelocity = 100;
 // The wave type of a key that plays a voice rather than a wave.
 constexpr int kVoiceWaveType = 1;
 const QLatin1String kNoteLabel("DrumKeyNoteLabel");
@@ -228,7 +223,7 @@ void DrumKey::kbdOn(int note)
     const int key = note - kLowNote;
     if (!isKey(key) || !drumVoiceEdited())
         return;
-    sendNote(0x90, note);
+    CKeyboard::sendNote(memapi(), 0x90, note);
     data->setCurrDrumKeyChannel(key);
     bindKey(key);
     data->flush(false);
@@ -241,19 +236,7 @@ void DrumKey::kbdOff(int note)
 {
     if (note < kLowNote || note > kHighNote || !drumVoiceEdited())
         return;
-    sendNote(0x80, note);
-}
-
-void DrumKey::sendNote(int status, int note)
-{
-    IMemAPI* api = memapi();
-    IPrefsQuery* prefs = api ? api->MAPI_prefs() : nullptr;
-    if (!prefs)
-        return;
-    const int channel = prefs->getProperty(kMidiChannelPreference).toInt();
-    const unsigned char bytes[3] = {static_cast<unsigned char>(status | (channel & 15)),
-                                    static_cast<unsigned char>(note & 0x7F), kNoteVelocity};
-    api->MAPI_writeMIDI(bytes, 3);
+    CKeyboard::sendNote(memapi(), 0x80, note);
 }
 
 void DrumKey::waveTypeChanged(int)

@@ -103,7 +103,6 @@ private:
     bool drumVoiceEdited() const;
     // Binds every control, graph and notifier to key k and shows its note.
     void bindKey(int key);
-    void sendNote(int status, int note);
     // Enables or disables what edits the key, after the edit buffer's voice type.
     void updateSafeState();
     void setGraphsEnabled(bool enabled);
