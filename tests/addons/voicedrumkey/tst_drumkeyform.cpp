@@ -80,6 +80,7 @@ private Q_SLOTS:
     void withoutDrumVoiceNothingIsEdited();
     void waveTypeChoosesTheLabel_data();
     void waveTypeChoosesTheLabel();
+    void voiceLabelShowsBankNumberAndName();
     void insertionSwitchHidesTheSends_data();
     void insertionSwitchHidesTheSends();
     void compareMode_data();
@@ -385,6 +386,25 @@ void TestDrumKeyForm::waveTypeChoosesTheLabel()
     bound.window.kbdOn(24);
     QCOMPARE(voice->isVisibleTo(&bound.window), voiceShown);
     QCOMPARE(wave->isVisibleTo(&bound.window), !voiceShown);
+}
+
+// A key that plays a voice shows the voice's short bank name, its number from 1 and its
+// category, and on a second line its name.
+void TestDrumKeyForm::voiceLabelShowsBankNumberAndName()
+{
+    DrumKeyRig bound;
+    bound.api()->MAPI_setIndParam(kKeyElement, kWaveTypeParam, 0, 1, ~0u,
+                                  IMemAPI::ePostMarkSendDirty);
+    // Bank select 3F 10, program 5.
+    bound.api()->MAPI_setIndParam(kKeyElement, 8, 0, 0x3F1005, ~0u, IMemAPI::ePostMarkSendDirty);
+    QCoreApplication::processEvents();
+    QCOMPARE(bound.window.voiceNumberNotifier->getValue(), 0x3F1005);
+    QString category;
+    const QString name = bound.data().voiceNameAndCategory(0x3F, 0x10, 5, category);
+    const QString bank = bound.data().shortBankName(0x3F, 0x10);
+    QVERIFY(!bank.isEmpty());
+    QCOMPARE(bound.member<CHotspotLabel>("cHotspotLabelDrumKeyVoiceType")->text(),
+             bank + QStringLiteral(" 006 ") + category + QLatin1Char('\n') + name);
 }
 
 void TestDrumKeyForm::insertionSwitchHidesTheSends_data()
