@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QStackedWidget>
 
 namespace NS_Forms {
@@ -64,6 +65,7 @@ const TFormClass kFormClasses[] = {
     {"CTabWidget", &createControl<CTabWidget>},
     {"CTextSlider", &createControl<CTextSlider>},
     {"StateDisplayWidget", &createControl<StateDisplayWidget>},
+    {"QLabel", &createQtWidget<QLabel>},
 };
 
 } // namespace

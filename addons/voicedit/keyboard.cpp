@@ -1,6 +1,8 @@
 #include "keyboard.h"
 
 #include "imageregistry.h"
+#include "imemapi.h"
+#include "iprefsquery.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +10,9 @@
 
 namespace {
 
+// The MIDI channel preference (1 to 16; 16 is channel index 0).
+constexpr int kMidiChannelPreference = 519;
+constexpr unsigned char kNoteVelocity = 100;
 constexpr int kLowestNote = 21;
 constexpr int kHighestNote = 108;
 constexpr int kWhiteKeyWidth = 10;
@@ -183,4 +188,15 @@ void CKeyboard::mouseReleaseEvent(QMouseEvent* e)
     int note = -1;
     if (GetKeyFromPos(at.x(), at.y(), note))
         Q_EMIT keyOff(note);
+}
+
+void CKeyboard::sendNote(IMemAPI* console, int status, int note)
+{
+    IPrefsQuery* prefs = console ? console->MAPI_prefs() : nullptr;
+    if (!prefs)
+        return;
+    const int channel = prefs->getProperty(kMidiChannelPreference).toInt();
+    const unsigned char bytes[3] = {static_cast<unsigned char>(status | (channel & 15)),
+                                    static_cast<unsigned char>(note & 0x7F), kNoteVelocity};
+    console->MAPI_writeMIDI(bytes, 3);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class IMemAPI;
 class QRect;
 
 class CKeyboard : public QWidget {
@@ -23,6 +24,10 @@ public:
     static bool GetKeyFromPos(int x, int y, int& note);
     // "C 3" for note 60; empty below note 24.
     static QString NoteName(int note);
+    // Sends a played key to the instrument through the console: status (0x90 note on, 0x80
+    // note off) on the MIDI channel of the console's preferences, the note, velocity 100.
+    // Nothing without a console or preferences.
+    static void sendNote(IMemAPI* console, int status, int note);
 
     // Moves the note the mouse holds: the old one ends (keyOff), the new one starts (keyOn);
     // -1 ends without starting. force restarts the same note.

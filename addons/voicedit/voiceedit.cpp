@@ -2,7 +2,6 @@
 
 #include "dialogs.h"
 #include "hotspotlabel.h"
-#include "iprefsquery.h"
 #include "iquarnvoicedata.h"
 #include "keyboard.h"
 #include "nameeditor.h"
@@ -111,10 +110,6 @@ constexpr const char* kArpTypeSlots[] = {"1arpChangedNormal( int )", "1arpChange
 const QString kBoardSelector = QStringLiteral("cPluginBoardName");
 // In the order of VoiceEdit::BoardList.
 constexpr const char* kBoardListSelectors[] = {"cPlugMSB", "cPlugLSB", "cPlugVoice"};
-
-// The MIDI channel preference (1 to 16; 16 is channel index 0).
-constexpr int kMidiChannelPreference = 519;
-constexpr int kNoteVelocity = 100;
 
 // Arpeggio types: preset types, then the user's.
 constexpr int kLastPresetArpeggio = 1786;
@@ -664,14 +659,7 @@ void VoiceEdit::kbdOff(int note)
 
 void VoiceEdit::sendNote(int status, int note)
 {
-    IMemAPI* api = memapi();
-    IPrefsQuery* prefs = api ? api->MAPI_prefs() : nullptr;
-    if (!prefs)
-        return;
-    const int channel = prefs->getProperty(kMidiChannelPreference).toInt();
-    const unsigned char bytes[3] = {static_cast<unsigned char>(status | (channel & 15)),
-                                    static_cast<unsigned char>(note & 0xFF), kNoteVelocity};
-    api->MAPI_writeMIDI(bytes, 3);
+    CKeyboard::sendNote(memapi(), status, note);
 }
 
 // ---- The expansion-board voice selection

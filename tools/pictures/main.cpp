@@ -92,6 +92,7 @@ struct EmbeddedTable {
 const EmbeddedTable kEmbeddedTables[] = {
     {Consumer::VoiceEditAddOn, "voiceditimages", "voiceditImages", "voice edit", "voicedit"},
     {Consumer::DialogsAddOn, "dialogsimages", "dialogsImages", "dialogs", "dialogs"},
+    {Consumer::DrumKeyAddOn, "drumkeyimagetable", "drumKeyImages", "drum key", "voicedrumkey"},
 };
 
 QByteArray tableHeader(const EmbeddedTable& table)

@@ -1,5 +1,6 @@
 #include "painting.h"
 
+#include "drumkeypanel.h"
 #include "panellayout.h"
 #include "voiceeditrows.h"
 
@@ -591,8 +592,10 @@ QImage drawPicture(const PictureEntry& entry)
             break;
         case Kind::Background: {
             const PanelLayout* layout = panelLayoutOf(entry.name);
-            drawBackground(p, cell, label,
-                           layout ? panelDrawing(*layout, NS_VoiceEditForm::rows()) : PanelDrawing());
+            const PanelDrawing panel = entry.consumer == Consumer::DrumKeyAddOn
+                ? drumKeyPanelDrawing()
+                : layout ? panelDrawing(*layout, NS_VoiceEditForm::rows()) : PanelDrawing();
+            drawBackground(p, cell, label, panel);
             break;
         }
         case Kind::ModuleIcon:

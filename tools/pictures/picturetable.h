@@ -21,9 +21,9 @@ enum class Kind {
     AppIcon,    // the editor's program icon
 };
 
-// Where a picture goes: into the voice edit or the dialogs add-on's embedded table, or as a PNG
+// Where a picture goes: into the voice edit, the dialogs or the drum key add-on's embedded table, or as a PNG
 // file into the bundle's module folder.
-enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn };
+enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn, DrumKeyAddOn };
 
 struct PictureEntry {
     const char* name;
@@ -136,6 +136,29 @@ inline constexpr PictureEntry kPictures[] = {
      "the editor's program icon, small (window icon of the about box)"},
     {"quarn_KT5_7_PTE_apri__win32-256_icon.png", 32, 32, 1, Kind::AppIcon, "", Consumer::DialogsAddOn,
      "the editor's program icon (about box)"},
+    // The drum key add-on's table, in its lookup order.
+    {"quarn_QRN_DrumKey.png", 638, 372, 1, Kind::Background, "DRUM KEY", Consumer::DrumKeyAddOn,
+     "background of the drum key editor"},
+    {"quarn_keybd_drumkey.png", 522, 38, 1, Kind::Keyboard, "", Consumer::DrumKeyAddOn,
+     "the drum key editor's on-screen keyboard"},
+    {"quarn_knob1states.png", 26, 754, 29, Kind::Knob, "", Consumer::DrumKeyAddOn,
+     "knobs of the drum key editor, turning through their range"},
+    {"quarn_QRN_DETAIL.png", 40, 33, 3, Kind::Button, "DETAIL", Consumer::DrumKeyAddOn,
+     "drum key detail button"},
+    {"quarn_QRN_OFF.png", 22, 33, 3, Kind::Button, "ON", Consumer::DrumKeyAddOn,
+     "drum key switch"},
+    {"quarn_QRN_EF1.png", 35, 39, 3, Kind::Button, "INS A", Consumer::DrumKeyAddOn,
+     "drum key insertion effect A button"},
+    {"quarn_QRN_EF2.png", 35, 39, 3, Kind::Button, "INS B", Consumer::DrumKeyAddOn,
+     "drum key insertion effect B button"},
+    {"quarn_QRN_THRU.png", 35, 39, 3, Kind::Button, "THRU", Consumer::DrumKeyAddOn,
+     "drum key insertion effect thru button"},
+    {"quarn_drumkey_inseff.png", 26, 78, 2, Kind::Button, "OUT", Consumer::DrumKeyAddOn,
+     "drum key output picture (carried, never shown)"},
+    {"quarn_rack_QRN_EF1.png", 35, 39, 3, Kind::Button, "INS A", Consumer::DrumKeyAddOn,
+     "rack form of the insertion effect A button (carried, not used)"},
+    {"quarn_rack_QRN_EF2.png", 35, 39, 3, Kind::Button, "INS B", Consumer::DrumKeyAddOn,
+     "rack form of the insertion effect B button (carried, not used)"},
 };
 
 inline constexpr std::span<const PictureEntry> pictures() { return kPictures; }
