@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr long kNoModule = static_cast<long>(0x80000008u);
+constexpr HRESULT kNoModule = static_cast<HRESULT>(0x80000008u);
 // The dialogs add-on's editors opened from here.
 constexpr int kAppToolBarEditor = 11;
 constexpr int kNewLibraryEditor = 12;

@@ -43,7 +43,7 @@ void TestVoiceLibraryShell::libraryFromTheWindowsMenu()
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(window->tabWidget()->count() > 3);
-    QCOMPARE(window->tabWidget()->tabText(0), QStringLiteral("User 1"));
+    QCOMPARE(window->tabWidget()->tabText(0), QStringLiteral("Normal User 1"));
     QWidget* opened = nullptr;
     QCOMPARE(rig.server()->CS_isEditorOpened(VoiceLibraryAddOn::guid, 1, &opened), HRESULT(0));
     QCOMPARE(opened, window);
