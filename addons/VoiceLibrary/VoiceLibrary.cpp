@@ -308,16 +308,25 @@ void VoiceLibrary::UpdateUI(bool direct)
         return;
     }
     // One refresh for any burst of requests: it reads the state when it runs.
-    if (!m_uiUpdatePending.exchange(true))
+    if (!m_uiUpdatePending.exchange(true)) {
+        const std::lock_guard<std::mutex> lock(m_pendingMutex); // see customEvent
         QCoreApplication::postEvent(this, new UpdateUIMessage);
+    }
 }
 
 void VoiceLibrary::customEvent(QEvent* e)
 {
-    if (e->type() == UpdateUIMessage::kType) {
+    // The events are made and posted under the pending lock, on whatever thread asked: taking
+    // it here hands them over visibly (to thread checkers too) before they are read.
+    QEvent::Type type = QEvent::None;
+    {
+        const std::lock_guard<std::mutex> lock(m_pendingMutex);
+        type = e->type();
+    }
+    if (type == UpdateUIMessage::kType) {
         m_uiUpdatePending = false;
         UpdateUI(true);
-    } else if (e->type() == UpdateLibraryMessage::kType) {
+    } else if (type == UpdateLibraryMessage::kType) {
         PendingChange change;
         {
             const std::lock_guard<std::mutex> lock(m_pendingMutex);
