@@ -9,6 +9,7 @@
 #include "menuitems.h"
 #include "monitorextensions.h"
 #include "voiceclipboard.h"
+#include "voicelibraryextensions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,7 +181,14 @@ HRESULT VoiceLibraryAddOn::GP_uiEvent(unsigned int code)
 // ---------------------------------------------------------------------------------------------
 // Editors and commands
 
-QWidget* VoiceLibraryAddOn::createLibraryWindow(IVoiceLibraryWindow*) { return notBuilt(1); }
+QWidget* VoiceLibraryAddOn::createLibraryWindow(IVoiceLibraryWindow*)
+{
+    auto* window = new VoiceLibraryIEditorExtensions(this, m_console->MAPI_workspace(nullptr),
+                                                     m_services);
+    // Closing deletes the window unless the shell keeps it alive (it does: infoKeepAlive).
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
 
 QWidget* VoiceLibraryAddOn::createImportDialog(IVoiceLibraryWindow*) { return notBuilt(2); }
 

@@ -33,6 +33,7 @@ private:
 
 // The real console with a window owning views.
 struct LibraryRig : ConsoleRig {
+    using ConsoleRig::ConsoleRig;
     IQuarnVoiceData* data = dynamic_cast<IQuarnVoiceData*>(console->MAPI_qself());
     TOwnerWindow owner{console};
 
