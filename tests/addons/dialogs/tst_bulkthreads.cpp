@@ -72,9 +72,9 @@ Form* makeDialog(IMemAPI* console)
 {
     auto* dialog = new DialogsIEditorExtensions<Form>(nullptr, nullptr, nullptr, nullptr);
     dialog->EX_postInitialize(console);
-    // Shown without a window on the screen: nothing is painted, so the sanitizer watches the
-    // dialog's own threads and not the image threads of Qt's painting.
-    dialog->setAttribute(Qt::WA_DontShowOnScreen);
+    // Nothing is painted: the sanitizer then watches the dialog's own threads, not the threads
+    // of Qt's raster painting, whose locking it cannot see.
+    dialog->setUpdatesEnabled(false);
     return dialog;
 }
 
@@ -280,7 +280,7 @@ void TestBulkThreads::transmittingDialogClosesAtOneHundred()
         auto* progress = new TTransmitProgressExtensions<TransmittingDialog>(
             nullptr, nullptr, new RecordingAction(started), nullptr, "TransmittingDialog");
         progress->EX_postInitialize(&console);
-        progress->setAttribute(Qt::WA_DontShowOnScreen);
+        progress->setUpdatesEnabled(false);
         dialog = progress;
     } else {
         dialog = makeDialog<TransmittingDialog>(&console);
