@@ -7,8 +7,11 @@
 #include "dial.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
+#include "monitoractions.h"
+#include "receivedialog.h"
 #include "settingsstore.h"
 #include "toolbar.h"
+#include "transmitdialog.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
@@ -92,6 +95,52 @@ QWidget* startFileAction(DialogsAddOn& addOn, int id, QWidget* parent)
     return nullptr;
 }
 
+// ---- the bulk receive and transmit dialogs
+
+constexpr int kMonitorEditVoiceEditor = 34;
+constexpr int kMonitorVoiceEditor = 36;
+
+QWidget* makeReceiveDialog(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<ReceiveDialog>(&addOn, addOn.clientServices(), parent,
+                                                       "ReceiveDialog");
+}
+
+QWidget* makeReceivingDialog(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<ReceivingDialog>(&addOn, addOn.clientServices(), parent,
+                                                         "ReceivingDialog");
+}
+
+QWidget* makeTransmitDialog(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<TransmitDialog>(&addOn, addOn.clientServices(), parent,
+                                                        "TransmitDialog");
+}
+
+QWidget* makeTransmittingDialog(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<TransmittingDialog>(&addOn, addOn.clientServices(),
+                                                            parent, "TransmittingDialog");
+}
+
+// Compare mode's transmissions: 34 sends the edit buffer back when it ends, 36 the stored voice
+// when it starts. The row of 36 also covers 37, which is not made here.
+QWidget* makeMonitorTransmit(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    if (id != kMonitorEditVoiceEditor && id != kMonitorVoiceEditor) {
+        qCInfo(lcDialogsAddOnShellLog,
+               "dialogs add-on: editor %d is not part of this build; nothing opened", id);
+        return nullptr;
+    }
+    ITransmitAction* action = id == kMonitorVoiceEditor
+        ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
+        : static_cast<ITransmitAction*>(new MonitorEditVoiceAction);
+    return new TTransmitProgressExtensions<TransmittingDialog>(&addOn, addOn.clientServices(),
+                                                               action, parent,
+                                                               "TransmittingDialog");
+}
+
 } // namespace
 
 const QList<TDialogsEditor>& DialogsAddOn::editors()
@@ -102,11 +151,11 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         // ids  name                     menu      item                      accel     menu       item       flags                   create
         {1, 1, "Manual",                 "&Help",  "&Manual...",             "F1",     100, 1050, 0, 1150,   kRunOnce,               &openManual},
         {2, 2, "About",                  "&Help",  "&About...",              "",       100, 1050, 1, 1151,   kRunOnceAfterSeparator, &makeAboutBox},
-        {3, 3, "ReceiveVoice",           "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               nullptr},
-        {4, 4, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {3, 3, "ReceiveVoice",           "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               &makeReceiveDialog},
+        {4, 4, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeReceivingDialog},
         {5, 5, "Setup",                  "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               nullptr},
-        {6, 6, "TransmitVoice",          "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               nullptr},
-        {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {6, 6, "TransmitVoice",          "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               &makeTransmitDialog},
+        {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeTransmittingDialog},
         {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
@@ -118,9 +167,9 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {16, 16, "Close",                nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
         {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            startFileAction},
-        {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
         {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
-        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
         {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},

@@ -1,0 +1,252 @@
+#include "transmitdialog.h"
+
+#include "bulkdialogparts.h"
+#include "iquarnvoicedata.h"
+#include "utilities.h"
+
+#include <QCursor>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+using namespace BulkDialogs;
+
+namespace {
+
+constexpr int kCompletePercent = 100;
+constexpr int kMaxCategories = 20;
+constexpr int kSendCategoryTable = 4;
+
+const std::initializer_list<TConnection> kTransmitConnections = {
+    {TConnection::ToConsoleSlot, "2startBulkTransfer(int)", "1sendUserVoiceBulk(int)"},
+    {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
+    {TConnection::ToConsoleSlot, "2stopBulkTransfer()", "1stopBulkRequest()"},
+};
+
+const std::initializer_list<TConnection> kMultiSetUpConnections = {
+    {TConnection::ToConsoleSlot, "2startBulkTransfer()", "1sendMultiBulk()"},
+    {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
+};
+
+const std::initializer_list<TConnection> kProgressConnection = {
+    {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TransmitDialog
+
+TransmitDialog::TransmitDialog(QWidget* parent, const char* name, bool modal,
+                               Qt::WindowFlags flags)
+    : CDialogForm(parent, name ? name : "TransmitDialog", modal, flags)
+{
+    resize(313, 214);
+    setMinimumSize(313, 214);
+    CloseButton = makeChild<QPushButton>(this, "CloseButton", {190, 170, 101, 31});
+    GroupBox = makeChild<QGroupBox>(this, "GroupBox", {10, 60, 281, 100});
+    GroupBox->setAlignment(Qt::AlignHCenter);
+    TransmitProgressBar = makeChild<QProgressBar>(GroupBox, "TransmitProgressBar", {10, 20, 261, 31});
+    TransmitProgressBar->setTextVisible(false);
+    StartButton = makeChild<QPushButton>(GroupBox, "StartButton", {90, 60, 101, 31});
+    StopButton = makeChild<QPushButton>(GroupBox, "StopButton", {90, 60, 101, 31});
+    TransmitTypeComboBox = makeChild<QComboBox>(this, "TransmitTypeComboBox", {80, 20, 210, 20});
+    TransmitTypeComboBox->setEditable(false);
+    TransmitTypeComboBox->setMaxCount(kMaxCategories);
+    TransmitTypeComboBox->setMaxVisibleItems(kMaxCategories);
+    TransmitTypeLabel = makeChild<QLabel>(this, "TransmitTypeLabel", {10, 10, 65, 41});
+    languageChange();
+
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(StartButton, &QPushButton::clicked, this, &TransmitDialog::StartTransfer);
+    connect(StopButton, &QPushButton::clicked, this, &TransmitDialog::stopTransfer);
+    setTabOrder(TransmitTypeComboBox, StopButton);
+    setTabOrder(StopButton, StartButton);
+    setTabOrder(StartButton, CloseButton);
+}
+
+void TransmitDialog::languageChange()
+{
+    setWindowTitle(tr("Transmit"));
+    CloseButton->setText(tr("Close"));
+    GroupBox->setTitle(tr("Transmit"));
+    StartButton->setText(tr("Start"));
+    StopButton->setText(tr("Stop"));
+    TransmitTypeLabel->setText(tr("TransmitType"));
+    fitTextToWidth(*TransmitTypeLabel);
+}
+
+void TransmitDialog::execute()
+{
+    const QPointer<TransmitDialog> guard(this);
+    fixSize(*this);
+    if (IMemAPI* console = memapi()) {
+        TransmitProgressBar->setTextVisible(true);
+        joinConsole(*console, this, kTransmitConnections, true);
+        fillCategories(*console, kSendCategoryTable, kMaxCategories, *TransmitTypeComboBox);
+        StopButton->hide();
+        exec();
+        if (guard) {
+            joinConsole(*console, this, kTransmitConnections, false);
+        } else if (IQuarnVoiceData* data = voiceDataOf(console)) {
+            // Destroyed during its run: nobody is left to stop the transmission.
+            data->stopBulkRequest();
+        }
+    }
+    if (guard)
+        deleteLater();
+}
+
+void TransmitDialog::StartTransfer()
+{
+    if (!NS_Utilities::mainThreadRunning() || m_transmitting)
+        return;
+    TransmitProgressBar->setValue(0);
+    // The transmitting state comes first: progress may be reported inside the request.
+    m_transmitting = true;
+    showTransferControls(true, *TransmitTypeComboBox, *StartButton, *StopButton, *CloseButton);
+    GroupBox->setTitle(tr("Transmitting..."));
+    const bool cursorShown = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (cursorShown)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    emit startBulkTransfer(TransmitTypeComboBox->currentIndex());
+    if (cursorShown)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TransmitDialog::stopTransfer()
+{
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    m_transmitting = false;
+    GroupBox->setTitle(tr("Transmit"));
+    showIdle();
+    TransmitProgressBar->setValue(0);
+    emit stopBulkTransfer();
+}
+
+void TransmitDialog::setProgress(int percent)
+{
+    if (!NS_Utilities::mainThreadRunning()) {
+        postToGui(this, TransmitDialog_setProgress_bridge, percent);
+        return;
+    }
+    // A report after the transmission ended (late, or after Stop) changes nothing.
+    if (!m_transmitting)
+        return;
+    TransmitProgressBar->setValue(percent);
+    if (percent == kCompletePercent) {
+        m_transmitting = false;
+        GroupBox->setTitle(tr("Transmit completed successfully"));
+        showIdle();
+    }
+}
+
+void TransmitDialog::showIdle()
+{
+    showTransferControls(false, *TransmitTypeComboBox, *StartButton, *StopButton, *CloseButton);
+}
+
+void TransmitDialog::reject()
+{
+    if (NS_Utilities::mainThreadRunning())
+        close();
+}
+
+// Closing is refused while a transmission runs (Close is disabled then).
+void TransmitDialog::closeEvent(QCloseEvent* event)
+{
+    answerClose(*this, *event, CloseButton->isEnabled());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TransmittingDialog
+
+TransmittingDialog::TransmittingDialog(QWidget* parent, const char* name, bool modal,
+                                       Qt::WindowFlags flags)
+    : CDialogForm(parent, name ? name : "TransmittingDialog", modal, flags)
+{
+    resize(340, 77);
+    setMinimumSize(340, 77);
+    TransmitProgressBar = makeChild<QProgressBar>(this, "TransmitProgressBar", {30, 30, 300, 31});
+    TransmitProgressBar->setValue(20);
+    languageChange();
+}
+
+void TransmittingDialog::languageChange() { setWindowTitle(tr("Transmitting bulk data.....")); }
+
+void TransmittingDialog::execute() { run(Start::MultiSetUp); }
+
+void TransmittingDialog::transmit()
+{
+    if (NS_Utilities::mainThreadRunning())
+        run(Start::OwnTransmission);
+}
+
+void TransmittingDialog::startTransmit() {}
+
+void TransmittingDialog::run(Start start)
+{
+    const QPointer<TransmittingDialog> guard(this);
+    fixSize(*this);
+    if (IMemAPI* console = memapi()) {
+        const auto& connections =
+            start == Start::MultiSetUp ? kMultiSetUpConnections : kProgressConnection;
+        joinConsole(*console, this, connections, true);
+        TransmitProgressBar->setValue(0);
+        // Cleared before the start: the transmission may end inside it.
+        transferFinished = false;
+        if (start == Start::MultiSetUp)
+            emit startBulkTransfer();
+        else
+            startTransmit();
+        if (guard && !transferFinished)
+            exec();
+        if (guard)
+            joinConsole(*console, this, connections, false);
+    }
+    if (guard)
+        deleteLater();
+}
+
+void TransmittingDialog::setProgress(int percent)
+{
+    if (!NS_Utilities::mainThreadRunning()) {
+        postToGui(this, TransmittingDialog_setProgress_bridge, percent);
+        return;
+    }
+    if (transferFinished)
+        return;
+    TransmitProgressBar->setValue(percent);
+    if (percent == kCompletePercent) {
+        transferFinished = true;
+        close();
+    }
+}
+
+// A hidden dialog leaves the request unanswered; a shown one closes once the transmission ended.
+// Escape ends the dialog through QDialog::reject without asking.
+void TransmittingDialog::closeEvent(QCloseEvent* event)
+{
+    if (isVisible() && transferFinished)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bridges
+
+void TransmitDialog_setProgress_bridge(QObject* target, int percent)
+{
+    if (auto* dialog = qobject_cast<TransmitDialog*>(target))
+        dialog->setProgress(percent);
+}
+
+void TransmittingDialog_setProgress_bridge(QObject* target, int percent)
+{
+    if (auto* dialog = qobject_cast<TransmittingDialog*>(target))
+        dialog->setProgress(percent);
+}

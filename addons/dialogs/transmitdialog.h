@@ -1,0 +1,95 @@
+#pragma once
+// The bulk transmit dialogs. TransmitDialog lets the user pick a send category, start and stop
+// the transmission and watch it. TransmittingDialog is a progress window without controls: run
+// through execute() it transmits the multi set-up; run through transmit() it lets a subclass
+// start a transmission of its own (startTransmit()) and shows its progress.
+//
+// Progress may be reported in any thread; off the GUI thread every value is posted, in order,
+// to the GUI thread. Neither dialog has a time-out.
+
+#include "dialogform.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class TransmitDialog : public CDialogForm {
+    Q_OBJECT
+public:
+    explicit TransmitDialog(QWidget* parent = nullptr, const char* name = nullptr,
+                            bool modal = false, Qt::WindowFlags flags = {});
+
+    QPushButton* CloseButton;
+    QGroupBox* GroupBox;
+    QProgressBar* TransmitProgressBar;
+    QPushButton* StartButton;
+    QPushButton* StopButton;
+    QComboBox* TransmitTypeComboBox;
+    QLabel* TransmitTypeLabel;
+
+    bool transmitting() const { return m_transmitting; }
+
+public Q_SLOTS:
+    // Fills the list of send categories and runs the dialog modally with the console's
+    // connections made; schedules its deletion afterwards.
+    virtual void execute();
+    virtual void stopTransfer();
+    virtual void StartTransfer();
+    // Any thread.
+    virtual void setProgress(int percent);
+    void reject() override;
+
+Q_SIGNALS:
+    void startBulkTransfer(int category);
+    void stopBulkTransfer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+protected Q_SLOTS:
+    virtual void languageChange();
+
+private:
+    void showIdle();
+
+    bool m_transmitting = false;
+};
+
+class TransmittingDialog : public CDialogForm {
+    Q_OBJECT
+public:
+    explicit TransmittingDialog(QWidget* parent = nullptr, const char* name = nullptr,
+                                bool modal = false, Qt::WindowFlags flags = {});
+
+    QProgressBar* TransmitProgressBar;
+    // The transmission has ended: a close request is accepted. Cleared before every run.
+    bool transferFinished = false;
+
+public Q_SLOTS:
+    // Transmits the multi set-up and runs modally until it has been sent.
+    virtual void execute();
+    // Runs the transmission that startTransmit() starts, modally until it has been sent.
+    virtual void transmit();
+    // Starts the transmission of transmit(); nothing here: subclasses start their own.
+    virtual void startTransmit();
+    // Any thread.
+    virtual void setProgress(int percent);
+
+Q_SIGNALS:
+    void startBulkTransfer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+protected Q_SLOTS:
+    virtual void languageChange();
+
+private:
+    enum class Start { MultiSetUp, OwnTransmission };
+    void run(Start start);
+};
+
+void TransmitDialog_setProgress_bridge(QObject* target, int percent);
+void TransmittingDialog_setProgress_bridge(QObject* target, int percent);

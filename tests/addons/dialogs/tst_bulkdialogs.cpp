@@ -1,0 +1,510 @@
+// The bulk receive and transmit dialogs on the real console with its recording port, driven
+// through their slots as the buttons and the console drive them: the state tables (progress 99,
+// 100, 101, errors, Stop, closing refused while a transfer runs), the time-outs, the dialogs
+// without a console, and the editors the add-on makes for them. Reports from other threads:
+// tst_bulkthreads.cpp and, against the simulated instrument, tst_bulkendtoend.cpp.
+
+#include "appserver.h"
+#include "bulkrig.h"
+#include "dialogsaddon.h"
+#include "fakeclientservices.h"
+#include "fakedialogs.h"
+#include "monitoractions.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+constexpr int kPrefTransmitInterval = 516;
+
+// A console at a transmit interval of 30 ms (interval byte 1E), with a spy on the library's
+// modification: a cancelled receive marks the library modified, a stopped request does not.
+struct BulkRig {
+    ConsoleRig rig;
+    QSignalSpy modified{documentOf(rig), &QuarnIMemAPIQObject::voiceLibraryModified};
+
+    BulkRig() { rig.prefs.values[kPrefTransmitInterval] = 30; }
+    IMemAPI* api() const { return rig.api(); }
+    QuarnIMemAPIQObject* document() const { return documentOf(rig); }
+    // The requests at the port since the last call.
+    QList<QByteArray> takeMessages()
+    {
+        QList<QByteArray> messages = rig.port.messages;
+        rig.port.messages.clear();
+        return messages;
+    }
+};
+
+struct ReceiveView {
+    QString title;
+    bool receiving;
+    int bar;
+};
+
+ReceiveView viewOf(const ReceiveDialog& dialog)
+{
+    const bool receiving = dialog.StopButton->isVisible();
+    return {dialog.GroupBox->title(), receiving, dialog.ReceiveProgressBar->value()};
+}
+
+} // namespace
+
+class TestBulkDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CAppServer::Instance(); }
+
+    void receiveListsTheCategoriesAndRequestsTheSelected_data();
+    void receiveListsTheCategoriesAndRequestsTheSelected();
+    void receiveStates_data();
+    void receiveStates();
+    void stopDecidesByTheTransfer_data();
+    void stopDecidesByTheTransfer();
+    void receiveRefusesClosingWhileReceiving();
+    void receiveTimesOut_data();
+    void receiveTimesOut();
+    void receivingDialogEnds_data();
+    void receivingDialogEnds();
+    void receivingDialogRefusesClosingWhileReceiving();
+    void transmitStates_data();
+    void transmitStates();
+    void transmitStopResetsAndStopsTheConsole();
+    void withoutConsoleNothingIsShown();
+    void addOnMakesTheBulkEditors_data();
+    void addOnMakesTheBulkEditors();
+};
+
+// ---------------------------------------------------------------------------------------------
+// ReceiveDialog
+
+void TestBulkDialogs::receiveListsTheCategoriesAndRequestsTheSelected_data()
+{
+    QTest::addColumn<int>("entry"); // -1: the last entry
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("first category") << 0 << hex("f043207f00120000" "1e" "f7");
+    QTest::newRow("plug-in user bank") << 3 << hex("f043207f00120300" "1e" "f7");
+    QTest::newRow("preset voices, the last entry") << -1 << hex("f043207f00120600" "1e" "f7");
+}
+
+void TestBulkDialogs::receiveListsTheCategoriesAndRequestsTheSelected()
+{
+    QFETCH(int, entry);
+    QFETCH(QByteArray, request);
+    BulkRig rig;
+    auto* dialog = makeDialog<ReceiveDialog>(rig.api(), "ReceiveDialog");
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        QComboBox& list = *dialog->ReceiveTypeComboBox;
+        QVERIFY(list.count() > 4);
+        QCOMPARE(list.itemText(list.count() - 1), QStringLiteral("Preset Voices"));
+        QCOMPARE(list.currentIndex(), 0);
+        QVERIFY(!dialog->StopButton->isVisible());
+        list.setCurrentIndex(entry < 0 ? list.count() - 1 : entry);
+        rig.takeMessages();
+        QTest::mouseClick(dialog->StartButton, Qt::LeftButton);
+        QCOMPARE(rig.takeMessages(), QList<QByteArray>{request});
+        QCOMPARE(dialog->GroupBox->title(), QStringLiteral("Receiving..."));
+        dialog->stopTransfer();
+    });
+}
+
+void TestBulkDialogs::receiveStates_data()
+{
+    QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<QList<int>>("errors");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("receiving");
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<int>("timerMs"); // the time-out armed; 0: none
+    QTest::addColumn<int>("modified"); // the receive was cancelled: the library changed
+    QTest::addColumn<QList<int>>("later"); // progress after the errors
+    const QString receivingText = QStringLiteral("Receiving...");
+    const QString completed = QStringLiteral("Receive completed successfully");
+    using L = QList<int>;
+    QTest::newRow("started") << L{} << L{} << receivingText << true << 0 << 8000 << 0 << L{};
+    QTest::newRow("99 keeps receiving") << L{40, 99} << L{} << receivingText << true << 99 << 4000
+                                        << 0 << L{};
+    QTest::newRow("100 completes") << L{40, 100} << L{} << completed << false << 100 << 0 << 0 << L{};
+    QTest::newRow("101 completes") << L{40, 101} << L{} << completed << false << 40 << 0 << 0 << L{};
+    QTest::newRow("a late report after completion changes nothing")
+        << L{100, 30} << L{} << completed << false << 100 << 0 << 0 << L{};
+    QTest::newRow("checksum error") << L{40} << L{1}
+                                    << QStringLiteral("Bulk Data Checksum Error!") << false << 40
+                                    << 0 << 1 << L{};
+    QTest::newRow("byte count error") << L{} << L{2}
+                                      << QStringLiteral("Bulk Data Byte Count Error!") << false
+                                      << 0 << 0 << 1 << L{};
+    QTest::newRow("block number error") << L{} << L{3}
+                                        << QStringLiteral("Bulk Data Number Error!") << false << 0
+                                        << 0 << 1 << L{};
+    QTest::newRow("error 4 ends the receive and keeps the title")
+        << L{20} << L{4} << receivingText << false << 20 << 0 << 1 << L{};
+    QTest::newRow("error 0 changes nothing") << L{20} << L{0} << receivingText << true << 20
+                                             << 4000 << 0 << L{};
+    QTest::newRow("several errors end the receive once")
+        << L{20} << L{1, 2, 3} << QStringLiteral("Bulk Data Checksum Error!") << false << 20 << 0
+        << 1 << L{};
+    QTest::newRow("progress after an error changes nothing")
+        << L{20} << L{1} << QStringLiteral("Bulk Data Checksum Error!") << false << 20 << 0 << 1 << L{70};
+}
+
+void TestBulkDialogs::receiveStates()
+{
+    QFETCH(QList<int>, progress);
+    QFETCH(QList<int>, errors);
+    QFETCH(QString, title);
+    QFETCH(bool, receiving);
+    QFETCH(int, bar);
+    QFETCH(int, timerMs);
+    QFETCH(int, modified);
+    QFETCH(QList<int>, later);
+    BulkRig rig;
+    auto* dialog = makeDialog<ReceiveDialog>(rig.api(), "ReceiveDialog");
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        dialog->StartTransfer();
+        for (int percent : progress)
+            dialog->setProgress(percent);
+        for (int code : errors)
+            dialog->getBulkRcvError(code);
+        for (int percent : later)
+            dialog->setProgress(percent);
+        const ReceiveView view = viewOf(*dialog);
+        QCOMPARE(view.title, title);
+        QCOMPARE(view.receiving, receiving);
+        QCOMPARE(view.bar, bar);
+        QVERIFY(controlsAgree(*dialog));
+        QCOMPARE(dialog->timeoutTimer->isActive() ? dialog->timeoutTimer->interval() : 0, timerMs);
+        QCOMPARE(rig.modified.size(), modified);
+        if (receiving)
+            dialog->stopTransfer();
+    });
+}
+
+void TestBulkDialogs::stopDecidesByTheTransfer_data()
+{
+    QTest::addColumn<QList<int>>("before"); // progress of a first receive; empty: none
+    QTest::addColumn<QList<int>>("progress"); // progress of the receive that is stopped
+    QTest::addColumn<int>("modified");
+    using L = QList<int>;
+    QTest::newRow("nothing received: the request stops") << L{} << L{} << 0;
+    QTest::newRow("progress 0: the request stops") << L{} << L{0} << 0;
+    QTest::newRow("data received: the receive is cancelled") << L{} << L{40} << 1;
+    QTest::newRow("right after a completed receive: the request stops") << L{50, 100} << L{} << 0;
+}
+
+void TestBulkDialogs::stopDecidesByTheTransfer()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, progress);
+    QFETCH(int, modified);
+    BulkRig rig;
+    auto* dialog = makeDialog<ReceiveDialog>(rig.api(), "ReceiveDialog");
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        if (!before.isEmpty()) {
+            dialog->StartTransfer();
+            for (int percent : before)
+                dialog->setProgress(percent);
+            QCOMPARE(dialog->GroupBox->title(), QStringLiteral("Receive completed successfully"));
+        }
+        dialog->StartTransfer();
+        // A new receive starts from an empty bar.
+        QCOMPARE(dialog->ReceiveProgressBar->value(), 0);
+        for (int percent : progress)
+            dialog->setProgress(percent);
+        QCOMPARE(rig.document()->requestState(), 1);
+        QTest::mouseClick(dialog->StopButton, Qt::LeftButton);
+        QCOMPARE(rig.modified.size(), modified);
+        QCOMPARE(rig.document()->requestState(), 0);
+        QCOMPARE(dialog->GroupBox->title(), QStringLiteral("Receiving..."));
+        QCOMPARE(dialog->ReceiveProgressBar->value(), 0);
+        QVERIFY(!dialog->StopButton->isVisible());
+        QVERIFY(controlsAgree(*dialog));
+        QVERIFY(!dialog->timeoutTimer->isActive());
+    });
+}
+
+void TestBulkDialogs::receiveRefusesClosingWhileReceiving()
+{
+    BulkRig rig;
+    QPointer<ReceiveDialog> dialog = makeDialog<ReceiveDialog>(rig.api(), "ReceiveDialog");
+    bool closedWhileReceiving = true;
+    bool escapedWhileReceiving = true;
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        dialog->StartTransfer();
+        closedWhileReceiving = dialog->close();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        escapedWhileReceiving = !dialog->isVisible();
+        dialog->setProgress(100);
+        // Idle again: the close box ends the dialog's run.
+        QVERIFY(dialog->close());
+    });
+    QVERIFY(!closedWhileReceiving);
+    QVERIFY(!escapedWhileReceiving);
+    QVERIFY(!dialog); // deleted after its run
+}
+
+void TestBulkDialogs::receiveTimesOut_data()
+{
+    QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<int>("modified");
+    // Nothing came: only the request is stopped. Data came: the library holds part of the
+    // transfer, so the receive is cancelled and the library shows as modified.
+    QTest::newRow("no answer after the start") << QList<int>{} << 0;
+    QTest::newRow("silence after progress") << QList<int>{30} << 1;
+}
+
+void TestBulkDialogs::receiveTimesOut()
+{
+    QFETCH(QList<int>, progress);
+    QFETCH(int, modified);
+    BulkRig rig;
+    auto* dialog = makeDialog<ReceiveDialog>(rig.api(), "ReceiveDialog");
+    dialog->setBulkTimeouts(kShortTimeoutMs, kShortTimeoutMs);
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        dialog->StartTransfer();
+        for (int percent : progress)
+            dialog->setProgress(percent);
+        QTRY_COMPARE(dialog->GroupBox->title(), QStringLiteral("Bulk Data Timeout Error!"));
+        QVERIFY(!dialog->StopButton->isVisible());
+        QVERIFY(controlsAgree(*dialog));
+        QCOMPARE(rig.modified.size(), modified);
+        QCOMPARE(rig.document()->requestState(), 0);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// ReceivingDialog
+
+void TestBulkDialogs::receivingDialogEnds_data()
+{
+    QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<int>("error"); // 0: none
+    QTest::addColumn<QStringList>("messages");
+    using L = QList<int>;
+    QTest::newRow("100 closes it") << L{10, 99, 100} << 0 << QStringList{};
+    QTest::newRow("101 closes it") << L{10, 101} << 0 << QStringList{};
+    QTest::newRow("checksum error") << L{10} << 1 << QStringList{"Bulk Data Checksum Error!"};
+    QTest::newRow("byte count error") << L{} << 2 << QStringList{"Bulk Data Byte Count Error!"};
+    QTest::newRow("block number error") << L{} << 3 << QStringList{"Bulk Data Number Error!"};
+    QTest::newRow("error 4 closes it without a message") << L{} << 4 << QStringList{};
+    QTest::newRow("time-out") << L{10} << -1 << QStringList{"Bulk Data Timeout Error!"};
+}
+
+void TestBulkDialogs::receivingDialogEnds()
+{
+    QFETCH(QList<int>, progress);
+    QFETCH(int, error);
+    QFETCH(QStringList, messages);
+    FakeDialogs boxes;
+    BulkRig rig;
+    QPointer<ReceivingDialog> dialog = makeDialog<ReceivingDialog>(rig.api(), "ReceivingDialog");
+    dialog->setBulkTimeouts(kShortTimeoutMs, kShortTimeoutMs);
+    bool endedByItself = false;
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        // The multi set-up was asked for when the dialog started.
+        QCOMPARE(rig.takeMessages(), QList<QByteArray>{hex("f043207f00120000" "1e" "f7")});
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Receiving Bulk Data"));
+        for (int percent : progress)
+            dialog->setProgress(percent);
+        if (error > 0)
+            dialog->getBulkRcvError(error);
+        if (error < 0)
+            QTRY_VERIFY(dialog->transferFinished);
+        // The ends the table expects come without a further report.
+        QTRY_VERIFY(!dialog->isVisible());
+        endedByItself = true;
+        // Later reports find the dialog finished.
+        dialog->getBulkRcvError(1);
+        dialog->setProgress(50);
+    });
+    QVERIFY(endedByItself);
+    QStringList shown;
+    for (const ShownMessage& message : boxes.messages) {
+        shown.append(message.text);
+        QCOMPARE(message.caption, QStringLiteral("KT5/KT7 Editor"));
+        QCOMPARE(message.icon, QMessageBox::Information);
+        QCOMPARE(int(message.buttons), int(QMessageBox::Ok));
+    }
+    QCOMPARE(shown, messages);
+    QVERIFY(!dialog);
+}
+
+void TestBulkDialogs::receivingDialogRefusesClosingWhileReceiving()
+{
+    BulkRig rig;
+    auto* dialog = makeDialog<ReceivingDialog>(rig.api(), "ReceivingDialog");
+    bool closed = true;
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        closed = dialog->close();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        dialog->setProgress(100);
+        QVERIFY(!dialog->isVisible());
+    });
+    QVERIFY(!closed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TransmitDialog
+
+void TestBulkDialogs::transmitStates_data()
+{
+    QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("transmitting");
+    QTest::addColumn<int>("bar");
+    using L = QList<int>;
+    const QString sending = QStringLiteral("Transmitting...");
+    const QString completed = QStringLiteral("Transmit completed successfully");
+    QTest::newRow("started") << L{} << sending << true << 0;
+    QTest::newRow("99 keeps transmitting") << L{20, 99} << sending << true << 99;
+    QTest::newRow("100 completes") << L{20, 100} << completed << false << 100;
+    QTest::newRow("101 completes nothing") << L{20, 101} << sending << true << 20;
+    QTest::newRow("a late report after completion changes nothing")
+        << L{100, 40} << completed << false << 100;
+}
+
+void TestBulkDialogs::transmitStates()
+{
+    QFETCH(QList<int>, progress);
+    QFETCH(QString, title);
+    QFETCH(bool, transmitting);
+    QFETCH(int, bar);
+    BulkRig rig;
+    auto* dialog = makeDialog<TransmitDialog>(rig.api(), "TransmitDialog");
+    bool closed = true;
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        QComboBox& list = *dialog->TransmitTypeComboBox;
+        QVERIFY(list.count() > 4);
+        QVERIFY(list.count() <= 20);
+        QCOMPARE(dialog->GroupBox->title(), QStringLiteral("Transmit"));
+        list.setCurrentIndex(3);
+        rig.takeMessages();
+        QTest::mouseClick(dialog->StartButton, Qt::LeftButton);
+        // The send begins with the identity request.
+        QCOMPARE(rig.takeMessages(), QList<QByteArray>{hex("f07e000601f7")});
+        for (int percent : progress)
+            dialog->setProgress(percent);
+        QCOMPARE(dialog->GroupBox->title(), title);
+        QCOMPARE(dialog->StopButton->isVisible(), transmitting);
+        QCOMPARE(dialog->TransmitProgressBar->value(), bar);
+        QVERIFY(controlsAgree(*dialog));
+        if (transmitting) {
+            closed = dialog->close();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(dialog->isVisible());
+            dialog->stopTransfer();
+        }
+    });
+    if (transmitting)
+        QVERIFY(!closed);
+}
+
+void TestBulkDialogs::transmitStopResetsAndStopsTheConsole()
+{
+    BulkRig rig;
+    auto* dialog = makeDialog<TransmitDialog>(rig.api(), "TransmitDialog");
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        dialog->StartTransfer();
+        dialog->setProgress(40);
+        QTest::mouseClick(dialog->StopButton, Qt::LeftButton);
+        QCOMPARE(dialog->GroupBox->title(), QStringLiteral("Transmit"));
+        QCOMPARE(dialog->TransmitProgressBar->value(), 0);
+        QVERIFY(!dialog->StopButton->isVisible());
+        QVERIFY(controlsAgree(*dialog));
+        // The identity check the send waited for is over: its answer would start nothing.
+        QCOMPARE(rig.document()->identityState(), 0);
+        // A report after Stop changes nothing.
+        dialog->setProgress(100);
+        QCOMPARE(dialog->GroupBox->title(), QStringLiteral("Transmit"));
+        QCOMPARE(dialog->TransmitProgressBar->value(), 0);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// TransmittingDialog
+
+namespace {
+
+// Records the console the transmission was started on.
+class RecordingAction final : public ITransmitAction {
+public:
+    explicit RecordingAction(QList<IMemAPI*>& consoles) : m_consoles(consoles) {}
+    void Transmit(IMemAPI* console) override { m_consoles.append(console); }
+
+private:
+    QList<IMemAPI*>& m_consoles;
+};
+
+} // namespace
+
+// Without a console the dialogs are not shown and go at once.
+void TestBulkDialogs::withoutConsoleNothingIsShown()
+{
+    QList<IMemAPI*> started;
+    const QList<QPointer<QDialog>> dialogs = {
+        makeDialog<ReceiveDialog>(nullptr, "ReceiveDialog"),
+        makeDialog<ReceivingDialog>(nullptr, "ReceivingDialog"),
+        makeDialog<TransmitDialog>(nullptr, "TransmitDialog"),
+        makeDialog<TransmittingDialog>(nullptr, "TransmittingDialog"),
+        new TTransmitProgressExtensions<TransmittingDialog>(
+            nullptr, nullptr, new RecordingAction(started), nullptr, "TransmittingDialog"),
+    };
+    for (const QPointer<QDialog>& dialog : dialogs)
+        dynamic_cast<IEditorExtensions*>(dialog.data())->EX_execute();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QDialog>& dialog : dialogs)
+        QVERIFY(!dialog);
+    QVERIFY(started.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The add-on's editors
+
+void TestBulkDialogs::addOnMakesTheBulkEditors_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("progressWrapper");
+    QTest::newRow("3 receive") << 3 << QStringLiteral("ReceiveDialog") << false;
+    QTest::newRow("4 receiving") << 4 << QStringLiteral("ReceivingDialog") << false;
+    QTest::newRow("6 transmit") << 6 << QStringLiteral("TransmitDialog") << false;
+    QTest::newRow("7 transmitting") << 7 << QStringLiteral("TransmittingDialog") << false;
+    QTest::newRow("34 monitor edit voice") << 34 << QStringLiteral("TransmittingDialog") << true;
+    QTest::newRow("36 monitor voice") << 36 << QStringLiteral("TransmittingDialog") << true;
+}
+
+void TestBulkDialogs::addOnMakesTheBulkEditors()
+{
+    QFETCH(int, id);
+    QFETCH(QString, form);
+    QFETCH(bool, progressWrapper);
+    auto* addOn = new DialogsAddOn;
+    FakeClientServices services;
+    addOn->GP_initialize(nullptr, &services);
+    long err = -1;
+    std::unique_ptr<QWidget> editor(addOn->GP_create(id, &err));
+    QCOMPARE(err, 0L);
+    QVERIFY(editor);
+    QCOMPARE(editor->metaObject()->className(), form.toLatin1());
+    QCOMPARE(editor->objectName(), form);
+    QVERIFY(editor->isModal());
+    IEditorExtensions* extensions = addOn->GP_extension(editor.get(), nullptr);
+    QVERIFY(extensions);
+    const bool isProgressWrapper =
+        dynamic_cast<TTransmitProgressExtensions<TransmittingDialog>*>(editor.get()) != nullptr;
+    QCOMPARE(isProgressWrapper, progressWrapper);
+    editor.reset();
+    addOn->Release();
+}
+
+QTEST_MAIN(TestBulkDialogs)
+#include "tst_bulkdialogs.moc"
