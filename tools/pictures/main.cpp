@@ -92,6 +92,8 @@ struct EmbeddedTable {
 const EmbeddedTable kEmbeddedTables[] = {
     {Consumer::VoiceEditAddOn, "voiceditimages", "voiceditImages", "voice edit", "voicedit"},
     {Consumer::DialogsAddOn, "dialogsimages", "dialogsImages", "dialogs", "dialogs"},
+    {Consumer::NormalElementAddOn, "normalelementimagetable", "normalElementImages",
+     "normal element", "normal_element"},
 };
 
 QByteArray tableHeader(const EmbeddedTable& table)

@@ -1,5 +1,6 @@
 #include "painting.h"
 
+#include "normalelementpanel.h"
 #include "panellayout.h"
 #include "voiceeditrows.h"
 
@@ -592,7 +593,9 @@ QImage drawPicture(const PictureEntry& entry)
         case Kind::Background: {
             const PanelLayout* layout = panelLayoutOf(entry.name);
             drawBackground(p, cell, label,
-                           layout ? panelDrawing(*layout, NS_VoiceEditForm::rows()) : PanelDrawing());
+                           layout ? panelDrawing(*layout, NS_VoiceEditForm::rows())
+                           : entry.consumer == Consumer::NormalElementAddOn ? normalElementPanel()
+                                                                            : PanelDrawing());
             break;
         }
         case Kind::ModuleIcon:

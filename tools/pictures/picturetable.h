@@ -21,9 +21,10 @@ enum class Kind {
     AppIcon,    // the editor's program icon
 };
 
-// Where a picture goes: into the voice edit or the dialogs add-on's embedded table, or as a PNG
+// Where a picture goes: into the voice edit, the dialogs or the normal element add-on's embedded
+// table, or as a PNG
 // file into the bundle's module folder.
-enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn };
+enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn, NormalElementAddOn };
 
 struct PictureEntry {
     const char* name;
@@ -136,6 +137,19 @@ inline constexpr PictureEntry kPictures[] = {
      "the editor's program icon, small (window icon of the about box)"},
     {"quarn_KT5_7_PTE_apri__win32-256_icon.png", 32, 32, 1, Kind::AppIcon, "", Consumer::DialogsAddOn,
      "the editor's program icon (about box)"},
+    // The normal element add-on's table, in its lookup order.
+    {"quarn_normelt_bg_elt1.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 1",
+     Consumer::NormalElementAddOn, "background of the element 1 editor"},
+    {"quarn_normelt_bg_elt2.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 2",
+     Consumer::NormalElementAddOn, "background of the element 2 editor"},
+    {"quarn_normelt_bg_elt3.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 3",
+     Consumer::NormalElementAddOn, "background of the element 3 editor"},
+    {"quarn_normelt_bg_elt4.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 4",
+     Consumer::NormalElementAddOn, "background of the element 4 editor"},
+    {"quarn_knob1states.png", 26, 754, 29, Kind::Knob, "", Consumer::NormalElementAddOn,
+     "element LFO depth knobs, turning through their range"},
+    {"quarn_QRN_DETAIL.png", 40, 33, 3, Kind::Button, "DETAIL", Consumer::NormalElementAddOn,
+     "element detail button"},
 };
 
 inline constexpr std::span<const PictureEntry> pictures() { return kPictures; }
