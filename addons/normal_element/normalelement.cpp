@@ -158,6 +158,8 @@ void NormalElement::connectMemAPI()
     m_eqTypeNotifier = create("FEkNormalElementEQ/kNrmElmEQType", SLOT(eqTypeChanged(int)));
     m_filterTypeNotifier =
         create("FEkNormalElementFilter/kNrmElmFilterType", SLOT(filterTypeChanged(int)));
+    // The wave number's first report came while its notifier was being made.
+    waveNamesChanged();
     initComboBoxesFromMemAPI();
     api->MAPI_signalSlot("2enterCompareMode(bool)", this, "1OnEnterCompareMode(bool)", true);
     api->MAPI_signalSlot("2editBufferLoaded(short, short)", this,
