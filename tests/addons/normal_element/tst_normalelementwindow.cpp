@@ -56,6 +56,7 @@ private Q_SLOTS:
     void elementIndexOutsideTheVoiceIsIgnored();
     void unboundWindowWritesNothing();
     void editBufferWithoutANormalVoice();
+    void addressThatDoesNotResolve();
     void postInitializeTwiceBindsOnce();
     void everyBoundAddressResolves();
     void dialAndValueShowOneParameter();
@@ -192,6 +193,24 @@ void TestNormalElementWindow::editBufferWithoutANormalVoice()
     QVERIFY(bound.window.isEnabled());
     QTest::keyClick(knob, Qt::Key_End);
     QCOMPARE(bound.rig.port.messages, QList<QByteArray>{hex("f043107f004402467ff7")});
+}
+
+void TestNormalElementWindow::addressThatDoesNotResolve()
+{
+    // A knob naming a parameter the definition set does not know writes nothing; the window's
+    // other controls still write their element's parameters.
+    ElementRig bound(2, [](ElementRig& rig) {
+        QVERIFY(QMetaObject::invokeMethod(
+            rig.window.member(QStringLiteral("filterDial")), "setNamedAddress",
+            Q_ARG(QString, QStringLiteral("FEkNormalElementLFO/kNrmElmNoSuchDepth"))));
+    });
+    QWidget* unknown = bound.window.member(QStringLiteral("filterDial"));
+    bound.rig.port.messages.clear();
+    QTest::keyClick(unknown, Qt::Key_End);
+    QTest::keyClick(unknown, Qt::Key_Home);
+    QVERIFY(bound.rig.port.messages.isEmpty());
+    QTest::keyClick(bound.window.member(QStringLiteral("amplitudeDial")), Qt::Key_End);
+    QCOMPARE(bound.rig.port.messages, QList<QByteArray>{hex("f043107f004401447ff7")});
 }
 
 void TestNormalElementWindow::postInitializeTwiceBindsOnce()
