@@ -68,15 +68,28 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
         return false;
     const size_t arguments = words.size() - 1;
     if (command == "open") {
-        if (arguments != 1 || words[1] != "voiceedit") {
-            *why = "open takes the window to open: \"open voiceedit\"";
+        int element = 0;
+        if (arguments == 1 && words[1] == "voiceedit") {
+            step.module = kVoiceEditModule;
+            step.editorId = kVoiceEditId;
+            step.width = kVoiceEditWidth;
+            step.height = kVoiceEditHeight;
+            step.windowClass = "VoiceEdit";
+            step.windowTitle = "the voice edit window";
+        } else if (arguments == 2 && words[1] == "element" && numberOf(words[2], &element, false)
+                   && element >= 1 && element <= 4) {
+            step.module = kNormalElementModule;
+            step.editorId = element;
+            step.width = kNormalElementWidth;
+            step.height = kNormalElementHeight;
+            step.windowClass = "NormalElement";
+            step.windowTitle = "the normal element " + words[2] + " window";
+        } else {
+            *why = "open takes the window to open: \"open voiceedit\" or \"open element N\" "
+                   "(N 1 to 4)";
             return false;
         }
         step.kind = ScriptStep::Kind::Open;
-        step.module = kVoiceEditModule;
-        step.editorId = kVoiceEditId;
-        step.width = kVoiceEditWidth;
-        step.height = kVoiceEditHeight;
         return true;
     }
     if (command == "receive") {
@@ -323,11 +336,12 @@ bool CRun::open(const ScriptStep& step)
                   + std::to_string(chunk.size()) + " bytes of project)");
     if (!ensurePage(step))
         return false;
-    if (!runMainLoopUntil([this] { return m_agent->visibleWidgetOfClass(kVoiceEditClass); },
+    const char* windowClass = step.windowClass.c_str();
+    if (!runMainLoopUntil([&] { return m_agent->visibleWidgetOfClass(windowClass); },
                           step.limit))
-        return fail(step, "the voice edit window did not open within "
+        return fail(step, step.windowTitle + " did not open within "
                               + std::to_string(step.limit.count()) + " ms");
-    say(step, "open: the voice edit window is shown");
+    say(step, "open: " + step.windowTitle + " is shown");
     return true;
 }
 

@@ -4,6 +4,7 @@
 //
 //   # a comment; blank lines are skipped
 //   open voiceedit                 the voice edit window (module {b40856e5-...}, editor 1)
+//   open element N                 the normal element editor of element N (1 to 4)
 //   open {GUID} ID WIDTH HEIGHT    any editor window by module and editor id
 //   receive editbuffer             total recall of "Current" from the instrument (a bulk request
 //                                  of the edit buffer through the console)
@@ -32,11 +33,14 @@ struct ScriptStep {
     enum class Kind { Open, Receive, Turn, Play, Screenshot, Wait, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
-    // Open: the module's braced GUID, the editor id and the window's size.
+    // Open: the module's braced GUID, the editor id, the window's size, the class the window
+    // inherits and what it is called in the report.
     std::string module;
     int editorId = 0;
     int width = 0;
     int height = 0;
+    std::string windowClass;
+    std::string windowTitle;
     // Turn: the control's object name; Screenshot: the file.
     std::string name;
     // Turn: notches; Wait: milliseconds.
@@ -53,6 +57,10 @@ inline constexpr const char* kVoiceEditModule = "{b40856e5-71f8-40a5-8b70-9191dd
 inline constexpr int kVoiceEditId = 1;
 inline constexpr int kVoiceEditWidth = 653;
 inline constexpr int kVoiceEditHeight = 416;
+// The normal element editors' module (editor n: element n) and their size.
+inline constexpr const char* kNormalElementModule = "{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}";
+inline constexpr int kNormalElementWidth = 487;
+inline constexpr int kNormalElementHeight = 359;
 
 // The plug-in's project chunk (the console's current form: "HXZT", "2000", a big-endian body
 // length and the body, a Qt 3 data stream ending with the window layout) with one window more

@@ -43,6 +43,8 @@ class TestHostScript : public QObject {
 private slots:
     void stepsParsed_data();
     void stepsParsed();
+    void elementEditorOpened_data();
+    void elementEditorOpened();
     void badLinesNamed_data();
     void badLinesNamed();
     void everyBadLineIsNamed();
@@ -105,6 +107,32 @@ void TestHostScript::stepsParsed()
     }
 }
 
+void TestHostScript::elementEditorOpened_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("editorId");
+    QTest::newRow("element 1") << "open element 1" << 1;
+    QTest::newRow("element 4 within") << "open element 4 within 3000" << 4;
+}
+
+void TestHostScript::elementEditorOpened()
+{
+    QFETCH(QString, line);
+    QFETCH(int, editorId);
+    std::vector<std::string> errors;
+    const std::vector<ScriptStep> steps = KtHost::parseScript(line.toStdString() + "\n", &errors);
+    QVERIFY(errors.empty());
+    QCOMPARE(steps.size(), size_t(1));
+    const ScriptStep& step = steps.front();
+    QCOMPARE(int(step.kind), int(ScriptStep::Kind::Open));
+    // The normal element module's editor n is the editor of element n.
+    QCOMPARE(step.module, std::string("{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}"));
+    QCOMPARE(step.editorId, editorId);
+    QCOMPARE(step.width, 487);
+    QCOMPARE(step.height, 359);
+    QCOMPARE(step.windowClass, std::string("NormalElement"));
+}
+
 void TestHostScript::badLinesNamed_data()
 {
     QTest::addColumn<QString>("line");
@@ -113,9 +141,13 @@ void TestHostScript::badLinesNamed_data()
     QTest::newRow("unknown step") << "click OK"
                                   << "line 2: unknown step \"click\" (open, receive, turn, play, "
                                      "screenshot, wait, quit)";
-    QTest::newRow("open what") << "open" << "line 2: open takes the window to open: \"open voiceedit\"";
-    QTest::newRow("open other") << "open dialogs"
-                                << "line 2: open takes the window to open: \"open voiceedit\"";
+    const QString openWhat = "line 2: open takes the window to open: \"open voiceedit\" or "
+                             "\"open element N\" (N 1 to 4)";
+    QTest::newRow("open what") << "open" << openWhat;
+    QTest::newRow("open other") << "open dialogs" << openWhat;
+    QTest::newRow("open element 0") << "open element 0" << openWhat;
+    QTest::newRow("open element 5") << "open element 5" << openWhat;
+    QTest::newRow("open element without number") << "open element" << openWhat;
     QTest::newRow("receive what") << "receive bank"
                                   << "line 2: receive takes what to receive: \"receive editbuffer\"";
     QTest::newRow("turn without steps")

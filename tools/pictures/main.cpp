@@ -93,6 +93,8 @@ const EmbeddedTable kEmbeddedTables[] = {
     {Consumer::VoiceEditAddOn, "voiceditimages", "voiceditImages", "voice edit", "voicedit"},
     {Consumer::DialogsAddOn, "dialogsimages", "dialogsImages", "dialogs", "dialogs"},
     {Consumer::DrumKeyAddOn, "drumkeyimagetable", "drumKeyImages", "drum key", "voicedrumkey"},
+    {Consumer::NormalElementAddOn, "normalelementimagetable", "normalElementImages",
+     "normal element", "normal_element"},
 };
 
 QByteArray tableHeader(const EmbeddedTable& table)

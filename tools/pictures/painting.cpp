@@ -1,6 +1,7 @@
 #include "painting.h"
 
 #include "drumkeypanel.h"
+#include "normalelementpanel.h"
 #include "panellayout.h"
 #include "voiceeditrows.h"
 
@@ -592,9 +593,10 @@ QImage drawPicture(const PictureEntry& entry)
             break;
         case Kind::Background: {
             const PanelLayout* layout = panelLayoutOf(entry.name);
-            const PanelDrawing panel = entry.consumer == Consumer::DrumKeyAddOn
-                ? drumKeyPanelDrawing()
-                : layout ? panelDrawing(*layout, NS_VoiceEditForm::rows()) : PanelDrawing();
+            const PanelDrawing panel = entry.consumer == Consumer::DrumKeyAddOn ? drumKeyPanelDrawing()
+                : entry.consumer == Consumer::NormalElementAddOn           ? normalElementPanel()
+                : layout ? panelDrawing(*layout, NS_VoiceEditForm::rows())
+                         : PanelDrawing();
             drawBackground(p, cell, label, panel);
             break;
         }

@@ -285,7 +285,7 @@ PanelDrawing panelDrawing(const PanelLayout& layout, std::span<const NS_Forms::T
         if (box.isEmpty())
             continue;
         const QString title = QString::fromUtf8(group.title);
-        const int top = title.isEmpty() ? group.margin : kTitleMargin;
+        const int top = title.isEmpty() ? group.margin : group.titleMargin;
         drawing.frames.append({title,
                                box.adjusted(-group.margin, -top, group.margin, group.margin),
                                group.region.isValid()});

@@ -24,6 +24,9 @@ struct PanelCaption {
     int width;
 };
 
+// Above the first control a titled frame leaves room for the title that interrupts its top edge.
+inline constexpr int kTitleMargin = 10;
+
 // A section: the controls it frames (their captions included), or a region of the page that no
 // row describes (the keyboard's well). An empty title draws a plain frame.
 struct PanelGroup {
@@ -31,6 +34,8 @@ struct PanelGroup {
     std::span<const char* const> controls;
     QRect region{};
     int margin = 5;
+    // Room above the first control for a title; sections stacked closely take less.
+    int titleMargin = kTitleMargin;
 };
 
 struct PanelLayout {
@@ -46,8 +51,6 @@ const PanelLayout* panelLayoutOf(const char* background);
 
 // Caption text is this many pixels high.
 inline constexpr int kCaptionHeight = 9;
-// Above the first control a titled frame leaves room for the title that interrupts its top edge.
-inline constexpr int kTitleMargin = 10;
 
 struct PanelFrame {
     QString title;

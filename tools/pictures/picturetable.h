@@ -21,9 +21,9 @@ enum class Kind {
     AppIcon,    // the editor's program icon
 };
 
-// Where a picture goes: into the voice edit, the dialogs or the drum key add-on's embedded table, or as a PNG
-// file into the bundle's module folder.
-enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn, DrumKeyAddOn };
+// Where a picture goes: into the embedded table of the voice edit, dialogs, drum key or normal
+// element add-on, or as a PNG file into the bundle's module folder.
+enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn, DrumKeyAddOn, NormalElementAddOn };
 
 struct PictureEntry {
     const char* name;
@@ -159,6 +159,19 @@ inline constexpr PictureEntry kPictures[] = {
      "rack form of the insertion effect A button (carried, not used)"},
     {"quarn_rack_QRN_EF2.png", 35, 39, 3, Kind::Button, "INS B", Consumer::DrumKeyAddOn,
      "rack form of the insertion effect B button (carried, not used)"},
+    // The normal element add-on's table, in its lookup order.
+    {"quarn_normelt_bg_elt1.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 1",
+     Consumer::NormalElementAddOn, "background of the element 1 editor"},
+    {"quarn_normelt_bg_elt2.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 2",
+     Consumer::NormalElementAddOn, "background of the element 2 editor"},
+    {"quarn_normelt_bg_elt3.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 3",
+     Consumer::NormalElementAddOn, "background of the element 3 editor"},
+    {"quarn_normelt_bg_elt4.png", 487, 359, 1, Kind::Background, "NORMAL ELEMENT 4",
+     Consumer::NormalElementAddOn, "background of the element 4 editor"},
+    {"quarn_knob1states.png", 26, 754, 29, Kind::Knob, "", Consumer::NormalElementAddOn,
+     "element LFO depth knobs, turning through their range"},
+    {"quarn_QRN_DETAIL.png", 40, 33, 3, Kind::Button, "DETAIL", Consumer::NormalElementAddOn,
+     "element detail button"},
 };
 
 inline constexpr std::span<const PictureEntry> pictures() { return kPictures; }
