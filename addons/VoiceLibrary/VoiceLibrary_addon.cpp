@@ -3,6 +3,7 @@
 #include "LibraryDragObjects.h"
 #include "iclientservices.h"
 #include "guithreadqueue.h"
+#include "importextensions.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "ivoicelibrarywindow.h"
@@ -181,7 +182,12 @@ HRESULT VoiceLibraryAddOn::GP_uiEvent(unsigned int code)
 
 QWidget* VoiceLibraryAddOn::createLibraryWindow(IVoiceLibraryWindow*) { return notBuilt(1); }
 
-QWidget* VoiceLibraryAddOn::createImportDialog(IVoiceLibraryWindow*) { return notBuilt(2); }
+QWidget* VoiceLibraryAddOn::createImportDialog(IVoiceLibraryWindow*)
+{
+    auto* dialog = new ImportIEditorExtensions(this, m_services);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}
 
 QWidget* VoiceLibraryAddOn::createMonitorTransmission(IVoiceLibraryWindow*)
 {

@@ -265,7 +265,6 @@ void TestVoiceLibraryAddOn::windowsNotBuiltOpenNothing_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("logged");
     QTest::newRow("library window") << 1 << R"(voice library: editor 1 ("Library") has no window in this build; nothing opened)";
-    QTest::newRow("import dialog") << 2 << R"(voice library: editor 2 ("Import") has no window in this build; nothing opened)";
     QTest::newRow("monitor transmission") << 3 << R"(voice library: editor 3 ("Monitor Dialog") has no window in this build; nothing opened)";
     QTest::newRow("0") << 0 << QString();
     QTest::newRow("12") << 12 << QString();
