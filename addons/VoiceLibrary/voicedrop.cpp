@@ -106,6 +106,13 @@ void drop(IVoiceList& view, ZVoiceItem* target, const QMimeData* source, Qt::Dro
             data->copyToMainVoices(from.importFile, sourceBank, short(first + k), targetBank,
                                    short(targetVoice + k), true);
         }
+    } else if (from.console == view.owner()->memapi() && sourceBank != view.bank()) {
+        // The console moves voices only inside a bank: into another bank they are copied.
+        QByteArray block;
+        if (data->getVoiceData(sourceBank, short(first), short(last), block)
+            && data->setVoiceData(view.bank(), short(targetVoice), block)) {
+            view.selectVoices(voiceRun(targetVoice, kind == ViewKind::List ? count : 1));
+        }
     } else if (from.console == view.owner()->memapi()) {
         const bool copy = kind == ViewKind::List && action == Qt::CopyAction;
         bool done = false;

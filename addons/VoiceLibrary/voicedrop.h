@@ -6,8 +6,10 @@
 // view's bank is editable, and the source bank's type is the view's bank type. A drop does:
 //   - from an import file: copies the voices into the bank from the target voice on, as many as
 //     fit before the bank's end;
-//   - from the same console: moves the voices to the target voice (the list view copies them
-//     when the drop's action is Copy) and selects them in their new place;
+//   - from the same bank: moves the voices to the target voice (the list view copies them when
+//     the drop's action is Copy) and selects them in their new place;
+//   - from another bank of the same console: copies the voices there (the console moves voices
+//     only inside a bank) and selects the copies;
 //   - from another console of this process: copies the voices' bytes across.
 // After every drop that got as far as the console, the owner hears that the bank changed.
 //

@@ -87,6 +87,8 @@ private Q_SLOTS:
     // Drops
     void dropInsideTheLibrary_data();
     void dropInsideTheLibrary();
+    void dropFromAnotherBankCopies_data();
+    void dropFromAnotherBankCopies();
     void importDropCopiesWhatFits_data();
     void importDropCopiesWhatFits();
     void refusedDropsChangeNothing_data();
@@ -342,6 +344,37 @@ void TestVoiceDrag::dropInsideTheLibrary()
     if (copy && kind == Kind::List) // the originals stay
         QCOMPARE(namesOf(rig, kNormal1, first, last), namesThere);
     QCOMPARE(rig.owner.changes, (QList<QPair<int, int>>{{kNormal1, -1}}));
+}
+
+void TestVoiceDrag::dropFromAnotherBankCopies_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("list") << Kind::List;
+    QTest::newRow("icon") << Kind::Icon;
+}
+
+// Voices of the first normal bank moved onto the second: they land there, and the first bank
+// keeps its voices (moving inside the source bank would be a wrong result).
+void TestVoiceDrag::dropFromAnotherBankCopies()
+{
+    QFETCH(Kind, kind);
+    LibraryRig rig;
+    rig.nameBank(kNormal1, 128, QStringLiteral("One"));
+    rig.nameBank(kNormal2, 128, QStringLiteral("Two"));
+    const QStringList firstBank = bankNames(rig, kNormal1, 128);
+    const View view = makeView(kind, &rig.owner, kNormal2, *rig.data);
+    const int last = kind == Kind::List ? 5 : 4;
+    const auto mime = voiceMime(ownPayload(nullptr, kNormal1, 4, last, rig.api()));
+    const QPoint at = pointOfVoice(*view.widget, *view.list, 20);
+    QVERIFY(enterAccepted(*view.widget, *mime, at));
+    dropAt(*view.widget, *mime, at, Qt::MoveAction);
+
+    QCOMPARE(namesOf(rig, kNormal2, 19, 22),
+             (kind == Kind::List ? QStringList{"Two19", "One4", "One5", "Two22"}
+                                 : QStringList{"Two19", "One4", "Two21", "Two22"}));
+    QCOMPARE(bankNames(rig, kNormal1, 128), firstBank);
+    QCOMPARE(view.list->selectedVoices(), (kind == Kind::List ? QList<int>{20, 21} : QList<int>{20}));
+    QCOMPARE(rig.owner.changes, (QList<QPair<int, int>>{{kNormal2, -1}}));
 }
 
 void TestVoiceDrag::importDropCopiesWhatFits_data()
