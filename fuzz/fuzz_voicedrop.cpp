@@ -43,6 +43,7 @@ struct Rig {
     std::unique_ptr<Owner> owner;
     std::array<std::unique_ptr<ZListView>, kBanks> lists;
     std::array<std::unique_ptr<ZIconView>, kBanks> icons;
+    void* liveFile = nullptr; // open for the process's life
     std::array<uint32_t, 3> importTokens{};  // none, live, gone
     std::array<uint32_t, 3> consoleTokens{}; // none, live, gone
 };
@@ -75,24 +76,33 @@ Rig& rig()
         if (!static_cast<QuarnIMemAPI*>(r->console)->synthMemory()->saveFile(path))
             std::abort();
         TVoiceDragRegistry& registry = TVoiceDragRegistry::instance();
-        void* live = data->loadImportFile(path);
+        r->liveFile = data->loadImportFile(path);
         void* gone = data->loadImportFile(path);
-        if (!live || !gone)
+        if (!r->liveFile || !gone)
             std::abort();
-        r->importTokens = {0, registry.registerImportFile(live, r->console),
+        r->importTokens = {0, registry.registerImportFile(r->liveFile, r->console),
                            registry.registerImportFile(gone, r->console)};
         registry.unregisterImportFile(gone);
         data->closeImportFile(gone);
         r->consoleTokens = {0, registry.consoleToken(r->console), r->importTokens[2] + 1000};
 
+        // A fresh library's voices have no names, and a view shows a bank up to its first
+        // voice without one.
+        for (int bank = 0; bank < kBanks; ++bank) {
+            for (int voice = 0; voice < 128; ++voice)
+                data->setVoiceName(short(bank), short(voice), QStringLiteral("V%1").arg(voice));
+        }
         r->owner = std::make_unique<Owner>(r->console);
         for (int bank = 0; bank < kBanks; ++bank) {
             r->lists[bank] = std::make_unique<ZListView>(r->owner.get(), bank);
             r->icons[bank] = std::make_unique<ZIconView>(r->owner.get(), bank);
             r->lists[bank]->fillBank(*data);
             r->icons[bank]->fillBank(*data);
+            // Shown (offscreen), so that the items have places to drop on.
             r->lists[bank]->resize(300, 4000);
             r->icons[bank]->resize(3000, 3000);
+            r->lists[bank]->show();
+            r->icons[bank]->show();
         }
         return r;
     }();
