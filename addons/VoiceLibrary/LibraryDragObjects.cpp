@@ -4,8 +4,10 @@
 #include "guithreadqueue.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
+#include "voicedrop.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -311,6 +313,7 @@ void ZListView::setUp()
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Scrolling during a drag is this view's own (doDragAutoScroll).
     setAutoScroll(false);
+    setDragEnabled(true);
 }
 
 // Column 1 holds the number right-aligned in three characters, so that its text order is the
@@ -396,6 +399,42 @@ void ZListView::doDragAutoScroll(const QPoint& point)
     }
 }
 
+void ZListView::startDrag(Qt::DropActions) { NS_VoiceDrop::startDrag(*this, this); }
+
+// Drag events arrive with positions in the viewport's coordinates; the auto-scroll takes the
+// view's.
+void ZListView::dragEnterEvent(QDragEnterEvent* e)
+{
+    doDragAutoScroll(QPoint());
+    m_dragAccepted = NS_VoiceDrop::accepts(*this, e->mimeData(), NS_VoiceDrop::ViewKind::List);
+    e->setAccepted(m_dragAccepted);
+}
+
+void ZListView::dragMoveEvent(QDragMoveEvent* e)
+{
+    doDragAutoScroll(viewport()->mapToParent(e->position().toPoint()));
+    e->setAccepted(m_dragAccepted);
+}
+
+void ZListView::dragLeaveEvent(QDragLeaveEvent* e)
+{
+    doDragAutoScroll(QPoint());
+    m_dragAccepted = false;
+    e->accept();
+}
+
+void ZListView::dropEvent(QDropEvent* e)
+{
+    m_dragAccepted = false;
+    if (!owner())
+        return;
+    doDragAutoScroll(QPoint());
+    auto* target = dynamic_cast<ZVoiceItem*>(QTreeWidget::itemAt(e->position().toPoint()));
+    NS_VoiceDrop::drop(*this, target, e->mimeData(), e->dropAction(),
+                       NS_VoiceDrop::ViewKind::List);
+    e->accept();
+}
+
 void ZListView::scrollTimerDone()
 {
     QScrollBar* bar = verticalScrollBar();
@@ -431,6 +470,11 @@ void ZIconView::setUp()
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setGridSize(QSize(kIconGridWidth, fontMetrics().height() + 8));
+    // Voice drags; after the view mode and the movement, which switch both off (the drops on the
+    // viewport) for a static view.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setItemDelegate(new TRenameDelegate(this, [this](const QModelIndex& index, const QString& text) {
         OnItemRenamed(itemFromIndex(index), text);
     }));
@@ -485,4 +529,32 @@ void ZIconView::mouseReleaseEvent(QMouseEvent* e)
     if (!swallowedControlClick(e))
         QListWidget::mouseReleaseEvent(e);
     emit signalPossibleSelectionChange();
+}
+
+void ZIconView::startDrag(Qt::DropActions) { NS_VoiceDrop::startDrag(*this, this); }
+
+ZVoiceItem* ZIconView::voiceItemAt(const QPoint& point) const
+{
+    return dynamic_cast<ZVoiceItem*>(QListWidget::itemAt(point));
+}
+
+void ZIconView::dragEnterEvent(QDragEnterEvent* e)
+{
+    e->setAccepted(NS_VoiceDrop::accepts(*this, e->mimeData(), NS_VoiceDrop::ViewKind::Icon));
+}
+
+// Only a point on an item takes the drop.
+void ZIconView::dragMoveEvent(QDragMoveEvent* e)
+{
+    e->setAccepted(voiceItemAt(e->position().toPoint())
+                   && NS_VoiceDrop::accepts(*this, e->mimeData(), NS_VoiceDrop::ViewKind::Icon));
+}
+
+void ZIconView::dropEvent(QDropEvent* e)
+{
+    if (!owner())
+        return;
+    NS_VoiceDrop::drop(*this, voiceItemAt(e->position().toPoint()), e->mimeData(),
+                       e->dropAction(), NS_VoiceDrop::ViewKind::Icon);
+    e->accept();
 }

@@ -197,9 +197,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
+    // Voice drags (voicedrop.h): the view decides on entering; a drop tests again.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
     void setUp();
 
+    bool m_dragAccepted = false; // by the last drag that entered
     bool m_scrollUp = false;
     bool m_scrollDown = false;
     QTimer* m_scrollTimer = nullptr; // child of the view, made on first need
@@ -234,6 +242,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
+    // Voice drags (voicedrop.h): taken through the item under the pointer.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
     void setUp();
+    ZVoiceItem* voiceItemAt(const QPoint& point) const;
 };

@@ -3,6 +3,7 @@
 #include "LibraryDragObjects.h"
 #include "iclientservices.h"
 #include "guithreadqueue.h"
+#include "importextensions.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "ivoicelibrarywindow.h"
@@ -13,12 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QToolButton>
-
-// The shell's log: editors that open nothing are reported there.
-Q_LOGGING_CATEGORY(lcVoiceLibraryShell, "kt.shell")
 
 namespace {
 
@@ -66,17 +63,6 @@ QString translatedInMenus(const char* text)
     return QApplication::translate("@MacOSX", text);
 }
 
-// An editor whose window this build does not have yet opens nothing; the log says which.
-QWidget* notBuilt(int id)
-{
-    const EditorRow& row = kEditors[id - 1];
-    qCInfo(lcVoiceLibraryShell).noquote()
-        << QStringLiteral("voice library: editor %1 (\"%2\") has no window in this build; "
-                          "nothing opened")
-               .arg(id)
-               .arg(QLatin1String(row.name));
-    return nullptr;
-}
 
 } // namespace
 
@@ -190,7 +176,12 @@ QWidget* VoiceLibraryAddOn::createLibraryWindow(IVoiceLibraryWindow*)
     return window;
 }
 
-QWidget* VoiceLibraryAddOn::createImportDialog(IVoiceLibraryWindow*) { return notBuilt(2); }
+QWidget* VoiceLibraryAddOn::createImportDialog(IVoiceLibraryWindow*)
+{
+    auto* dialog = new ImportIEditorExtensions(this, m_services);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}
 
 QWidget* VoiceLibraryAddOn::createMonitorTransmission(IVoiceLibraryWindow*)
 {

@@ -101,8 +101,8 @@ private Q_SLOTS:
 
     // Editors by id
     void nothingWithoutWorkspace();
-    void windowsNotBuiltOpenNothing_data();
-    void windowsNotBuiltOpenNothing();
+    void idsOutsideTheTableOpenNothing_data();
+    void idsOutsideTheTableOpenNothing();
     void commandsOnTheLibraryWindow_data();
     void commandsOnTheLibraryWindow();
     void monitorCommandFollowsTheToolBar();
@@ -260,22 +260,17 @@ void TestVoiceLibraryAddOn::nothingWithoutWorkspace()
     QVERIFY(!rig.data->compareMode());
 }
 
-void TestVoiceLibraryAddOn::windowsNotBuiltOpenNothing_data()
+void TestVoiceLibraryAddOn::idsOutsideTheTableOpenNothing_data()
 {
     QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("logged");
-    QTest::newRow("import dialog") << 2 << R"(voice library: editor 2 ("Import") has no window in this build; nothing opened)";
-    QTest::newRow("0") << 0 << QString();
-    QTest::newRow("12") << 12 << QString();
+    QTest::newRow("0") << 0;
+    QTest::newRow("12") << 12;
 }
 
-void TestVoiceLibraryAddOn::windowsNotBuiltOpenNothing()
+void TestVoiceLibraryAddOn::idsOutsideTheTableOpenNothing()
 {
     QFETCH(int, id);
-    QFETCH(QString, logged);
     AddOnRig rig;
-    if (!logged.isNull())
-        QTest::ignoreMessage(QtInfoMsg, qPrintable(logged));
     long err = -1;
     QCOMPARE(rig.create(id, &err), nullptr);
     QCOMPARE(err, 0L);
