@@ -4,7 +4,9 @@
 #include "scriptagent.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -138,9 +140,47 @@ bool grab(unsigned long window, const char* path, std::string* out)
 
 const ScriptAgent s_agent{&visibleWidgetOfClass, &visibleWidgetNamed, &turn, &press, &grab};
 
+// The editor offers to fetch the instrument's preset voices in a modal dialog of its own shortly
+// after its windows open, as long as it does not know them. Its modal loop would hold the host's
+// main loop, and with it the script, until someone answers: the script answers it as a person
+// who does not want it now, with Close, once the dialog's loop runs.
+class FirstUseOfferAnswer;
+FirstUseOfferAnswer* s_answer = nullptr;   // a plain pointer: it has nothing to destroy at unload
+
+class FirstUseOfferAnswer : public QObject {
+public:
+    ~FirstUseOfferAnswer() override { s_answer = nullptr; }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show
+            && watched->objectName() == QLatin1String("PresetReceiveDialog")) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched))
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void answerFirstUseOffer()
+{
+    if (s_answer || !qApp)
+        return;
+    s_answer = new FirstUseOfferAnswer;
+    s_answer->setParent(qApp);
+    qApp->installEventFilter(s_answer);
+}
+
+// The host unloads the agent while the plug-in's Qt goes on: the filter, whose code is in this
+// library, goes first.
+__attribute__((destructor)) void stopAnsweringFirstUseOffer()
+{
+    delete s_answer;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const ScriptAgent* ktHostScriptAgent()
 {
+    answerFirstUseOffer();
     return &s_agent;
 }

@@ -8,8 +8,10 @@
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "monitoractions.h"
+#include "presetreceivedialog.h"
 #include "receivedialog.h"
 #include "settingsstore.h"
+#include "setupdialog.h"
 #include "toolbar.h"
 #include "transmitdialog.h"
 #include "utilities.h"
@@ -141,6 +143,19 @@ QWidget* makeMonitorTransmit(DialogsAddOn& addOn, int id, QWidget* parent)
                                                                "TransmittingDialog");
 }
 
+// The setup dialog and the preset receive dialog.
+QWidget* makeSetupDialog(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<SetupDialog>(&addOn, addOn.clientServices(), parent,
+                                                     "SetupDialog");
+}
+
+QWidget* makePresetReceiveDialog(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<PresetReceiveDialog>(&addOn, addOn.clientServices(),
+                                                             parent, "PresetReceiveDialog");
+}
+
 } // namespace
 
 const QList<TDialogsEditor>& DialogsAddOn::editors()
@@ -153,11 +168,11 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {2, 2, "About",                  "&Help",  "&About...",              "",       100, 1050, 1, 1151,   kRunOnceAfterSeparator, &makeAboutBox},
         {3, 3, "ReceiveVoice",           "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               &makeReceiveDialog},
         {4, 4, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeReceivingDialog},
-        {5, 5, "Setup",                  "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               nullptr},
+        {5, 5, "Setup",                  "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               &makeSetupDialog},
         {6, 6, "TransmitVoice",          "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               &makeTransmitDialog},
         {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeTransmittingDialog},
         {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePresetReceiveDialog},
         {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
         {12, 12, "New",                  "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            startFileAction},
