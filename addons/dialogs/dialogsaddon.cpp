@@ -8,8 +8,11 @@
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "settingsstore.h"
+#include "storedialog.h"
 #include "toolbar.h"
 #include "utilities.h"
+#include "voicelist.h"
+#include "voicelistcategory.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -92,6 +95,35 @@ QWidget* startFileAction(DialogsAddOn& addOn, int id, QWidget* parent)
     return nullptr;
 }
 
+// ---- the voice select dialog, the store dialog and the voice list by category form
+
+constexpr int kFirstVoiceSelectEditor = 17;
+constexpr int kStoreDialogEditor = 37;
+
+QWidget* makeVoiceListCategory(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<VoiceListCategory>(&addOn, addOn.clientServices(),
+                                                           parent, nullptr);
+}
+
+// Editors 17 to 32 select the voice of a drum key; the channel is the editor's place in them.
+QWidget* makeVoiceSelect(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    auto* dialog = new DialogsIEditorExtensions<VoiceList>(&addOn, addOn.clientServices(), parent,
+                                                           nullptr);
+    dialog->setChannel(id - kFirstVoiceSelectEditor);
+    return dialog;
+}
+
+// The row of 36 and 37: the store dialog is 37.
+QWidget* makeStoreDialog(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    if (id != kStoreDialogEditor)
+        return nullptr;
+    return new DialogsIEditorExtensions<StoreDialog>(&addOn, addOn.clientServices(), parent,
+                                                     nullptr);
+}
+
 } // namespace
 
 const QList<TDialogsEditor>& DialogsAddOn::editors()
@@ -107,7 +139,7 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {5, 5, "Setup",                  "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               nullptr},
         {6, 6, "TransmitVoice",          "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               nullptr},
         {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeVoiceListCategory},
         {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
@@ -116,11 +148,11 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {14, 14, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               startFileAction},
         {15, 15, "Save",                 "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            startFileAction},
         {16, 16, "Close",                nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
-        {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               &makeVoiceSelect},
         {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            startFileAction},
         {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
-        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeStoreDialog},
         {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
