@@ -193,10 +193,12 @@ void StoreDialog::updateVoiceList()
     if (bank < 0)
         return;
     QTreeWidgetItem* editRow = nullptr;
+    // The list ends at the first voice the bank does not have (a null name); a voice without a
+    // name is still a place to store into.
     for (short n = 0;; ++n) {
         QString category;
         const QString name = data->voiceNameCategory(short(bank), n, category);
-        if (name.isEmpty())
+        if (name.isNull())
             break;
         auto* row = new QTreeWidgetItem(
             QStringList{QString::asprintf("%3d", n + 1), name});
