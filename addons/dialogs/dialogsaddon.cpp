@@ -12,9 +12,12 @@
 #include "receivedialog.h"
 #include "settingsstore.h"
 #include "setupdialog.h"
+#include "storedialog.h"
 #include "toolbar.h"
 #include "transmitdialog.h"
 #include "utilities.h"
+#include "voicelist.h"
+#include "voicelistcategory.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -127,7 +130,7 @@ QWidget* makeTransmittingDialog(DialogsAddOn& addOn, int, QWidget* parent)
 }
 
 // Compare mode's transmissions: 34 sends the edit buffer back when it ends, 36 the stored voice
-// when it starts. The row of 36 also covers 37, which is not made here.
+// when it starts.
 QWidget* makeMonitorTransmit(DialogsAddOn& addOn, int id, QWidget* parent)
 {
     if (id != kMonitorEditVoiceEditor && id != kMonitorVoiceEditor) {
@@ -156,6 +159,41 @@ QWidget* makePresetReceiveDialog(DialogsAddOn& addOn, int, QWidget* parent)
                                                              parent, "PresetReceiveDialog");
 }
 
+// ---- the voice select dialog, the store dialog and the voice list by category form
+
+constexpr int kFirstVoiceSelectEditor = 17;
+constexpr int kStoreDialogEditor = 37;
+
+QWidget* makeVoiceListCategory(DialogsAddOn& addOn, int, QWidget* parent)
+{
+    return new DialogsIEditorExtensions<VoiceListCategory>(&addOn, addOn.clientServices(),
+                                                           parent, nullptr);
+}
+
+// Editors 17 to 32 select the voice of a drum key; the channel is the editor's place in them.
+QWidget* makeVoiceSelect(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    auto* dialog = new DialogsIEditorExtensions<VoiceList>(&addOn, addOn.clientServices(), parent,
+                                                           nullptr);
+    dialog->setChannel(id - kFirstVoiceSelectEditor);
+    return dialog;
+}
+
+QWidget* makeStoreDialog(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    if (id != kStoreDialogEditor)
+        return nullptr;
+    return new DialogsIEditorExtensions<StoreDialog>(&addOn, addOn.clientServices(), parent,
+                                                     nullptr);
+}
+
+// The row of 36 and 37: compare mode's transmission and the store dialog.
+QWidget* makeMonitorTransmitOrStore(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    return id == kStoreDialogEditor ? makeStoreDialog(addOn, id, parent)
+                                    : makeMonitorTransmit(addOn, id, parent);
+}
+
 } // namespace
 
 const QList<TDialogsEditor>& DialogsAddOn::editors()
@@ -171,7 +209,7 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {5, 5, "Setup",                  "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               &makeSetupDialog},
         {6, 6, "TransmitVoice",          "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               &makeTransmitDialog},
         {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeTransmittingDialog},
-        {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeVoiceListCategory},
         {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePresetReceiveDialog},
         {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
@@ -180,11 +218,11 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {14, 14, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               startFileAction},
         {15, 15, "Save",                 "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            startFileAction},
         {16, 16, "Close",                nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
-        {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               &makeVoiceSelect},
         {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            startFileAction},
         {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
         {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
-        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
+        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmitOrStore},
         {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
         {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},

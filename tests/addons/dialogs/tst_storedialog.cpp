@@ -1,0 +1,264 @@
+// The store dialog against the console: the banks it offers for the edit buffer's kind of voice
+// and the row it selects, the name rules ("Untitled" for a blank name, the yen sign typed as a
+// backslash, nothing outside ASCII), and a store that fails: the user is told, the dialog stays
+// open and the edit buffer keeps its name.
+
+#include "appserver.h"
+#include "consolerig.h"
+#include "dialogsextensions.h"
+#include "fakeclientservices.h"
+#include "fakedialogs.h"
+#include "iquarnvoicedata.h"
+#include "modalrun.h"
+#include "quarnimemapiqobject.h"
+#include "storedialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+using Dialog = DialogsIEditorExtensions<StoreDialog>;
+
+// The first name character of the normal voice in the edit buffer (element 0x40, channel 0x70).
+constexpr short kEditNameElement = 0x40;
+constexpr short kEditNameChannel = 0x70;
+
+struct StoreRig : ConsoleRig {
+    FakeClientServices services;
+    FakeDialogs dialogs;
+    IQuarnVoiceData* data = voiceDataOf(console);
+    StoreRig() { console->MAPI_associate(&port, &prefs, 0, &services); }
+
+    // Loads a stored voice into the edit buffer and names the edit buffer.
+    void editVoice(short bank, short voice, const QString& name)
+    {
+        QVERIFY(data->loadToEditBuffer(bank, voice, false));
+        data->ObserveEditVoiceName();
+        int type = 0;
+        QString typeName;
+        data->getEditVoiceType(type, typeName);
+        data->setEditVoiceName(name, type);
+        port.messages.clear();
+    }
+    QString storedName(short bank, short voice) const
+    {
+        QString category;
+        return data->voiceNameCategory(bank, voice, category);
+    }
+};
+
+Dialog* newDialog(StoreRig& rig)
+{
+    auto* dialog = new Dialog(nullptr, nullptr, nullptr, nullptr);
+    dialog->EX_postInitialize(rig.api());
+    return dialog;
+}
+
+QStringList entries(const QComboBox& box)
+{
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i)
+        texts.append(box.itemText(i));
+    return texts;
+}
+
+QString selectedNumber(const QTreeWidget& list)
+{
+    const QList<QTreeWidgetItem*> selected = list.selectedItems();
+    return selected.size() == 1 ? selected.first()->text(0) : QString();
+}
+
+void choose(QComboBox* box, int entry)
+{
+    box->setCurrentIndex(entry);
+    emit box->activated(entry);
+}
+
+} // namespace
+
+class TestStoreDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CAppServer::Instance(); }
+
+    void offersTheBanksOfTheEditVoicesKind_data();
+    void offersTheBanksOfTheEditVoicesKind();
+    void nameRules_data();
+    void nameRules();
+    void yenSignBecomesABackslashAsTyped();
+    void nonAsciiNameIsRefused();
+    void failingStoreTellsTheUserAndStaysOpen();
+    void withoutConsoleNothingShows();
+};
+
+// Editable banks whose name holds the edit buffer's bank prefix, none with "Current"; the edit
+// buffer's own bank and voice are selected, and another bank keeps the row number.
+void TestStoreDialog::offersTheBanksOfTheEditVoicesKind_data()
+{
+    QTest::addColumn<short>("bank");
+    QTest::addColumn<QStringList>("banks");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("normal")
+        << short(1) << QStringList{"Normal User 1", "Normal User 2"} << 128;
+    QTest::newRow("drum") << short(2) << QStringList{"Drum User"} << 32;
+    QTest::newRow("expansion board")
+        << short(4) << QStringList{"Plug-in User 1", "Plug-in User 2", "Plug-in User 3"} << 64;
+    // A preset bank: its kind's user banks are offered, the first of them selected.
+    QTest::newRow("normal preset")
+        << short(6) << QStringList{"Normal User 1", "Normal User 2"} << 128;
+}
+
+void TestStoreDialog::offersTheBanksOfTheEditVoicesKind()
+{
+    QFETCH(short, bank);
+    QFETCH(QStringList, banks);
+    QFETCH(int, rows);
+    StoreRig rig;
+    rig.editVoice(bank, 5, QStringLiteral("Kept"));
+    QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
+        QCOMPARE(entries(*dialog.MemBankComboBox), banks);
+        const QString bankName = rig.data->bankName(bank);
+        QCOMPARE(dialog.MemBankComboBox->currentText(),
+                 banks.contains(bankName) ? bankName : banks.first());
+        QCOMPARE(dialog.cVoiceList->topLevelItemCount(), rows);
+        QCOMPARE(dialog.cVoiceList->topLevelItem(0)->text(0), QStringLiteral("  1"));
+        QCOMPARE(dialog.cVoiceList->topLevelItem(rows - 1)->text(0),
+                 QString::asprintf("%3d", rows));
+        QCOMPARE(selectedNumber(*dialog.cVoiceList), QStringLiteral("  6"));
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Kept"));
+        choose(dialog.MemBankComboBox, banks.size() - 1);
+        QCOMPARE(selectedNumber(*dialog.cVoiceList), QStringLiteral("  6"));
+        dialog.CancelButton->click();
+        QVERIFY(!dialog.isVisible());
+    }));
+    QVERIFY(!rig.data->isVoiceLibraryDirty());
+}
+
+void TestStoreDialog::nameRules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // into the edit buffer
+    QTest::addColumn<QString>("stored");  // as the library lists it
+    QTest::newRow("a name") << "Piano" << "Piano" << "Piano";
+    QTest::newRow("ten characters") << "Grand Pno1" << "Grand Pno1" << "Grand Pno1";
+    QTest::newRow("empty") << "" << "Untitled" << "Untitled";
+    QTest::newRow("spaces only") << "     " << "Untitled" << "Untitled";
+    QTest::newRow("inner spaces") << " A B " << " A B " << " A B";
+    QTest::newRow("yen signs") << QString::fromUtf8("Y\u00A5e\u00A5n") << "Y\\e\\n" << "Y\\e\\n";
+}
+
+// Store writes the name into the edit buffer and stores it into the selected voice.
+void TestStoreDialog::nameRules()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, stored);
+    StoreRig rig;
+    rig.editVoice(0, 5, QStringLiteral("Before"));
+    QSignalSpy storedSignal(rig.console->qself(), &QuarnIMemAPIQObject::voiceStored);
+    QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
+        choose(dialog.MemBankComboBox, 1);
+        dialog.cVoiceList->setCurrentItem(dialog.cVoiceList->topLevelItem(9));
+        dialog.cVoiceNameEdit->setText(typed);
+        dialog.StoreButton->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }));
+    QCOMPARE(storedSignal.size(), 1);
+    QCOMPARE(storedSignal.first(), (QList<QVariant>{1, 9}));
+    QCOMPARE(rig.data->getEditVoiceName(), written);
+    QCOMPARE(rig.storedName(1, 9), stored);
+    QVERIFY(rig.dialogs.messages.isEmpty());
+}
+
+void TestStoreDialog::yenSignBecomesABackslashAsTyped()
+{
+    StoreRig rig;
+    rig.editVoice(0, 0, QStringLiteral("Name"));
+    QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
+        dialog.cVoiceNameEdit->clear();
+        dialog.cVoiceNameEdit->setFocus();
+        QTest::keyClicks(dialog.cVoiceNameEdit, QString::fromUtf8("C:\u00A5"));
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("C:\\"));
+        dialog.cVoiceNameEdit->setText(QString::fromUtf8("\u00A5\u00A5x"));
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("\\\\x"));
+    }));
+}
+
+// A character above code 127: "Use the ASCII characters only", the field shows the name it had
+// at opening, nothing is written or stored and the dialog stays open.
+void TestStoreDialog::nonAsciiNameIsRefused()
+{
+    StoreRig rig;
+    rig.editVoice(0, 5, QStringLiteral("Before"));
+    bool stillOpen = false;
+    QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
+        dialog.cVoiceNameEdit->setText(QString::fromUtf8("Caf\u00E9"));
+        dialog.StoreButton->click();
+        stillOpen = dialog.isVisible();
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Before"));
+        QCOMPARE(rig.dialogs.messages.size(), 1);
+        QCOMPARE(rig.dialogs.messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(rig.dialogs.messages.first().caption, QStringLiteral("KT5/KT7 Editor"));
+        QCOMPARE(rig.dialogs.messages.first().text,
+                 QStringLiteral("Use the ASCII characters only"));
+        QCOMPARE(rig.dialogs.messages.first().buttons, QMessageBox::Ok);
+    }));
+    QVERIFY(stillOpen);
+    QVERIFY(rig.port.messages.isEmpty());
+    QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Before"));
+    QVERIFY(!rig.data->isVoiceLibraryDirty());
+}
+
+// The selected row names a voice the bank does not have (the list is stale): the console refuses
+// the store. The user is told, the dialog stays open with the typed name, the edit buffer keeps
+// its name and the library is unchanged.
+void TestStoreDialog::failingStoreTellsTheUserAndStaysOpen()
+{
+    StoreRig rig;
+    rig.editVoice(0, 5, QStringLiteral("Before"));
+    const QString voice127 = rig.storedName(0, 127);
+    QSignalSpy storedSignal(rig.console->qself(), &QuarnIMemAPIQObject::voiceStored);
+    bool stillOpen = false;
+    QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
+        auto* stale = new QTreeWidgetItem(QStringList{QStringLiteral("129"), QStringLiteral("Gone")});
+        dialog.cVoiceList->addTopLevelItem(stale);
+        QCOMPARE(dialog.cVoiceList->indexOfTopLevelItem(stale), 128);
+        dialog.cVoiceList->setCurrentItem(stale);
+        dialog.cVoiceNameEdit->setText(QStringLiteral("Typed"));
+        dialog.StoreButton->click();
+        stillOpen = dialog.isVisible();
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Typed"));
+        QCOMPARE(rig.dialogs.messages.size(), 1);
+        QCOMPARE(rig.dialogs.messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(rig.dialogs.messages.first().caption, QStringLiteral("KT5/KT7 Editor"));
+        QCOMPARE(rig.dialogs.messages.first().text,
+                 QStringLiteral("The voice could not be stored."));
+        QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Before"));
+        QVERIFY(!rig.data->isVoiceLibraryDirty());
+        // Another choice still stores.
+        dialog.cVoiceList->setCurrentItem(dialog.cVoiceList->topLevelItem(127));
+        dialog.StoreButton->click();
+        QVERIFY(!dialog.isVisible());
+    }));
+    QVERIFY(stillOpen);
+    QCOMPARE(storedSignal.size(), 1);
+    QCOMPARE(storedSignal.first(), (QList<QVariant>{0, 127}));
+    QCOMPARE(rig.storedName(0, 127), QStringLiteral("Typed"));
+    QVERIFY(voice127 != QStringLiteral("Typed"));
+}
+
+void TestStoreDialog::withoutConsoleNothingShows()
+{
+    QPointer<Dialog> dialog = new Dialog(nullptr, nullptr, nullptr, nullptr);
+    QVERIFY(!runModal<StoreDialog>(dialog.data(), [](StoreDialog&) {}));
+    QVERIFY(dialog.isNull());
+}
+
+QTEST_MAIN(TestStoreDialog)
+#include "tst_storedialog.moc"
