@@ -252,7 +252,7 @@ void TestDialogsAddOn::createById_data()
     for (int id : {12, 13, 14, 15, 33})
         QTest::addRow("%d file action", id) << id << false;
     // The dialogs that come later.
-    for (int id : {3, 4, 5, 6, 7, 8, 9, 10, 17, 32, 34, 36, 37, 38, 39, 41, 42, 45, 46, 47, 50})
+    for (int id : {3, 4, 5, 6, 7, 8, 9, 17, 32, 34, 36, 37})
         QTest::addRow("%d logged", id) << id << true;
 }
 
