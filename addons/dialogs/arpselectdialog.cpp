@@ -31,37 +31,20 @@ std::optional<ListSelectParameter> ArpSelectDialog::parameter()
     return ListSelectParameter::find(memapi(), memAddr());
 }
 
-int ArpSelectDialog::minParamUser()
+int ArpSelectDialog::rangeLimit(int fixedLimit, bool maximum)
 {
     if (!queryRange())
-        return kFirstUser;
+        return fixedLimit;
     const auto edited = parameter();
-    return edited ? edited->minimum() : 0;
+    if (!edited)
+        return 0;
+    return maximum ? edited->maximum() : edited->minimum();
 }
 
-int ArpSelectDialog::maxParamUser()
-{
-    if (!queryRange())
-        return kLastUser;
-    const auto edited = parameter();
-    return edited ? edited->maximum() : 0;
-}
-
-int ArpSelectDialog::minParamPreset()
-{
-    if (!queryRange())
-        return kFirstPreset;
-    const auto edited = parameter();
-    return edited ? edited->minimum() : 0;
-}
-
-int ArpSelectDialog::maxParamPreset()
-{
-    if (!queryRange())
-        return kLastPreset;
-    const auto edited = parameter();
-    return edited ? edited->maximum() : 0;
-}
+int ArpSelectDialog::minParamUser() { return rangeLimit(kFirstUser, false); }
+int ArpSelectDialog::maxParamUser() { return rangeLimit(kLastUser, true); }
+int ArpSelectDialog::minParamPreset() { return rangeLimit(kFirstPreset, false); }
+int ArpSelectDialog::maxParamPreset() { return rangeLimit(kLastPreset, true); }
 
 void ArpSelectDialog::getArpValue(int& value, int& minVal, int& maxVal)
 {

@@ -62,6 +62,8 @@ private:
     enum Bank { Preset = 0, User = 1, NoType = 2 };
 
     std::optional<ListSelectParameter> parameter();
+    // A bank's end: the fixed one, or the parameter's own limit when ranges come from it.
+    int rangeLimit(int fixedLimit, bool maximum);
     bool offersNoType() const;
     // Lists the bank of `value` and highlights that value's entry; with `firstIfAbsent` the
     // bank's first entry stands in for a value that is not listed.
