@@ -1,6 +1,7 @@
 #include "dialogsaddon.h"
 
 #include "aboutdialog.h"
+#include "arpselectdialog.h"
 #include "dialogsaddonimages.h"
 #include "dialogsextensions.h"
 #include "fileactions.h"
@@ -18,6 +19,7 @@
 #include "utilities.h"
 #include "voicelist.h"
 #include "voicelistcategory.h"
+#include "waveselectdialog.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -194,6 +196,47 @@ QWidget* makeMonitorTransmitOrStore(DialogsAddOn& addOn, int id, QWidget* parent
                                     : makeMonitorTransmit(addOn, id, parent);
 }
 
+// ---- the arpeggio, phrase and wave selectors
+
+// Ids 10 and 46 to 50: the arpeggio type or sub-function of the edit voice's type.
+QWidget* makeArpSelector(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    constexpr int kArpeggioType = 10;
+    constexpr int kSubFunctionBase = 45;
+    const int subFunction = id == kArpeggioType ? 0 : id - kSubFunctionBase;
+    return new TListSelectExtensions<ArpSelectDialog>(
+        &addOn, addOn.clientServices(), addOn.arpeggioAddress(subFunction), false, parent,
+        nullptr, QCoreApplication::translate("@default", "Arp Select Dialog"));
+}
+
+// Ids 39 to 41: the audition phrase of the normal, drum and board voice.
+QWidget* makePhraseSelector(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    static const QHash<int, const char*> addresses = {
+        {39, "00kNormalAudition/kNrmAudPhraseNumber"},
+        {40, "00kDrumAudition/kDrmAudPhraseNumber"},
+        {41, "00kPluginAudition/kPlgAudPhraseNumber"}};
+    return new TListSelectExtensions<ArpSelectDialog>(
+        &addOn, addOn.clientServices(), QString::fromLatin1(addresses.value(id)), true, parent,
+        nullptr, QCoreApplication::translate("@default", "Audition Phrase List"));
+}
+
+// Id 38: the wave of the current drum key; ids 42 to 45: the wave of normal element id - 41.
+QWidget* makeWaveSelector(DialogsAddOn& addOn, int id, QWidget* parent)
+{
+    constexpr int kDrumKeyWave = 38;
+    constexpr int kElementBase = 41;
+    if (id == kDrumKeyWave)
+        return new TWaveListExtensions<WaveSelectDialog>(
+            &addOn, addOn.clientServices(), QStringLiteral("FEkDrumKey/kDrmKeyWaveNumber"),
+            parent, nullptr);
+    auto* selector = new TWaveListExtensions<WaveSelectDialog>(
+        &addOn, addOn.clientServices(), QStringLiteral("FEkNormalElement/kNrmElmWaveNumber"),
+        parent, nullptr);
+    selector->setNormalElement(id - kElementBase);
+    return selector;
+}
+
 } // namespace
 
 const QList<TDialogsEditor>& DialogsAddOn::editors()
@@ -211,7 +254,7 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeTransmittingDialog},
         {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeVoiceListCategory},
         {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePresetReceiveDialog},
-        {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeArpSelector},
         {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
         {12, 12, "New",                  "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            startFileAction},
         {13, 13, "Open",                 "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            startFileAction},
@@ -223,10 +266,10 @@ const QList<TDialogsEditor>& DialogsAddOn::editors()
         {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
         {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
         {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmitOrStore},
-        {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
-        {46, 50, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               nullptr},
+        {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
+        {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePhraseSelector},
+        {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
+        {46, 50, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeArpSelector},
     };
     // clang-format on
     return table;

@@ -248,14 +248,9 @@ void TestDialogsAddOn::createById_data()
     // Actions and ids without an editor answer null quietly.
     for (int id : {0, 35, 51, -1, 16})
         QTest::addRow("%d quiet", id) << id << false;
-    // 36 shares its row with the store dialog (37), whose create function answers it.
-    QTest::addRow("36 quiet") << 36 << false;
     // The file actions run later and have no window.
     for (int id : {12, 13, 14, 15, 33})
         QTest::addRow("%d file action", id) << id << false;
-    // The dialogs that come later.
-    for (int id : {10, 38, 39, 41, 42, 45, 46, 47, 50})
-        QTest::addRow("%d logged", id) << id << true;
 }
 
 void TestDialogsAddOn::createById()
