@@ -104,7 +104,6 @@ QWidget* startFileAction(DialogsAddOn& addOn, int id, QWidget* parent)
 
 // ---- the bulk receive and transmit dialogs
 
-constexpr int kMonitorEditVoiceEditor = 34;
 constexpr int kMonitorVoiceEditor = 36;
 
 QWidget* makeReceiveDialog(DialogsAddOn& addOn, int, QWidget* parent)
@@ -135,11 +134,6 @@ QWidget* makeTransmittingDialog(DialogsAddOn& addOn, int, QWidget* parent)
 // when it starts.
 QWidget* makeMonitorTransmit(DialogsAddOn& addOn, int id, QWidget* parent)
 {
-    if (id != kMonitorEditVoiceEditor && id != kMonitorVoiceEditor) {
-        qCInfo(lcDialogsAddOnShellLog,
-               "dialogs add-on: editor %d is not part of this build; nothing opened", id);
-        return nullptr;
-    }
     ITransmitAction* action = id == kMonitorVoiceEditor
         ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
         : static_cast<ITransmitAction*>(new MonitorEditVoiceAction);

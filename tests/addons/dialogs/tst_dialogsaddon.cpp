@@ -244,27 +244,20 @@ void TestDialogsAddOn::descriptions()
 void TestDialogsAddOn::createById_data()
 {
     QTest::addColumn<int>("id");
-    QTest::addColumn<bool>("logged"); // not part of this build: the shell's log says so
     // Actions and ids without an editor answer null quietly.
     for (int id : {0, 35, 51, -1, 16})
-        QTest::addRow("%d quiet", id) << id << false;
+        QTest::addRow("%d quiet", id) << id;
     // The file actions run later and have no window.
     for (int id : {12, 13, 14, 15, 33})
-        QTest::addRow("%d file action", id) << id << false;
+        QTest::addRow("%d file action", id) << id;
 }
 
 void TestDialogsAddOn::createById()
 {
     QFETCH(int, id);
-    QFETCH(bool, logged);
     AddOnRef addOn;
     FakeClientServices services;
     addOn->GP_initialize(nullptr, &services);
-    if (logged)
-        QTest::ignoreMessage(QtInfoMsg,
-                             qPrintable(QStringLiteral("dialogs add-on: editor %1 is not part of "
-                                                       "this build; nothing opened")
-                                            .arg(id)));
     long err = -1;
     QCOMPARE(addOn->GP_create(id, &err), nullptr);
     QCOMPARE(err, 0L);

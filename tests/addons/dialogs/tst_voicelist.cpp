@@ -417,7 +417,10 @@ void TestVoiceList::addOnMakesTheseEditors()
         else
             QVERIFY(qobject_cast<VoiceList*>(editor.get()));
     }
-    QCOMPARE(addOn->GP_create(36, nullptr), nullptr);
+    // 36 shares the row with the store dialog and stays compare mode's transmission.
+    std::unique_ptr<QWidget> transmission(addOn->GP_create(36, nullptr));
+    QVERIFY(transmission);
+    QVERIFY(!qobject_cast<StoreDialog*>(transmission.get()));
     addOn->Release();
 }
 
