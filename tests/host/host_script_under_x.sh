@@ -14,30 +14,9 @@ set -u
 host="$1"
 build="$2"
 screenshot="$build/screenshots/host-script-xvfb.png"
-work="$(mktemp -d)"
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/scriptsession.sh"
 
-cleanup() {
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- host output"
-  cat "$work/host.out" 2>/dev/null
-  echo "--- host errors"
-  tail -n 40 "$work/host.err" 2>/dev/null
-  exit 1
-}
-
-xvfb_start "$work" || fail "$xvfb_error"
-echo "Xvfb on display $DISPLAY"
-
-bundle="$build/KT5_7_PTE.bundle"
-[ -d "$bundle" ] || fail "no bundle at $bundle"
-cat >"$work/session.script" <<'EOF'
+run_script_session "$(cat <<'SCRIPT'
 # The voice edit window with the instrument's voice; a knob and a key, as a person would.
 open voiceedit within 20000
 receive editbuffer
@@ -45,16 +24,9 @@ turn AmpVolumeNormal -3 within 10000
 play key within 10000
 screenshot host-script-xvfb.png
 quit
-EOF
-rm -f "$screenshot"
+SCRIPT
+)"
 
-QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
-  timeout -s TERM 180 "$host" --bundle "$bundle" --script "$work/session.script" \
-  >"$work/host.out" 2>"$work/host.err"
-status=$?
-[ "$status" = 0 ] || fail "the host ended with status $status"
-
-out="$work/host.out"
 grep -q "^window: [0-9]*, 996 x 716, on display" "$out" || fail "the host showed no window of its own"
 grep -q "^script line 2: open: the voice edit window is shown$" "$out" \
   || fail "the voice edit window did not open"
@@ -75,10 +47,4 @@ grep -Eq "^  MIDI out: 9[0-9A-F] [0-7][0-9A-F] 64$" "$out" \
 grep -Eq "^  MIDI out: 8[0-9A-F] [0-7][0-9A-F] 64$" "$out" \
   || fail "no note off (8n, velocity 100) at the host's MIDI output"
 
-grep -q "^script line 6: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot reported"
-[ -s "$screenshot" ] || fail "no screenshot at $screenshot"
-grep -q "^script: done$" "$out" || fail "the script did not end well"
-grep -q "^session: OK$" "$out" || fail "the session did not end cleanly"
-grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
-cat "$out"
-echo "PASS"
+check_session_end 6

@@ -14,30 +14,9 @@ set -u
 host="$1"
 build="$2"
 screenshot="$build/screenshots/element-script-xvfb.png"
-work="$(mktemp -d)"
-. "$(dirname "${BASH_SOURCE[0]}")/../../../tools/xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../host/scriptsession.sh"
 
-cleanup() {
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- host output"
-  cat "$work/host.out" 2>/dev/null
-  echo "--- host errors"
-  tail -n 40 "$work/host.err" 2>/dev/null
-  exit 1
-}
-
-xvfb_start "$work" || fail "$xvfb_error"
-echo "Xvfb on display $DISPLAY"
-
-bundle="$build/KT5_7_PTE.bundle"
-[ -d "$bundle" ] || fail "no bundle at $bundle"
-cat >"$work/session.script" <<'SCRIPT'
+run_script_session "$(cat <<'SCRIPT'
 # Element 3 of the instrument's voice; its LFO's filter depth turned up, as a person would.
 open element 3 within 20000
 receive editbuffer
@@ -45,15 +24,8 @@ turn filterDial 5 within 10000
 screenshot element-script-xvfb.png
 quit
 SCRIPT
-rm -f "$screenshot"
+)"
 
-QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
-  timeout -s TERM 180 "$host" --bundle "$bundle" --script "$work/session.script" \
-  >"$work/host.out" 2>"$work/host.err"
-status=$?
-[ "$status" = 0 ] || fail "the host ended with status $status"
-
-out="$work/host.out"
 grep -q "^script line 2: open: the normal element 3 window is shown$" "$out" \
   || fail "the element editor did not open"
 grep -q "^recall result: 0x00000000$" "$out" || fail "the edit buffer was not received"
@@ -66,10 +38,4 @@ value="$(printf '%02X' "$2")"
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 44 02 46 $value F7$" "$out" \
   || fail "element 3's parameter change (44 02 46 $value) did not reach the instrument's memory"
 
-grep -q "^script line 5: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot reported"
-[ -s "$screenshot" ] || fail "no screenshot at $screenshot"
-grep -q "^script: done$" "$out" || fail "the script did not end well"
-grep -q "^session: OK$" "$out" || fail "the session did not end cleanly"
-grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
-cat "$out"
-echo "PASS"
+check_session_end 5

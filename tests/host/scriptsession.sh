@@ -1,0 +1,57 @@
+# What the scripted host sessions under Xvfb share, sourced by them (bash) after setting
+# $host, $build and $screenshot:
+#
+#   fail MESSAGE...               prints the message and the host's output, ends with status 1
+#   run_script_session SCRIPT     runs the host with the real bundle and the script under xcb;
+#                                 its output is in $out
+#   check_session_end LINE        the screenshot reported by script line LINE and saved, the
+#                                 script done, the session and the unload clean; prints the
+#                                 host's output and PASS
+#
+# Xvfb is started on sourcing and it and the work folder go on every way out.
+
+work="$(mktemp -d)"
+out="$work/host.out"
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
+
+cleanup() {
+  xvfb_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- host output"
+  cat "$work/host.out" 2>/dev/null
+  echo "--- host errors"
+  tail -n 40 "$work/host.err" 2>/dev/null
+  exit 1
+}
+
+xvfb_start "$work" || fail "$xvfb_error"
+echo "Xvfb on display $DISPLAY"
+
+bundle="$build/KT5_7_PTE.bundle"
+[ -d "$bundle" ] || fail "no bundle at $bundle"
+
+run_script_session() {
+  printf '%s\n' "$1" >"$work/session.script"
+  rm -f "$screenshot"
+  QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
+    timeout -s TERM 180 "$host" --bundle "$bundle" --script "$work/session.script" \
+    >"$work/host.out" 2>"$work/host.err"
+  local status=$?
+  [ "$status" = 0 ] || fail "the host ended with status $status"
+}
+
+check_session_end() {
+  grep -q "^script line $1: screenshot: $screenshot, 996 x 716$" "$out" \
+    || fail "no screenshot reported"
+  [ -s "$screenshot" ] || fail "no screenshot at $screenshot"
+  grep -q "^script: done$" "$out" || fail "the script did not end well"
+  grep -q "^session: OK$" "$out" || fail "the session did not end cleanly"
+  grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
+  cat "$out"
+  echo "PASS"
+}
