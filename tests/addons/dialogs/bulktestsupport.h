@@ -2,6 +2,7 @@
 // What every bulk dialog test uses: work inside a dialog's modal loop, work on a thread of its
 // own, and whether a dialog's controls agree with the transfer they show.
 
+#include "modalrun.h"
 #include "receivedialog.h"
 #include "transmitdialog.h"
 
@@ -19,21 +20,6 @@
 
 // Time-outs short enough for a test to wait for.
 constexpr int kShortTimeoutMs = 20;
-
-// Runs `entry` (the dialog's execute() or transmit()) with `body` run inside its modal loop; a
-// dialog still open after the body is ended. Afterwards the dialog's scheduled deletion is done.
-inline void runModal(QDialog* dialog, const std::function<void()>& entry,
-                     const std::function<void()>& body)
-{
-    const QPointer<QDialog> guard(dialog);
-    QTimer::singleShot(0, dialog, [guard, body] {
-        body();
-        if (guard && guard->isVisible())
-            guard->done(QDialog::Rejected);
-    });
-    entry();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // Start hidden and Stop shown exactly while a transfer runs; Close and the list disabled then.
 template <class Dialog>

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void transmitStates_data();
     void transmitStates();
     void transmitStopResetsAndStopsTheConsole();
+    void transmitDestroyedDuringItsRunStopsTheConsole();
     void withoutConsoleNothingIsShown();
     void addOnMakesTheBulkEditors_data();
     void addOnMakesTheBulkEditors();
@@ -427,6 +428,23 @@ void TestBulkDialogs::transmitStopResetsAndStopsTheConsole()
         QCOMPARE(dialog->GroupBox->title(), QStringLiteral("Transmit"));
         QCOMPARE(dialog->TransmitProgressBar->value(), 0);
     });
+}
+
+// A dialog destroyed while it transmits leaves nobody to press Stop: the console is told to
+// stop, so the instrument's identity reply the send waits for starts nothing.
+void TestBulkDialogs::transmitDestroyedDuringItsRunStopsTheConsole()
+{
+    BulkRig rig;
+    auto* dialog = makeDialog<TransmitDialog>(rig.api(), "TransmitDialog");
+    runModal(dialog, [=] { dialog->execute(); }, [&] {
+        dialog->StartTransfer();
+        delete dialog;
+    });
+    rig.takeMessages();
+    QMetaObject::invokeMethod(rig.document(), "identityReplyChecked", Q_ARG(int, 0));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(rig.takeMessages(), QList<QByteArray>());
 }
 
 // ---------------------------------------------------------------------------------------------
