@@ -414,7 +414,7 @@ void TestDetailDialogsFrame::refreshRenamesRefillsAndShowsLabelsWithTheirControl
                     control("ghost", "CTextSlider", QRect(20, 88, 60, 16),
                             "00kNormalCommon/kNrmComNoSuchThing"),
                     label("unknownName", "StaticText", QRect(200, 8, 80, 16)),
-                    label("unparsable", "0F", QRect(200, 40, 80, 16))});
+                    label("unparsable", "StaticText", QRect(200, 40, 80, 16))});
     struct TNamedForm : TThreeSignalForm {
         TNamedForm(QWidget* p, const char* n, bool m, Qt::WindowFlags f) : TThreeSignalForm(p, n, m, f)
         {
@@ -435,13 +435,20 @@ void TestDetailDialogsFrame::refreshRenamesRefillsAndShowsLabelsWithTheirControl
     // Names the table does not know, and addresses that do not parse, keep their text.
     QCOMPARE(qobject_cast<QLabel*>(window->widget("unknownName"))->text(),
              QStringLiteral("StaticText"));
-    QCOMPARE(qobject_cast<QLabel*>(window->widget("unparsable"))->text(), QStringLiteral("0F"));
-    QVERIFY(!window->populationHelper()->entryOf(pageOf(*window),
-                                                 qobject_cast<QLabel*>(window->widget("unknownName"))));
-    // A pop-up's list: one text per value, each followed by ";".
-    const QString list = qobject_cast<CPopup*>(window->widget("mode"))->labels();
-    QCOMPARE(list.count(QLatin1Char(';')), 2);
-    QVERIFY(list.endsWith(QLatin1Char(';')));
+    for (const char* name : {"unknownName", "unparsable"}) {
+        auto* kept = qobject_cast<QLabel*>(window->widget(name));
+        QCOMPARE(kept->text(), QStringLiteral("StaticText"));
+        QVERIFY(kept->toolTip().isEmpty());
+        QVERIFY(!window->populationHelper()->entryOf(pageOf(*window), kept));
+    }
+    // A pop-up's list: the console's text of each value from the minimum to the maximum.
+    QStringList texts;
+    for (int value = 0; value <= 1; ++value) {
+        QString text;
+        rig.api()->MAPI_getDisplayStringForValue(0, 0, &text, nullptr, value, 0, 0x40, 10);
+        texts << text;
+    }
+    QCOMPARE(qobject_cast<CPopup*>(window->widget("mode"))->labels().split(QLatin1Char(';')), texts);
     // The unresolved row hides with its label; the bound rows show theirs.
     QVERIFY(window->widget("ghost")->isHidden());
     QVERIFY(window->widget("ghostLabel")->isHidden());
@@ -490,6 +497,10 @@ void TestDetailDialogsFrame::refreshWaitsForInitialiseAndDropsNestedRequests()
 void TestDetailDialogsFrame::compareModeGreysAndDisablesThePages()
 {
     ConsoleRig rig;
+    // Compare mode switches through the console, which opens its transmissions through the
+    // services.
+    FakeClientServices services;
+    rig.api()->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
     setFixtureRows({label("caption", "Caption", QRect(15, 8, 80, 16)),
                     control("field", "CTextSlider", QRect(20, 24, 60, 16), kTime),
                     control("fader", "CFader", QRect(90, 24, 55, 16), kTime)});
@@ -498,13 +509,14 @@ void TestDetailDialogsFrame::compareModeGreysAndDisablesThePages()
     QWidget* field = window->widget("field");
     const auto textColour = [&] { return field->palette().color(field->foregroundRole()); };
     QCOMPARE(textColour(), QColor(0, 255, 255));
+    IQuarnVoiceData* data = voiceDataOf(rig.api());
 
-    window->populationHelper()->slotEnterCompareMode(true);
+    data->setCompareMode(true);
     QCOMPARE(textColour(), QColor(128, 128, 128));
     for (const char* name : {"caption", "field", "fader"})
         QVERIFY2(!window->widget(name)->isEnabled(), name);
 
-    window->populationHelper()->slotEnterCompareMode(false);
+    data->setCompareMode(false);
     QCOMPARE(textColour(), QColor(0, 255, 255));
     for (const char* name : {"caption", "field", "fader"})
         QVERIFY2(window->widget(name)->isEnabled(), name);

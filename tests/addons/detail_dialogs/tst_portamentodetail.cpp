@@ -126,6 +126,8 @@ void TestPortamentoDetail::stepOfATimeFieldReachesTheInstrument()
     // Opening the window wrote nothing.
     QVERIFY(bound.port.messages.isEmpty());
 
+    QTest::keyClick(field, Qt::Key_End);
+    bound.port.messages.clear();
     QTest::keyClick(field, Qt::Key_Home);
     stepUp(field);
     stepUp(field);
@@ -137,6 +139,7 @@ void TestPortamentoDetail::stepOfATimeFieldReachesTheInstrument()
 
     // The fader writes the same parameter; the field follows.
     bound.port.messages.clear();
+    fader->setFocus();
     QTest::keyClick(fader, Qt::Key_End);
     QCOMPARE(bound.port.messages, QList<QByteArray>{hex("f043107f004000097ff7")});
     QCOMPARE(field->value(), 127);
