@@ -13,6 +13,7 @@
 #include "portamentodetail.h"
 #include "temporarysettings.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void contractOfAnId_data();
     void contractOfAnId();
     void extensionOnlyOfItsOwnWindows();
+    void recordNamesTranslatedPieceByPiece();
     void picturesAreEightBitWithAColourTable_data();
     void picturesAreEightBitWithAColourTable();
     void picturesRegisteredOnceAndDecodedAgainAfterCleanUp();
@@ -183,6 +185,34 @@ void TestDetailDialogsAddOn::extensionOnlyOfItsOwnWindows()
     QCOMPARE(extensions->ppd_save(&state), HRESULT(0));
     QVERIFY(!state.isValid());
     QCOMPARE(extensions->ppd_load(&state), HRESULT(0));
+}
+
+void TestDetailDialogsAddOn::recordNamesTranslatedPieceByPiece()
+{
+    // A translation that marks every text it translates in "@default".
+    class TMarkingTranslator : public QTranslator {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* text, const char*, int) const override
+        {
+            return QByteArray(context) == "@default" ? QStringLiteral("<%1>").arg(QLatin1String(text))
+                                                     : QString();
+        }
+    } marking;
+    QCoreApplication::installTranslator(&marking);
+    AddOnRef addOn;
+    const QList<QPair<int, QString>> names = {
+        {3, "Element 3 detail"},
+        {12, "<Normal ><Portamento>"},
+        {20, "<Plugin ><Plugin Element>"},
+        {28, "<Drum ><Drum Key>"},
+        {31, "<Plugin Native Parameter>"},
+    };
+    for (const auto& [id, name] : names) {
+        const TInformation info(addOn->GP_inforamtion(id, nullptr));
+        QCOMPARE(*info->name, name);
+    }
+    QCoreApplication::removeTranslator(&marking);
 }
 
 void TestDetailDialogsAddOn::picturesAreEightBitWithAColourTable_data()

@@ -413,6 +413,9 @@ void TestDetailDialogsFrame::refreshRenamesRefillsAndShowsLabelsWithTheirControl
                     label("ghostLabel", "Ghost", QRect(15, 72, 80, 16)),
                     control("ghost", "CTextSlider", QRect(20, 88, 60, 16),
                             "00kNormalCommon/kNrmComNoSuchThing"),
+                    label("ghostMenuLabel", "Ghost Menu", QRect(200, 72, 80, 16)),
+                    control("ghostMenu", "CPopup", QRect(205, 88, 60, 16),
+                            "00kNormalCommon/kNrmComNoSuchThing"),
                     label("unknownName", "StaticText", QRect(200, 8, 80, 16)),
                     label("unparsable", "StaticText", QRect(200, 40, 80, 16))});
     struct TNamedForm : TThreeSignalForm {
@@ -423,6 +426,15 @@ void TestDetailDialogsFrame::refreshRenamesRefillsAndShowsLabelsWithTheirControl
         }
     };
     auto window = makeWindow<TNamedForm>();
+    // The console says once per parse which addresses bind nothing: the two unknown rows when
+    // they bind, the address of the "unparsable" name label when the frame collects it.
+    const QString unknown = QStringLiteral(
+        "Named address \"00kNormalCommon/kNrmComNoSuchThing\" names an unknown group or parameter; "
+        "that entry is bound to nothing");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(unknown));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(unknown));
+    QTest::ignoreMessage(QtWarningMsg, "Named address \"0\" is malformed; no parameter is bound to it");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     window->EX_postInitialize(rig.api());
     window->show();
 
@@ -449,6 +461,9 @@ void TestDetailDialogsFrame::refreshRenamesRefillsAndShowsLabelsWithTheirControl
         texts << text;
     }
     QCOMPARE(qobject_cast<CPopup*>(window->widget("mode"))->labels().split(QLatin1Char(';')), texts);
+    // A pop-up whose parameter did not resolve asks the console for nothing and is hidden.
+    QCOMPARE(qobject_cast<CPopup*>(window->widget("ghostMenu"))->labels(), QStringLiteral("0"));
+    QVERIFY(window->widget("ghostMenu")->isHidden());
     // The unresolved row hides with its label; the bound rows show theirs.
     QVERIFY(window->widget("ghost")->isHidden());
     QVERIFY(window->widget("ghostLabel")->isHidden());
