@@ -26,8 +26,8 @@ public:
     virtual IMemAPI* memapi() const;
 
     // A widget of the form by its row name (value fields, faders, pop-ups and hot-spot labels
-    // carry no object name).
-    QWidget* widget(const QString& rowName) const { return m_widgets.widget(rowName); }
+    // carry no object name); invokable, so that a host script reaches a row by its name.
+    Q_INVOKABLE QWidget* widget(const QString& rowName) const { return m_widgets.widget(rowName); }
     const NS_Forms::TFormWidgets& widgets() const { return m_widgets; }
 
 public Q_SLOTS:

@@ -16,6 +16,7 @@
 #include "popup.h"
 #include "portamentodetail.h"
 #include "pulldownmenu.h"
+#include "simplenotifier.h"
 #include "textslider.h"
 
 #include <QLabel>
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void refreshRenamesRefillsAndShowsLabelsWithTheirControls();
     void refreshWaitsForInitialiseAndDropsNestedRequests();
     void compareModeGreysAndDisablesThePages();
+    void registeredNotifiersWatchTheRewrittenParameter_data();
+    void registeredNotifiersWatchTheRewrittenParameter();
     void slotHelperOpensTheDialogsSelectors_data();
     void slotHelperOpensTheDialogsSelectors();
     void builderMakesTabPagesAndParameterRows();
@@ -535,6 +538,47 @@ void TestDetailDialogsFrame::compareModeGreysAndDisablesThePages()
     QCOMPARE(textColour(), QColor(0, 255, 255));
     for (const char* name : {"caption", "field", "fader"})
         QVERIFY2(window->widget(name)->isEnabled(), name);
+}
+
+void TestDetailDialogsFrame::registeredNotifiersWatchTheRewrittenParameter_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("watched");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("canFlush");
+    QTest::newRow("board voice") << 2 << "00kNormalCommon/kNrmComQEDPortamentoTime"
+                                 << "00kPluginCommon/kPlgComQEDPortamentoTime" << 0 << true;
+    QTest::newRow("normal voice, not flushed") << 1 << QString::fromLatin1(kTime)
+                                               << QString::fromLatin1(kTime) << 0 << false;
+    // The current drum key (5), not the edit channel.
+    QTest::newRow("drum key") << 3 << "FEkDrumKey/kDrmKeyPan" << "FEkDrumKey/kDrmKeyPan" << 5
+                              << true;
+}
+
+void TestDetailDialogsFrame::registeredNotifiersWatchTheRewrittenParameter()
+{
+    QFETCH(int, type);
+    QFETCH(QString, address);
+    QFETCH(QString, watched);
+    QFETCH(int, channel);
+    QFETCH(bool, canFlush);
+    ConsoleRig rig;
+    voiceDataOf(rig.api())->setCurrDrumKeyChannel(5);
+    setFixtureRows({label("caption", "Caption", QRect(15, 8, 80, 16))});
+    auto window = makeWindow<TNineSignalForm>(EditorType(type));
+    window->EX_postInitialize(rig.api());
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "signalInitialise"));
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "signalRegisterNotifier",
+                                      Q_ARG(QString, address), Q_ARG(bool, canFlush)));
+    const QList<CSimpleNotifier*> notifiers =
+        window->findChildren<CSimpleNotifier*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(notifiers.size(), 1);
+    CSimpleNotifier* notifier = notifiers.first();
+    QCOMPARE(notifier->namedAddress(), watched);
+    QVERIFY(notifier->memAPIReady());
+    QCOMPARE(int(notifier->channel), channel);
+    QCOMPARE(window->populationHelper()->flushableNotifiers().size(), canFlush ? size_t(1) : size_t(0));
 }
 
 // ---- the slot helper

@@ -123,6 +123,11 @@ void TestPortamentoDetail::stepOfATimeFieldReachesTheInstrument()
     auto* field = qobject_cast<CTextSlider*>(bound.member("cTextSlider1864"));
     auto* fader = qobject_cast<CFader*>(bound.member("cFader1865"));
     QVERIFY(field && field->isVisible() && fader->isVisible());
+    // A script reaches the row by its name through the window's meta-object.
+    QWidget* byName = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(bound.window.get(), "widget", Q_RETURN_ARG(QWidget*, byName),
+                                      Q_ARG(QString, QStringLiteral("cTextSlider1864"))));
+    QCOMPARE(byName, field);
     // Opening the window wrote nothing.
     QVERIFY(bound.port.messages.isEmpty());
 
