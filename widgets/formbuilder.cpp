@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace NS_Forms {
@@ -125,6 +126,9 @@ TFormWidgets CFormBuilder::build(QWidget* root, std::span<const TFormRow> rows) 
         out.byName.insert(row.name, widget);
         if (auto* stack = qobject_cast<QStackedWidget*>(parent))
             stack->insertWidget(row.stackId >= 0 ? row.stackId : stack->count(), widget);
+        // A tab page gets its tab label with the texts, below.
+        if (auto* tabs = qobject_cast<QTabWidget*>(parent))
+            tabs->insertTab(row.stackId >= 0 ? row.stackId : tabs->count(), widget, QString());
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             if (QButtonGroup* group = buttonGroupOf(parent))
                 group->addButton(button);
@@ -214,7 +218,11 @@ void CFormBuilder::languageChange(QWidget* widget, const TFormRow& row, TFormWid
     const std::optional<QString> text = row.text   ? row.text
                                         : defaults ? defaults->text
                                                    : std::nullopt;
-    if (text) {
+    auto* tabs = row.parent.isEmpty() ? nullptr : qobject_cast<QTabWidget*>(out.widget(row.parent));
+    if (text && tabs) {
+        // A tab page's text is its tab label.
+        tabs->setTabText(tabs->indexOf(widget), translated(*text));
+    } else if (text) {
         // The text property of labels and buttons, the title of group boxes, else a setText slot.
         const QMetaObject* meta = widget->metaObject();
         if (meta->indexOfProperty("text") >= 0)

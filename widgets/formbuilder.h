@@ -77,13 +77,13 @@ struct TFormRow {
     QString className{};           // a registered form class
     QString parent{};              // the row that holds it; empty: the form's root
     QRect geometry{};              // invalid: the parent's layout places it
-    int stackId = -1;              // a page of a QStackedWidget parent: its id
+    int stackId = -1;              // a page of a QStackedWidget or QTabWidget parent: its index
     QString image{};               // combined strip picture by name; empty: the class default
     int nSubImages = 0;            // frames of that picture; 0: the class default
     QList<TSetting> settings{};    // particulars and exceptions, after the class defaults
     QString namedAddress{};        // empty: none
     QString toolTip{};             // empty: none
-    std::optional<QString> text{}; // none: the class default text, if any
+    std::optional<QString> text{}; // none: the class default text, if any; a tab page's label
 };
 
 struct TFormConnection {

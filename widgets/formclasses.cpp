@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTabWidget>
 
 namespace NS_Forms {
 namespace {
@@ -51,6 +52,7 @@ const TFormClass kFormClasses[] = {
     {"QWidget", &createQtWidget<QWidget>},
     {"QFrame", &createQtWidget<QFrame>},
     {"QStackedWidget", &createQtWidget<QStackedWidget>},
+    {"QTabWidget", &createQtWidget<QTabWidget>},
     {"QButtonGroup", &createButtonGroup},
     {"CDial", &createControl<CDial>},
     {"CFader", &createControl<CFader>},

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTranslator>
 #include <QtTest>
 
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void unregisteredClassIsReportedAndSkipped();
     void undeclaredPropertyIsReportedNotInvented();
     void pagesAndButtonGroups();
+    void tabPagesTakeTheirLabels();
     void connectionsAndFocusChainByName();
     void boundKnobWritesNothingOnItsFirstRefresh();
 
@@ -360,6 +362,28 @@ void TestFormBuilder::pagesAndButtonGroups()
     b->setChecked(true);
     QVERIFY(!a->isChecked());
     QCOMPARE(b->geometry(), QRect(35, 0, 35, 13));
+}
+
+void TestFormBuilder::tabPagesTakeTheirLabels()
+{
+    // A page's text is its tab label; an index places it, else it goes last.
+    const TFormRow rows[] = {
+        {.name = "tabs", .className = "QTabWidget", .geometry = QRect(0, 0, 300, 200)},
+        {.name = "second", .className = "QWidget", .parent = "tabs", .text = QString("SECOND")},
+        {.name = "first", .className = "QWidget", .parent = "tabs", .stackId = 0,
+         .text = QString("FIRST")},
+        {.name = "label", .className = "QLabel", .parent = "first", .geometry = QRect(5, 5, 50, 16),
+         .text = QString("On page")},
+    };
+    Built built(rows, m_classes, m_defaults);
+    QVERIFY(built.widgets.faults.isEmpty());
+    auto* tabs = qobject_cast<QTabWidget*>(built.widgets.widget("tabs"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->widget(0), built.widgets.widget("first"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("FIRST"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("SECOND"));
+    QCOMPARE(built.widgets.widget("label")->parentWidget(), built.widgets.widget("first"));
 }
 
 void TestFormBuilder::connectionsAndFocusChainByName()

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -57,14 +58,51 @@ QByteArray pixelWords(const QImage& image)
     return words;
 }
 
+// One record's pixels as the table stores them: compressed rows and, for 8-bit records, the
+// colour table.
+struct RecordPixels {
+    QByteArray compressed;
+    QList<QRgb> colours; // empty for 32-bit records; else 256 opaque entries
+};
+
+// An 8-bit record: one colour index per pixel, each row padded to a multiple of 4 bytes, and
+// the picture's own colours padded to 256 entries with opaque black. False when the picture
+// has more than 256 colours.
+bool indexedPixels(const QImage& image, RecordPixels& out)
+{
+    QList<QRgb> colours;
+    QHash<QRgb, int> indexOf;
+    const int stride = (image.width() + 3) / 4 * 4;
+    QByteArray bytes(qsizetype(stride) * image.height(), '\0');
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb colour = image.pixel(x, y) | 0xff000000u;
+            auto found = indexOf.constFind(colour);
+            if (found == indexOf.constEnd()) {
+                if (colours.size() == 256)
+                    return false;
+                found = indexOf.insert(colour, int(colours.size()));
+                colours << colour;
+            }
+            bytes[qsizetype(y) * stride + x] = char(*found);
+        }
+    }
+    while (colours.size() < 256)
+        colours << 0xff000000u;
+    out = {qCompress(bytes), colours};
+    return true;
+}
+
 const char* const kRecordHeader = R"(#pragma once
 // Written by tools/pictures; edit the program, not this file.
 
 namespace NS_Pictures {
 
 // One embedded picture. data holds the pixels as qUncompress reads them: a 32-bit big-endian
-// length, then the zlib stream of width x height 32-bit ARGB words, row by row. alpha: the
-// words carry straight (not premultiplied) alpha; otherwise the pictures are opaque.
+// length, then the zlib stream of the rows, top to bottom. depth 32: width 32-bit ARGB words
+// per row; alpha: the words carry straight (not premultiplied) alpha, otherwise the pictures
+// are opaque. depth 8: one index into colorTable (numColors 0xAARRGGBB entries) per pixel,
+// each row padded to a multiple of 4 bytes.
 struct TEmbedImage {
     int width;
     int height;
@@ -95,6 +133,8 @@ const EmbeddedTable kEmbeddedTables[] = {
     {Consumer::DrumKeyAddOn, "drumkeyimagetable", "drumKeyImages", "drum key", "voicedrumkey"},
     {Consumer::NormalElementAddOn, "normalelementimagetable", "normalElementImages",
      "normal element", "normal_element"},
+    {Consumer::DetailDialogsAddOn, "detaildialogsimagetable", "detailDialogsImages",
+     "detail dialogs", "detail_dialogs"},
 };
 
 QByteArray tableHeader(const EmbeddedTable& table)
@@ -107,26 +147,42 @@ QByteArray tableHeader(const EmbeddedTable& table)
 }
 
 QByteArray embeddedSource(const EmbeddedTable& table,
-                          const QList<QPair<const PictureEntry*, QByteArray>>& records)
+                          const QList<QPair<const PictureEntry*, RecordPixels>>& records)
 {
     QByteArray out = QByteArray("// Written by tools/pictures from its table of pictures; edit the table, not this file.\n"
                                 "#include \"") + table.file + ".h\"\n\nnamespace NS_Pictures {\nnamespace {\n\n";
     for (qsizetype i = 0; i < records.size(); ++i) {
         out += "const unsigned char image_" + QByteArray::number(i) + "[] = {";
-        const QByteArray& data = records[i].second;
+        const QByteArray& data = records[i].second.compressed;
         for (qsizetype b = 0; b < data.size(); ++b) {
             if (b % 20 == 0)
                 out += "\n   ";
             out += " 0x" + QByteArray::number(uchar(data[b]), 16).rightJustified(2, '0') + ",";
         }
         out += "\n};\n\n";
+        const QList<QRgb>& colours = records[i].second.colours;
+        if (colours.isEmpty())
+            continue;
+        out += "const unsigned int colours_" + QByteArray::number(i) + "[] = {";
+        for (qsizetype c = 0; c < colours.size(); ++c) {
+            if (c % 8 == 0)
+                out += "\n   ";
+            out += " 0x" + QByteArray::number(colours[c], 16).rightJustified(8, '0') + "u,";
+        }
+        out += "\n};\n\n";
     }
     out += "const TEmbedImage kImages[] = {\n";
     for (qsizetype i = 0; i < records.size(); ++i) {
         const PictureEntry& entry = *records[i].first;
+        const RecordPixels& pixels = records[i].second;
+        const QByteArray index = QByteArray::number(i);
+        const QByteArray colourTable = pixels.colours.isEmpty()
+            ? QByteArray("0, nullptr")
+            : QByteArray::number(pixels.colours.size()) + ", colours_" + index;
         out += "    {" + QByteArray::number(entry.width) + ", " + QByteArray::number(entry.height) +
-               ", 32, image_" + QByteArray::number(i) + ", " + QByteArray::number(records[i].second.size()) +
-               "ul, 0, nullptr, " + (entry.alpha ? "true" : "false") + ", \"" + entry.name + "\"},\n";
+               ", " + QByteArray::number(pixels.colours.isEmpty() ? 32 : 8) + ", image_" + index +
+               ", " + QByteArray::number(pixels.compressed.size()) + "ul, " + colourTable + ", " +
+               (entry.alpha ? "true" : "false") + ", \"" + entry.name + "\"},\n";
     }
     out += "    {0, 0, 0, nullptr, 0ul, 0, nullptr, false, nullptr},\n};\n\n} // namespace\n\n"
            "const TEmbedImage* " + QByteArray(table.function) + "() { return kImages; }\n\n} // namespace NS_Pictures\n";
@@ -159,12 +215,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kt_pictures: cannot make the output folders\n");
             return 1;
         }
-        QList<QPair<const PictureEntry*, QByteArray>> records;
+        QList<QPair<const PictureEntry*, RecordPixels>> records;
         for (const PictureEntry& entry : pictures()) {
             if (entry.consumer != table.consumer)
                 continue;
             const QImage image = drawPicture(entry);
-            records.append({&entry, qCompress(pixelWords(image))});
+            RecordPixels pixels{qCompress(pixelWords(image)), {}};
+            if (entry.depth == 8 && !indexedPixels(image, pixels)) {
+                std::fprintf(stderr, "kt_pictures: %s has more than 256 colours\n", entry.name);
+                return 1;
+            }
+            records.append({&entry, pixels});
             ok = writeIfChanged(pngFolder + QLatin1Char('/') + QString::fromUtf8(entry.name),
                                 pngBytes(image)) && ok;
         }

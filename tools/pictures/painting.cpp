@@ -556,6 +556,39 @@ void drawAppIcon(QPainter& p, const QRectF& cell)
     const double inset = cell.width() / 8.0;
     drawKnob(p, cell.adjusted(inset, inset, -inset, -inset), 0.7);
 }
+// The detail dialogs' fader track: panel grey 192 (the windows' background) crossed over its
+// full width by a sunken groove four pixels high (rows 7 to 10), darker at its left end and
+// light at its right end.
+void drawFaderTrack(QPainter& p, const QRect& cell)
+{
+    const int grey[] = {128, 0, 160, 221};
+    p.fillRect(cell, QColor(192, 192, 192));
+    for (int row = 0; row < 4; ++row)
+        p.fillRect(QRect(cell.left(), cell.top() + 7 + row, cell.width(), 1),
+                   QColor(grey[row], grey[row], grey[row]));
+    p.fillRect(QRect(cell.left(), cell.top() + 7, 1, 4), QColor(96, 96, 96));
+    p.fillRect(QRect(cell.right(), cell.top() + 7, 1, 4), QColor(221, 221, 221));
+}
+
+// The thumb: a raised vertical knob, light top and left edges, a grey body, dark bottom and right
+// edges.
+void drawFaderThumb(QPainter& p, const QRect& cell)
+{
+    const auto line = [&](int x, int y, int w, int h, int grey) {
+        p.fillRect(QRect(cell.left() + x, cell.top() + y, w, h), QColor(grey, grey, grey));
+    };
+    const int w = cell.width();
+    const int h = cell.height();
+    line(0, 0, w, h, 192);
+    line(0, 0, 1, h, 241);
+    line(1, 1, 1, h - 2, 221);
+    line(0, 0, w, 1, 241);
+    line(1, 1, w - 2, 1, 221);
+    line(w - 2, 1, 1, h - 2, 150);
+    line(w - 1, 0, 1, h, 0);
+    line(1, h - 2, w - 2, 1, 134);
+    line(0, h - 1, w, 1, 119);
+}
 } // namespace
 
 QImage drawPicture(const PictureEntry& entry)
@@ -611,6 +644,12 @@ QImage drawPicture(const PictureEntry& entry)
             break;
         case Kind::AppIcon:
             drawAppIcon(p, cell);
+            break;
+        case Kind::FaderTrack:
+            drawFaderTrack(p, cell);
+            break;
+        case Kind::FaderThumb:
+            drawFaderThumb(p, cell);
             break;
         }
         p.restore();

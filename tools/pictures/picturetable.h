@@ -19,11 +19,20 @@ enum class Kind {
     ToolIcon,   // a tool button's glyph; the label names the glyph
     Logo,       // a badge with the label's lines
     AppIcon,    // the editor's program icon
+    FaderTrack, // a horizontal fader's track: flat panel grey crossed by a sunken groove
+    FaderThumb, // a horizontal fader's raised knob
 };
 
-// Where a picture goes: into the embedded table of the voice edit, dialogs, drum key or normal
-// element add-on, or as a PNG file into the bundle's module folder.
-enum class Consumer { VoiceEditAddOn, ModuleFolder, DialogsAddOn, DrumKeyAddOn, NormalElementAddOn };
+// Where a picture goes: into the embedded table of the voice edit, dialogs, drum key, normal
+// element or detail dialogs add-on, or as a PNG file into the bundle's module folder.
+enum class Consumer {
+    VoiceEditAddOn,
+    ModuleFolder,
+    DialogsAddOn,
+    DrumKeyAddOn,
+    NormalElementAddOn,
+    DetailDialogsAddOn
+};
 
 struct PictureEntry {
     const char* name;
@@ -37,6 +46,9 @@ struct PictureEntry {
     const char* description;
     // Drawn on a clear canvas and recorded with its alpha flag set; otherwise opaque panel.
     bool alpha = false;
+    // Bits per pixel of the embedded record: 32 (ARGB words) or 8 (indices into a 256-entry
+    // colour table; the picture must have at most 256 colours).
+    int depth = 32;
 };
 
 // The voice edit add-on's table keeps the order in which the add-on looks its pictures up.
@@ -172,6 +184,11 @@ inline constexpr PictureEntry kPictures[] = {
      "element LFO depth knobs, turning through their range"},
     {"quarn_QRN_DETAIL.png", 40, 33, 3, Kind::Button, "DETAIL", Consumer::NormalElementAddOn,
      "element detail button"},
+    // The detail dialogs add-on's table, in its lookup order: thumb, then track.
+    {"quarn_horzfaderthumb.png", 6, 14, 1, Kind::FaderThumb, "", Consumer::DetailDialogsAddOn,
+     "thumb of the detail dialogs' horizontal faders", false, 8},
+    {"quarn_horzfader.png", 55, 16, 1, Kind::FaderTrack, "", Consumer::DetailDialogsAddOn,
+     "track of the detail dialogs' horizontal faders", false, 8},
 };
 
 inline constexpr std::span<const PictureEntry> pictures() { return kPictures; }

@@ -1,0 +1,200 @@
+#include "detaildialogsaddon.h"
+
+#include "detaildialogsextensions.h"
+#include "detaildialogsimages.h"
+#include "detailform.h"
+#include "dial.h"
+#include "portamentodetail.h"
+#include "settingsstore.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSettings>
+
+#include <new>
+
+// Editors whose form is not part of this build are reported where the shell reports what it
+// skipped.
+Q_LOGGING_CATEGORY(lcDetailDialogsShellLog, "kt.shell")
+
+namespace {
+
+using EditorType = DetailDialogsPopulationHelper::EditorType;
+constexpr EditorType kNormal = DetailDialogsPopulationHelper::NormalVoice;
+constexpr EditorType kPlugin = DetailDialogsPopulationHelper::PluginVoice;
+constexpr EditorType kDrum = DetailDialogsPopulationHelper::DrumVoice;
+constexpr EditorType kNative = DetailDialogsPopulationHelper::NativeParameters;
+
+constexpr long kNoSuchEditor = static_cast<long>(0x80000003u);
+constexpr int kLastElementEditor = 4;
+
+template <class Form>
+QWidget* makeWindow(DetailDialogsAddOn& addOn, const TDetailEditor& editor, int id)
+{
+    const QString name = DetailDialogsAddOn::windowNameOf(id);
+    return new DetailDialogsIEditorExtensions<Form>(&addOn, addOn.clientServices(), editor.type,
+                                                    nullptr, name.toLatin1().constData(), name);
+}
+
+// clang-format off
+constexpr TDetailEditor kEditors[] = {
+    // id form                  type     item text                     window name                   order create
+    {1,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          1, nullptr},
+    {2,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          2, nullptr},
+    {3,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          3, nullptr},
+    {4,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          4, nullptr},
+    {5,  "InsertionEFA",        kNormal, "Insertion Effect 1",         "Insertion Effect 1",         1, nullptr},
+    {6,  "InsertionEFB",        kNormal, "Insertion Effect 2",         "Insertion Effect 2",         1, nullptr},
+    {7,  "Reverb",              kNormal, "Reverb",                     "Reverb",                     1, nullptr},
+    {8,  "Arpeggio",            kNormal, "Arpeggio",                   "Arpeggio",                   1, nullptr},
+    {9,  "Chorus",              kNormal, "Chorus",                     "Chorus",                     1, nullptr},
+    {10, "CtrlSet",             kNormal, "Controller Set",             "Controller Set",             1, nullptr},
+    {11, "CtrlSetComLFO",       kNormal, "Controller Set Common LFO",  "Controller Set Common LFO",  1, nullptr},
+    {12, "PortamentoDetail",    kNormal, "Portamento",                 "Portamento",                 1, &makeWindow<PortamentoDetail>},
+    {13, "InsertionEFA",        kPlugin, "Insertion Effect 1",         "Insertion Effect 1",         1, nullptr},
+    {14, "InsertionEFB",        kPlugin, "Insertion Effect 2",         "Insertion Effect 2",         1, nullptr},
+    {15, "Reverb",              kPlugin, "Reverb",                     "Reverb",                     1, nullptr},
+    {16, "Arpeggio",            kPlugin, "Arpeggio",                   "Arpeggio",                   1, nullptr},
+    {17, "Chorus",              kPlugin, "Chorus",                     "Chorus",                     1, nullptr},
+    {18, "CtrlSet",             kPlugin, "Controller Set",             "Controller Set",             1, nullptr},
+    {19, "CtrlSetComLFO",       kPlugin, "Controller Set Common LFO",  "Controller Set Common LFO",  1, nullptr},
+    {20, "PluginElementDetail", kPlugin, "Plugin Element",             "Plugin Element",             1, nullptr},
+    {21, "InsertionEFA",        kDrum,   "Insertion Effect 1",         "Insertion Effect 1",         1, nullptr},
+    {22, "InsertionEFB",        kDrum,   "Insertion Effect 2",         "Insertion Effect 2",         1, nullptr},
+    {23, "Reverb",              kDrum,   "Reverb",                     "Reverb",                     1, nullptr},
+    {24, "Arpeggio",            kDrum,   "Arpeggio",                   "Arpeggio",                   1, nullptr},
+    {25, "Chorus",              kDrum,   "Chorus",                     "Chorus",                     1, nullptr},
+    {26, "CtrlSet",             kDrum,   "Controller Set",             "Controller Set",             1, nullptr},
+    {27, "CtrlSetComLFO",       kDrum,   "Controller Set Common LFO",  "Controller Set Common LFO",  1, nullptr},
+    {28, "DrumKeyDetail",       kDrum,   "Drum Key",                   "Drum Key",                   1, nullptr},
+    {29, "XPB300B1",            kNative, "Plugin Native Parameter",    "XPB300-B1 Native Parameter", 1, nullptr},
+    {30, "XPB300B2",            kNative, "Plugin Native Parameter",    "XPB300-B2 Native Parameter", 1, nullptr},
+    {31, "XPB300B3",            kNative, "Plugin Native Parameter",    "XPB300-B3 Native Parameter", 1, nullptr},
+    {32, "XPB300B4",            kNative, "Plugin Native Parameter",    "XPB300-B4 Native Parameter", 1, nullptr},
+    {33, "XPB300B5",            kNative, "Plugin Native Parameter",    "XPB300-B5 Native Parameter", 1, nullptr},
+    {34, "XPB300B6",            kNative, "Plugin Native Parameter",    "XPB300-B6 Native Parameter", 1, nullptr},
+    {35, "XPB300B7",            kNative, "Plugin Native Parameter",    "XPB300-B7 Native Parameter", 1, nullptr},
+};
+// clang-format on
+static_assert(std::size(kEditors) == DetailDialogsAddOn::kEditorCount);
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("@default", text);
+}
+
+// The record name's prefix of a voice kind, translated; none for the native parameters.
+QString namePrefix(EditorType type)
+{
+    switch (type) {
+    case kNormal:
+        return translated("Normal ");
+    case kPlugin:
+        return translated("Plugin ");
+    case kDrum:
+        return translated("Drum ");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+std::span<const TDetailEditor> DetailDialogsAddOn::editors()
+{
+    return kEditors;
+}
+
+const TDetailEditor* DetailDialogsAddOn::editorOf(int id)
+{
+    return id >= 1 && id <= kEditorCount ? &kEditors[id - 1] : nullptr;
+}
+
+DetailDialogsPopulationHelper::EditorType DetailDialogsAddOn::editorTypeOf(int id)
+{
+    const TDetailEditor* editor = editorOf(id);
+    return editor ? editor->type : DetailDialogsPopulationHelper::NoEditorType;
+}
+
+QString DetailDialogsAddOn::windowNameOf(int id)
+{
+    const TDetailEditor* editor = editorOf(id);
+    if (!editor)
+        return QString();
+    const QString name = QString::fromLatin1(editor->windowName);
+    return id <= kLastElementEditor ? name.arg(id) : name;
+}
+
+DetailDialogsAddOn::DetailDialogsAddOn(IUnknown* outer, const Z_GUID& factoryId,
+                                       bool registerFactory)
+    : TAddOnObject("DetailDialogsAddOn", outer, factoryId, registerFactory)
+{
+}
+
+DetailDialogsAddOn::~DetailDialogsAddOn() = default;
+
+HRESULT DetailDialogsAddOn::GP_initialize(IMemAPI*, IClientServices* services)
+{
+    qInitImages_kt5_7_pte21_editor_detail_dialogs_addon();
+    m_clientServices = services;
+    const QSettings settings(SettingsStore::kFormat, SettingsStore::kScope,
+                             SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
+    CDial::setVerticalMode(settings.value(SettingsStore::kVerticalDials, 0).toInt() == 1);
+    return 0;
+}
+
+int DetailDialogsAddOn::GP_editorCount(long* err)
+{
+    if (err)
+        *err = 0;
+    return kEditorCount;
+}
+
+TGP_Information* DetailDialogsAddOn::GP_inforamtion(int id, long* err)
+{
+    if (err)
+        *err = 0;
+    const TDetailEditor* editor = editorOf(id);
+    if (!editor) {
+        if (err)
+            *err = kNoSuchEditor;
+        return nullptr;
+    }
+    auto* info = new TGP_Information;
+    info->module = guid;
+    info->flags2 |= TGP_Information::infoKeepAlive;
+    info->name = new QString(id <= kLastElementEditor
+                                 ? QString::fromLatin1(editor->itemText).arg(id)
+                                 : namePrefix(editor->type) + translated(editor->itemText));
+    info->accelerator = new QKeySequence;
+    info->menuOrder = 100;
+    info->itemOrder = editor->itemOrder;
+    info->menuPath = new QString(QLatin1String(""));
+    return info;
+}
+
+QWidget* DetailDialogsAddOn::GP_create(int id, long* err)
+{
+    if (err)
+        *err = 0;
+    const TDetailEditor* editor = editorOf(id);
+    if (!editor)
+        return nullptr;
+    if (!editor->create) {
+        qCInfo(lcDetailDialogsShellLog,
+               "detail dialogs add-on: editor %d (%s) is not part of this build; nothing opened",
+               id, editor->formClass);
+        return nullptr;
+    }
+    return editor->create(*this, *editor, id);
+}
+
+IEditorExtensions* DetailDialogsAddOn::GP_extension(QWidget* window, long* err)
+{
+    if (err)
+        *err = 0;
+    // Only the add-on's own windows: the detail forms.
+    if (!qobject_cast<CDetailForm*>(window))
+        return nullptr;
+    return dynamic_cast<IEditorExtensions*>(window);
+}
