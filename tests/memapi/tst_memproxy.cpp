@@ -2,6 +2,7 @@
 
 #include "appserver.h"
 #include "fakememapi.h"
+#include "marshallevent.h"
 #include "memapitask.h"
 #include "memproxy.h"
 #include "observerproxy.h"
