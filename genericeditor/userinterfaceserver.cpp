@@ -354,6 +354,13 @@ TMenuMapInfo::TMenuMapInfo(QMenu* popup, bool inserted, int id)
 {
 }
 
+TMenuMapInfo::~TMenuMapInfo()
+{
+    // A popup made without a workspace has no other owner; one in a menu bar leaves it.
+    if (popup && !popup->parent())
+        delete popup.data();
+}
+
 TMenuMapInfo* CUserInterfaceServer::UI_menuObjectFromID(const QString& name, int id)
 {
     TMenuMapInfo*& entry = m_menuMap[name];
@@ -370,7 +377,13 @@ TMenuMapInfo* CUserInterfaceServer::UI_menuObject(const QString& name)
 
 void CUserInterfaceServer::UI_assignContext(QWidget* menuBar, QMdiArea* workspace)
 {
+    // The workspace is forgotten as its destruction starts: the editor windows it deletes then
+    // report their end to this server, and by that time it is no longer a QMdiArea.
+    disconnect(m_workspaceGone);
     m_workspace = workspace;
+    if (workspace)
+        m_workspaceGone =
+            connect(workspace, &QObject::destroyed, this, [this] { m_workspace.clear(); });
     m_menuData = menuBar;
     qDeleteAll(m_menuMap);
     m_menuMap.clear();

@@ -34,6 +34,10 @@ struct TAddOnDescriptor;
 // One popup of the menu map, found by its title.
 struct TMenuMapInfo {
     TMenuMapInfo(QMenu* popup, bool inserted, int id);
+    // Deletes the popup when it has no parent (made while there was no workspace).
+    ~TMenuMapInfo();
+    TMenuMapInfo(const TMenuMapInfo&) = delete;
+    TMenuMapInfo& operator=(const TMenuMapInfo&) = delete;
 
     QPointer<QMenu> popup;
     int id;        // menu id used when the popup is inserted into its parent menu
@@ -154,6 +158,8 @@ private:
 
     CompIHXInitialise* m_owner;
     QPointer<QMdiArea> m_workspace;
+    // Clears m_workspace when the workspace's destruction starts (UI_assignContext).
+    QMetaObject::Connection m_workspaceGone;
     QPointer<QWidget> m_menuData;
     QWidget* m_stepParentWidget = nullptr;
     QList<QVariant> m_savedLayout; // the next value to pop is at the end

@@ -37,8 +37,21 @@ void observerRefreshCallback(QObject* target)
         memory->MAPI_lock(false);
         memory->MAPI_serviceFrequentTasks();
     }
-    delete guard;
 }
+
+// The refresh event owns its guard: a refresh never delivered (the dispatcher or the
+// application went first) frees it as well as one that ran.
+class TObserverRefreshEvent final : public TMarshallEvent {
+public:
+    explicit TObserverRefreshEvent(Z_Guard* guard)
+        : TMarshallEvent(guard, &observerRefreshCallback), m_guard(guard)
+    {
+    }
+    ~TObserverRefreshEvent() override { delete m_guard; }
+
+private:
+    Z_Guard* m_guard;
+};
 
 } // namespace
 
@@ -53,8 +66,7 @@ long MAPI_postObserverEvent(IMemAPI* memory, TMemProxyBasic* proxy)
         proxy->pendingRefreshes() <= 0) {
         proxy->addPendingRefreshes(1);
         auto* guard = new Z_Guard(proxy->proxyObject(), proxy->memAPI());
-        QCoreApplication::postEvent(dispatcher,
-                                    new TMarshallEvent(guard, &observerRefreshCallback));
+        QCoreApplication::postEvent(dispatcher, new TObserverRefreshEvent(guard));
     }
     memory->MAPI_lock(false);
     return KtResult::Ok;

@@ -1,6 +1,7 @@
 #pragma once
 // One posted refresh of a parameter proxy: a guarded pointer on the proxy's QObject and the
-// proxy's memory API. Lives from its post to the end of its callback on the GUI thread.
+// proxy's memory API. Lives from its post until its event goes: after the callback on the GUI
+// thread, or undelivered.
 
 #include <QObject>
 #include <QPointer>

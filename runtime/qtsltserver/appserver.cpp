@@ -17,6 +17,16 @@ CMarshallDispatcher* CAppServer::s_marshallDispatcher = nullptr;
 
 namespace {
 
+// The servers' lock lives from the first server to the end of this library: the process's exit,
+// or the unload of the plug-in whose bundle carries it (each load then makes its own).
+struct TServerLockRelease {
+    ~TServerLockRelease()
+    {
+        delete CAppServer::s_lock;
+        CAppServer::s_lock = nullptr;
+    }
+} s_serverLockRelease;
+
 enum ShutdownState : int32_t { Running = 0, ShutdownRequested = 1, ApplicationDeleted = 2 };
 
 // GUI thread only (the server destructor runs there as well).
@@ -149,7 +159,7 @@ CAppServer::CAppServer()
     : m_useCount(1)
 {
     if (!s_lock)
-        s_lock = new QRecursiveMutex; // never deleted
+        s_lock = new QRecursiveMutex; // kept until the library ends (TServerLockRelease)
     QMutexLocker locker(s_lock);
     // An application of our own whose shutdown is still pending is taken over again, so that
     // the last release of this server still shuts it down.

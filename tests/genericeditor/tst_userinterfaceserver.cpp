@@ -318,6 +318,28 @@ private Q_SLOTS:
         QVERIFY(locked);
     }
 
+    void pageDeletedWithWindowsOpenForgetsThem()
+    {
+        // The page takes the workspace and the editor windows in it along: each window reports
+        // its end while the workspace is half destroyed (a sanitized build catches a use of it).
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        rig.addAddOn(kModuleA, {editor(QString()), editor(QString())});
+        rig.activate();
+        QPointer<QWidget> first = rig.open(kModuleA, 1);
+        QPointer<QWidget> second = rig.open(kModuleA, 2);
+        QVERIFY(first && second);
+        delete rig.page;
+        rig.page = nullptr;
+        QVERIFY(!first && !second);
+        QVERIFY(!rig.workspace());
+        for (int id : {1, 2}) {
+            QWidget* found = nullptr;
+            rig.server()->CS_isEditorOpened(kModuleA, id, &found);
+            QVERIFY(!found);
+        }
+    }
+
     void fixedSizeWindowHasNoMaximizeButton()
     {
         UiRig rig;
@@ -569,9 +591,17 @@ private Q_SLOTS:
 
     void pageWithoutConsoleDoesNothingAndDoesNotCrash()
     {
+        const auto menuWindows = [] {
+            int count = 0;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                count += qobject_cast<QMenu*>(window) ? 1 : 0;
+            return count;
+        };
+        const int menusBefore = menuWindows();
         UiRig rig; // never connected: no console
         TTestAddOn* addOn = rig.addAddOn(kModuleA, {editor(QStringLiteral("&Edit[/]Voice..."))});
         rig.activate();
+        QVERIFY(menuWindows() > menusBefore); // made without a workspace to own them
         QVERIFY(!rig.workspace());
         QWidget* window = nullptr;
         QCOMPARE(rig.server()->CS_openEditor(kModuleA, 1, &window, nullptr, true),
@@ -586,6 +616,8 @@ private Q_SLOTS:
         rig.remove();
         // UI events reach the add-ons without a console to pass them to.
         QVERIFY(addOn->calls.contains(QStringLiteral("uiEvent 1")));
+        // The menus went with the page's removal.
+        QCOMPARE(menuWindows(), menusBefore);
     }
 };
 

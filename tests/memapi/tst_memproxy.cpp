@@ -2,6 +2,7 @@
 
 #include "appserver.h"
 #include "fakememapi.h"
+#include "marshallevent.h"
 #include "memapitask.h"
 #include "memproxy.h"
 #include "observerproxy.h"
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void workerAlertsCollapseIntoOneRefresh();
     void refreshOfADestroyedProxyIsDropped();
     void nothingIsPostedWhileClosingDown();
+    void undeliveredRefreshIsFreed();
 
 private:
     CAppServer* m_server = nullptr;
@@ -438,6 +440,18 @@ void TestMemProxy::nothingIsPostedWhileClosingDown()
     f.memory.MAPI_closingDown(true);
     runOnWorker([&] { MAPI_postObserverEvent(&f.memory, &f.control); });
     QCOMPARE(f.control.pendingRefreshes(), 0);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(f.control.calls.isEmpty());
+}
+
+void TestMemProxy::undeliveredRefreshIsFreed()
+{
+    // A refresh whose event is dropped (the dispatcher or the application goes first) runs
+    // nothing; what it holds goes with the event (the leak check of a sanitized build).
+    TBoundControl f;
+    runOnWorker([&] { f.edit(9); });
+    QCOMPARE(f.control.pendingRefreshes(), 1);
+    QCoreApplication::removePostedEvents(CAppServer::MS());
     QCoreApplication::sendPostedEvents();
     QVERIFY(f.control.calls.isEmpty());
 }
