@@ -248,6 +248,12 @@ void VoiceLibrary::UpdateLibrary(int bank, int voice)
     IVoiceList* view = data ? viewOfBank(bank) : nullptr;
     if (!view)
         return;
+    // A voice stored or renamed where the list ends has no item to take its texts: the views
+    // are built again, so that the list still ends at the first voice without a name.
+    if (!view->listsToTheFirstUnnamedVoice(*data)) {
+        CreateVoiceLists();
+        return;
+    }
     for (ZVoiceItem* item = view->begin(); item; item = view->next()) {
         if (voice != -1 && voice != item->voice())
             continue;
