@@ -1,17 +1,21 @@
 // The simulated instrument's own voices received into the library: every voice of every bank
 // is listed by its name in the library's bank views (details and list), in the drum key's voice
-// select list and in the store dialog's voice list. Screenshots of the library window after
-// the receive, in both views.
+// select list and in the store dialog's voice list, and the voice edit window shows a received
+// voice. Screenshots of the library window after the receive, in both views, and of the voice
+// edit window with a received normal voice and drum kit.
 
 #include "appserver.h"
 #include "dialogsextensions.h"
 #include "modalrun.h"
+#include "nameeditor.h"
 #include "quarnimemapiqobject.h"
 #include "settingsstore.h"
 #include "siminstrument.h"
 #include "simport.h"
 #include "storedialog.h"
 #include "temporarysettings.h"
+#include "voiceeditextensions.h"
+#include "voiceeditpictures.h"
 #include "voicelist.h"
 #include "windowfixture.h"
 #include "zlistbox.h"
@@ -96,6 +100,8 @@ private Q_SLOTS:
     void voiceSelectListsEveryVoice();
     void storeListsEveryVoice_data();
     void storeListsEveryVoice();
+    void voiceEditWindowShowsAReceivedVoice_data();
+    void voiceEditWindowShowsAReceivedVoice();
 
 private:
     TemporaryUserSettings m_settings;
@@ -183,6 +189,33 @@ void TestReceivedVoices::storeListsEveryVoice()
         }
         store.CancelButton->click();
     }));
+}
+
+void TestReceivedVoices::voiceEditWindowShowsAReceivedVoice_data()
+{
+    QTest::addColumn<short>("bank");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("screenshot");
+    QTest::newRow("normal voice") << short(0) << "cNameEditorNormal" << "voiceedit-received-normal";
+    QTest::newRow("drum kit") << short(2) << "cNameEditorDrum" << "voiceedit-received-drum";
+}
+
+void TestReceivedVoices::voiceEditWindowShowsAReceivedVoice()
+{
+    QFETCH(short, bank);
+    QFETCH(QString, editor);
+    QFETCH(QString, screenshot);
+    TVoiceEditPictures pictures;
+    ReceivedRig rig;
+    VoiceEditIEditorExtensions window(nullptr, &rig.services);
+    window.EX_postInitialize(rig.api());
+    QVERIFY(rig.data->loadToEditBuffer(bank, 0, false));
+    // The instrument's name at its full ten characters.
+    const QString name = QString::fromLatin1(rig.sim.VoiceData(bank, 0).left(10));
+    QCOMPARE(window.member<CNameEditor>(editor)->text(), name);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    saveScreenshot(window, qPrintable(screenshot));
 }
 
 QTEST_MAIN(TestReceivedVoices)

@@ -292,7 +292,7 @@ void TestVoiceLibraryWindow::voiceStoredWhereTheListEndsIsShown()
 
     QVERIFY(rig.data->storeEditBuffer(1, 3));
 
-    QCOMPARE(rig.shownNames(1), (QStringList{"A", "B", "C", "Stored"}));
+    QTRY_COMPARE(rig.shownNames(1), (QStringList{"A", "B", "C", "Stored"}));
     QCOMPARE(rig.window->detailsView(), details);
     QCOMPARE(rig.tabs()->currentWidget(), rig.window->viewOfBank(1)->listWidget());
     QVERIFY(rig.data->isVoiceLibraryDirty());

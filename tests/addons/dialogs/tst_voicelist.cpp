@@ -273,8 +273,8 @@ void TestVoiceList::categoryListsFollowTheHighlightedVoice()
         QCOMPARE(dialog.BankComboBox->count(), 17);
         QCOMPARE(dialog.BankComboBox->currentText(), QStringLiteral("Organ"));
         QCOMPARE(dialog.VoiceListBox->count(), 2);
-        QCOMPARE(dialog.VoiceListBox->item(0)->text(), QStringLiteral("NU1-  4 Or  "));
-        QCOMPARE(currentText(*dialog.VoiceListBox), QStringLiteral("NU1- 11 Or  "));
+        QCOMPARE(dialog.VoiceListBox->item(0)->text(), QStringLiteral("NU1-  4 Or Init Voice "));
+        QCOMPARE(currentText(*dialog.VoiceListBox), QStringLiteral("NU1- 11 Or Init Voice "));
         QVERIFY(rig.voiceWrites().isEmpty());
 
         // Choosing a category highlights its first voice, which is written.

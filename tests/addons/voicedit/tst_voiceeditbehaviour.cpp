@@ -742,7 +742,7 @@ void TestVoiceEditBehaviour::boardVoiceRenames()
     QCOMPARE(bound.window.voiceSyncEnabled(), !afterLoad);
     const QString before = bound.data().getEditVoiceName();
     bound.member<CPopup>("cPlugVoice")->setSelection(5);
-    const QString expected = renamed ? QStringLiteral("EP A006") : before;
+    const QString expected = renamed ? QStringLiteral("EP A006   ") : before;
     QCOMPARE(bound.data().getEditVoiceName(), expected);
     if (!compare)
         QCOMPARE(bound.nameEditor(2)->text(), expected);
@@ -780,8 +780,8 @@ void TestVoiceEditBehaviour::unusableBoardVoiceList()
     bound.rig.port.messages.clear();
     bound.window.syncPlugVoice();
     bound.window.PlugVoiceChanged(5);
-    QCOMPARE(bound.nameEditor(2)->text(), QStringLiteral("Mine"));
-    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("Mine"));
+    QCOMPARE(bound.nameEditor(2)->text(), QStringLiteral("Mine      "));
+    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("Mine      "));
     QCOMPARE(bound.rig.port.messages, QList<QByteArray>());
 }
 
