@@ -77,6 +77,7 @@ int main(int argc, char** argv)
         {"fault", "fault", "checksum, count, missing, extra, silence or slow, optionally =replies; may repeat."},
         {"fault-block", "i", "Data block of a reply that block faults hit."},
         {"delay", "ms", "Milliseconds between slow reply messages."},
+        {"seed", "n", "Seed of the instrument's own voices."},
     };
     QList<QCommandLineOption> options;
     for (const Option& option : kOptions)
@@ -89,6 +90,10 @@ int main(int argc, char** argv)
     const QCommandLineOption& fault = options.at(3);
     const QCommandLineOption& block = options.at(4);
     const QCommandLineOption& delay = options.at(5);
+    const QCommandLineOption& seed = options.at(6);
+    const QCommandLineOption blank(QStringLiteral("blank"),
+                                   QStringLiteral("Every voice as the parameters' defaults, not the instrument's own voices."));
+    parser.addOption(blank);
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The installation folder holding the definition set."));
     parser.process(app);
@@ -96,7 +101,9 @@ int main(int argc, char** argv)
         parser.showHelp(2);
 
     SimInstrument sim;
-    if (!sim.Load(parser.positionalArguments().first())) {
+    const auto memory = parser.isSet(blank) ? SimInstrument::Memory::Blank : SimInstrument::Memory::Seeded;
+    const auto voiceSeed = static_cast<quint32>(Number(parser, seed, 10, SimInstrument::kDefaultSeed));
+    if (!sim.Load(parser.positionalArguments().first(), memory, voiceSeed)) {
         std::cerr << qPrintable(sim.Error()) << '\n';
         return 1;
     }

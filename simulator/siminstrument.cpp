@@ -1,5 +1,7 @@
 #include "siminstrument.h"
 
+#include "simvoiceset.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ SimInstrument::SimInstrument()
     m_started.start();
 }
 
-bool SimInstrument::Load(const QString& folder)
+bool SimInstrument::Load(const QString& folder, Memory memory, quint32 seed)
 {
     QMutexLocker lock(&m_lock);
     m_voices.clear();
@@ -68,6 +70,21 @@ bool SimInstrument::Load(const QString& folder)
     IndexChannelParameters();
     for (const SimMemoryMap::Block& block : m_map.Blocks())
         m_edit.append(block.defaults);
+    if (memory == Memory::Seeded) {
+        m_voices = SimVoiceSet::Make(m_map, seed);
+        QList<bool> filled(m_map.Layouts().size(), false);
+        for (qsizetype b = 0; b < m_map.Banks().size(); ++b) {
+            const int layout = m_map.Banks().at(b).layout;
+            if (filled.at(layout) || m_voices.at(b).isEmpty())
+                continue;
+            filled[layout] = true;
+            const QByteArray& voice = m_voices.at(b).first();
+            for (const SimMemoryMap::VoiceBlock& block : m_map.Layouts().at(layout).blocks)
+                m_edit[block.block].replace(block.blockOffset, block.size,
+                                            voice.mid(block.offset, block.size));
+        }
+        return true;
+    }
     for (const SimMemoryMap::Bank& bank : m_map.Banks()) {
         QByteArray voice;
         for (const SimMemoryMap::VoiceBlock& block : m_map.Layouts().at(bank.layout).blocks)

@@ -59,9 +59,15 @@ public:
     SimInstrument(const SimInstrument&) = delete;
     SimInstrument& operator=(const SimInstrument&) = delete;
 
-    // Reads the definition set in `folder` and sets every voice and the edit buffer to the
-    // parameters' defaults. False, with the reason in Error(), when the set is unusable.
-    bool Load(const QString& folder);
+    // What the memory holds after Load(): the instrument's own voices, made from a seed (named
+    // voices of every category; the edit buffer holds the first voice of each kind's first
+    // bank), or every voice and the edit buffer as the parameters' defaults.
+    enum class Memory { Seeded, Blank };
+    static constexpr quint32 kDefaultSeed = 1;
+
+    // Reads the definition set in `folder` and fills the memory. False, with the reason in
+    // Error(), when the set is unusable.
+    bool Load(const QString& folder, Memory memory = Memory::Seeded, quint32 seed = kDefaultSeed);
     QString Error() const;
     const SimMemoryMap& Map() const { return m_map; }
 

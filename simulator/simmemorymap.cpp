@@ -159,6 +159,14 @@ bool Within(const QByteArray& address, const SimMemoryMap::Range& range, QByteAr
 
 } // namespace
 
+int SimMemoryMap::SevenBitNumber(const QByteArray& bytes)
+{
+    int value = 0;
+    for (char byte : bytes)
+        value = value << 7 | (static_cast<uint8_t>(byte) & 0x7F);
+    return value;
+}
+
 bool SimMemoryMap::Fail(const QString& why)
 {
     m_error = why;
@@ -276,16 +284,25 @@ bool SimMemoryMap::ReadBlock(CIniFileJob& job, const QByteArray& name)
             + qint64(range.step) * (Instances(range) - 1);
         if (last > size)
             return false;
+        NamedParameter named;
+        named.name = tokens.size() > 10 ? tokens.at(10) : QByteArray();
+        named.offset = parameter.offset;
+        named.size = parameter.size;
         for (int j = 0; j < parameter.size; ++j) {
             QList<QByteArray> byteLine;
             if (!LineTokens(job, Name(line + j).constData(), byteLine) || byteLine.size() < 7)
                 return false;
             const QByteArray value = HexBytes(byteLine.at(6), 1);
-            if (value.isEmpty())
+            const QByteArray low = HexBytes(byteLine.at(4), 1);
+            const QByteArray high = HexBytes(byteLine.at(5), 1);
+            if (value.isEmpty() || low.isEmpty() || high.isEmpty())
                 return false;
+            named.low += low;
+            named.high += high;
             for (qint64 r = 0; r < Instances(range); ++r)
                 block.defaults[parameter.offset + j + range.step * r] = value.at(0);
         }
+        block.parameters.append(named);
         m_parameters.insert(Key(block.type, address), parameter);
         m_sentParameters.insert(Key(block.sendType, address), parameter);
         for (const QByteArray& instance : InstanceAddresses(address, range)) {

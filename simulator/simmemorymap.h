@@ -24,6 +24,15 @@ public:
         QByteArray end;
         int step = 0;
     };
+    // A parameter line group of a block as the definition file names it: its first instance's
+    // offset and size, and the lowest and highest value of each of its bytes.
+    struct NamedParameter {
+        QByteArray name;
+        int offset = 0;
+        int size = 0;
+        QByteArray low;
+        QByteArray high;
+    };
     struct Block {
         QByteArray name;
         int type = 0;
@@ -33,6 +42,7 @@ public:
         QList<Range> ranges;
         int lines = 0;        // parameter lines: the data bytes of one instance
         bool repeats = false; // some range holds more than one instance
+        QList<NamedParameter> parameters;
     };
     struct Parameter {
         int block = -1;
@@ -99,6 +109,10 @@ public:
     };
 
     static constexpr char kMainFile[] = "VEKT5_7.tpm";
+
+    // A parameter's bytes (or its lowest or highest bytes) read as one number of 7-bit groups,
+    // most significant first.
+    static int SevenBitNumber(const QByteArray& bytes);
 
     // `folder` holds the main definition file. False, with the reason in Error(), when a section
     // the instrument needs is missing or malformed.

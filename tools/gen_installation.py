@@ -120,6 +120,9 @@ def make_param(address, offset, ident):
     p = Param(address, offset, size, display_name(ident), kind)
     if kind == "effect_type":
         p.default = midi_bytes(effect_default(ident), size, "EffTypes")
+    elif kind == "name":
+        position = int(re.search(r"(\d+)$", ident).group(1)) - 1
+        p.default = [ord(parameters.INIT_VOICE_NAME.ljust(10)[position])]
     p.ident = ident
     return p
 

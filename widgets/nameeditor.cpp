@@ -1,8 +1,12 @@
 #include "nameeditor.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+
+#include <utility>
 
 namespace {
 
@@ -13,7 +17,49 @@ namespace {
 const char* const kVoiceNameCharacters =
     R"(([A-Z]|[a-z]|[0-9]|[\s]|[/!$%&*+-.,:;<=>?@^_'`]|[\(]|[\)]|[\[]|[\]]|[\x22]|[\x23]|[\x5C])*)";
 
+// Watches one field for selectWholeNameOnFocus.
+class TWholeNameSelection : public QObject {
+public:
+    explicit TWholeNameSelection(QLineEdit* field) : QObject(field), m_field(field) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_field)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // Before the field's own handling, which keeps a selection it finds.
+            m_field->selectAll();
+            m_focusClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::FocusOut:
+            m_focusClick = false;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The press that brought the focus would place the cursor and drop the selection.
+            if (std::exchange(m_focusClick, false)
+                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_field;
+    bool m_focusClick = false;
+};
+
 } // namespace
+
+void selectWholeNameOnFocus(QLineEdit* field)
+{
+    if (field)
+        field->installEventFilter(new TWholeNameSelection(field));
+}
 
 CNameEditor::CNameEditor(QWidget* parent, const char* name)
     : QLineEdit(parent),
@@ -23,6 +69,7 @@ CNameEditor::CNameEditor(QWidget* parent, const char* name)
     if (name)
         setObjectName(QString::fromLatin1(name));
     setValidator(m_validator);
+    selectWholeNameOnFocus(this);
 }
 
 CNameEditor::~CNameEditor()

@@ -7,6 +7,12 @@
 
 class QRegularExpressionValidator;
 
+// A name field that takes the keyboard focus (by a click or otherwise) selects its whole text,
+// so that typing replaces the name; the text itself stays as it is shown. The click that gives
+// the focus does not place the cursor; later clicks do. The name editor does this itself; the
+// other voice-name fields ask for it.
+void selectWholeNameOnFocus(QLineEdit* field);
+
 class CNameEditor : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(TrancateMode trancateMode READ trancateMode WRITE setTrancateMode)

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -115,7 +116,14 @@ ImportDialog::ImportDialog(QWidget* parent, const char* name, Qt::WindowFlags fl
     resize(kInitialSize.expandedTo(minimumSizeHint()));
 
     connect(MonitorCheck, &QCheckBox::stateChanged, this, &ImportDialog::monitorChanged);
-    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // In the workspace the dialog sits in a frame: Close closes the frame, which closes the
+    // dialog, as the frame's own close box does; otherwise an empty frame would stay.
+    connect(CloseButton, &QPushButton::clicked, this, [this] {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
     connect(OpenButton, &QPushButton::clicked, this, &ImportDialog::openFile);
     connect(ImportBankList, &QComboBox::activated, this, &ImportDialog::bankChanged);
     init();

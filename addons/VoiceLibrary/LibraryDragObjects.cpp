@@ -236,6 +236,17 @@ void IVoiceList::fillBank(IQuarnVoiceData& data)
     }
 }
 
+bool IVoiceList::listsToTheFirstUnnamedVoice(IQuarnVoiceData& data) const
+{
+    const int items = itemCount();
+    QString category;
+    for (int voice = 0; voice < items; ++voice) {
+        if (data.voiceNameCategory(m_bank, short(voice), category).isEmpty())
+            return false;
+    }
+    return data.voiceNameCategory(m_bank, short(items), category).isEmpty();
+}
+
 void IVoiceList::RenameItem(int bank, int voice, const QString& edited)
 {
     QWidget* widget = listWidget();

@@ -103,6 +103,9 @@ public:
     // Adds one item per voice of the view's bank, voices 0, 1, ... up to the first without a
     // name; their names are renamable when the bank is editable.
     void fillBank(IQuarnVoiceData& data);
+    // Whether the view has as many items as fillBank would add now: false once a name given
+    // to the first voice without one, or taken from a listed voice, moves the list's end.
+    bool listsToTheFirstUnnamedVoice(IQuarnVoiceData& data) const;
 
     // Stores a new name of the voice in the console: empty or all-space names become
     // "Untitled", a yen sign becomes a backslash, a name with characters beyond ASCII is refused

@@ -248,6 +248,11 @@ void VoiceLibrary::UpdateLibrary(int bank, int voice)
     IVoiceList* view = data ? viewOfBank(bank) : nullptr;
     if (!view)
         return;
+    // A voice stored or copied where the list ends has no item to take its texts: the views
+    // are built again, so that the list still ends at the first voice without a name. Later,
+    // from the event queue: this may run inside an event of the view that the rebuild deletes.
+    if (!view->listsToTheFirstUnnamedVoice(*data))
+        deferLibraryChange(-1, -1, false);
     for (ZVoiceItem* item = view->begin(); item; item = view->next()) {
         if (voice != -1 && voice != item->voice())
             continue;

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
+#include "nameeditor.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -91,6 +92,7 @@ StoreDialog::StoreDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     cVoiceNameEdit->setObjectName(QStringLiteral("cVoiceNameEdit"));
     cVoiceNameEdit->setGeometry(80, 10, 180, 20);
     cVoiceNameEdit->setMaxLength(kNameLength);
+    selectWholeNameOnFocus(cVoiceNameEdit);
 
     cVoiceList = new QTreeWidget(this);
     cVoiceList->setObjectName(QStringLiteral("cVoiceList"));

@@ -382,8 +382,12 @@ void VoiceEdit::UpdateCaption()
     int type = NormalVoice;
     QString typeName;
     data->getEditVoiceType(type, typeName);
-    QString caption = typeName + QLatin1String(" - ") + data->getEditVoiceName()
-        + QLatin1String(" - ") + message("Common");
+    // The name without the blanks that pad it to its ten characters, as the library lists it.
+    QString name = data->getEditVoiceName();
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    QString caption = typeName + QLatin1String(" - ") + name + QLatin1String(" - ")
+        + message("Common");
     if (data->isEditBufferDirty())
         caption += message("*");
     setWindowTitle(caption);

@@ -551,6 +551,14 @@ bool CSynthMemory::IsBankEditable(int category) const
     return categoryInfo(m_bankController, category, bankType, voices, editable) && editable;
 }
 
+bool CSynthMemory::HasVoice(int category, int voice) const
+{
+    int bankType = 0, voices = 0;
+    bool editable = false;
+    return categoryInfo(m_bankController, category, bankType, voices, editable) && voice >= 0
+        && voice < voices;
+}
+
 bool CSynthMemory::GetBankName(int category, QString& name) const
 {
     int bankType = 0, voices = 0;

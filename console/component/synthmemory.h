@@ -79,6 +79,8 @@ public:
     // --- banks and names (category: voice-memory category; part: multi part 0..15) ---
     int GetBankType(int category) const;
     bool IsBankEditable(int category) const;
+    // The category exists and holds a voice numbered `voice`.
+    bool HasVoice(int category, int voice) const;
     bool GetBankName(int category, QString& name) const;
     bool GetVoiceNameInBank(int category, int voice, QString& text);
     bool GetVoiceNameInBank(int category, int voice, QString& name, QString& categoryText);

@@ -103,7 +103,8 @@ bool QuarnIMemAPIQObject::copyToMainVoices(void* handle, short srcCategory, shor
         return false;
     {
         TMemAPILocker lock(m_owner);
-        if (srcVoice < 0 || srcVoice >= file->GetDirectorySize(srcCategory))
+        if (srcVoice < 0 || srcVoice >= file->GetDirectorySize(srcCategory)
+            || !front->HasVoice(dstCategory, dstVoice))
             return false;
         CPrmCtrl* previous = file->AttachPrmCtrl(front->controller());
         file->CopyVoiceDataToLibrary(srcCategory, srcVoice, dstCategory, dstVoice, false);
@@ -263,10 +264,13 @@ QString QuarnIMemAPIQObject::voiceNameAndCategory(short msb, short lsb, short vo
 
 void QuarnIMemAPIQObject::setVoiceName(short category, short voice, const QString& name)
 {
-    if (CSynthMemory* front = memory()) {
-        TMemAPILocker lock(m_owner);
+    CSynthMemory* front = memory();
+    if (!front)
+        return;
+    TMemAPILocker lock(m_owner);
+    // Preset banks are the instrument's own: only a receive changes them.
+    if (front->IsBankEditable(category) && front->HasVoice(category, voice))
         front->SetVoiceName(category, voice, name);
-    }
 }
 
 bool QuarnIMemAPIQObject::initVoice(short category, short voice)
@@ -507,10 +511,12 @@ void QuarnIMemAPIQObject::setEditVoiceName(const QString& name, int type)
     NameNotifiers* notifiers = nameNotifiers(type);
     if (m_compareSwitching || !notifiers)
         return;
+    // A shorter name is padded with blanks, as the instrument's own names are: the name
+    // characters take 0x20 to 0x7E only.
     const QByteArray bytes = name.toLatin1();
     for (int i = 0; i < kNameCharacters; ++i) {
         if (CSimpleNotifier* notifier = (*notifiers)[i])
-            notifier->setValue(i < bytes.size() ? static_cast<unsigned char>(bytes.at(i)) : 0);
+            notifier->setValue(i < bytes.size() ? static_cast<unsigned char>(bytes.at(i)) : ' ');
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QDirIterator>
 #include <QtTest>
 
+#include <algorithm>
+
 using Fault = SimInstrument::Fault;
 using Kind = SimInstrument::Kind;
 using Direction = SimInstrument::Direction;
@@ -163,6 +165,11 @@ QByteArray BlockData(const QList<QByteArray>& reply)
     return out;
 }
 
+// The name and main category of a voice record (common block 1 first: name at 0-9, category
+// at 12).
+QByteArray NameOf(const QByteArray& voice) { return voice.left(10); }
+int CategoryOf(const QByteArray& voice) { return Byte(voice, 12); }
+
 } // namespace
 
 class TestSimInstrument : public QObject {
@@ -205,6 +212,11 @@ private slots:
     void storesParameterChangeInItsInstance();
     void dumpsAndStoresEachInstanceOfRepeatingBlock();
     void storesConsolesMultipleBulkSend();
+    void seededVoicesAreNamedAndWithinRange();
+    void seededVoicesSoundAndHaveShapes_data();
+    void seededVoicesSoundAndHaveShapes();
+    void seedDecidesTheVoices();
+    void blankMemoryHoldsTheTemplateVoice();
 
 private:
     QList<QByteArray> Ask(const QByteArray& message)
@@ -222,7 +234,9 @@ void TestSimInstrument::init()
     m_sim = std::make_unique<SimInstrument>();
     m_now = 1000;
     m_sim->SetClock([this] { return m_now; });
-    QVERIFY2(m_sim->Load(QStringLiteral(KT_INSTALLATION_DIR)), qPrintable(m_sim->Error()));
+    // The protocol tests compare with the definition set's defaults: a blank memory.
+    QVERIFY2(m_sim->Load(QStringLiteral(KT_INSTALLATION_DIR), SimInstrument::Memory::Blank),
+             qPrintable(m_sim->Error()));
 }
 
 void TestSimInstrument::refusesFolderWithoutDefinitionSet()
@@ -309,7 +323,7 @@ void TestSimInstrument::storesParameterChange_data()
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("accepted");
-    // Voice name byte 1 defaults to a blank (0x20).
+    // Voice name byte 1 defaults to the "I" of "Init Voice" (0x49).
     QTest::newRow("voice name byte") << 0 << Hex("F043107F0040700041F7") << Hex("407000")
                                      << Hex("41") << true;
     QTest::newRow("on its device") << 5 << Hex("F043157F0040700041F7") << Hex("407000")
@@ -317,15 +331,15 @@ void TestSimInstrument::storesParameterChange_data()
     QTest::newRow("parameter in a later range of its block")
         << 0 << Hex("F043107F0040004003F7") << Hex("400040") << Hex("03") << true;
     QTest::newRow("other device") << 5 << Hex("F043107F0040700041F7") << Hex("407000")
-                                  << Hex("20") << false;
+                                  << Hex("49") << false;
     QTest::newRow("two-byte parameter") << 0 << Hex("F043107F004001000102F7") << Hex("400100")
                                         << Hex("0102") << true;
     QTest::newRow("more bytes than the parameter") << 0 << Hex("F043107F004070004142F7")
-                                                   << Hex("407000") << Hex("20") << false;
+                                                   << Hex("407000") << Hex("49") << false;
     QTest::newRow("fewer bytes than the parameter") << 0 << Hex("F043107F0040010001F7")
                                                     << Hex("400100") << Hex("0100") << false;
     QTest::newRow("no parameter at the address") << 0 << Hex("F043107F0040707F41F7")
-                                                  << Hex("407000") << Hex("20") << false;
+                                                  << Hex("407000") << Hex("49") << false;
 }
 
 void TestSimInstrument::storesParameterChange()
@@ -950,6 +964,141 @@ void TestSimInstrument::storesConsolesMultipleBulkSend()
     QCOMPARE(record.last().kind, Kind::StorageFooter);
     for (const SimInstrument::Traffic& entry : record)
         QVERIFY2(entry.accepted, entry.bytes.toHex().constData());
+}
+
+// Every voice of every bank has a name of its own within the name characters, a main category
+// of its kind, and every parameter a value within its range.
+void TestSimInstrument::seededVoicesAreNamedAndWithinRange()
+{
+    SimInstrument sim;
+    QVERIFY2(sim.Load(QStringLiteral(KT_INSTALLATION_DIR)), qPrintable(sim.Error()));
+    const SimMemoryMap& map = sim.Map();
+    QCOMPARE(map.Banks().size(), 16);
+    for (int bank = 0; bank < map.Banks().size(); ++bank) {
+        const int layout = map.Banks().at(bank).layout;
+        for (int v = 0; v < map.Banks().at(bank).voices; ++v) {
+            const QByteArray voice = sim.VoiceData(bank, v);
+            const QByteArray where = QByteArray::number(bank) + "/" + QByteArray::number(v);
+            const QByteArray name = NameOf(voice);
+            QVERIFY2(name.trimmed().size() >= 4, where + " " + name);
+            QVERIFY2(std::all_of(name.begin(), name.end(),
+                                 [](char c) { return c >= 0x20 && c <= 0x7E; }),
+                     where);
+            const int category = CategoryOf(voice);
+            if (layout == 1)
+                QCOMPARE(category, 13);   // "Dr"
+            else
+                QVERIFY2(category >= 1 && category <= 16 && category != 13, where);
+            for (const SimMemoryMap::VoiceBlock& part : map.Layouts().at(layout).blocks) {
+                for (const SimMemoryMap::NamedParameter& parameter :
+                     map.Blocks().at(part.block).parameters) {
+                    const int at = part.offset + parameter.offset - part.blockOffset;
+                    if (parameter.offset < part.blockOffset
+                        || parameter.offset + parameter.size > part.blockOffset + part.size)
+                        continue;
+                    if (parameter.size == 3) {   // bank and program: each byte on its own
+                        for (int k = 0; k < 3; ++k)
+                            QVERIFY(Byte(voice, at + k) >= Byte(parameter.low, k)
+                                    && Byte(voice, at + k) <= Byte(parameter.high, k));
+                        continue;
+                    }
+                    const int value = SimMemoryMap::SevenBitNumber(voice.mid(at, parameter.size));
+                    QVERIFY2(value >= SimMemoryMap::SevenBitNumber(parameter.low)
+                                 && value <= SimMemoryMap::SevenBitNumber(parameter.high),
+                             where + " " + map.Blocks().at(part.block).name + " " + parameter.name);
+                }
+            }
+        }
+    }
+}
+
+// Record offsets of the block plan: a normal voice's element e (from 0) starts at
+// 312 + 159 e (switch +0, wave +3-4, level +59, envelope times +63-66, envelope levels
+// +67-70, filter cutoff +90-91, filter envelope times +103-107); a drum kit's key k at
+// 265 + 50 k (wave type +1, wave +6-7, level +22).
+void TestSimInstrument::seededVoicesSoundAndHaveShapes_data()
+{
+    QTest::addColumn<int>("bank");
+    QTest::newRow("normal user") << 0;
+    QTest::newRow("normal preset") << 7;
+    QTest::newRow("general MIDI") << 10;
+    QTest::newRow("drum user") << 2;
+    QTest::newRow("drum preset") << 11;
+}
+
+void TestSimInstrument::seededVoicesSoundAndHaveShapes()
+{
+    QFETCH(int, bank);
+    SimInstrument sim;
+    QVERIFY(sim.Load(QStringLiteral(KT_INSTALLATION_DIR)));
+    const bool drum = sim.Map().Banks().at(bank).layout == 1;
+    for (int v = 0; v < sim.Map().Banks().at(bank).voices; ++v) {
+        const QByteArray voice = sim.VoiceData(bank, v);
+        if (drum) {
+            QCOMPARE(voice.size(), 3915);
+            for (int key = 0; key < 73; ++key) {
+                const int at = 265 + 50 * key;
+                QCOMPARE(Byte(voice, at + 1), 0);   // a wave, not a voice
+                QVERIFY(SimMemoryMap::SevenBitNumber(voice.mid(at + 6, 2)) >= 1);
+                QVERIFY(Byte(voice, at + 22) >= 70);
+            }
+            continue;
+        }
+        QCOMPARE(voice.size(), 948);
+        int sounding = 0;
+        for (int e = 0; e < 4; ++e) {
+            const int at = 312 + 159 * e;
+            if (Byte(voice, at) != 1)
+                continue;
+            ++sounding;
+            QVERIFY(SimMemoryMap::SevenBitNumber(voice.mid(at + 3, 2)) >= 1);
+            QVERIFY(Byte(voice, at + 59) >= 80);
+            // The envelope decays and sustains below its peak; the filter is open and moves.
+            QVERIFY(Byte(voice, at + 64) > 0 && Byte(voice, at + 65) > 0
+                    && Byte(voice, at + 66) > 0);
+            QVERIFY(Byte(voice, at + 68) > Byte(voice, at + 70));
+            QVERIFY(SimMemoryMap::SevenBitNumber(voice.mid(at + 90, 2)) >= 100);
+            QVERIFY(Byte(voice, at + 104) > 0 && Byte(voice, at + 105) > 0);
+        }
+        QVERIFY2(sounding >= 2, QByteArray::number(v));
+    }
+}
+
+// The voices come from the seed alone: the same seed gives the same names in every bank,
+// another seed others. The edit buffer holds the first voice of each kind's first bank.
+void TestSimInstrument::seedDecidesTheVoices()
+{
+    SimInstrument first, again, other;
+    QVERIFY(first.Load(QStringLiteral(KT_INSTALLATION_DIR)));
+    QVERIFY(again.Load(QStringLiteral(KT_INSTALLATION_DIR), SimInstrument::Memory::Seeded,
+                       SimInstrument::kDefaultSeed));
+    QVERIFY(other.Load(QStringLiteral(KT_INSTALLATION_DIR), SimInstrument::Memory::Seeded, 7));
+    int differ = 0;
+    for (int bank = 0; bank < first.Map().Banks().size(); ++bank) {
+        for (int v = 0; v < first.Map().Banks().at(bank).voices; ++v) {
+            QCOMPARE(again.VoiceData(bank, v), first.VoiceData(bank, v));
+            differ += other.VoiceData(bank, v) != first.VoiceData(bank, v);
+        }
+    }
+    QVERIFY(differ > 1000);
+    QCOMPARE(first.EditBlock(0, Hex("407000")), first.VoiceData(0, 0).left(82));
+    QCOMPARE(first.EditBlock(0, Hex("467000")), first.VoiceData(2, 0).left(82));
+    QCOMPARE(first.EditBlock(0, Hex("4C7000")), first.VoiceData(3, 0).left(82));
+}
+
+// A blank memory holds the definition set's template voice everywhere: "Init Voice", no
+// element sounding.
+void TestSimInstrument::blankMemoryHoldsTheTemplateVoice()
+{
+    for (int bank : {0, 2, 5, 10}) {
+        const QByteArray voice = m_sim->VoiceData(bank, 9);
+        QCOMPARE(NameOf(voice), QByteArray("Init Voice"));
+        QCOMPARE(CategoryOf(voice), 0);
+    }
+    const QByteArray normal = m_sim->VoiceData(1, 0);
+    for (int e = 0; e < 4; ++e)
+        QCOMPARE(Byte(normal, 312 + 159 * e), 0);
+    QCOMPARE(m_sim->EditBlock(0, Hex("407000")).left(10), QByteArray("Init Voice"));
 }
 
 QTEST_GUILESS_MAIN(TestSimInstrument)

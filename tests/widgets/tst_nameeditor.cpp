@@ -57,6 +57,8 @@ private Q_SLOTS:
     void endKeysWithoutAnOpenEditOnlyReachTheLineEdit();
     void forcedEndsEmitWithoutMovingTheFocus();
     void setTextEmitsNothingDuringAnEdit();
+    void focusSelectsTheWholeName_data();
+    void focusSelectsTheWholeName();
     void tabWidgetGivesItsTabBar();
 };
 
@@ -249,6 +251,55 @@ void TestNameEditor::setTextEmitsNothingDuringAnEdit()
     QCOMPARE(w.accepted.count(), 0);
     QCOMPARE(w.aborted.count(), 0);
     QVERIFY(w.editor->isEditing());
+}
+
+// However the focus comes, the whole name is selected and the text stays as shown, so typing
+// replaces the name; a click in a field that has the focus places the cursor. The same for the
+// name editor and for a plain field that asks for it.
+void TestNameEditor::focusSelectsTheWholeName_data()
+{
+    QTest::addColumn<bool>("nameEditor");
+    QTest::addColumn<int>("reason");
+    for (const bool nameEditor : {true, false}) {
+        const char* field = nameEditor ? "name editor" : "plain field";
+        QTest::addRow("%s, click", field) << nameEditor << int(Qt::MouseFocusReason);
+        QTest::addRow("%s, tab", field) << nameEditor << int(Qt::TabFocusReason);
+        QTest::addRow("%s, other", field) << nameEditor << int(Qt::OtherFocusReason);
+    }
+}
+
+void TestNameEditor::focusSelectsTheWholeName()
+{
+    QFETCH(bool, nameEditor);
+    QFETCH(int, reason);
+    EditorWindow w;
+    QLineEdit* field = w.editor;
+    if (!nameEditor) {
+        field = new QLineEdit(&w.window);
+        field->setGeometry(10, 70, 120, 22);
+        selectWholeNameOnFocus(field);
+        field->show();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.elsewhere->setFocus();
+    const QString shown = QStringLiteral("Warm Pad 2");   // ten characters, as received
+    field->setText(shown);
+    field->setCursorPosition(3);
+    const QPoint inside(field->width() - 8, field->height() / 2);
+    if (reason == Qt::MouseFocusReason)
+        QTest::mouseClick(field, Qt::LeftButton, {}, inside);
+    else
+        field->setFocus(Qt::FocusReason(reason));
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(field->selectedText(), shown);
+
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+    QVERIFY(!field->hasSelectedText());
+    QCOMPARE(field->cursorPosition(), 0);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Bass"));
+    QCOMPARE(field->text(), QStringLiteral("Bass"));
 }
 
 void TestNameEditor::tabWidgetGivesItsTabBar()

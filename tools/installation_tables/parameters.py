@@ -74,6 +74,10 @@ KINDS = {
     "micro_scale": (0, 12, 0, "MicroTuningScale", 0),
 }
 
+# The name every voice kind's edit buffer starts with, and so every initialised voice: blank
+# padded to the ten name characters, as the instrument's own names are.
+INIT_VOICE_NAME = "Init Voice"
+
 KIND_RULES = [
     (r"VoiceName\d+$", "name"),
     (r"VoiceMainCategory$", "category"),

@@ -1,12 +1,17 @@
 // The library window opened through the plug-in shell: the add-on in the shell's add-on list,
 // its "Library" item of the "&Windows" menu opens the window in the workspace with the console's
-// banks, and the window hooks the "&Edit" popup once the saved editors are reopened.
+// banks, and the window hooks the "&Edit" popup once the saved editors are reopened. The import
+// dialog's Close takes its frame out of the workspace with it.
 
+#include "ImportDialog.h"
 #include "VoiceLibrary_addon.h"
 #include "appserver.h"
 #include "uirig.h"
 #include "voicelibraryextensions.h"
 
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 class TestVoiceLibraryShell : public QObject {
@@ -14,6 +19,8 @@ class TestVoiceLibraryShell : public QObject {
 private Q_SLOTS:
     void initTestCase() { CAppServer::Instance(); }
     void libraryFromTheWindowsMenu();
+    void importCloseTakesItsFrameAlong_data();
+    void importCloseTakesItsFrameAlong();
 };
 
 void TestVoiceLibraryShell::libraryFromTheWindowsMenu()
@@ -55,6 +62,48 @@ void TestVoiceLibraryShell::libraryFromTheWindowsMenu()
     for (QWidget* open : rig.windows())
         count += qobject_cast<VoiceLibraryIEditorExtensions*>(open) ? 1 : 0;
     QCOMPARE(count, 1);
+    rig.remove();
+}
+
+// Closed by its Close button or by the frame's close box, the import dialog leaves no empty
+// frame showing in the workspace, and the library window stays.
+void TestVoiceLibraryShell::importCloseTakesItsFrameAlong_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Close button") << true;
+    QTest::newRow("frame's close box") << false;
+}
+
+void TestVoiceLibraryShell::importCloseTakesItsFrameAlong()
+{
+    QFETCH(bool, byButton);
+    UiRig rig;
+    rig.shell.component->modules().append(new TAddOnDescriptor(
+        QDir(QStringLiteral("/addons/VoiceLibrary")), nullptr, new VoiceLibraryAddOn));
+    QVERIFY(rig.shell.connect() == KtResult::Ok);
+    rig.activate();
+    QWidget* library = rig.open(VoiceLibraryAddOn::guid, 1);
+    QVERIFY(library);
+    auto* dialog = qobject_cast<ImportDialog*>(rig.open(VoiceLibraryAddOn::guid, 2));
+    QVERIFY(dialog);
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget());
+    QVERIFY(frame);
+    QVERIFY(frame->isVisible());
+
+    if (byButton)
+        QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+    else
+        frame->close();
+    UiRig::flush();
+    // The shell keeps the library's windows alive: the frame is hidden with its dialog, or gone.
+    QVERIFY(frame.isNull() || !frame->isVisible());
+    QVERIFY(frame.isNull() || !dialog->isVisible());
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* open : rig.workspace()->subWindowList())
+        if (open->isVisible())
+            shown.append(open);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first()->widget(), library);
     rig.remove();
 }
 

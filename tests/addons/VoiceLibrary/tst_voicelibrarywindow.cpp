@@ -75,6 +75,8 @@ private Q_SLOTS:
     void renameInPlace_data();
     void renameInPlace();
     void storedVoiceRefreshesItsTexts();
+    void voiceStoredWhereTheListEndsIsShown_data();
+    void voiceStoredWhereTheListEndsIsShown();
 
     // Menus
     void editMenuStates_data();
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void initializeTouchesOnlyTheSelectedVoices();
     void initializeAsksAndNoKeepsTheVoices();
     void initializeInABankThatIsNotEditable();
+    void initializedVoiceKeepsTheBankListed();
     void copyTakesOnlyTheSelectedVoices();
     void pasteThatDoesNotFit();
 
@@ -261,6 +264,38 @@ void TestVoiceLibraryWindow::storedVoiceRefreshesItsTexts()
     QVERIFY(rig.data->isVoiceLibraryDirty());
     QCoreApplication::processEvents();
     QCOMPARE(rig.window->windowTitle(), QStringLiteral("Voice Library*"));
+}
+
+// A voice stored where a bank's list ends (its first voice without a name) shows in the view
+// at once, in either view, which stays as it was; the list still ends at the next voice
+// without a name.
+void TestVoiceLibraryWindow::voiceStoredWhereTheListEndsIsShown_data()
+{
+    QTest::addColumn<bool>("details");
+    QTest::newRow("details") << true;
+    QTest::newRow("list") << false;
+}
+
+void TestVoiceLibraryWindow::voiceStoredWhereTheListEndsIsShown()
+{
+    QFETCH(bool, details);
+    WindowRig rig;
+    rig.nameVoices(1, {"A", "B", "C"});
+    if (!details)
+        rig.window->OnViewModeList();
+    rig.window->UpdateLibrary(-1, -1);
+    rig.showBank(1);
+    QCOMPARE(rig.shownNames(1), (QStringList{"A", "B", "C"}));
+    QVERIFY(rig.data->loadToEditBuffer(1, 0, false));
+    rig.data->ObserveEditVoiceName();
+    rig.data->setEditVoiceName(QStringLiteral("Stored"), 0);
+
+    QVERIFY(rig.data->storeEditBuffer(1, 3));
+
+    QTRY_COMPARE(rig.shownNames(1), (QStringList{"A", "B", "C", "Stored"}));
+    QCOMPARE(rig.window->detailsView(), details);
+    QCOMPARE(rig.tabs()->currentWidget(), rig.window->viewOfBank(1)->listWidget());
+    QVERIFY(rig.data->isVoiceLibraryDirty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,7 +577,7 @@ void TestVoiceLibraryWindow::initializeTouchesOnlyTheSelectedVoices()
     QCOMPARE(rig.dialogs.messages.first().defaultButton, QMessageBox::No);
     QStringList expected;
     for (int voice = 0; voice < 10; ++voice)
-        expected.append(initialised.contains(voice) ? QString() // an initialised voice: no name
+        expected.append(initialised.contains(voice) ? QStringLiteral("Init Voice")
                                                     : QStringLiteral("V%1").arg(voice));
     QCOMPARE(rig.storedNames(1, 10), expected);
     QCOMPARE(rig.shownNames(1), expected);
@@ -581,6 +616,22 @@ void TestVoiceLibraryWindow::initializeInABankThatIsNotEditable()
     rig.window->OnInitVoice();
     QVERIFY(rig.dialogs.messages.isEmpty());
     QCOMPARE(rig.nameOf(6, 1), QStringLiteral("V1"));
+}
+
+// An initialised voice takes the template voice's name: the bank stays listed to its end.
+void TestVoiceLibraryWindow::initializedVoiceKeepsTheBankListed()
+{
+    WindowRig rig;
+    rig.nameBank(1, 128);
+    rig.window->UpdateLibrary(-1, -1);
+    rig.showBank(1)->selectVoices({4});   // shown as voice 5
+    rig.dialogs.answers = {QMessageBox::Yes};
+    rig.window->OnInitVoice();
+    const QStringList shown = rig.shownNames(1);
+    QCOMPARE(shown.size(), 128);
+    QCOMPARE(shown.at(4), QStringLiteral("Init Voice"));
+    QCOMPARE(shown.at(5), QStringLiteral("V5"));
+    QCOMPARE(shown.last(), QStringLiteral("V127"));
 }
 
 void TestVoiceLibraryWindow::copyTakesOnlyTheSelectedVoices()
@@ -695,7 +746,7 @@ void TestVoiceLibraryWindow::contextMenuInitializeActsOnTheClickedVoice()
 
     QStringList expected;
     for (int voice = 0; voice < 10; ++voice)
-        expected.append(initialised.contains(voice) ? QString() // an initialised voice: no name
+        expected.append(initialised.contains(voice) ? QStringLiteral("Init Voice")
                                                     : QStringLiteral("V%1").arg(voice));
     QCOMPARE(rig.storedNames(1, 10), expected);
     QCOMPARE(rig.window->getFirstSelVoiceItem() ? 1 : 0, 1); // the selection stays

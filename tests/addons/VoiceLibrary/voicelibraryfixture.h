@@ -7,7 +7,9 @@
 #include "consolerig.h"
 #include "fakeclientservices.h"
 #include "iquarnvoicedata.h"
+#include "memapilocker.h"
 #include "menuitems.h"
+#include "synthmemory.h"
 
 #include <QAction>
 #include <QMap>
@@ -31,23 +33,41 @@ private:
     IMemAPI* m_console;
 };
 
-// The real console with a window owning views.
+// The real console with a window owning views. A fresh console's voices all carry the template
+// voice's name; here every voice starts without a name, so that a bank's list ends after the
+// voices a test names.
 struct LibraryRig : ConsoleRig {
     using ConsoleRig::ConsoleRig;
     IQuarnVoiceData* data = dynamic_cast<IQuarnVoiceData*>(console->MAPI_qself());
     TOwnerWindow owner{console};
+    const bool unnamed = unnameEveryVoice();
 
-    // Names the first voices of a bank as given.
+    // Names the first voices of a bank as given, as a receive would: preset banks too.
     void nameVoices(int bank, const QStringList& names) const
     {
         for (int voice = 0; voice < names.size(); ++voice)
-            data->setVoiceName(short(bank), short(voice), names.at(voice));
+            nameVoice(bank, voice, names.at(voice));
     }
-    // Names every voice of a bank "<prefix><voice>"; a fresh console's voices have no names.
+    // Names the first voices of a bank "<prefix><voice>".
     void nameBank(int bank, int voices, const QString& prefix = QStringLiteral("V")) const
     {
         for (int voice = 0; voice < voices; ++voice)
-            data->setVoiceName(short(bank), short(voice), prefix + QString::number(voice));
+            nameVoice(bank, voice, prefix + QString::number(voice));
+    }
+    void nameVoice(int bank, int voice, const QString& name) const
+    {
+        TMemAPILocker lock(console);
+        console->synthMemory()->SetVoiceName(bank, voice, name);
+    }
+    bool unnameEveryVoice() const
+    {
+        QString category;
+        for (short bank = 0; !data->bankName(bank).isEmpty(); ++bank) {
+            for (short voice = 0; !data->voiceNameCategory(bank, voice, category).isNull();
+                 ++voice)
+                nameVoice(bank, voice, QString());
+        }
+        return true;
     }
     QString nameOf(int bank, int voice) const
     {

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void nameRules_data();
     void nameRules();
     void yenSignBecomesABackslashAsTyped();
+    void nameTypedAfterOneClickIsWrittenAndStored();
     void nonAsciiNameIsRefused();
     void failingStoreTellsTheUserAndStaysOpen();
     void withoutConsoleNothingShows();
@@ -130,7 +131,7 @@ void TestStoreDialog::offersTheBanksOfTheEditVoicesKind()
         QCOMPARE(dialog.cVoiceList->topLevelItem(rows - 1)->text(0),
                  QString::asprintf("%3d", rows));
         QCOMPARE(selectedNumber(*dialog.cVoiceList), QStringLiteral("  6"));
-        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Kept"));
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Kept      "));
         choose(dialog.MemBankComboBox, banks.size() - 1);
         QCOMPARE(selectedNumber(*dialog.cVoiceList), QStringLiteral("  6"));
         dialog.CancelButton->click();
@@ -144,12 +145,14 @@ void TestStoreDialog::nameRules_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written"); // into the edit buffer
     QTest::addColumn<QString>("stored");  // as the library lists it
-    QTest::newRow("a name") << "Piano" << "Piano" << "Piano";
+    // The edit buffer's name is padded with blanks to its ten characters.
+    QTest::newRow("a name") << "Piano" << "Piano     " << "Piano";
     QTest::newRow("ten characters") << "Grand Pno1" << "Grand Pno1" << "Grand Pno1";
-    QTest::newRow("empty") << "" << "Untitled" << "Untitled";
-    QTest::newRow("spaces only") << "     " << "Untitled" << "Untitled";
-    QTest::newRow("inner spaces") << " A B " << " A B " << " A B";
-    QTest::newRow("yen signs") << QString::fromUtf8("Y\u00A5e\u00A5n") << "Y\\e\\n" << "Y\\e\\n";
+    QTest::newRow("empty") << "" << "Untitled  " << "Untitled";
+    QTest::newRow("spaces only") << "     " << "Untitled  " << "Untitled";
+    QTest::newRow("inner spaces") << " A B " << " A B      " << " A B";
+    QTest::newRow("yen signs") << QString::fromUtf8("Y\u00A5e\u00A5n") << "Y\\e\\n     "
+                               << "Y\\e\\n";
 }
 
 // Store writes the name into the edit buffer and stores it into the selected voice.
@@ -190,6 +193,36 @@ void TestStoreDialog::yenSignBecomesABackslashAsTyped()
     }));
 }
 
+// One click in the name field selects the name the dialog shows, so typing replaces it; Store
+// writes the name characters (a shorter name padded with blanks) and stores the voice.
+void TestStoreDialog::nameTypedAfterOneClickIsWrittenAndStored()
+{
+    StoreRig rig;
+    rig.editVoice(0, 5, QStringLiteral("Before"));
+    QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit* field = dialog.cVoiceNameEdit;
+        QCOMPARE(field->text(), QStringLiteral("Before    "));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, 10));
+        QCOMPARE(field->selectedText(), QStringLiteral("Before    "));
+        QTest::keyClicks(field, QStringLiteral("Pad"));
+        QCOMPARE(field->text(), QStringLiteral("Pad"));
+        dialog.StoreButton->click();
+        QVERIFY(!dialog.isVisible());
+    }));
+    QList<QByteArray> names;
+    for (const QByteArray& message : std::as_const(rig.port.messages)) {
+        if (message.startsWith(QByteArray::fromHex("f043107f004070")))
+            names.append(message);
+    }
+    // Characters that change are sent: "Before    " becomes "Pad       ".
+    QCOMPARE(names, (QList<QByteArray>{
+        QByteArray::fromHex("f043107f0040700050f7"), QByteArray::fromHex("f043107f0040700161f7"),
+        QByteArray::fromHex("f043107f0040700264f7"), QByteArray::fromHex("f043107f0040700320f7"),
+        QByteArray::fromHex("f043107f0040700420f7"), QByteArray::fromHex("f043107f0040700520f7")}));
+    QCOMPARE(rig.storedName(0, 5), QStringLiteral("Pad"));
+}
+
 // A character above code 127: "Use the ASCII characters only", the field shows the name it had
 // at opening, nothing is written or stored and the dialog stays open.
 void TestStoreDialog::nonAsciiNameIsRefused()
@@ -201,7 +234,7 @@ void TestStoreDialog::nonAsciiNameIsRefused()
         dialog.cVoiceNameEdit->setText(QString::fromUtf8("Caf\u00E9"));
         dialog.StoreButton->click();
         stillOpen = dialog.isVisible();
-        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Before"));
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Before    "));
         QCOMPARE(rig.dialogs.messages.size(), 1);
         QCOMPARE(rig.dialogs.messages.first().icon, QMessageBox::Warning);
         QCOMPARE(rig.dialogs.messages.first().caption, QStringLiteral("KT5/KT7 Editor"));
@@ -211,7 +244,7 @@ void TestStoreDialog::nonAsciiNameIsRefused()
     }));
     QVERIFY(stillOpen);
     QVERIFY(rig.port.messages.isEmpty());
-    QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Before"));
+    QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Before    "));
     QVERIFY(!rig.data->isVoiceLibraryDirty());
 }
 
@@ -239,7 +272,7 @@ void TestStoreDialog::failingStoreTellsTheUserAndStaysOpen()
         QCOMPARE(rig.dialogs.messages.first().caption, QStringLiteral("KT5/KT7 Editor"));
         QCOMPARE(rig.dialogs.messages.first().text,
                  QStringLiteral("The voice could not be stored."));
-        QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Before"));
+        QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Before    "));
         QVERIFY(!rig.data->isVoiceLibraryDirty());
         // Another choice still stores.
         dialog.cVoiceList->setCurrentItem(dialog.cVoiceList->topLevelItem(127));

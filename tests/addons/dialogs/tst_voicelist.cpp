@@ -156,24 +156,24 @@ void TestVoiceList::opensOnTheDrumKeysVoice_data()
     const QList<QByteArray> none;
     // The bank of MSB 63, LSB 1 with entry 5: written again unchanged, so nothing is sent.
     QTest::newRow("bank mode") << 0 << voiceNumber(63, 1, 5) << "Normal User 2" << 5
-                               << "  6 --  " << none;
+                               << "  6 -- Init Voice " << none;
     QTest::newRow("bank mode, last program") << 0 << voiceNumber(63, 1, 127) << "Normal User 2"
-                                             << 127 << "128 --  " << none;
+                                             << 127 << "128 -- Init Voice " << none;
     // A bank that is not among the display banks: the first bank's first voice, written at once.
     QTest::newRow("unknown bank") << 0 << voiceNumber(63, 5, 5) << "Normal User 1" << 0
-                                  << "  1 --  "
+                                  << "  1 -- Init Voice "
                                   << QList<QByteArray>{voiceMessage("f0 43 10 7f 00 47 00 08 3f 00 00 f7")};
     // The drum user bank names 32 voices: program 40 falls back the same way.
     QTest::newRow("program past the bank") << 0 << voiceNumber(63, 2, 40) << "Normal User 1" << 0
-                                           << "  1 --  "
+                                           << "  1 -- Init Voice "
                                            << QList<QByteArray>{voiceMessage("f0 43 10 7f 00 47 00 08 3f 00 00 f7")};
     // In category mode the voice is found among all voices of its category ("--": the 128 of
     // the first bank come before it).
     QTest::newRow("category mode") << 1 << voiceNumber(63, 1, 5) << "-------" << 133
-                                   << "NU2-  6 --  " << none;
+                                   << "NU2-  6 -- Init Voice " << none;
     // An unknown bank in category mode: voice id 0, the first bank's first voice.
     QTest::newRow("category mode, unknown bank")
-        << 1 << voiceNumber(63, 5, 5) << "-------" << 0 << "NU1-  1 --  "
+        << 1 << voiceNumber(63, 5, 5) << "-------" << 0 << "NU1-  1 -- Init Voice "
         << QList<QByteArray>{voiceMessage("f0 43 10 7f 00 47 00 08 3f 00 00 f7")};
 }
 
@@ -268,13 +268,13 @@ void TestVoiceList::categoryListsFollowTheHighlightedVoice()
     saveSearchMode(0);
     rig.setDrumKeyVoice(voiceNumber(63, 0, 10));
     QVERIFY(runModal<VoiceList>(newDialog(rig), [&](VoiceList& dialog) {
-        QCOMPARE(currentText(*dialog.VoiceListBox), QStringLiteral(" 11 Or  "));
+        QCOMPARE(currentText(*dialog.VoiceListBox), QStringLiteral(" 11 Or Init Voice "));
         choose(dialog.SearchModeComboBox, 1);
         QCOMPARE(dialog.BankComboBox->count(), 17);
         QCOMPARE(dialog.BankComboBox->currentText(), QStringLiteral("Organ"));
         QCOMPARE(dialog.VoiceListBox->count(), 2);
-        QCOMPARE(dialog.VoiceListBox->item(0)->text(), QStringLiteral("NU1-  4 Or  "));
-        QCOMPARE(currentText(*dialog.VoiceListBox), QStringLiteral("NU1- 11 Or  "));
+        QCOMPARE(dialog.VoiceListBox->item(0)->text(), QStringLiteral("NU1-  4 Or Init Voice "));
+        QCOMPARE(currentText(*dialog.VoiceListBox), QStringLiteral("NU1- 11 Or Init Voice "));
         QVERIFY(rig.voiceWrites().isEmpty());
 
         // Choosing a category highlights its first voice, which is written.

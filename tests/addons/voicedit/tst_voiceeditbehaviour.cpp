@@ -11,12 +11,14 @@
 #include "hotspotlabel.h"
 #include "iquarnvoicedata.h"
 #include "keyboard.h"
+#include "memapilocker.h"
 #include "moduleguids.h"
 #include "nameeditor.h"
 #include "popup.h"
 #include "quarnimemapiqobject.h"
 #include "siminstrument.h"
 #include "simport.h"
+#include "synthmemory.h"
 #include "voiceeditextensions.h"
 #include "voiceeditpictures.h"
 
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void nameAcceptance_data();
     void nameAcceptance();
     void typedYenShowsBackslash();
+    void nameTypedAfterOneClickReachesInstrument_data();
+    void nameTypedAfterOneClickReachesInstrument();
     void warningBoxGuards_data();
     void warningBoxGuards();
     void abortShowsConsoleName();
@@ -186,7 +190,11 @@ void TestVoiceEditBehaviour::pageFollowsEditBuffer()
     // Start from another page than the one expected.
     bound.load(page == 1 ? kBoardUser : kDrumUser);
     QVERIFY(bound.page() != page);
-    bound.data().setVoiceName(bank, 1, QStringLiteral("Loaded"));
+    {
+        // Named as a receive names it: a preset voice cannot be renamed through the console.
+        TMemAPILocker lock(bound.rig.console);
+        bound.rig.console->synthMemory()->SetVoiceName(bank, 1, QStringLiteral("Loaded"));
+    }
     bound.load(bank, 1);
     QCOMPARE(bound.page(), page);
     QCOMPARE(bound.window.currentVoiceType(), page);
@@ -342,12 +350,15 @@ void TestVoiceEditBehaviour::nameAcceptance_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("ASCII") << "Piano 2" << "Piano 2" << "Piano 2" << false;
+    // The edit buffer holds the name padded with blanks to its ten characters, and the field
+    // shows what it holds.
+    QTest::newRow("ASCII") << "Piano 2" << "Piano 2   " << "Piano 2   " << false;
     QTest::newRow("accented Latin-1 letter")
-        << QString::fromUtf8("Caf\u00e9") << "Good One" << "Good One" << true;
-    QTest::newRow("yen sign") << QString::fromUtf8("Yen\u00a5") << "Yen\\" << "Yen\\" << false;
-    QTest::newRow("beyond Latin-1") << QString::fromUtf8("\u03a9mega") << "?mega" << "?mega"
-                                    << false;
+        << QString::fromUtf8("Caf\u00e9") << "Good One" << "Good One  " << true;
+    QTest::newRow("yen sign") << QString::fromUtf8("Yen\u00a5") << "Yen\\      "
+                              << "Yen\\      " << false;
+    QTest::newRow("beyond Latin-1") << QString::fromUtf8("\u03a9mega") << "?mega     "
+                                    << "?mega     " << false;
 }
 
 void TestVoiceEditBehaviour::nameAcceptance()
@@ -359,7 +370,7 @@ void TestVoiceEditBehaviour::nameAcceptance()
     BoundWindow bound;
     FakeDialogs dialogs;
     bound.acceptName(0, QStringLiteral("Good One"));
-    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("Good One"));
+    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("Good One  "));
     bound.rig.port.messages.clear();
 
     bound.acceptName(0, typed);
@@ -386,6 +397,72 @@ void TestVoiceEditBehaviour::typedYenShowsBackslash()
     editor->clear();
     QTest::keyClicks(editor, QStringLiteral("A") + QChar(0xA5) + QStringLiteral("B"));
     QCOMPARE(editor->text(), QStringLiteral("A\\B"));
+}
+
+// One click in the name field selects the whole name, so typing replaces it; Return sends the
+// name characters, a shorter name padded with blanks as the instrument's own names are.
+void TestVoiceEditBehaviour::nameTypedAfterOneClickReachesInstrument_data()
+{
+    QTest::addColumn<short>("bank");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<QByteArray>("name");   // the edit buffer's name characters at the instrument
+    // The characters that differ from "Init Voice" are sent.
+    QTest::newRow("normal, shorter name")
+        << kNormalUser << 0 << "Bass"
+        << QList<QByteArray>{hex("f043107f0040700042f7"), hex("f043107f0040700161f7"),
+                             hex("f043107f0040700273f7"), hex("f043107f0040700373f7"),
+                             hex("f043107f0040700520f7"), hex("f043107f0040700620f7"),
+                             hex("f043107f0040700720f7"), hex("f043107f0040700820f7"),
+                             hex("f043107f0040700920f7")}
+        << QByteArray("Bass      ");
+    QTest::newRow("drum, ten characters")
+        << kDrumUser << 1 << "Dance Kit2"
+        << QList<QByteArray>{hex("f043107f0046700044f7"), hex("f043107f0046700161f7"),
+                             hex("f043107f004670026ef7"), hex("f043107f0046700363f7"),
+                             hex("f043107f0046700465f7"), hex("f043107f0046700520f7"),
+                             hex("f043107f004670064bf7"), hex("f043107f0046700874f7"),
+                             hex("f043107f0046700932f7")}
+        << QByteArray("Dance Kit2");
+}
+
+void TestVoiceEditBehaviour::nameTypedAfterOneClickReachesInstrument()
+{
+    QFETCH(short, bank);
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(QByteArray, name);
+    BoundWindow bound;
+    SimInstrument sim;
+    QVERIFY(sim.Load(bound.rig.bundle.folder, SimInstrument::Memory::Blank));
+    SimPort port(sim);
+    bound.rig.api()->MAPI_associate(&port, &bound.rig.prefs, 0, &bound.services);
+    bound.load(bank);
+    bound.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&bound.window));
+    CNameEditor* editor = bound.nameEditor(type);
+    QCOMPARE(editor->text(), QStringLiteral("Init Voice"));
+    port.messages.clear();
+
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(4, editor->height() / 2));
+    QVERIFY(editor->hasFocus());
+    QCOMPARE(editor->text(), QStringLiteral("Init Voice"));   // shown as it was
+    QCOMPARE(editor->selectedText(), QStringLiteral("Init Voice"));
+    QTest::keyClicks(editor, typed);
+    QVERIFY(port.messages.isEmpty());
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QCOMPARE(port.messages, messages);
+    const char address[] = {char(0x40 + 6 * type), 0x70, 0x00};
+    QByteArray atInstrument;
+    for (char position = 0; position < 10; ++position) {
+        QByteArray at(address, 3);
+        at[2] = position;
+        atInstrument += sim.ParameterBytes(0, at);
+    }
+    QCOMPARE(atInstrument, name);
 }
 
 void TestVoiceEditBehaviour::warningBoxGuards_data()
@@ -432,7 +509,7 @@ void TestVoiceEditBehaviour::abortShowsConsoleName()
     bound.acceptName(1, QStringLiteral("Kit 9"));
     bound.nameEditor(1)->QLineEdit::setText(QStringLiteral("Half typed"));
     emit bound.nameEditor(1)->abortEdit();
-    QCOMPARE(bound.nameEditor(1)->text(), QStringLiteral("Kit 9"));
+    QCOMPARE(bound.nameEditor(1)->text(), QStringLiteral("Kit 9     "));
     QCOMPARE(bound.window.currentVoiceType(), 1);
 }
 
@@ -653,7 +730,7 @@ void TestVoiceEditBehaviour::boardVoiceRenames()
     BoundWindow bound;
     bound.chooseBoard(kBoardB6);
     // The console gives the voice the name of the board's first voice.
-    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("EP A001"));
+    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("EP A001   "));
     if (afterLoad)
         bound.window.OnEditBufferLoaded(-1, -1);
     if (compare) {
@@ -665,7 +742,7 @@ void TestVoiceEditBehaviour::boardVoiceRenames()
     QCOMPARE(bound.window.voiceSyncEnabled(), !afterLoad);
     const QString before = bound.data().getEditVoiceName();
     bound.member<CPopup>("cPlugVoice")->setSelection(5);
-    const QString expected = renamed ? QStringLiteral("EP A006") : before;
+    const QString expected = renamed ? QStringLiteral("EP A006   ") : before;
     QCOMPARE(bound.data().getEditVoiceName(), expected);
     if (!compare)
         QCOMPARE(bound.nameEditor(2)->text(), expected);
@@ -703,8 +780,8 @@ void TestVoiceEditBehaviour::unusableBoardVoiceList()
     bound.rig.port.messages.clear();
     bound.window.syncPlugVoice();
     bound.window.PlugVoiceChanged(5);
-    QCOMPARE(bound.nameEditor(2)->text(), QStringLiteral("Mine"));
-    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("Mine"));
+    QCOMPARE(bound.nameEditor(2)->text(), QStringLiteral("Mine      "));
+    QCOMPARE(bound.data().getEditVoiceName(), QStringLiteral("Mine      "));
     QCOMPARE(bound.rig.port.messages, QList<QByteArray>());
 }
 

@@ -428,11 +428,20 @@ void TestDocumentObject::editVoiceNameNotifiers()
     QCOMPARE(names.last().at(0).toString(), QStringLiteral("Grand Pian"));
     QCOMPARE(names.last().at(1).toInt(), 0);
 
+    // A shorter name is padded with blanks, as the instrument's names are (the name characters
+    // take 0x20 to 0x7E); the blank of "Grand Pian" at 05 is sent no more.
+    rig.port.messages.clear();
     document->setEditVoiceName(QStringLiteral("Sax"), 0);
-    QCOMPARE(rig.api()->MAPI_getIndParam(0x40, 3, 0x70, false, nullptr), 0);
-    QCOMPARE(rig.api()->MAPI_getIndParam(0x40, 9, 0x70, false, nullptr), 0);
-    QCOMPARE(document->getEditVoiceName(), QStringLiteral("Sax"));
-    QCOMPARE(names.last().at(0).toString(), QStringLiteral("Sax"));
+    QCOMPARE(rig.port.messages,
+             (QList<QByteArray>{hex("f043107f0040700053f7"), hex("f043107f0040700161f7"),
+                                hex("f043107f0040700278f7"), hex("f043107f0040700320f7"),
+                                hex("f043107f0040700420f7"), hex("f043107f0040700620f7"),
+                                hex("f043107f0040700720f7"), hex("f043107f0040700820f7"),
+                                hex("f043107f0040700920f7")}));
+    QCOMPARE(rig.api()->MAPI_getIndParam(0x40, 3, 0x70, false, nullptr), 0x20);
+    QCOMPARE(rig.api()->MAPI_getIndParam(0x40, 9, 0x70, false, nullptr), 0x20);
+    QCOMPARE(document->getEditVoiceName(), QStringLiteral("Sax       "));
+    QCOMPARE(names.last().at(0).toString(), QStringLiteral("Sax       "));
 }
 
 void TestDocumentObject::editVoiceType_data()

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void importFileOfTheFirstEditorCompletesItsBanks();
     void importFileRefusals_data();
     void importFileRefusals();
+    void writesOutsideTheEditableVoicesAreRefused_data();
+    void writesOutsideTheEditableVoicesAreRefused();
     void expansionBoards();
     void nativeParameterDialogs();
     void nativeParameterDialogDeletedWithoutTelling();
@@ -377,6 +379,56 @@ void TestVoiceData::importFileRefusals()
     QCOMPARE(dialogs.messages.first().caption, QStringLiteral("KT5/KT7 Editor"));
     QCOMPARE(dialogs.messages.first().text, QStringLiteral("Error opening file"));
     QCOMPARE(dialogs.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// A rename reaches only a voice of an editable bank; a copy from an import file only a voice
+// that exists. A refused rename changes nothing, a refused copy answers false and changes
+// nothing.
+void TestVoiceData::writesOutsideTheEditableVoicesAreRefused_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<short>("bank");
+    QTest::addColumn<short>("voice");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("rename a user voice") << false << short(1) << short(4) << true;
+    QTest::newRow("rename the last drum voice") << false << short(2) << short(31) << true;
+    QTest::newRow("rename a preset voice") << false << short(6) << short(0) << false;
+    QTest::newRow("rename the drum preset's last voice")
+        << false << short(11) << short(63) << false;
+    QTest::newRow("rename the edit-buffer mirror") << false << short(13) << short(0) << false;
+    QTest::newRow("rename past a bank's end") << false << short(2) << short(32) << false;
+    QTest::newRow("rename a negative voice") << false << short(0) << short(-1) << false;
+    QTest::newRow("rename past the last bank") << false << short(16) << short(0) << false;
+    QTest::newRow("copy into a user voice") << true << short(2) << short(7) << true;
+    QTest::newRow("copy past a bank's end") << true << short(2) << short(32) << false;
+    QTest::newRow("copy to a negative voice") << true << short(2) << short(-1) << false;
+    QTest::newRow("copy past the last bank") << true << short(16) << short(0) << false;
+    QTest::newRow("copy to a negative bank") << true << short(-1) << short(0) << false;
+}
+
+void TestVoiceData::writesOutsideTheEditableVoicesAreRefused()
+{
+    QFETCH(bool, copy);
+    QFETCH(short, bank);
+    QFETCH(short, voice);
+    QFETCH(bool, accepted);
+    VoiceRig rig;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lib.vxa"));
+    rig.data->setVoiceName(2, 5, QStringLiteral("KitFile"));
+    QVERIFY(rig.memory.saveFile(path));
+    void* handle = rig.data->loadImportFile(path);
+    QVERIFY(handle);
+    QString category;
+    const QString before = rig.data->voiceNameCategory(bank, voice, category);
+    if (copy) {
+        QCOMPARE(rig.data->copyToMainVoices(handle, 2, 5, bank, voice, false), accepted);
+    } else {
+        rig.data->setVoiceName(bank, voice, QStringLiteral("KitFile"));
+    }
+    rig.data->closeImportFile(handle);
+    QCOMPARE(rig.data->voiceNameCategory(bank, voice, category),
+             accepted ? QStringLiteral("KitFile") : before);
 }
 
 void TestVoiceData::expansionBoards()
