@@ -4,8 +4,8 @@
 // both with the definition files parsed afresh. Then one project save and one load of the full
 // library through IPersistStream on a connected component.
 //
-// No Qt application of the benchmark's own: the plug-in makes its application and is pumped by
-// the host's main loop, as in the host program. The console library is linked for the model
+// No Qt application of the benchmark's own: the plug-in makes its application (offscreen unless a
+// platform is chosen) and is pumped by the host's main loop, as in the host program. The console library is linked for the model
 // alone, so the shell's load shares it (its parse cache is cleared between the rounds).
 
 #include "bundlebenchmain.h"
@@ -153,5 +153,6 @@ BENCHMARK_CAPTURE(ProjectSaveAndLoad, Load, true)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
+    DrawOffscreenUnlessChosen();
     return RunBundleBenchmarksInHost(argc, argv);
 }

@@ -11,6 +11,8 @@
 #include "addondescriptor.h"
 #include "compihxinitialise.h"
 #include "compipropertypage.h"
+#include "consolepreferences.h"
+#include "editoriprefsquery.h"
 #include "hostdocument.h"
 #include "offscreenbenchmain.h"
 #include "testaddon.h"
@@ -59,6 +61,10 @@ struct Page {
         ULONG flags = 0;
         connected = component->HXConnect(document->unknown(), nullptr, kHXInitialiseDocument, 0,
                                          &flags);
+        // The instrument's preset voices count as received, as after the editor's first use:
+        // else the first showing offers to receive them in a modal dialog that nobody answers.
+        if (connected == 0)
+            component->preferences()->setProperty(ConsolePref::kPresetVoicesStored, 1);
     }
     ~Page()
     {

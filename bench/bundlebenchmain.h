@@ -7,8 +7,17 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <QtGlobal>
 
 #include <benchmark/benchmark.h>
+
+// The Qt of a benchmark (or of its plug-in) draws offscreen unless a platform is chosen: the
+// benchmarks run on machines without a display.
+inline void DrawOffscreenUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // Without an application of the benchmark's own: for a benchmark whose plug-in makes one.
 inline int RunBundleBenchmarksInHost(int argc, char** argv)

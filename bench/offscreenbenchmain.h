@@ -5,12 +5,9 @@
 #include "appserver.h"
 #include "bundlebenchmain.h"
 
-#include <QtGlobal>
-
 inline int RunOffscreenBundleBenchmarks(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DrawOffscreenUnlessChosen();
     CAppServer::Instance();
     return RunBundleBenchmarksInHost(argc, argv);
 }

@@ -1,9 +1,11 @@
 #include "compipersiststream.h"
 
+#include "chunkstream.h"
 #include "compihxinitialise.h"
 #include "hoststreamio.h"
 #include "imemapi.h"
 #include "marshallers.h"
+#include "quarnimemapi.h"
 #include "userinterfaceserver.h"
 
 #include <QByteArray>
@@ -72,10 +74,17 @@ HRESULT CompIPersistStream::Load(IStream* stream)
     IMemAPI* console = main->console();
     if (!console) {
         // The host loads its project before it connects: the load waits on the GUI thread, where
-        // the connection makes the console.
+        // the connection makes the console. The chunk is read and checked whole now, so that the
+        // host hears of a project the console would refuse, and does not save over it.
         if (NS_Utilities::mainThreadRunning())
             return KtResult::Failure;
-        TSimpleMarshaller::post(new IPersistStream_Load_params(this, stream));
+        QByteArray chunk;
+        if (const HRESULT checked = HRESULT(QuarnIMemAPI::readCheckedChunk(stream, chunk));
+            checked != KtResult::Ok)
+            return checked;
+        auto* held = new CChunkStream(std::move(chunk), stream);
+        TSimpleMarshaller::post(new IPersistStream_Load_params(this, held));
+        held->Release();
         return KtResult::Ok;
     }
     HRESULT result = HRESULT(console->MAPI_loadIStream(stream));

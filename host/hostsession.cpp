@@ -205,11 +205,13 @@ bool CHostSession::loadProject()
         stream->Release();
         return fail("no persistence to load the project into");
     }
-    // Before HXConnect the plug-in keeps the stream and reads it on its GUI thread once the
-    // connection has made its console.
+    // Before HXConnect the plug-in reads and checks the chunk, keeps it and loads it on its GUI
+    // thread once the connection has made its console. A chunk it refuses is refused here.
     const HRESULT result = callOnHostThread([&] { return m_persistence->Load(stream); });
-    const std::string detail = m_projectFile.path() + ", " + std::to_string(stream->bytes().size())
+    std::string detail = m_projectFile.path() + ", " + std::to_string(stream->bytes().size())
         + " bytes";
+    if (result != 0)
+        detail += ": the plug-in refuses it (a damaged project, or one of a form it does not read)";
     if (!report("IPersistStream::Load from a host thread, before HXConnect", result, result == 0,
                 detail)) {
         m_projectUnreadable = true;
@@ -264,8 +266,8 @@ bool CHostSession::awaitProjectLoad()
         return fail("the plug-in did not read the project " + file + " within "
                     + std::to_string(m_options.loadLimit.count()) + " ms");
     }
-    // The plug-in answers the host nothing about a deferred load; a chunk it could use is read
-    // exactly to its end.
+    // The plug-in refused at Load what it could not use; a file it can use is read exactly to its
+    // end (bytes after the chunk are no part of a project the host saved).
     if (read != size || readPastEnd) {
         m_projectUnreadable = true;
         return fail("the plug-in could not load the project " + file + ": it read " + std::to_string(read)

@@ -97,9 +97,10 @@ constexpr const char* kSubCategoryAddresses[] = {
 constexpr const char* kCategoryAddresses[] = {"00kNormalCommonExtra/kNrmComVoiceMainCategory",
                                               "00kDrumCommonExtra/kDrmComVoiceMainCategory",
                                               "00kPluginCommonExtra/kPlgComVoiceMainCategory"};
-constexpr const char* kCategorySlots[] = {SLOT(voiceCategoryChangedNormal(int)),
-                                          SLOT(voiceCategoryChangedDrum(int)),
-                                          SLOT(voiceCategoryChangedPlugin(int))};
+// Not constexpr: a debug build's SLOT() records where it is used, at run time.
+const char* const kCategorySlots[] = {SLOT(voiceCategoryChangedNormal(int)),
+                                      SLOT(voiceCategoryChangedDrum(int)),
+                                      SLOT(voiceCategoryChangedPlugin(int))};
 constexpr const char* kArpTypeAddresses[] = {"00kNormalCommonExtra/kNrmComARPType",
                                              "00kDrumCommonExtra/kDrmComARPType",
                                              "00kPluginCommonExtra/kPlgComARPType"};

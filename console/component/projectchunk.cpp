@@ -9,7 +9,8 @@
 //
 // A load reads the whole chunk first and checks all of it on a scratch parse; only a chunk that
 // passes is applied, so a damaged or cut chunk leaves preferences, ports, library, edit buffer
-// and layout as they were.
+// and layout as they were. The same check runs without a console (on a model of its own), for
+// the shell, which must answer a load that comes before the console exists.
 
 #include "quarnimemapi.h"
 
@@ -31,7 +32,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
@@ -51,7 +51,11 @@ constexpr int kOlderOutputPortAt = 4 + 232 + 4;
 constexpr int kOlderInputPortAt = kOlderOutputPortAt + 16 + 4;
 constexpr int kOlderImageFlagAt = kOlderInputPortAt + 16;
 constexpr int kOlderFieldsSize = kOlderImageFlagAt + 4;
+constexpr quint32 kOlderWithoutImage = 0;
 constexpr quint32 kOlderWithImage = 1;
+// Channel and device numbers as the setup dialog offers them (1 to 16, stored from 0).
+constexpr int kOlderHighestChannel = 15;
+constexpr int kOlderHighestDevice = 15;
 
 // ---------------------------------------------------------------------------------------------
 // The host's stream
@@ -439,27 +443,92 @@ QUuid portAt(const QByteArray& fields, int offset)
     return Guid2QUuid(guid);
 }
 
-// The older chunk after its first four bytes (`head`): every field and the image are read and
-// the image tested before anything is applied.
-long loadOlderChunk(QuarnIMemAPI& console, IStream* stream, const std::array<char, 4>& head)
+// The older chunk's fields hold only what that form can: a channel and a device number that the
+// setup dialog offers, and an image flag of 0 or 1. Anything else is damage, or a chunk of the
+// current form whose tag was damaged.
+bool olderFieldsHold(const QByteArray& fields)
 {
-    QByteArray fields(kOlderFieldsSize, '\0');
-    std::memcpy(fields.data(), head.data(), head.size());
-    if (const long result =
-            readExactly(stream, fields.data() + head.size(), ULONG(kOlderFieldsSize - head.size()));
-        result != KtResult::Ok)
+    const quint32 flag = qFromLittleEndian<quint32>(fields.constData() + kOlderImageFlagAt);
+    return quint8(fields.at(kOlderChannelAt)) <= kOlderHighestChannel
+        && quint8(fields.at(kOlderDeviceAt)) <= kOlderHighestDevice
+        && (flag == kOlderWithoutImage || flag == kOlderWithImage);
+}
+
+// One chunk of either form, every byte of it in stream order, as the host's stream gave it.
+struct TChunk {
+    static constexpr int kHeadSize = 12; // magic, version, length
+
+    bool older = false;
+    QByteArray bytes;
+
+    QByteArray body() const { return bytes.mid(kHeadSize); }
+    bool withImage() const
+    {
+        return qFromLittleEndian<quint32>(bytes.constData() + kOlderImageFlagAt) == kOlderWithImage;
+    }
+    QByteArray image() const { return bytes.mid(kOlderFieldsSize); }
+};
+
+// Reads one chunk whole, its framing and the older form's fields checked; the body and the
+// image are checked by their loads. `imageSize`: the older form's image, as the model has it.
+long readChunk(IStream* stream, qsizetype imageSize, TChunk& chunk)
+{
+    chunk = TChunk();
+    QByteArray& bytes = chunk.bytes;
+    bytes.resize(4);
+    if (const long result = readExactly(stream, bytes.data(), 4); result != KtResult::Ok)
         return result;
-    CSynthMemory& memory = *console.synthMemory();
-    const bool withImage =
-        qFromLittleEndian<quint32>(fields.constData() + kOlderImageFlagAt) == kOlderWithImage;
-    QByteArray image;
-    if (withImage) {
-        if (const long result = readPieces(stream, memory.libraryImageSize(), image);
+    if (std::memcmp(bytes.constData(), kChunkMagic, 4) != 0) {
+        chunk.older = true;
+        bytes.resize(kOlderFieldsSize);
+        if (const long result = readExactly(stream, bytes.data() + 4, ULONG(kOlderFieldsSize - 4));
             result != KtResult::Ok)
             return result;
-        if (!memory.imageLoads(image))
+        if (!olderFieldsHold(bytes))
             return KtResult::Failure;
+        if (!chunk.withImage())
+            return KtResult::Ok;
+        QByteArray image;
+        if (const long result = readPieces(stream, imageSize, image); result != KtResult::Ok)
+            return result;
+        bytes += image;
+        return KtResult::Ok;
     }
+
+    bytes.resize(8);
+    if (const long result = readExactly(stream, bytes.data() + 4, 4); result != KtResult::Ok)
+        return result;
+    if (std::memcmp(bytes.constData() + 4, kChunkVersion, 4) != 0)
+        return KtResult::Failure;
+    QByteArray body;
+    if (const long result = readChunkBody(stream, ULONG(kMaxBodyLength), body);
+        result != KtResult::Ok)
+        return result;
+    bytes.resize(TChunk::kHeadSize);
+    qToBigEndian<quint32>(quint32(body.size()), bytes.data() + 8);
+    bytes += body;
+    return KtResult::Ok;
+}
+
+// Whether a load of the chunk would succeed: every section parsed on `memory`, which nothing
+// changes.
+bool chunkLoads(CSynthMemory& memory, const TChunk& chunk)
+{
+    if (chunk.older)
+        return !chunk.withImage() || memory.imageLoads(chunk.image());
+    TParsedBody parsed;
+    return parseBody(memory, chunk.body(), QDataStream::BigEndian, parsed);
+}
+
+// The older chunk: its image tested before anything is applied.
+long loadOlderChunk(QuarnIMemAPI& console, const TChunk& chunk)
+{
+    const QByteArray& fields = chunk.bytes;
+    CSynthMemory& memory = *console.synthMemory();
+    const bool withImage = chunk.withImage();
+    const QByteArray image = withImage ? chunk.image() : QByteArray();
+    if (withImage && !memory.imageLoads(image))
+        return KtResult::Failure;
 
     IPrefsQuery& prefs = *console.MAPI_prefs();
     {
@@ -582,23 +651,29 @@ long QuarnIMemAPI::MAPI_loadIStream(IStream* stream)
         return KtResult::Failure;
     if (!MAPI_prefs() || !synthMemory())
         return KtResult::Unexpected;
-    std::array<char, 4> head {};
-    if (const long result = readExactly(stream, head.data(), ULONG(head.size()));
+    TChunk chunk;
+    if (const long result = readChunk(stream, synthMemory()->libraryImageSize(), chunk);
         result != KtResult::Ok)
         return result;
-    if (std::memcmp(head.data(), kChunkMagic, head.size()) != 0)
-        return loadOlderChunk(*this, stream, head);
-
-    std::array<char, 4> version {};
-    if (const long result = readExactly(stream, version.data(), ULONG(version.size()));
-        result != KtResult::Ok)
-        return result;
-    if (std::memcmp(version.data(), kChunkVersion, version.size()) != 0)
-        return KtResult::Failure;
-    QByteArray body;
-    if (const long result = readChunkBody(stream, ULONG(kMaxBodyLength), body);
-        result != KtResult::Ok)
-        return result;
+    if (chunk.older)
+        return loadOlderChunk(*this, chunk);
     qint64 consumed = 0;
-    return loadBody(*this, body, QDataStream::BigEndian, consumed);
+    return loadBody(*this, chunk.body(), QDataStream::BigEndian, consumed);
+}
+
+long QuarnIMemAPI::readCheckedChunk(IStream* stream, QByteArray& chunk)
+{
+    chunk.clear();
+    if (!stream)
+        return KtResult::Failure;
+    // A model of its own, built from the same definition set as a console's.
+    CSynthMemory model(nullptr, CSynthMemory::TBuildFailure::Silent);
+    TChunk read;
+    if (const long result = readChunk(stream, model.libraryImageSize(), read);
+        result != KtResult::Ok)
+        return result;
+    if (!chunkLoads(model, read))
+        return KtResult::Failure;
+    chunk = read.bytes;
+    return KtResult::Ok;
 }

@@ -12,6 +12,7 @@
 #include "utilities.h"
 
 class CSynthMemory;
+class QByteArray;
 class QUuid;
 class QVariant;
 struct tagHXPORTDATA;
@@ -116,6 +117,11 @@ public:
     long MAPI_loadIStream(IStream* stream) override;
     long MAPI_saveViaStream(QDataStream& stream) override;
     long MAPI_loadViaStream(QDataStream& stream) override;
+    // Without a console: reads one chunk of either form from the host's stream and checks all of
+    // it as a load would, on a model of its own (a host may load its project before the console
+    // exists). 0 with the chunk's bytes in `chunk`, ready for a later MAPI_loadIStream; else the
+    // answer that load would give.
+    static long readCheckedChunk(IStream* stream, QByteArray& chunk);
 
     // ---- the console's own operations
     virtual int MAPI_translateElementIndex(int size, short index, long* error) const;

@@ -105,7 +105,8 @@ void showBuildFailure(QObject*)
 
 } // namespace
 
-CSynthMemory::CSynthMemory(IMemAPI* memory) : m_memAPI(memory)
+CSynthMemory::CSynthMemory(IMemAPI* memory, TBuildFailure buildFailure)
+    : m_memAPI(memory), m_buildFailure(buildFailure)
 {
     InitDefaultSettings();
     m_editBufferVoiceType = -1;
@@ -121,7 +122,8 @@ void CSynthMemory::InitDefaultSettings()
     if (!m_controller) {
         m_controller = std::make_unique<CPrmCtrl>(m_memAPI);
         if (!m_controller->CreatePrmCtrl(0)) {
-            reportBuildFailure();
+            if (m_buildFailure == TBuildFailure::Shown)
+                reportBuildFailure();
             return;
         }
         m_bankController = m_controller.get();

@@ -41,7 +41,10 @@ public:
     // Widest value the front converts, in bytes.
     static constexpr int kMaxValueBytes = 4;
 
-    explicit CSynthMemory(IMemAPI* memory);
+    // Silent: a definition set that does not build is not shown to the user; for a model of its
+    // own that checks data, beside a console that reports it.
+    enum class TBuildFailure { Shown, Silent };
+    explicit CSynthMemory(IMemAPI* memory, TBuildFailure buildFailure = TBuildFailure::Shown);
     virtual ~CSynthMemory();
     CSynthMemory(const CSynthMemory&) = delete;
     CSynthMemory& operator=(const CSynthMemory&) = delete;
@@ -218,4 +221,5 @@ private:
     CVoiceBanks m_voiceBanks;
     bool m_compareMode = false;
     IMemAPI* m_memAPI = nullptr;
+    TBuildFailure m_buildFailure = TBuildFailure::Shown;
 };

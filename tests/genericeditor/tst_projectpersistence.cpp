@@ -3,6 +3,7 @@
 
 #include "appserver.h"
 #include "compipersiststream.h"
+#include "damagedprojects.h"
 #include "editoriprefsquery.h"
 #include "hoststream.h"
 #include "imemapi.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void saveRefusesWithoutStreamOrConsole();
     void sizeMaxAndClassIdentity();
     void loadFromAHostThreadBeforeConnectRunsOnceConnected();
+    void loadFromAHostThreadBeforeConnectRefusesADamagedProject_data();
+    void loadFromAHostThreadBeforeConnectRefusesADamagedProject();
     void damagedProjectLoadsNothing_data();
     void damagedProjectLoadsNothing();
 };
@@ -180,6 +183,35 @@ void TestProjectPersistence::loadFromAHostThreadBeforeConnectRunsOnceConnected()
     QCoreApplication::processEvents();
     QCOMPARE(rig.component->preferences()->getProperty(kChannelPreference), QVariant(7));
     QCOMPARE(rig.parameter(), 20);
+}
+
+// The host hears of a project the console would refuse when it loads it, before any console
+// exists, and nothing is left waiting for the connection.
+void TestProjectPersistence::loadFromAHostThreadBeforeConnectRefusesADamagedProject_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    ProjectRig source;
+    QCOMPARE(source.connect(), KtResult::Ok);
+    source.edit(20, 7);
+    const std::vector<uint8_t> saved = source.save();
+    for (const TDamagedProject& project :
+         damagedProjects(QByteArray(reinterpret_cast<const char*>(saved.data()), qsizetype(saved.size()))))
+        QTest::newRow(project.name) << project.chunk;
+}
+
+void TestProjectPersistence::loadFromAHostThreadBeforeConnectRefusesADamagedProject()
+{
+    QFETCH(QByteArray, chunk);
+    ProjectRig rig;
+    HRESULT result = KtResult::Ok;
+    std::thread host([&] { result = rig.load(std::vector<uint8_t>(chunk.begin(), chunk.end())); });
+    host.join();
+    QCOMPARE(result, KtResult::Failure);
+    QCOMPARE(rig.connect(), KtResult::Ok);
+    const int level = rig.parameter();
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.parameter(), level);
+    QCOMPARE(rig.component->preferences()->getProperty(kChannelPreference), QVariant());
 }
 
 void TestProjectPersistence::damagedProjectLoadsNothing_data()

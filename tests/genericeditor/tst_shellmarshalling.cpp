@@ -4,6 +4,7 @@
 #include "appserver.h"
 #include "compipersiststream.h"
 #include "compipropertypage.h"
+#include "editoriprefsquery.h"
 #include "guithreadcall.h"
 #include "hoststream.h"
 #include "marshallers.h"
@@ -164,7 +165,10 @@ void TestShellMarshalling::statusCodeAnswers()
 
 void TestShellMarshalling::loadBeforeConnectWaitsForTheConnection()
 {
-    auto* stream = new KtHost::CHostStream(std::vector<uint8_t>(8, 0));
+    // An older chunk without image: channel 1 (stored 0), device 1, no ports.
+    constexpr size_t kChunkSize = 280;
+    auto* stream = new KtHost::CHostStream(std::vector<uint8_t>(kChunkSize, 0));
+    constexpr int kMidiChannel = 519;
     for (const bool connects : {true, false}) {
         stream->rewind();
         {
@@ -172,24 +176,26 @@ void TestShellMarshalling::loadBeforeConnectWaitsForTheConnection()
             CompIPersistStream* persistence = persistenceOf(rig.component);
             // On the GUI thread, without console, a load is refused.
             QCOMPARE(persistence->Load(stream), KtResult::Failure);
+            QCOMPARE(stream->position(), size_t(0));
             HRESULT result = -1;
             std::thread host([&] { result = persistence->Load(stream); });
             host.join();
             QCOMPARE(result, KtResult::Ok);
+            // Read and checked at once, and held until the load has taken it.
+            QCOMPARE(stream->position(), kChunkSize);
             QCOMPARE(stream->references(), 2);
             // Still no console when it arrives: kept until the connection has made one.
             QCoreApplication::processEvents();
             QCOMPARE(stream->references(), 2);
-            QCOMPARE(stream->position(), size_t(0));
+            QCOMPARE(rig.component->preferences()->getProperty(kMidiChannel), QVariant());
             if (connects) {
                 QCOMPARE(rig.connect(), KtResult::Ok);
                 QCOMPARE(stream->references(), 1);
-                QVERIFY(stream->position() > 0);
+                QCOMPARE(rig.component->preferences()->getProperty(kMidiChannel), QVariant(0));
             }
         }
-        // A component disposed before it connected gives the stream back unread.
+        // A component disposed before it connected gives the stream back.
         QCOMPARE(stream->references(), 1);
-        QCOMPARE(stream->position() > 0, connects);
     }
     stream->Release();
 }

@@ -4,6 +4,7 @@
 // through IPersistStream and the project file, and the library unloaded cleanly at the end.
 // No Qt application of the test's own: the plug-in makes its own, as in the host program.
 
+#include "damagedprojects.h"
 #include "hostdocument.h"
 #include "hostmidifakes.h"
 #include "hostsession.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -170,6 +172,8 @@ private Q_SLOTS:
     void sessionKeepsTheProjectFromOneRunToTheNext();
     void unreadableProjectLoadsNothingAndIsReported_data();
     void unreadableProjectLoadsNothingAndIsReported();
+    void programKeepsAProjectItCannotLoad_data();
+    void programKeepsAProjectItCannotLoad();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
     void sessionConnectsThePlugInToItsMidiBackend_data();
@@ -180,23 +184,12 @@ private Q_SLOTS:
     void sessionShowsThePropertyPage();
 
 private:
-    // Until the console writes its project chunk, a connected component's Save answers
-    // 0x80000008: what depends on the chunk is then an expected failure.
-    void expectFailureWithoutChunk();
-
-    bool m_consoleWritesChunk = false;
     // A fresh console's chunk; the chunk a console saves once it has loaded that one (which
     // then holds an edit buffer); and that chunk with the edit buffer's voice name changed.
     QByteArray m_defaultChunk;
     QByteArray m_loadedChunk;
     QByteArray m_changedChunk;
 };
-
-void TestHostSession::expectFailureWithoutChunk()
-{
-    if (!m_consoleWritesChunk)
-        QEXPECT_FAIL("", "the console does not write its project chunk yet", Abort);
-}
 
 void TestHostSession::initTestCase()
 {
@@ -209,20 +202,15 @@ void TestHostSession::initTestCase()
         QCOMPARE(instance.connect(), HRESULT(0));
         HRESULT result = -1;
         m_defaultChunk = instance.save(&result);
-        m_consoleWritesChunk = result == 0;
-        if (m_consoleWritesChunk) {
-            QCOMPARE(instance.load(m_defaultChunk), HRESULT(0));
-            m_loadedChunk = instance.save(&result);
-            QCOMPARE(result, HRESULT(0));
-            // The edit buffer follows the library image: its voice name is the chunk's last.
-            const qsizetype name = m_loadedChunk.lastIndexOf(QByteArray(10, ' '));
-            QVERIFY(name > 522624);
-            m_changedChunk = m_loadedChunk;
-            m_changedChunk[name] = 'Q';
-        } else {
-            QCOMPARE(result, kFailure);
-            QVERIFY(m_defaultChunk.isEmpty());
-        }
+        QCOMPARE(result, HRESULT(0));
+        QCOMPARE(instance.load(m_defaultChunk), HRESULT(0));
+        m_loadedChunk = instance.save(&result);
+        QCOMPARE(result, HRESULT(0));
+        // The edit buffer follows the library image: its voice name is the chunk's last.
+        const qsizetype name = m_loadedChunk.lastIndexOf(QByteArray(10, ' '));
+        QVERIFY(name > 522624);
+        m_changedChunk = m_loadedChunk;
+        m_changedChunk[name] = 'Q';
     }
     QVERIFY(plugIn.unload());
 }
@@ -332,7 +320,6 @@ void TestHostSession::saveGivesTheChunkThatASecondInstanceReproduces()
         QCOMPARE(first.connect(), HRESULT(0));
         HRESULT result = -1;
         const QByteArray fresh = first.save(&result);
-        expectFailureWithoutChunk();
         QCOMPARE(result, HRESULT(0));
         QCOMPARE(fresh, m_defaultChunk);
         QCOMPARE(fresh.left(8), QByteArray("HXZT2000"));
@@ -385,7 +372,6 @@ void TestHostSession::isDirtyAnswersCleanRightAfterASave()
         QCOMPARE(instance.connect(), HRESULT(0));
         HRESULT result = -1;
         instance.save(&result);
-        expectFailureWithoutChunk();
         QCOMPARE(result, HRESULT(0));
         QCOMPARE(callOnHostThread([&] { return instance.persistence->IsDirty(); }), kFailure);
     }
@@ -399,9 +385,10 @@ void TestHostSession::loadBeforeConnectIsAppliedOnceConnected()
         Instance instance(plugIn.loader);
         auto* stream = new KtHost::CHostStream(toVector(m_changedChunk));
         QCOMPARE(callOnHostThread([&] { return instance.persistence->Load(stream); }), HRESULT(0));
-        // The main loop ran meanwhile: the plug-in keeps the stream until it can read it.
+        // The chunk was read and checked whole at once; the plug-in keeps the stream until its
+        // console has loaded the chunk.
         QVERIFY(stream->references() > 1);
-        QCOMPARE(stream->position(), size_t(0));
+        QCOMPARE(stream->position(), size_t(m_changedChunk.size()));
         QCOMPARE(instance.connect(), HRESULT(0));
         QVERIFY(KtHost::runMainLoopUntil([stream] { return stream->references() == 1; },
                                          kUnloadLimit));
@@ -409,7 +396,6 @@ void TestHostSession::loadBeforeConnectIsAppliedOnceConnected()
         stream->Release();
         HRESULT result = -1;
         const QByteArray saved = instance.save(&result);
-        expectFailureWithoutChunk();
         QCOMPARE(result, HRESULT(0));
         QCOMPARE(read, size_t(m_changedChunk.size()));
         QCOMPARE(saved, m_changedChunk);
@@ -437,7 +423,6 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
             succeeded = session.run();
         }
         QVERIFY(!shellLibraryMapped());
-        expectFailureWithoutChunk();
         QVERIFY2(succeeded, qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY2(lines.contains(QStringLiteral("project loaded: %1 bytes read")
                                     .arg(m_changedChunk.size())),
@@ -452,21 +437,23 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
 void TestHostSession::unreadableProjectLoadsNothingAndIsReported_data()
 {
     QTest::addColumn<QByteArray>("file");
+    // Whether the plug-in refuses the chunk when the host loads it; else only the host sees that
+    // the file holds more than the chunk the plug-in loaded.
+    QTest::addColumn<bool>("refusedAtLoad");
     QTest::addColumn<QString>("reason");
-    // A chunk of the current form with a body of 64 bytes, of another version.
-    QByteArray otherVersion = QByteArray("HXZT2001") + QByteArray(4, '\0') + QByteArray(64, 'v');
-    otherVersion[11] = 64;
+    const QString refused = QStringLiteral("the plug-in refuses it");
     QTest::newRow("truncated in the body")
-        << m_changedChunk.left(m_changedChunk.size() - 100) << "wanted more (a truncated chunk?)";
-    QTest::newRow("truncated in the header")
-        << m_changedChunk.left(6) << "wanted more (a truncated chunk?)";
-    QTest::newRow("another version") << otherVersion << "stopped (a chunk it does not read)";
-    QTest::newRow("empty") << QByteArray() << "wanted more (a truncated chunk?)";
+        << m_changedChunk.left(m_changedChunk.size() - 100) << true << refused;
+    for (const TDamagedProject& project : damagedProjects(m_changedChunk))
+        QTest::newRow(project.name) << project.chunk << true << refused;
+    QTest::newRow("a byte after the chunk")
+        << m_changedChunk + 'x' << false << "stopped (a chunk it does not read)";
 }
 
 void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
 {
     QFETCH(QByteArray, file);
+    QFETCH(bool, refusedAtLoad);
     QFETCH(QString, reason);
     TInstalledBundle installation;
     QTemporaryDir dir;
@@ -485,11 +472,11 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
         lines << QString::fromStdString(line);
     });
     QVERIFY(session.start());
-    // The load itself is only posted: it answers 0 before the plug-in has looked at the bytes.
-    QVERIFY(session.loadProject());
+    QCOMPARE(session.loadProject(), !refusedAtLoad);
+    QCOMPARE(session.failed(), refusedAtLoad);
     QVERIFY(session.connect());
-    QVERIFY(!session.failed());
-    QVERIFY(!session.awaitProjectLoad());
+    // A refused project leaves nothing to wait for.
+    QCOMPARE(session.awaitProjectLoad(), refusedAtLoad);
     const std::string error = session.firstError();
     QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
     QVERIFY2(error.find(reason.toStdString()) != std::string::npos, error.c_str());
@@ -503,18 +490,67 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
         QCOMPARE(in.readAll(), file);
     }
 
-    // Nothing of it was applied: the component saves a fresh console's chunk.
+    // Nothing of a refused chunk was applied: the component saves a fresh console's chunk.
     auto* stream = new KtHost::CHostStream;
     const HRESULT result =
         callOnHostThread([&] { return session.persistence()->Save(stream, true); });
     const QByteArray saved = toBytes(stream->bytes());
     stream->Release();
-    expectFailureWithoutChunk();
     QCOMPARE(result, HRESULT(0));
-    QCOMPARE(saved, m_defaultChunk);
+    QCOMPARE(saved, refusedAtLoad ? m_defaultChunk : m_changedChunk);
     QVERIFY(!session.finish());
     QCOMPARE(session.firstError(), error);
     QVERIFY(!shellLibraryMapped());
+}
+
+// The host program as a person runs it on a project it cannot load: it says why, exits with 1
+// and leaves every byte of the file as it was.
+void TestHostSession::programKeepsAProjectItCannotLoad_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    for (const TDamagedProject& project : damagedProjects(m_changedChunk))
+        QTest::newRow(project.name) << project.chunk;
+}
+
+void TestHostSession::programKeepsAProjectItCannotLoad()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user.kt5proj"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), file.size());
+    }
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    host.setProcessEnvironment(environment);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    // The test bundle: the build's shell and definition set with the test add-ons only, so that no
+    // first-use dialog waits for a person.
+    host.start(QStringLiteral(KT_HOST_PROGRAM),
+               {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                QStringLiteral("--project"), path});
+    QVERIFY(host.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(host.readAll());
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(host.exitCode() == 1, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("IPersistStream::Load from a host thread, before "
+                                            "HXConnect: 0x80000008, %1, %2 bytes: the plug-in "
+                                            "refuses it")
+                                 .arg(path)
+                                 .arg(file.size())),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("project not saved: %1 could not be loaded").arg(path)),
+             qPrintable(output));
+    QVERIFY2(output.trimmed().endsWith(QStringLiteral("(failed)")), qPrintable(output));
+    QFile in(path);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), file);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("user.kt5proj")});
 }
 
 void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
@@ -523,7 +559,6 @@ void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
     {
         Instance instance(plugIn.loader);
         QCOMPARE(instance.connect(), HRESULT(0));
-        expectFailureWithoutChunk();
         QCOMPARE(instance.load(m_loadedChunk), HRESULT(0));
         // Two host threads at once, one saving, one loading (which refreshes the document on
         // the GUI thread), while the main thread runs the loop.
@@ -667,7 +702,6 @@ void TestHostSession::sessionShowsThePropertyPage()
         QVERIFY(!session.window());
     }
     const QString all = lines.join(QLatin1Char('\n'));
-    expectFailureWithoutChunk();
     QVERIFY2(succeeded, qPrintable(all));
     QVERIFY(!shellLibraryMapped());
     if (showPage) {

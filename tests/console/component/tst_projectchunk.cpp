@@ -9,6 +9,7 @@
 #include "hoststream.h"
 #include "hoststreamio.h"
 #include "libraryfile.h"
+#include "quarnimemapi.h"
 #include "quarnimemapiqobject.h"
 #include "synthmemory.h"
 #include "temporarysettings.h"
@@ -95,6 +96,22 @@ long loadChunk(ConsoleRig& rig, const QByteArray& chunk, qint64 failReadsAfter =
     return rig.api()->MAPI_loadIStream(host.stream);
 }
 
+// The check a shell makes before any console exists, on the definition set of the rig's console
+// (rigs made since may have taken their sets away again); `checked` receives the bytes it kept.
+long checkChunk(const ConsoleRig& rig, const QByteArray& chunk, qint64 failReadsAfter = -1,
+                QByteArray* checked = nullptr)
+{
+    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier, rig.bundle.bundle);
+    HostStream host(chunk);
+    if (failReadsAfter >= 0)
+        host.stream->failReadsAfter(size_t(failReadsAfter));
+    QByteArray kept("before");
+    const long result = QuarnIMemAPI::readCheckedChunk(host.stream, kept);
+    if (checked)
+        *checked = kept;
+    return result;
+}
+
 QString voiceName(ConsoleRig& rig, int category, int voice)
 {
     QString name, categoryText;
@@ -132,11 +149,13 @@ QByteArray libraryImage(const QString& name)
     return body.mid(4, kImageSize);
 }
 
-// An older chunk: channel 5, device 2, output port 01234567-89ab-cdef-fedc-ba9876543210, input
-// port 00112233-4455-6677-8899-aabbccddeeff, the image flag and what follows it.
-QByteArray olderChunkBytes(quint32 flag, const QByteArray& image = {})
+// An older chunk: the settings (channel 5, device 2 unless given), output port
+// 01234567-89ab-cdef-fedc-ba9876543210, input port 00112233-4455-6677-8899-aabbccddeeff, the image
+// flag and what follows it.
+QByteArray olderChunkBytes(quint32 flag, const QByteArray& image = {},
+                           const QByteArray& settings = hex("05020000"))
 {
-    QByteArray chunk = hex("05020000") + QByteArray(232, '\xAA') + hex("11111111")
+    QByteArray chunk = settings + QByteArray(232, '\xAA') + hex("11111111")
         + hex("0123456789abcdeffedcba9876543210") + hex("22222222")
         + hex("00112233445566778899aabbccddeeff");
     QByteArray flagBytes(4, '\0');
@@ -295,6 +314,9 @@ void TestProjectChunk::roundTripIntoAnotherConsole()
     source.api()->MAPI_setIndParam(0x46, 0, 0x00, 77, ~0u, IMemAPI::ePostMarkSendDirty);
     const QByteArray chunk = saveChunk(source);
     QVERIFY(!chunk.isEmpty());
+    QByteArray checked;
+    QCOMPARE(checkChunk(source, chunk, -1, &checked), long(KtResult::Ok));
+    QCOMPARE(checked, chunk);
 
     ConsoleRig target;
     target.prefs.values = {{0, 9}, {700, 1}};
@@ -351,15 +373,21 @@ void TestProjectChunk::olderChunk_data()
 {
     QTest::addColumn<quint32>("flag");
     QTest::addColumn<bool>("withImage");
-    QTest::newRow("image flag 0") << quint32(0) << false;
-    QTest::newRow("image flag 2 reads no image") << quint32(2) << false;
-    QTest::newRow("image flag 1 with an image") << quint32(1) << true;
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("device");
+    QTest::newRow("image flag 0") << quint32(0) << false << 5 << 2;
+    QTest::newRow("image flag 1 with an image") << quint32(1) << true << 5 << 2;
+    // The setup dialog's first and last entries, 1 and 16.
+    QTest::newRow("channel 1, device 1") << quint32(0) << false << 0 << 0;
+    QTest::newRow("channel 16, device 16, with an image") << quint32(1) << true << 15 << 15;
 }
 
 void TestProjectChunk::olderChunk()
 {
     QFETCH(quint32, flag);
     QFETCH(bool, withImage);
+    QFETCH(int, channel);
+    QFETCH(int, device);
     ConsoleRig rig;
     rig.prefs.values = {{0, 9}, {519, 9}, {700, 1}};
     rig.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Current"));
@@ -367,9 +395,16 @@ void TestProjectChunk::olderChunk()
     const int nameBefore = rig.api()->MAPI_getIndParam(kNameElement, 0, kNameParam, false, nullptr);
 
     const QByteArray image = withImage ? libraryImage(QStringLiteral("Older")) : QByteArray();
-    QCOMPARE(loadChunk(rig, olderChunkBytes(flag, image)), long(KtResult::Ok));
-    QCOMPARE(rig.prefs.values.value(519), QVariant(5));
-    QCOMPARE(rig.prefs.values.value(0), QVariant(2));
+    QByteArray settings = hex("00000000");
+    settings[0] = char(channel);
+    settings[1] = char(device);
+    const QByteArray chunk = olderChunkBytes(flag, image, settings);
+    QByteArray checked;
+    QCOMPARE(checkChunk(rig, chunk, -1, &checked), long(KtResult::Ok));
+    QCOMPARE(checked, chunk);
+    QCOMPARE(loadChunk(rig, chunk), long(KtResult::Ok));
+    QCOMPARE(rig.prefs.values.value(519), QVariant(channel));
+    QCOMPARE(rig.prefs.values.value(0), QVariant(device));
     QCOMPARE(rig.prefs.values.value(9).toString(),
              QStringLiteral("{01234567-89ab-cdef-fedc-ba9876543210}"));
     QCOMPARE(rig.prefs.values.value(8).toString(),
@@ -466,6 +501,24 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
         << older << qint64(kOlderImageFlag + 1) << long(kStreamError);
     QTest::newRow("older chunk host read error in the image")
         << older << qint64(kOlderFields + 1000) << long(kStreamError);
+
+    // What the older form cannot hold: the setup dialog offers channels and devices 1 to 16
+    // (stored 0 to 15), and the image flag is 0 or 1.
+    QTest::newRow("older chunk image flag 2") << olderChunkBytes(2) << qint64(-1) << failure;
+    QTest::newRow("older chunk image flag 1 in the other byte order")
+        << olderChunkBytes(0x01000000, image) << qint64(-1) << failure;
+    QTest::newRow("older chunk channel 17") << olderChunkBytes(0, {}, hex("10020000"))
+                                            << qint64(-1) << failure;
+    QTest::newRow("older chunk channel 200") << olderChunkBytes(0, {}, hex("c8020000"))
+                                             << qint64(-1) << failure;
+    QTest::newRow("older chunk device 17") << olderChunkBytes(0, {}, hex("05100000"))
+                                           << qint64(-1) << failure;
+    QTest::newRow("older chunk device 255") << olderChunkBytes(0, {}, hex("05ff0000"))
+                                            << qint64(-1) << failure;
+    // A current chunk whose tag was damaged is no older chunk either.
+    for (const char* tag : {"HXZU", "hxzt", "XXXX"})
+        QTest::newRow(qPrintable(QStringLiteral("tag %1").arg(QLatin1String(tag))))
+            << QByteArray(tag) + chunk.mid(4) << qint64(-1) << failure;
 }
 
 void TestProjectChunk::damagedChunkChangesNothing()
@@ -475,6 +528,10 @@ void TestProjectChunk::damagedChunkChangesNothing()
     QFETCH(long, result);
     ConsoleRig& rig = *m_target;
     const ConsoleState before(rig);
+    // Without a console the check refuses it alike, and keeps no bytes.
+    QByteArray checked;
+    QCOMPARE(checkChunk(rig, chunk, failReadsAfter, &checked), result);
+    QVERIFY(checked.isEmpty());
     QCOMPARE(loadChunk(rig, chunk, failReadsAfter), result);
     const ConsoleState after(rig);
     QCOMPARE(after.preferences, before.preferences);
