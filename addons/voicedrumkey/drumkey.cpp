@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDebug>
 #include <QLabel>
 
@@ -91,8 +92,31 @@ void DrumKey::init()
         if (auto* label = member<CHotspotLabel>(name))
             label->setHotButtons(Qt::LeftButton | Qt::RightButton);
     }
+    // A caption shows while its control shows, whoever shows or hides the control (the routing
+    // rule here, the console's refresh by the key's wave type).
+    for (const NS_DrumKeyForm::TLiveCaption& live : NS_DrumKeyForm::liveCaptions()) {
+        QWidget* control = member(QString::fromLatin1(live.control));
+        QWidget* caption = member(QString::fromLatin1(live.caption));
+        if (!control || !caption)
+            continue;
+        control->installEventFilter(this);
+        caption->setVisible(!control->isHidden());
+    }
     // Nothing to edit until a console with a drum voice is connected.
     updateSafeState();
+}
+
+bool DrumKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        for (const NS_DrumKeyForm::TLiveCaption& live : NS_DrumKeyForm::liveCaptions()) {
+            if (watched != member(QString::fromLatin1(live.control)))
+                continue;
+            if (QWidget* caption = member(QString::fromLatin1(live.caption)))
+                caption->setVisible(event->type() == QEvent::ShowToParent);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DrumKey::layFocusChain()

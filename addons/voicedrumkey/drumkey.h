@@ -96,6 +96,8 @@ Q_SIGNALS:
 
 protected:
     void init();
+    // Keeps the live captions with their controls.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     IQuarnVoiceData* voiceData() const;
