@@ -312,9 +312,9 @@ private Q_SLOTS:
         TTextCheck checked;
         checked.window(&window);
         QCOMPARE(checked.cuts.size(), 4);
-        for (const QString& text : {"Memory Bank:", "Cancel", "Monitor", "Tempo Cross 2"})
-            QVERIFY2(checked.cuts.filter(QLatin1Char('"') + text + QLatin1Char('"')).size() == 1,
-                     qPrintable(text));
+        for (const char* text : {"Memory Bank:", "Cancel", "Monitor", "Tempo Cross 2"})
+            QVERIFY2(checked.cuts.filter(QStringLiteral("\"%1\"").arg(QLatin1String(text))).size() == 1,
+                     text);
     }
 
     void everyTextFits_data()
