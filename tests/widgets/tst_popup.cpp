@@ -567,13 +567,14 @@ void TestPopup::gridWearsTheLookOfItsControl()
     p.popup->setSelection(1);
     CPopupItem* grid = p.open();
     QVERIFY(grid);
+    // Compared as RGB values: a shade is an HSV colour of the same value.
     const auto colours = [](const QWidget* widget) {
-        return qMakePair(widget->palette().color(QPalette::Active, QPalette::Button),
-                         widget->palette().color(QPalette::Active, QPalette::ButtonText));
+        return qMakePair(QColor(widget->palette().color(QPalette::Active, QPalette::Button).rgb()),
+                         QColor(widget->palette().color(QPalette::Active, QPalette::ButtonText).rgb()));
     };
     QCOMPARE(grid->palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(colours(grid->cell(0)), qMakePair(QColor(Qt::black), QColor(0, 255, 255)));
-    QCOMPARE(colours(grid->cell(1)), qMakePair(QColor(0, 128, 128), QColor(155, 255, 255)));
+    QCOMPARE(colours(grid->cell(1)), qMakePair(QColor(0, 127, 127), QColor(155, 255, 255)));
     grid->setHighlightedItem(grid->cell(2));
     QCOMPARE(colours(grid->cell(2)), qMakePair(QColor(0, 255, 255), QColor(Qt::black)));
 }

@@ -481,6 +481,14 @@ void TestDrumKeyForm::shownControlsFollowTheKey()
         for (const char* name : {"CPullDownMenuDrumEQType", "DrumEQTypeCaption"})
             QVERIFY2(shown(name) == eq, qPrintable(key + QLatin1String(name)));
     }
+    // A refresh of a send (its value changed) keeps the routing rule.
+    auto* reverb = dynamic_cast<TMemProxy*>(bound.member("DrumKeyReverb"));
+    QVERIFY(reverb);
+    bound.api()->MAPI_setIndParam(reverb->element, reverb->param, reverb->channel, 90, ~0u,
+                                  IMemAPI::ePostMarkSendDirty);
+    QCoreApplication::processEvents();
+    for (const char* name : {"DrumKeyReverb", "DrumKeyReverbCaption"})
+        QVERIFY2(shown(name) == (insertion == 0), name);
 }
 
 void TestDrumKeyForm::compareMode_data()
