@@ -6,6 +6,7 @@
 #include "appserver.h"
 #include "consolerig.h"
 #include "controlutilities.h"
+#include "detaildialogsaddon.h"
 #include "dialogsaddon.h"
 #include "drumkeyaddon.h"
 #include "fakeclientservices.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-enum class Module { Dialogs, VoiceEdit, DrumKey, NormalElement, VoiceLibrary };
+enum class Module { Dialogs, VoiceEdit, DrumKey, NormalElement, VoiceLibrary, DetailDialogs };
 
 // The windows of the bundle, by the add-on that makes them and their editor id.
 struct TWindow {
@@ -63,6 +64,7 @@ const TWindow kWindows[] = {
     {"store", Module::Dialogs, 37},
     {"wave select", Module::Dialogs, 38},
     {"phrase select", Module::Dialogs, 39},
+    {"portamento detail", Module::DetailDialogs, 12},
 };
 
 QString withoutMnemonics(QString text)
@@ -238,7 +240,8 @@ struct TBundle {
                   {Module::VoiceEdit, new VoiceEditAddOn},
                   {Module::DrumKey, new DrumKeyAddOn},
                   {Module::NormalElement, new NormalElementAddOn},
-                  {Module::VoiceLibrary, new VoiceLibraryAddOn}};
+                  {Module::VoiceLibrary, new VoiceLibraryAddOn},
+                  {Module::DetailDialogs, new DetailDialogsAddOn}};
         for (const auto& [module, addOn] : addOns)
             addOn->GP_initialize(rig.api(), &services);
     }
