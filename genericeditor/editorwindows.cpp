@@ -156,8 +156,7 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
             if (made) {
                 if (!execute && (infoFlags & TGP_Information::infoToolWindow))
                     THack::makeItToolWindow(made, true);
-                made->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-                enlargeOwnFonts(made);
+                applyEditorFonts(made);
                 if (!m_openEditors.contains(key)) {
                     if (infoFlags2 & TGP_Information::infoKeepAlive)
                         made->setAttribute(Qt::WA_DeleteOnClose, false);

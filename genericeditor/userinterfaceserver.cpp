@@ -522,6 +522,14 @@ void enlargeOwnFonts(QWidget* widget)
     }
 }
 
+void applyEditorFonts(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    enlargeOwnFonts(window);
+}
+
 namespace THack {
 void makeItToolWindow(QWidget* widget, bool staysOnTop)
 {

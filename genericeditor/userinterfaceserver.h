@@ -183,6 +183,9 @@ void reopenSavedEditorsCallback(QObject* server);
 
 // Font enlargement of a new editor window: every widget with a font of its own grows by a quarter.
 void enlargeOwnFonts(QWidget* widget);
+// The fonts a new editor window gets from the shell: Liberation Sans 8 pt for the window, then
+// every font of its own enlarged.
+void applyEditorFonts(QWidget* window);
 
 namespace THack {
 // Adds the tool-window style, and stays-on-top when asked.

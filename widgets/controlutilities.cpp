@@ -2,7 +2,47 @@
 
 #include "pixmaps.h"
 
+#include <QEvent>
+
 namespace NS_Utilities {
+namespace {
+
+// Refits its label after every change of font or size, and once when made.
+class TTextFitter : public QObject {
+public:
+    explicit TTextFitter(QLabel* label) : QObject(label), m_label(label)
+    {
+        label->installEventFilter(this);
+        refit();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FontChange || type == QEvent::Resize || type == QEvent::Show)
+            refit();
+        return false;
+    }
+
+private:
+    void refit()
+    {
+        if (m_refitting)
+            return;
+        m_refitting = true;
+        const int margin = m_label->margin();
+        const int width = m_label->contentsRect().width() - 2 * margin;
+        const QFont fitted = fittedFont(m_label->font(), m_label->text(), width);
+        if (fitted != m_label->font())
+            m_label->setFont(fitted);
+        m_refitting = false;
+    }
+
+    QLabel* m_label;
+    bool m_refitting = false;
+};
+
+} // namespace
 
 QRect stripFrameRect(const QSize& stripSize, int frames, int columns, int column, int frame)
 {
@@ -45,6 +85,17 @@ QFont fittedFont(QFont font, const QString& text, int width)
             break;
     }
     return font;
+}
+
+void keepTextFitted(QLabel* label)
+{
+    if (!label)
+        return;
+    for (QObject* child : label->children()) {
+        if (dynamic_cast<TTextFitter*>(child))
+            return;
+    }
+    new TTextFitter(label);
 }
 
 void drawFittedText(QPainter& painter, const QRect& box, int alignment, const QString& text)

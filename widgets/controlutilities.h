@@ -4,6 +4,7 @@
 // strip, grey when disabled, tinted when focused).
 
 #include <QColor>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QRect>
@@ -46,6 +47,11 @@ QPixmap controlLook(const QPixmap& frame, bool enabled, bool focused, const QCol
 // edges.
 QFont fittedFont(QFont font, const QString& text, int width);
 void drawFittedText(QPainter& painter, const QRect& box, int alignment, const QString& text);
+
+// Keeps a label's text whole in the label's width: now and whenever its font or size changes
+// (the shell enlarges the fonts a window sets itself), the font shrinks as fittedFont does until
+// the text fits. For labels whose rectangle the form fixes.
+void keepTextFitted(QLabel* label);
 
 } // namespace NS_Utilities
 

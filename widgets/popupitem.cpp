@@ -1,5 +1,6 @@
 #include "popupitem.h"
 
+#include "controlutilities.h"
 #include "popup.h"
 #include "popupsupport.h"
 #include "utilities.h"
@@ -26,6 +27,34 @@ int countLabels(const QStringList& labels, int first, int matchCount)
     while (first + count < labels.size() && labels[first + count].startsWith(prefix))
         ++count;
     return count;
+}
+
+// The grid wears the look of the control that opens it: the control's background behind the
+// cells, its text colour on them; the hovered cell inverts, the chosen one is a darker shade of
+// the text colour with the focus colour (or the text colour) on it.
+QPalette lookOf(const CPopup& owner)
+{
+    const QColor background = owner.palette().color(owner.backgroundRole());
+    const QColor text = owner.buttonTextColor();
+    const QColor focus = owner.focusColor().isValid() ? owner.focusColor() : text;
+    QPalette look = owner.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        look.setColor(group, QPalette::Window, background);
+        look.setColor(group, QPalette::Button, background);
+        look.setColor(group, QPalette::Base, background);
+        look.setColor(group, QPalette::WindowText, text);
+        look.setColor(group, QPalette::ButtonText, text);
+        look.setColor(group, QPalette::Text, text);
+        look.setColor(group, QPalette::Highlight, text);
+        look.setColor(group, QPalette::HighlightedText, background);
+        look.setColor(group, QPalette::BrightText, focus);
+        look.setColor(group, QPalette::Light, text.darker(150));
+        look.setColor(group, QPalette::Midlight, text.darker(200));
+        look.setColor(group, QPalette::Mid, text.darker(300));
+        look.setColor(group, QPalette::Dark, text.darker(400));
+        look.setColor(group, QPalette::Shadow, background);
+    }
+    return look;
 }
 
 } // namespace
@@ -169,7 +198,19 @@ CPopupItem::CPopupItem(CPopup* owner, const QStringList& labels, QWidget* parent
     m_layout->setContentsMargins(owner->cellMargin(), owner->cellMargin(), owner->cellMargin(),
                                  owner->cellMargin());
     m_layout->setSpacing(owner->cellSpacing());
-    const QSize cellSize = owner->labelSize().expandedTo(QSize(0, 0));
+    setPalette(lookOf(*owner));
+    setAutoFillBackground(true);
+    // Every name fits its cell: the grid's font shrinks (a few pixels at most) until the widest
+    // name fits the cells' width, and the cells widen for what still does not.
+    QSize cellSize = owner->labelSize().expandedTo(QSize(0, 0));
+    QString widest;
+    const QFontMetrics ownerMetrics(owner->font());
+    for (const QString& label : labels) {
+        if (ownerMetrics.horizontalAdvance(label) > ownerMetrics.horizontalAdvance(widest))
+            widest = label;
+    }
+    const QFont cellFont = NS_Utilities::fittedFont(owner->font(), widest, cellSize.width());
+    cellSize.setWidth(std::max(cellSize.width(), QFontMetrics(cellFont).horizontalAdvance(widest)));
     for (size_t r = 0; r < m_grid.size(); ++r) {
         for (size_t c = 0; c < m_grid[r].size(); ++c) {
             const int index = m_grid[r][c];
@@ -177,7 +218,7 @@ CPopupItem::CPopupItem(CPopup* owner, const QStringList& labels, QWidget* parent
                 continue;
             auto* cell = new CPopupLabel(this, index, labels[index]);
             cell->setFixedSize(cellSize);
-            cell->setFont(owner->font());
+            cell->setFont(cellFont);
             cell->setEnabled(owner->isChoosable(index));
             if (index == m_selected)
                 cell->setSelectedPalette();

@@ -2,6 +2,7 @@
 
 #include "LibraryDragObjects.h"
 #include "VoiceLibrary_addon.h"
+#include "controlutilities.h"
 #include "dialogs.h"
 #include "voicedrag.h"
 
@@ -51,6 +52,8 @@ QLabel* rowLabel(QWidget* parent, const char* name)
     label->setObjectName(QLatin1String(name));
     label->setFixedWidth(kLabelWidth);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The row labels keep their width: a text wider than it reads in a smaller font.
+    NS_Utilities::keepTextFitted(label);
     return label;
 }
 

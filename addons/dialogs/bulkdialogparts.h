@@ -54,18 +54,6 @@ Widget* makeChild(QWidget* parent, const char* name, const QRect& geometry)
     return widget;
 }
 
-// A label whose text does not fit its fixed place gets a smaller font, so that it reads whole.
-inline void fitTextToWidth(QLabel& label)
-{
-    constexpr qreal kSmallestPointSize = 6;
-    QFont font = label.parentWidget() ? label.parentWidget()->font() : label.font();
-    while (font.pointSizeF() > kSmallestPointSize
-           && QFontMetrics(font).horizontalAdvance(label.text()) > label.width()) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    label.setFont(font);
-}
-
 // A dialog about to run keeps the size it has.
 inline void fixSize(QDialog& dialog)
 {

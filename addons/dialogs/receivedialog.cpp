@@ -1,5 +1,6 @@
 #include "receivedialog.h"
 
+#include "controlutilities.h"
 #include "dialogs.h"
 #include "utilities.h"
 
@@ -103,7 +104,7 @@ void ReceiveDialog::languageChange()
     StopButton->setText(tr("Stop"));
     CloseButton->setText(tr("Close"));
     ReceiveTypeLabel->setText(tr("ReceiveType"));
-    fitTextToWidth(*ReceiveTypeLabel);
+    NS_Utilities::keepTextFitted(ReceiveTypeLabel);
 }
 
 void ReceiveDialog::execute()

@@ -1,12 +1,12 @@
 #include "storedialog.h"
 
+#include "controlutilities.h"
 #include "dialogs.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "nameeditor.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -42,20 +42,6 @@ void warn(QWidget* parent, const char* text)
     NS_Utilities::CDialogs::current().message(
         QMessageBox::Warning, parent, QCoreApplication::translate("@default", "KT5/KT7 Editor"),
         QCoreApplication::translate("@default", text), QMessageBox::Ok, QMessageBox::Ok);
-}
-
-// The labels have fixed rectangles: texts wider than their rectangles are drawn in a smaller
-// font (the same for all of them) instead of being cut off.
-void fitToWidth(std::initializer_list<QLabel*> labels)
-{
-    QFont font;
-    for (QLabel* label : labels) {
-        while (font.pointSizeF() > 6.0
-               && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    for (QLabel* label : labels)
-        label->setFont(font);
 }
 
 } // namespace
@@ -128,7 +114,8 @@ void StoreDialog::languageChange()
     groupBox1->setTitle(QString());
     VoiceNameLabel->setText(tr("Voice Name:"));
     MemoryBankLabel->setText(tr("Memory Bank:"));
-    fitToWidth({VoiceNameLabel, MemoryBankLabel});
+    NS_Utilities::keepTextFitted(VoiceNameLabel);
+    NS_Utilities::keepTextFitted(MemoryBankLabel);
     if (QTreeWidgetItem* header = cVoiceList->headerItem()) {
         header->setText(0, tr("No."));
         if (cVoiceList->columnCount() > 1)

@@ -1,6 +1,7 @@
 #include "transmitdialog.h"
 
 #include "bulkdialogparts.h"
+#include "controlutilities.h"
 #include "iquarnvoicedata.h"
 #include "utilities.h"
 
@@ -75,7 +76,7 @@ void TransmitDialog::languageChange()
     StartButton->setText(tr("Start"));
     StopButton->setText(tr("Stop"));
     TransmitTypeLabel->setText(tr("TransmitType"));
-    fitTextToWidth(*TransmitTypeLabel);
+    NS_Utilities::keepTextFitted(TransmitTypeLabel);
 }
 
 void TransmitDialog::execute()

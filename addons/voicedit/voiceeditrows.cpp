@@ -612,11 +612,12 @@ QList<TLine> lines()
          .names = drumOnly("InsEffReverbSendDrum"),
          .geometry = at(347, 203, 26, 26),
          .addresses = drumOnly("00kDrumCommon/kDrmComInsEffReverbSendLevel")},
+        // Starts off and lights at its click, as the element buttons do (set on, it would go
+        // dark while its editor opens).
         {.className = "COnOffButton",
          .names = drumOnly("cOnOffButtonKeyDrum"),
          .geometry = at(52, 227, 32, 52),
-         .images = drumOnly("quarn_QRN_KEY.png"),
-         .settings = kSetOn},
+         .images = drumOnly("quarn_QRN_KEY.png")},
         {.className = "CPopup",
          .names = drumOnly("CPullDownMenuDrumSubCat"),
          .geometry = at(172, 48, 68, 14),

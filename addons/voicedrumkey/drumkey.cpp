@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDebug>
 #include <QLabel>
 
@@ -25,6 +26,8 @@ const QLatin1String kNoteLabel("DrumKeyNoteLabel");
 const QLatin1String kWaveLabel("cHotspotLabelDrumKeyWave");
 const QLatin1String kVoiceLabel("cHotspotLabelDrumKeyVoiceType");
 const QLatin1String kOutputSelector("CPullDownMenuDrumKeyOutput");
+// The key's sends to the system effects.
+constexpr const char* kSends[] = {"DrumKeyReverb", "DrumKeyChorus"};
 
 bool isKey(int key) { return key >= 0 && key < DrumKey::kKeys; }
 
@@ -91,8 +94,37 @@ void DrumKey::init()
         if (auto* label = member<CHotspotLabel>(name))
             label->setHotButtons(Qt::LeftButton | Qt::RightButton);
     }
+    // A caption shows while its control shows, whoever shows or hides the control (the routing
+    // rule here, the console's refresh by the key's wave type).
+    for (const NS_DrumKeyForm::TLiveCaption& live : NS_DrumKeyForm::liveCaptions()) {
+        QWidget* control = member(QString::fromLatin1(live.control));
+        QWidget* caption = member(QString::fromLatin1(live.caption));
+        if (!control || !caption)
+            continue;
+        control->installEventFilter(this);
+        caption->setVisible(!control->isHidden());
+    }
     // Nothing to edit until a console with a drum voice is connected.
     updateSafeState();
+}
+
+bool DrumKey::eventFilter(QObject* watched, QEvent* event)
+{
+    // A refresh shows a control its parameter allows; a send stays hidden all the same while
+    // the key goes through an insertion effect.
+    if (event->type() == QEvent::ShowToParent && isSend(watched) && !sendsReachTheEffects()) {
+        static_cast<QWidget*>(watched)->hide();
+        return false;
+    }
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        for (const NS_DrumKeyForm::TLiveCaption& live : NS_DrumKeyForm::liveCaptions()) {
+            if (watched != member(QString::fromLatin1(live.control)))
+                continue;
+            if (QWidget* caption = member(QString::fromLatin1(live.caption)))
+                caption->setVisible(event->type() == QEvent::ShowToParent);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DrumKey::layFocusChain()
@@ -295,13 +327,27 @@ void DrumKey::eqTypeChanged(int)
     eqGraph->setEQType(CEQEdit::EQType(eqTypeNotifier->getValue()));
 }
 
+bool DrumKey::isSend(const QObject* widget) const
+{
+    for (const char* name : kSends) {
+        if (widget == member(QString::fromLatin1(name)))
+            return true;
+    }
+    return false;
+}
+
+bool DrumKey::sendsReachTheEffects() const
+{
+    // The sends reach the system effects only while the key bypasses the insertion effects.
+    return !memapi() || !insEffSwitchNotifier || insEffSwitchNotifier->getValue() == 0;
+}
+
 void DrumKey::outputChanged(int)
 {
     if (!memapi() || !insEffSwitchNotifier)
         return;
-    // The sends reach the system effects only while the key bypasses the insertion effects.
-    const bool thru = insEffSwitchNotifier->getValue() == 0;
-    for (const char* name : {"DrumKeyReverb", "DrumKeyChorus"}) {
+    const bool thru = sendsReachTheEffects();
+    for (const char* name : kSends) {
         if (QWidget* send = member(QString::fromLatin1(name)))
             send->setVisible(thru);
     }

@@ -96,6 +96,8 @@ Q_SIGNALS:
 
 protected:
     void init();
+    // Keeps the live captions with their controls.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     IQuarnVoiceData* voiceData() const;
@@ -108,6 +110,9 @@ private:
     void setGraphsEnabled(bool enabled);
     void layFocusChain();
     int notifierValue(const CSimpleNotifier* notifier) const;
+    bool isSend(const QObject* widget) const;
+    // Whether the key bypasses the insertion effects (or nothing says otherwise yet).
+    bool sendsReachTheEffects() const;
 
     NS_Forms::TFormWidgets m_form;
     int m_boundKey = -1;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QFont>
 #include <QFrame>
 
 using namespace NS_Forms;
@@ -36,6 +37,21 @@ TFormRow popup(const char* name, QRect geometry, const char* address)
 TFormRow hotspotLabel(const char* name, QRect geometry)
 {
     return {.name = name, .className = "CHotspotLabel", .parent = kFrame, .geometry = geometry};
+}
+
+// A control's caption in the panel's small type (as the panel picture draws the others).
+TFormRow caption(const char* name, QRect geometry, const char* text)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(8);
+    font.setBold(true);
+    return {.name = name,
+            .className = "QLabel",
+            .parent = kFrame,
+            .geometry = geometry,
+            .settings = {foreground(QColor(150, 158, 172)), property("font", font),
+                         property("alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignCenter)))},
+            .text = QString::fromLatin1(text)};
 }
 
 // One of the three buttons of the key's insertion-effect switch: on while the parameter holds
@@ -130,6 +146,9 @@ QList<TFormRow> makeRows()
          .geometry = QRect(260, 320, 26, 39),
          .image = "quarn_drumkey_inseff.png",
          .nSubImages = 2},
+        caption("DrumKeyReverbCaption", QRect(429, 344, 40, 9), "REVERB"),
+        caption("DrumKeyChorusCaption", QRect(475, 344, 40, 9), "CHORUS"),
+        caption("DrumEQTypeCaption", QRect(529, 180, 30, 9), "TYPE"),
     };
 }
 
@@ -180,6 +199,16 @@ std::span<const TFormRow> rows()
 std::span<const TClassDefaults> classDefaults()
 {
     static const QList<TClassDefaults> table = makeClassDefaults();
+    return table;
+}
+
+std::span<const TLiveCaption> liveCaptions()
+{
+    static const TLiveCaption table[] = {
+        {"DrumKeyReverb", "DrumKeyReverbCaption"},
+        {"DrumKeyChorus", "DrumKeyChorusCaption"},
+        {"CPullDownMenuDrumEQType", "DrumEQTypeCaption"},
+    };
     return table;
 }
 

@@ -32,4 +32,13 @@ std::span<const NS_Forms::TFormConnection> connections();
 // The focus chain after the keyboard (the keyboard goes first once it exists).
 const QStringList& focusChain();
 
+// Controls that come and go with the key (the sends while the key goes through an insertion
+// effect, the EQ while it plays a voice) carry their caption as a label row of their own, shown
+// only while the control shows; the panel picture names the controls that always stay.
+struct TLiveCaption {
+    const char* control;
+    const char* caption; // the label row
+};
+std::span<const TLiveCaption> liveCaptions();
+
 } // namespace NS_DrumKeyForm

@@ -1,8 +1,12 @@
 // The pictures the build draws: the voice edit add-on's embedded records (names, order, sizes,
-// frame layouts, the record form the add-on's image factory decodes) and the bundle's PNG files.
+// frame layouts, the record form the add-on's image factory decodes), the bundle's PNG files, and
+// every strip of the picture table against what its frames mean to the controls.
 
+#include "picturetable.h"
 #include "voiceditimages.h"
 
+#include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -48,6 +52,7 @@ const ExpectedPicture kExpected[] = {
     {"quarn_QRN_NativeParam.png", 73, 39, 3, 13},
     {"quarn_QRN-ZT_DrumlTop.png", 653, 416, 1, 416},
     {"quarn_QRN-ZT_NomalTop.png", 653, 416, 1, 416},
+    {"quarn_QRN-ZT_PluginTop.png", 653, 416, 1, 416},
 };
 constexpr int kExpectedCount = int(std::size(kExpected));
 
@@ -73,6 +78,61 @@ QImage decode(const TEmbedImage& record)
 QImage frameOf(const QImage& strip, int frame, int frameHeight)
 {
     return strip.copy(0, frame * frameHeight, strip.width(), frameHeight);
+}
+
+// The PNG the picture program wrote for a table entry (the same pixels as its embedded record).
+QImage drawnPicture(const NS_Pictures::PictureEntry& entry)
+{
+    using NS_Pictures::Consumer;
+    const char* folder = entry.consumer == Consumer::VoiceEditAddOn   ? "/voicedit/"
+                       : entry.consumer == Consumer::DialogsAddOn     ? "/dialogs/"
+                       : entry.consumer == Consumer::DrumKeyAddOn     ? "/voicedrumkey/"
+                       : entry.consumer == Consumer::NormalElementAddOn ? "/normal_element/"
+                                                                        : nullptr;
+    const QString path = folder ? QStringLiteral(KT_PICTURES_DIR) + QLatin1String(folder)
+                                : QStringLiteral(KT_MODULE_DIR "/");
+    return QImage(path + QString::fromUtf8(entry.name)).convertToFormat(QImage::Format_ARGB32);
+}
+
+// How lit a frame looks: the panel's cyan, weighted by how strong it is.
+double glow(const QImage& frame)
+{
+    double sum = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor colour = QColor::fromRgba(frame.pixel(x, y));
+            const int hue = colour.hsvHue();
+            if (hue >= 170 && hue <= 200)
+                sum += colour.hsvSaturationF() * colour.valueF() * colour.alphaF();
+        }
+    return sum;
+}
+
+// The value names of a display list of the installed definition set ("[Category]" and the like:
+// lines "n=code,text"), in value order.
+QStringList definitionList(const QByteArray& list)
+{
+    QFile file(QStringLiteral(KT_INSTALLATION_ROOT "/KPEDITOR/KT5_7/VEKT5_7.tpm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QStringList names;
+    bool inList = false;
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            if (inList)
+                break;
+            inList = line == '[' + list + ']';
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        bool isValue = false;
+        const int value = line.left(equals).toInt(&isValue);
+        if (inList && isValue && value == names.size())
+            names << QString::fromLatin1(line.mid(line.indexOf(',') + 1));
+    }
+    return names;
 }
 
 } // namespace
@@ -142,9 +202,59 @@ private slots:
         const TEmbedImage& end = NS_Pictures::voiceditImages()[kExpectedCount];
         QVERIFY(end.data == nullptr);
         QVERIFY(end.name == nullptr);
-        // The board page asks for this background and is meant to find none.
-        for (const TEmbedImage* record = NS_Pictures::voiceditImages(); record->data; ++record)
-            QVERIFY(QByteArray(record->name) != "quarn_QRN-ZT_PluginTop.png");
+    }
+
+    // Every strip of the table as its controls use it. A two-state strip (buttons, lamps) is cut
+    // with row 0 for on and row 1 for off: its first frame must be the lit one. A strip chosen by
+    // a parameter's value shows value n in frame n: its frames name the values of the definition
+    // set's display list, in order.
+    void stripShowsWhatItsFramesMean_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto table = NS_Pictures::pictures();
+        for (size_t i = 0; i < table.size(); ++i) {
+            if (table[i].frames > 1)
+                QTest::addRow("%s %d", table[i].name, int(table[i].consumer)) << int(i);
+        }
+    }
+
+    void stripShowsWhatItsFramesMean()
+    {
+        QFETCH(int, index);
+        using NS_Pictures::Kind;
+        const NS_Pictures::PictureEntry& entry = NS_Pictures::pictures()[size_t(index)];
+        const QImage strip = drawnPicture(entry);
+        QVERIFY2(!strip.isNull(), entry.name);
+        const int frameHeight = entry.height / entry.frames;
+        switch (entry.kind) {
+        case Kind::Button:
+        case Kind::Lamp: {
+            const double lit = glow(frameOf(strip, 0, frameHeight));
+            const double off = glow(frameOf(strip, 1, frameHeight));
+            QVERIFY2(lit > 2 * off + 1, qPrintable(QStringLiteral("on frame %1, off frame %2").arg(lit).arg(off)));
+            if (entry.frames > 2)
+                QVERIFY(frameOf(strip, 2, frameHeight) != frameOf(strip, 0, frameHeight));
+            break;
+        }
+        case Kind::Routing:
+        case Kind::Category: {
+            const QStringList names = QString::fromUtf8(entry.label).split(QLatin1Char(';'));
+            QCOMPARE(names.size(), entry.frames);
+            const QStringList list = definitionList(entry.kind == Kind::Category ? "Category" : "InsConnect");
+            QVERIFY(list.size() >= entry.frames);
+            QCOMPARE(names, list.mid(0, entry.frames));
+            break;
+        }
+        case Kind::Knob: {
+            // The value arc grows with the frame.
+            const double first = glow(frameOf(strip, 0, frameHeight));
+            const double last = glow(frameOf(strip, entry.frames - 1, frameHeight));
+            QVERIFY2(last > first, qPrintable(QStringLiteral("%1 then %2").arg(first).arg(last)));
+            break;
+        }
+        default:
+            QFAIL("a kind of picture without a meaning for its frames");
+        }
     }
 
     void knobTurnsFromMinimumToMaximum()

@@ -103,6 +103,9 @@ private Q_SLOTS:
     void emptyListsOpenAnEmptyGrid();
     void disabledPopupShowsDashesAndIgnoresRefreshes();
     void labelSizeFollowsTheLongestName();
+    void gridWearsTheLookOfItsControl();
+    void namesFitTheirCells_data();
+    void namesFitTheirCells();
     void images_data();
     void images();
     void imageLookFollowsPressAndChoice_data();
@@ -547,6 +550,68 @@ void TestPopup::labelSizeFollowsTheLongestName()
     p.popup->setLabelSizeToContents(true);
     QCOMPARE(p.popup->labelSize(), united.size() + QSize(6, 4));
     QVERIFY(p.popup->labelSize().width() > metrics.horizontalAdvance(QStringLiteral("Sawtooth")));
+}
+
+// The grid is a window of its own: it takes the control's background and text colour rather than
+// the desktop's, hovered and chosen cells in shades of the same.
+void TestPopup::gridWearsTheLookOfItsControl()
+{
+    Popup p(QStringLiteral("Hall 1;Room 1;Stage 1;"));
+    // Black behind and before, as the forms set their selectors.
+    QPalette black = p.popup->palette();
+    black.setColor(p.popup->backgroundRole(), Qt::black);
+    black.setColor(p.popup->foregroundRole(), Qt::black);
+    p.popup->setPalette(black);
+    p.popup->setButtonTextColor(QColor(0, 255, 255));
+    p.popup->setFocusColor(QColor(155, 255, 255));
+    p.popup->setSelection(1);
+    CPopupItem* grid = p.open();
+    QVERIFY(grid);
+    // Compared as RGB values: a shade is an HSV colour of the same value.
+    const auto colours = [](const QWidget* widget) {
+        return qMakePair(QColor(widget->palette().color(QPalette::Active, QPalette::Button).rgb()),
+                         QColor(widget->palette().color(QPalette::Active, QPalette::ButtonText).rgb()));
+    };
+    QCOMPARE(grid->palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(colours(grid->cell(0)), qMakePair(QColor(Qt::black), QColor(0, 255, 255)));
+    QCOMPARE(colours(grid->cell(1)), qMakePair(QColor(0, 127, 127), QColor(155, 255, 255)));
+    grid->setHighlightedItem(grid->cell(2));
+    QCOMPARE(colours(grid->cell(2)), qMakePair(QColor(0, 255, 255), QColor(Qt::black)));
+}
+
+void TestPopup::namesFitTheirCells_data()
+{
+    QTest::addColumn<QString>("labels");
+    QTest::addColumn<QSize>("labelSize");
+    QTest::addColumn<bool>("fontKept");
+    QTest::newRow("short names keep the control's font") << "Thru;Ins A;Ins B" << QSize(77, 18) << true;
+    // Effect names that look alike when cut: the grid's font shrinks.
+    QTest::newRow("effect names") << "No Effect;Tempo Cross;Tempo Cross 2;Dyna Flanger 1;Harmonic Enh"
+                                  << QSize(60, 18) << false;
+    // Too long for any font a person reads: the cells widen.
+    QTest::newRow("names wider than any font fits")
+        << "A very long name of a tuning scale;B" << QSize(37, 16) << false;
+}
+
+void TestPopup::namesFitTheirCells()
+{
+    QFETCH(QString, labels);
+    QFETCH(QSize, labelSize);
+    QFETCH(bool, fontKept);
+    Popup p(labels);
+    p.popup->setColumnsCount(7);
+    p.popup->setLabelSize(labelSize);
+    CPopupItem* grid = p.open();
+    QVERIFY(grid);
+    const QStringList names = labels.split(QLatin1Char(';'));
+    for (int i = 0; i < names.size(); ++i) {
+        const CPopupLabel* cell = grid->cell(i);
+        QVERIFY(cell);
+        QCOMPARE(cell->height(), labelSize.height());
+        QVERIFY(cell->width() >= labelSize.width());
+        QVERIFY2(cell->fontMetrics().horizontalAdvance(names[i]) <= cell->width(), qPrintable(names[i]));
+        QCOMPARE(cell->font() == p.popup->font(), fontKept);
+    }
 }
 
 void TestPopup::images_data()

@@ -19,10 +19,11 @@ const char* const kFilter[] = {"DrumKeyFilterVelocity", "DrumKeyFilterReso",
 const char* const kAmplitude[] = {"DrumKeyAmplitudeVelocity"};
 const char* const kKeyMode[] = {"CPullDownMenuDrumKeyRcvNote", "CPullDownMenuDrumKeyKeyAssign",
                                 "cTextSliderDrumKeyAlternateGroup"};
-const char* const kEQ[] = {"CPullDownMenuDrumEQType"};
+const char* const kEQ[] = {"CPullDownMenuDrumEQType", "DrumEQTypeCaption"};
 const char* const kLevelPan[] = {"DrumKeyLevel", "DrumKeyPan", "DrumKeyRandomPan",
                                  "DrumKeyAlterPan"};
-const char* const kEffects[] = {"buttonGroupInsEfSw", "DrumKeyReverb", "DrumKeyChorus"};
+const char* const kEffects[] = {"buttonGroupInsEfSw", "DrumKeyReverb", "DrumKeyChorus",
+                                "DrumKeyReverbCaption", "DrumKeyChorusCaption"};
 
 const PanelGroup kGroups[] = {
     {"KEY", kKey, {}, 6},
@@ -39,6 +40,8 @@ const PanelGroup kGroups[] = {
     {"EFFECT SEND", kEffects, {}, 6},
 };
 
+// The captions of the controls that come and go with the key are the form's own labels
+// (NS_DrumKeyForm::liveCaptions), framed with their sections above.
 const PanelCaption kCaptions[] = {
     {"cOnOffButtonDrumKeySw", "KEY ON", CaptionPlace::Left, 40},
     {"DrumKeyPitchVelocity", "VEL", CaptionPlace::Below, 40},
@@ -53,14 +56,11 @@ const PanelCaption kCaptions[] = {
     {"CPullDownMenuDrumKeyRcvNote", "RCV NOTE OFF", CaptionPlace::Left, 56},
     {"CPullDownMenuDrumKeyKeyAssign", "KEY ASSIGN", CaptionPlace::Left, 56},
     {"cTextSliderDrumKeyAlternateGroup", "ALT GROUP", CaptionPlace::Left, 56},
-    {"CPullDownMenuDrumEQType", "TYPE", CaptionPlace::Left, 30},
     {"DrumKeyLevel", "LEVEL", CaptionPlace::Below, 40},
     {"DrumKeyPan", "PAN", CaptionPlace::Below, 40},
     {"DrumKeyRandomPan", "RANDOM", CaptionPlace::Below, 40},
     {"DrumKeyAlterPan", "ALTERNATE", CaptionPlace::Below, 44},
     {"buttonGroupInsEfSw", "INSERTION EFFECT", CaptionPlace::Above, 105},
-    {"DrumKeyReverb", "REVERB", CaptionPlace::Below, 40},
-    {"DrumKeyChorus", "CHORUS", CaptionPlace::Below, 40},
 };
 
 const PanelLayout kLayout = {NS_DrumKeyForm::kBackground, NS_DrumKeyForm::kFrame, kGroups,

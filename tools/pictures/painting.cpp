@@ -134,19 +134,21 @@ void drawButton(QPainter& p, const QRectF& cell, const QString& label, ButtonSta
     p.drawText(cell, Qt::AlignCenter, shown);
 }
 
-void drawLamp(QPainter& p, const QRectF& cell, int frame)
+// A lamp in the frame order of every two-state strip: lit, off, and the pressed look (lit,
+// ringed in the focus colour).
+void drawLamp(QPainter& p, const QRectF& cell, ButtonState state)
 {
     const QPointF centre = cell.center();
     const double radius = std::min(cell.width(), cell.height()) / 2.0 - 0.5;
     p.setPen(Qt::NoPen);
-    p.setBrush(kShadow);
+    p.setBrush(state == ButtonState::Tracking ? kFocus : kShadow);
     p.drawEllipse(centre, radius, radius);
     QRadialGradient glass(centre - QPointF(radius * 0.3, radius * 0.3), radius * 1.2);
-    if (frame == 0) {
+    if (state == ButtonState::Off) {
         glass.setColorAt(0.0, QColor(48, 70, 76));
         glass.setColorAt(1.0, QColor(14, 24, 28));
     } else {
-        glass.setColorAt(0.0, frame == 2 ? QColor(240, 255, 255) : kFocus);
+        glass.setColorAt(0.0, state == ButtonState::Tracking ? QColor(240, 255, 255) : kFocus);
         glass.setColorAt(0.5, kCyan);
         glass.setColorAt(1.0, QColor(0, 110, 120));
     }
@@ -178,8 +180,9 @@ void drawArrowDown(QPainter& p, const QPointF& from, const QPointF& to)
     p.drawPath(head);
 }
 
-// Variants: 0 A then B, 1 B then A, 2 A and B side by side into the output.
-void drawRouting(QPainter& p, const QRectF& cell, int variant)
+// One connection of the definition set's list: "Parallel" puts A and B side by side into the
+// output; "Ins A>B" and "Ins B>A" chain them in that order.
+void drawRouting(QPainter& p, const QRectF& cell, const QString& connection)
 {
     const QRectF area = cell.adjusted(2, 3, -2, -3);
     p.setPen(QPen(kEdge, 1.0));
@@ -189,9 +192,9 @@ void drawRouting(QPainter& p, const QRectF& cell, int variant)
     const double boxSide = std::min(area.width() - 8.0, 18.0);
     const double top = area.top() + 6.0;
     const double bottom = area.bottom() - 4.0;
-    if (variant < 2) {
-        const QString first = variant == 0 ? QStringLiteral("A") : QStringLiteral("B");
-        const QString second = variant == 0 ? QStringLiteral("B") : QStringLiteral("A");
+    if (connection.contains(QLatin1Char('>'))) {
+        const QString first = connection.section(QLatin1Char('>'), 0, 0).right(1);
+        const QString second = connection.section(QLatin1Char('>'), 1, 1).left(1);
         const double gap = (bottom - top - 2 * boxSide) / 3.0;
         const QRectF firstBox(x - boxSide / 2, top + gap, boxSide, boxSide);
         const QRectF secondBox(x - boxSide / 2, firstBox.bottom() + gap, boxSide, boxSide);
@@ -219,24 +222,24 @@ void drawRouting(QPainter& p, const QRectF& cell, int variant)
     drawEffectBlock(p, right, QStringLiteral("B"));
 }
 
-void drawCategory(QPainter& p, const QRectF& cell, int frame)
+// One voice category: its short name from the definition set's list, in a tile; frame 0 is
+// "no category".
+void drawCategory(QPainter& p, const QRectF& cell, int frame, int frames, const QString& name)
 {
-    static const char* const kCategories[] = {"---", "PNO", "CHR", "ORG", "GTR", "BAS", "STR", "ENS", "BRS",
-                                              "RED", "PIP", "LED", "PAD", "SFX", "PRC", "DRM", "CMB"};
     const QRectF tile = cell.adjusted(1.5, 1.5, -1.5, -1.5);
     p.setPen(QPen(frame == 0 ? kEdge : kCyanDim, 1.0));
     p.setBrush(frame == 0 ? kPanelLight : QColor(12, 30, 36));
     p.drawRoundedRect(tile, 3.0, 3.0);
     if (frame > 0) {
         // A meter along the bottom marks the category's place in the list.
-        const double width = (tile.width() - 6.0) * frame / 16.0;
+        const double width = (tile.width() - 6.0) * frame / std::max(1, frames - 1);
         p.setPen(Qt::NoPen);
         p.setBrush(kCyanDim);
         p.drawRect(QRectF(tile.left() + 3.0, tile.bottom() - 5.0, width, 2.0));
     }
     p.setPen(frame == 0 ? kMuted : kCyan);
-    p.setFont(panelFont(10, true));
-    p.drawText(tile.adjusted(0, -3, 0, -3), Qt::AlignCenter, QString::fromLatin1(kCategories[frame % 17]));
+    p.setFont(panelFont(14, true));
+    p.drawText(tile.adjusted(0, -3, 0, -3), Qt::AlignCenter, name);
 }
 
 // The keyboard's geometry: 52 white keys of 10 pixels from note 21 to note 108; black keys
@@ -613,13 +616,13 @@ QImage drawPicture(const PictureEntry& entry)
             drawButton(p, cell, label, static_cast<ButtonState>(frame % 3));
             break;
         case Kind::Lamp:
-            drawLamp(p, cell, frame);
+            drawLamp(p, cell, static_cast<ButtonState>(frame % 3));
             break;
         case Kind::Routing:
-            drawRouting(p, cell, frame);
+            drawRouting(p, cell, label.section(QLatin1Char(';'), frame, frame));
             break;
         case Kind::Category:
-            drawCategory(p, cell, frame);
+            drawCategory(p, cell, frame, entry.frames, label.section(QLatin1Char(';'), frame, frame));
             break;
         case Kind::Keyboard:
             drawKeyboard(p, cell);

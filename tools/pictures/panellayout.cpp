@@ -194,9 +194,107 @@ const PanelCaption kDrumCaptions[] = {
     {"CtrlAssign2Drum", "ASSIGN 2", CaptionPlace::Below, 44},
 };
 
+// ---- The expansion-board voice page
+
+const char* const kBoardVoice[] = {"cVoiceCategoryPixmapPlugin", "CPullDownMenuPluginCat",
+                                   "CPullDownMenuPluginSubCat", "cNameEditorPlugin"};
+const char* const kBoardAmpFilter[] = {"AmpAttPlugin",     "AmpDecayPlugin",    "AmpReleasePlugin",
+                                       "AmpVolumePlugin",  "AmpPanPlugin",      "FilterCutoffPlugin",
+                                       "FilterResolutionPlugin"};
+const char* const kBoardPitchBend[] = {"PitchBendPlugin"};
+const char* const kBoardPortamento[] = {"PortaTimePlugin", "PortaSwitchPlugin"};
+const char* const kBoardArpeggio[] = {
+    "cHotspotLabelArpeggioBankTypePlugin", "cOnOffButtonArpeggioSwitchPlugin",
+    "cTextSliderArpTempoPlugin",           "cArpTempoPlugin",
+    "CPullDownMenuArpTypePlugin",          "cOnOffButtonArpDetailPlugin"};
+const char* const kBoardCtrlSet[] = {"cOnOffButtonCtrlPlugin"};
+const char* const kBoardElement[] = {
+    "cPlugMSB",          "cPlugLSB",          "cPlugVoice",
+    "cTextSliderElmLFOSpeedPlugin",      "EltLFOSpeedPlugin",
+    "cTextSliderElmLFOPitchDepthPlugin", "EltLFOPitchDepthPlugin",
+    "cTextSliderElmLFODelayPlugin",      "EltLFODelayPlugin",
+    "cTextSliderElmNoteShiftPlugin_2",   "EltNoteshiftPlugin",
+    "cOnOffButtonElmDetailPlugin",       "cOnOffButtonNativeParamPlugin"};
+const char* const kBoardInsertion[] = {
+    "routingSelectPlugin",           "cOnOffButtonInsEffADetailPlugin",
+    "CPullDownMenuInsEffTypeAPlugin", "cOnOffButtonInsEffBDetailPlugin",
+    "CPullDownMenuInsEffTypeBPlugin", "routingDisplayPlugin"};
+const char* const kBoardReverbChorus[] = {
+    "ReverbSendPlugin",  "cOnOffButtonReverbDetailPlugin", "CPullDownMenuRevTypePlugin",
+    "RevPanPlugin",      "RevReturnPlugin",                "ChorusSendPlugin",
+    "cOnOffButtonChorusDetailPlugin", "CPullDownMenuChorusTypePlugin", "ChoToRevPlugin",
+    "ChoPanPlugin",      "ChoReturnPlugin"};
+const char* const kBoardEqualiser[] = {"MEQLowPlugin", "MEQLowMidPlugin", "MEQHighMidPlugin",
+                                       "MEQHighPlugin"};
+const char* const kBoardAssign[] = {"CtrlAssign1Plugin", "CtrlAssign2Plugin"};
+const char* const kBoardName[] = {"cPluginBoardName"};
+const char* const kBoardMode[] = {"CPullDownMenuKeyOnAssignPlugin", "CPullDownMenuMonoPolyPlugin"};
+
+const PanelGroup kBoardGroups[] = {
+    {"VOICE", kBoardVoice},
+    {"AMPLITUDE / FILTER", kBoardAmpFilter},
+    {"PITCH BEND", kBoardPitchBend},
+    {"PORTAMENTO", kBoardPortamento},
+    {"ARPEGGIO", kBoardArpeggio},
+    {"", kBoardCtrlSet},
+    {"ELEMENT", kBoardElement, {}, 4},
+    {"INSERTION EFFECT", kBoardInsertion, {}, 4},
+    {"REVERB / CHORUS", kBoardReverbChorus, {}, 4},
+    {"EQUALIZER", kBoardEqualiser},
+    {"CONTROL", kBoardAssign},
+    {"BOARD", kBoardName, {}, 3},
+    {"VOICE MODE", kBoardMode, {}, 3},
+    {"", {}, kKeyboardWell, 2},
+};
+
+const PanelCaption kBoardCaptions[] = {
+    {"CPullDownMenuPluginCat", "MAIN", CaptionPlace::Above, 28},
+    {"CPullDownMenuPluginSubCat", "SUB CATEGORY", CaptionPlace::Above, 68},
+    {"cNameEditorPlugin", "NAME", CaptionPlace::Above, 103},
+    {"AmpAttPlugin", "AMP", CaptionPlace::Left, 36},
+    {"AmpAttPlugin", "ATTACK", CaptionPlace::Below, 44},
+    {"AmpDecayPlugin", "DECAY", CaptionPlace::Below, 44},
+    {"AmpReleasePlugin", "RELEASE", CaptionPlace::Below, 44},
+    {"AmpVolumePlugin", "VOLUME", CaptionPlace::Below, 44},
+    {"AmpPanPlugin", "PAN", CaptionPlace::Below, 44},
+    {"FilterCutoffPlugin", "FILTER", CaptionPlace::Left, 36},
+    {"FilterCutoffPlugin", "CUTOFF", CaptionPlace::Below, 44},
+    {"FilterResolutionPlugin", "RESO", CaptionPlace::Below, 44},
+    {"PitchBendPlugin", "RANGE", CaptionPlace::Below, 44},
+    {"PortaTimePlugin", "TIME", CaptionPlace::Below, 44},
+    {"cOnOffButtonArpeggioSwitchPlugin", "SWITCH", CaptionPlace::Left, 40},
+    {"cArpTempoPlugin", "TEMPO", CaptionPlace::Below, 44},
+    {"cPlugMSB", "MSB", CaptionPlace::Above, 22},
+    {"cPlugLSB", "LSB", CaptionPlace::Above, 22},
+    {"cPlugVoice", "VOICE", CaptionPlace::Above, 92},
+    {"EltLFOSpeedPlugin", "LFO SPEED", CaptionPlace::Below, 44},
+    {"EltLFOPitchDepthPlugin", "PITCH MOD", CaptionPlace::Below, 44},
+    {"EltLFODelayPlugin", "LFO DELAY", CaptionPlace::Below, 44},
+    {"EltNoteshiftPlugin", "NOTE SHIFT", CaptionPlace::Below, 44},
+    {"routingSelectPlugin", "CONNECT", CaptionPlace::Left, 44},
+    {"cOnOffButtonInsEffADetailPlugin", "INS A", CaptionPlace::Left, 40},
+    {"cOnOffButtonInsEffBDetailPlugin", "INS B", CaptionPlace::Left, 40},
+    {"ReverbSendPlugin", "SEND", CaptionPlace::Above, 34},
+    {"RevPanPlugin", "PAN", CaptionPlace::Above, 24},
+    {"RevReturnPlugin", "RETURN", CaptionPlace::Above, 32},
+    {"ChorusSendPlugin", "SEND", CaptionPlace::Below, 34},
+    {"ChoToRevPlugin", "TO REV", CaptionPlace::Left, 40},
+    {"ChoPanPlugin", "PAN", CaptionPlace::Below, 24},
+    {"ChoReturnPlugin", "RETURN", CaptionPlace::Below, 32},
+    {"MEQLowPlugin", "LOW", CaptionPlace::Below, 28},
+    {"MEQLowMidPlugin", "LOW MID", CaptionPlace::Below, 44},
+    {"MEQHighMidPlugin", "HIGH MID", CaptionPlace::Below, 44},
+    {"MEQHighPlugin", "HIGH", CaptionPlace::Below, 28},
+    {"CtrlAssign1Plugin", "ASSIGN 1", CaptionPlace::Below, 44},
+    {"CtrlAssign2Plugin", "ASSIGN 2", CaptionPlace::Below, 44},
+    {"CPullDownMenuKeyOnAssignPlugin", "KEY ASSIGN", CaptionPlace::Above, 48},
+    {"CPullDownMenuMonoPolyPlugin", "MONO/POLY", CaptionPlace::Above, 48},
+};
+
 const PanelLayout kLayouts[] = {
     {"quarn_QRN-ZT_NomalTop.png", "frame0", kNormalGroups, kNormalCaptions},
     {"quarn_QRN-ZT_DrumlTop.png", "frame1", kDrumGroups, kDrumCaptions},
+    {"quarn_QRN-ZT_PluginTop.png", "frame2", kBoardGroups, kBoardCaptions},
 };
 
 QRect captionRect(const QRect& control, const PanelCaption& caption)

@@ -9,10 +9,14 @@ namespace NS_Pictures {
 
 enum class Kind {
     Knob,       // frames turn the knob from its minimum to its maximum
+    // Two-state controls cut row 0 for on, row 1 for off and row 2 for the pressed look: every
+    // button and lamp strip keeps that order.
     Button,     // frames: lit (on), off, tracking (pressed)
-    Lamp,       // frames: off, lit, lit bright
-    Routing,    // frames: the insertion effects' connection variants
-    Category,   // frames: one voice category each, frame 0 none
+    Lamp,       // frames: lit (on), off, tracking (pressed)
+    // Pictures chosen by a parameter's value: frame n shows value n, named by the label's n-th
+    // entry (entries split by ';', as the definition set's display lists name the values).
+    Routing,    // frames: the insertion effects' connections (Parallel, Ins A>B, Ins B>A)
+    Category,   // frames: the voice categories, frame 0 none
     Keyboard,   // 88 keys, the geometry the on-screen keyboard hit-tests
     Background, // a page's panel
     ModuleIcon, // the plug-in's icon in the host, lit or dark
@@ -40,7 +44,8 @@ struct PictureEntry {
     int height;
     int frames;
     Kind kind;
-    // Button and display texts, lines split by '\n'; the routing variant set; the page title.
+    // Button and display texts, lines split by '\n'; the value names of a routing or category
+    // strip, split by ';'; the page title.
     const char* label;
     Consumer consumer;
     const char* description;
@@ -50,6 +55,10 @@ struct PictureEntry {
     // colour table; the picture must have at most 256 colours).
     int depth = 32;
 };
+
+// The value names of the definition set's lists that pictures show, in value order.
+inline constexpr const char* kCategories = "--;Ap;Kb;Or;Gt;Ba;St;Br;Rp;Ld;Pd;Sc;Cp;Dr;Se;Me;Co";
+inline constexpr const char* kConnections = "Parallel;Ins A>B;Ins B>A";
 
 // The voice edit add-on's table keeps the order in which the add-on looks its pictures up.
 inline constexpr PictureEntry kPictures[] = {
@@ -87,24 +96,28 @@ inline constexpr PictureEntry kPictures[] = {
      "element 3 button"},
     {"quarn_EL4Link.png", 33, 34, 3, Kind::Button, "EL4", Consumer::VoiceEditAddOn,
      "element 4 button"},
-    {"quarn_QRN_InsConnectDrum.png", 40, 255, 3, Kind::Routing, "", Consumer::VoiceEditAddOn,
-     "insertion routing of the drum page: A to B, B to A, A and B side by side"},
-    {"quarn_QRN_InsConnectNorm.png", 33, 258, 3, Kind::Routing, "", Consumer::VoiceEditAddOn,
-     "insertion routing of the normal page: A to B, B to A, A and B side by side"},
-    {"quarn_VoiceCategories.png", 32, 544, 17, Kind::Category, "", Consumer::VoiceEditAddOn,
+    {"quarn_QRN_InsConnectDrum.png", 40, 255, 3, Kind::Routing, kConnections, Consumer::VoiceEditAddOn,
+     "insertion routing of the drum page: A and B side by side, A to B, B to A"},
+    {"quarn_QRN_InsConnectNorm.png", 33, 258, 3, Kind::Routing, kConnections, Consumer::VoiceEditAddOn,
+     "insertion routing of the normal page: A and B side by side, A to B, B to A"},
+    {"quarn_VoiceCategories.png", 32, 544, 17, Kind::Category, kCategories, Consumer::VoiceEditAddOn,
      "voice categories, frame 0 none"},
     {"quarn_keybd.png", 520, 33, 1, Kind::Keyboard, "", Consumer::VoiceEditAddOn,
      "the 88-key on-screen keyboard"},
     {"quarn_QRN_KEY.png", 32, 156, 3, Kind::Button, "KEY\nEDIT", Consumer::VoiceEditAddOn,
      "drum key editor button"},
-    {"quarn_QRN_InsConnectPlugin.png", 33, 172, 2, Kind::Routing, "", Consumer::VoiceEditAddOn,
-     "insertion routing of the board page: A to B, B to A"},
+    // Two frames only: the board page's window cuts two, so B to A has no picture of its own.
+    {"quarn_QRN_InsConnectPlugin.png", 33, 172, 2, Kind::Routing, "Parallel;Ins A>B",
+     Consumer::VoiceEditAddOn, "insertion routing of the board page: A and B side by side, A to B"},
     {"quarn_QRN_NativeParam.png", 73, 39, 3, Kind::Button, "NATIVE PARAM", Consumer::VoiceEditAddOn,
      "native-parameter button"},
     {"quarn_QRN-ZT_DrumlTop.png", 653, 416, 1, Kind::Background, "DRUM VOICE", Consumer::VoiceEditAddOn,
      "background of the drum page"},
     {"quarn_QRN-ZT_NomalTop.png", 653, 416, 1, Kind::Background, "NORMAL VOICE",
      Consumer::VoiceEditAddOn, "background of the normal page"},
+    // Looked up by the board page's frame; drawn like the other pages' backgrounds.
+    {"quarn_QRN-ZT_PluginTop.png", 653, 416, 1, Kind::Background, "BOARD VOICE",
+     Consumer::VoiceEditAddOn, "background of the expansion-board page"},
     {"image_on.png", 64, 64, 1, Kind::ModuleIcon, "on", Consumer::ModuleFolder,
      "the plug-in's icon, lit"},
     {"image_off.png", 64, 64, 1, Kind::ModuleIcon, "off", Consumer::ModuleFolder,

@@ -172,7 +172,7 @@ void TestVoiceEditAddOn::picturesByExactName_data()
     QTest::newRow("knob strip") << "quarn_knob1states.png" << QSize(26, 754);
     QTest::newRow("keyboard") << "quarn_keybd.png" << QSize(520, 33);
     QTest::newRow("drum background") << "quarn_QRN-ZT_DrumlTop.png" << QSize(653, 416);
-    QTest::newRow("board background, left out") << "quarn_QRN-ZT_PluginTop.png" << QSize();
+    QTest::newRow("board background") << "quarn_QRN-ZT_PluginTop.png" << QSize(653, 416);
     QTest::newRow("other case") << "quarn_Knob1states.png" << QSize();
     QTest::newRow("name with a space") << "quarn_knob1states.png " << QSize();
     QTest::newRow("empty name") << "" << QSize();

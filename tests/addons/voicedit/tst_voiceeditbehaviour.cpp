@@ -14,6 +14,7 @@
 #include "memapilocker.h"
 #include "moduleguids.h"
 #include "nameeditor.h"
+#include "pixmapswitcher.h"
 #include "popup.h"
 #include "quarnimemapiqobject.h"
 #include "siminstrument.h"
@@ -156,6 +157,8 @@ private Q_SLOTS:
     void loadInitialisesBoardData();
     void arpeggioLabel_data();
     void arpeggioLabel();
+    void categoryPicture_data();
+    void categoryPicture();
     void captionFollowsNameAndDirtyFlag();
     void toolBarButtonsShown();
     void unresolvedAddressGetsOneEntry_data();
@@ -581,6 +584,44 @@ void TestVoiceEditBehaviour::arpeggioLabel()
     bound.rig.api()->MAPI_setIndParam(0x40, 0x14, 0x70, type, ~0u, IMemAPI::ePostMarkSendDirty);
     bound.window.arpChangedNormal(type);
     QCOMPARE(label->text(), text);
+}
+
+void TestVoiceEditBehaviour::categoryPicture_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("frame"); // the picture's frame afterwards
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("Pd") << 10 << 10;
+    QTest::newRow("Co, the last") << 16 << 16;
+    // A category the pictures do not know leaves the picture as it was.
+    QTest::newRow("no picture") << 17 << 3;
+    QTest::newRow("far beyond") << 200 << 3;
+}
+
+// The page's category picture shows the voice's category in the frame of its value (the pictures
+// follow the definition set's category list); a value without a picture changes nothing on the
+// screen and sends nothing to the instrument.
+void TestVoiceEditBehaviour::categoryPicture()
+{
+    QFETCH(int, category);
+    QFETCH(int, frame);
+    BoundWindow bound;
+    bound.load(kNormalUser);
+    auto* picture = bound.member<CPixmapSwitcher>("cVoiceCategoryPixmapNormal");
+    QCOMPARE(picture->nSubImages(), 17);
+    auto* selector = bound.member<CPopup>("CPullDownMenuNormalCat");
+    bound.rig.api()->MAPI_setIndParam(selector->element, selector->param, selector->channel, 3, ~0u,
+                                  IMemAPI::ePostMarkSendDirty);
+    QCOMPARE(picture->getCurrentImageID(), 3);
+    bound.rig.port.messages.clear();
+    if (category <= 16)
+        bound.rig.api()->MAPI_setIndParam(selector->element, selector->param, selector->channel,
+                                      category, ~0u, IMemAPI::ePostMarkSendDirty);
+    else
+        bound.window.voiceCategoryChangedNormal(category);
+    QCOMPARE(picture->getCurrentImageID(), frame);
+    if (category > 16)
+        QCOMPARE(bound.rig.port.messages, QList<QByteArray>());
 }
 
 void TestVoiceEditBehaviour::captionFollowsNameAndDirtyFlag()

@@ -365,17 +365,13 @@ void TestVoiceEditForm::builtFramesAndPages()
         QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
         QCOMPARE(frame->frameShadow(), QFrame::Raised);
     }
-    // The board page's picture is not among the add-on's: that page shows the plain panel.
-    for (const char* name : {"frame0", "frame1"}) {
+    // Every page, the board page too, shows its panel picture.
+    for (const char* name : {"frame0", "frame1", "frame2"}) {
         QWidget* frame = form.widgets.widget(name);
         QVERIFY(frame->autoFillBackground());
         QCOMPARE(frame->palette().brush(frame->backgroundRole()).texture().size(), QSize(653, 416));
     }
-    QWidget* frame2 = form.widgets.widget("frame2");
-    QVERIFY(frame2->autoFillBackground());
-    QCOMPARE(frame2->palette().brush(frame2->backgroundRole()).texture().isNull(), true);
-    QCOMPARE(frame2->palette().color(frame2->backgroundRole()), QColor(28, 30, 36));
-    QCOMPARE(form.widgets.missingImages, QStringList{"quarn_QRN-ZT_PluginTop.png"});
+    QCOMPARE(form.widgets.missingImages, QStringList());
     QWidget* frame0 = form.widgets.widget("frame0");
     QCOMPARE(frame0->palette().color(frame0->foregroundRole()), QColor(Qt::black));
 

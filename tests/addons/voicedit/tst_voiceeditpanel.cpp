@@ -190,8 +190,7 @@ void TestVoiceEditPanel::framesFollowTheRows()
 {
     const PanelLayout* normal = panelLayoutOf("quarn_QRN-ZT_NomalTop.png");
     const PanelLayout* drum = panelLayoutOf("quarn_QRN-ZT_DrumlTop.png");
-    QVERIFY(normal && drum);
-    QVERIFY(!panelLayoutOf("quarn_QRN-ZT_PluginTop.png"));
+    QVERIFY(normal && drum && panelLayoutOf("quarn_QRN-ZT_PluginTop.png"));
     const auto rows = NS_VoiceEditForm::rows();
 
     // Radio buttons are placed through their button group: 118, 233 plus 35, 0.

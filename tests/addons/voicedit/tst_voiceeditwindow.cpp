@@ -57,7 +57,7 @@ private Q_SLOTS:
     void objectName_data();
     void objectName();
     void fixedSizeAndCaption();
-    void boardPageHasNoBackground();
+    void everyPageHasItsBackground();
     void lampTogglesItsRadioButton();
     void dormantControlsHiddenAndUnbound();
     void postInitializeTwiceBindsOnce();
@@ -67,6 +67,8 @@ private Q_SLOTS:
     void requestsOpenEditors_data();
     void requestsOpenEditors();
     void requestsWithoutServicesOpenNothing();
+    void editorButtonsLightAtTheirClick_data();
+    void editorButtonsLightAtTheirClick();
 
     void nativeParams_data();
     void nativeParams();
@@ -103,7 +105,7 @@ void TestVoiceEditWindow::fixedSizeAndCaption()
     QVERIFY(!window.member<QAbstractButton>(QStringLiteral("frame0")));
 }
 
-void TestVoiceEditWindow::boardPageHasNoBackground()
+void TestVoiceEditWindow::everyPageHasItsBackground()
 {
     TVoiceEditPictures pictures;
     VoiceEdit window;
@@ -114,8 +116,8 @@ void TestVoiceEditWindow::boardPageHasNoBackground()
     };
     QCOMPARE(texture("frame0").size(), QSize(653, 416));
     QCOMPARE(texture("frame1").size(), QSize(653, 416));
-    QVERIFY(texture("frame2").isNull());
-    QCOMPARE(window.form().missingImages, QStringList{QStringLiteral("quarn_QRN-ZT_PluginTop.png")});
+    QCOMPARE(texture("frame2").size(), QSize(653, 416));
+    QCOMPARE(window.form().missingImages, QStringList());
 }
 
 void TestVoiceEditWindow::lampTogglesItsRadioButton()
@@ -247,6 +249,28 @@ void TestVoiceEditWindow::requestsWithoutServicesOpenNothing()
     QCOMPARE(details.size(), 1);
     QCOMPARE(details.at(0).at(0).toInt(), 4);
     QCOMPARE(window.GetAppToolBar(), nullptr);
+}
+
+void TestVoiceEditWindow::editorButtonsLightAtTheirClick_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("element 2") << QString("butt_normal_elt_2");
+    QTest::newRow("drum key") << QString("cOnOffButtonKeyDrum");
+}
+
+// The buttons that open an element's or a key's editor are dark until clicked and lit once the
+// editor opens (the strip's on frame).
+void TestVoiceEditWindow::editorButtonsLightAtTheirClick()
+{
+    QFETCH(QString, button);
+    FakeClientServices services;
+    VoiceEditIEditorExtensions window(nullptr, &services);
+    auto* widget = window.member<QAbstractButton>(button);
+    QVERIFY(widget && widget->isCheckable());
+    QVERIFY(!widget->isChecked());
+    widget->click();
+    QCOMPARE(services.opened.size(), 1);
+    QVERIFY(widget->isChecked());
 }
 
 void TestVoiceEditWindow::nativeParams_data()

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void voiceLabelShowsBankNumberAndName();
     void insertionSwitchHidesTheSends_data();
     void insertionSwitchHidesTheSends();
+    void shownControlsFollowTheKey_data();
+    void shownControlsFollowTheKey();
     void compareMode_data();
     void compareMode();
     void launchesOpenTheirEditors();
@@ -437,6 +439,56 @@ void TestDrumKeyForm::insertionSwitchHidesTheSends()
     QCoreApplication::processEvents();
     for (const char* send : {"DrumKeyReverb", "DrumKeyChorus"})
         QCOMPARE(bound.member(send)->isVisibleTo(&bound.window), value == 0);
+}
+
+void TestDrumKeyForm::shownControlsFollowTheKey_data()
+{
+    QTest::addColumn<int>("insertion"); // the chosen key's insertion-effect switch
+    QTest::addColumn<int>("waveType");  // the chosen key's wave type: 1 plays a voice
+    QTest::newRow("thru, wave") << 0 << 0;
+    QTest::newRow("insertion A, wave") << 1 << 0;
+    QTest::newRow("insertion B, voice") << 2 << 1;
+    QTest::newRow("thru, voice") << 0 << 1;
+}
+
+// A key change shows what the new key uses and hides the rest, the controls' captions with them:
+// the sends only while the key bypasses the insertion effects, the EQ type only while it plays a
+// wave. Key 0 starts in the opposite state, so every case changes what is shown.
+void TestDrumKeyForm::shownControlsFollowTheKey()
+{
+    QFETCH(int, insertion);
+    QFETCH(int, waveType);
+    DrumKeyRig bound;
+    const auto set = [&](int key, short param, int value) {
+        bound.api()->MAPI_setIndParam(kKeyElement, param, short(key), value, ~0u,
+                                      IMemAPI::ePostNothing);
+    };
+    set(0, kInsEffSwitchParam, insertion == 0 ? 1 : 0);
+    set(0, kWaveTypeParam, 1 - waveType);
+    set(5, kInsEffSwitchParam, insertion);
+    set(5, kWaveTypeParam, waveType);
+    const auto shown = [&](const char* name) { return bound.member(name)->isVisibleTo(&bound.window); };
+    for (const int note : {24, 29, 24, 29}) {
+        bound.window.kbdOn(note);
+        QCoreApplication::processEvents();
+        const bool chosen = note == 29;
+        const bool sends = (chosen ? insertion : (insertion == 0 ? 1 : 0)) == 0;
+        const bool eq = (chosen ? waveType : 1 - waveType) == 0;
+        const QString key = QStringLiteral("note %1: ").arg(note);
+        for (const char* name : {"DrumKeyReverb", "DrumKeyChorus", "DrumKeyReverbCaption",
+                                 "DrumKeyChorusCaption"})
+            QVERIFY2(shown(name) == sends, qPrintable(key + QLatin1String(name)));
+        for (const char* name : {"CPullDownMenuDrumEQType", "DrumEQTypeCaption"})
+            QVERIFY2(shown(name) == eq, qPrintable(key + QLatin1String(name)));
+    }
+    // A refresh of a send (its value changed) keeps the routing rule.
+    auto* reverb = dynamic_cast<TMemProxy*>(bound.member("DrumKeyReverb"));
+    QVERIFY(reverb);
+    bound.api()->MAPI_setIndParam(reverb->element, reverb->param, reverb->channel, 90, ~0u,
+                                  IMemAPI::ePostMarkSendDirty);
+    QCoreApplication::processEvents();
+    for (const char* name : {"DrumKeyReverb", "DrumKeyReverbCaption"})
+        QVERIFY2(shown(name) == (insertion == 0), name);
 }
 
 void TestDrumKeyForm::compareMode_data()
