@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 class TestRemoteConsole : public QObject {
     Q_OBJECT
@@ -96,30 +97,31 @@ void TestRemoteConsole::timerBesideInputThread()
     QVERIFY(manager.IsEnabled());
 
     constexpr int kRounds = 2000;
+    // Relaxed flags: they order nothing between the threads, so that only the lock does.
     std::atomic<bool> started {false};
     std::atomic<int> scheduled {0};
-    QThread* input = QThread::create([&] {
-        started = true;
+    // A std::thread rather than a QThread: a thread that Qt (not built with ThreadSanitizer)
+    // starts has its accesses ignored under ignore_noninstrumented_modules.
+    std::thread input([&] {
+        started.store(true, std::memory_order_relaxed);
         for (int i = 0; i < kRounds; ++i) {
             TMemAPILocker lock(rig.api());
             manager.StartRefreshTimer(CRemoteCtrlMng::kRefreshLed41Off, 0);
             if (i % 16 == 0)
                 manager.Refresh(CRemoteCtrlMng::kRefreshPartLeds);
-            ++scheduled;
+            scheduled.fetch_add(1, std::memory_order_relaxed);
         }
     });
-    input->start();
-    while (!started)
+    while (!started.load(std::memory_order_relaxed))
         QThread::yieldCurrentThread();
     // The GUI thread's ticks, as the event loop delivers them, while the worker runs.
     int ticks = 0;
-    while (scheduled < kRounds || ticks < kRounds) {
+    while (scheduled.load(std::memory_order_relaxed) < kRounds || ticks < kRounds) {
         QTimerEvent tick(manager.TimerId());
         manager.timerEvent(&tick);
         ++ticks;
     }
-    QVERIFY(input->wait(60000));
-    delete input;
+    input.join();
     // Every refresh that ran switched LED 41 off, and at least the last scheduling ran.
     QTimerEvent last(manager.TimerId());
     manager.timerEvent(&last);
