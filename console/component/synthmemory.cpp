@@ -133,6 +133,9 @@ void CSynthMemory::InitDefaultSettings()
     }
     m_controller->ResetLink();
     m_voiceBanks.InitSettings(m_bankController);
+    // The control-surface manager names banks and voices from the same list.
+    if (CPrmCtrl::IsRemoteCtrlMode())
+        m_controller->RemoteCtrlMng()->SetVoiceBanks(&m_voiceBanks);
     if (!m_bankController)
         return;
     for (int category = 0; category < m_bankController->GetLibCateNum(); ++category) {
@@ -1002,9 +1005,13 @@ int CSynthMemory::parseRemoteControl(const void*, int, bool, unsigned char**)
     return 0;
 }
 
-void CSynthMemory::connectRemoteNotifier(QObject*, const char*)
+// Remote-control mode only, which nothing switches on in this system.
+void CSynthMemory::connectRemoteNotifier(QObject* receiver, const char* slot)
 {
-    // Remote-control mode only, which is never switched on.
+    if (!m_controller || !receiver || !slot || !CPrmCtrl::IsRemoteCtrlMode())
+        return;
+    QObject::connect(m_controller->RemoteCtrlMng(), SIGNAL(openGuiWindow(int, int, int)), receiver,
+                     slot);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,136 @@
+// The control-surface manager in the console: dormant there (a multi received from the
+// simulated instrument reaches no surface; the document object's signal is not connected; the
+// manager has no bank list), and between two threads: its timer ticks on the GUI thread while
+// a worker, as the MIDI input thread does, holds the console's memory-API lock and calls into
+// the manager. Both run at once; under ThreadSanitizer the timer's lock shows that no member
+// is touched by both unguarded.
+
+#include "appserver.h"
+#include "consolerig.h"
+#include "fakedialogs.h"
+#include "memapilocker.h"
+#include "prmctrl.h"
+#include "remotectrlmng.h"
+#include "remotefixture.h"
+#include "quarnimemapiqobject.h"
+#include "siminstrument.h"
+#include "synthmemory.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimerEvent>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+class TestRemoteConsole : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CAppServer::Instance(); }
+    void multiReceivedReachesNoSurface();
+    void consoleLeavesManagerUnconnected();
+    void timerBesideInputThread();
+};
+
+// The console's port pair wired to the simulated instrument and a recording port as port 1:
+// the multi's end refreshes a manager that nothing switched on.
+void TestRemoteConsole::multiReceivedReachesNoSurface()
+{
+    ConsoleRig rig;
+    SimInstrument sim;
+    QVERIFY2(sim.Load(rig.bundle.folder), qPrintable(sim.Error()));
+    SimPort port {sim};
+    rig.console->MAPI_associate(&port, &rig.prefs, 0, nullptr);
+    QuarnIMemAPIQObject* document = rig.console->qself();
+    RecordingPort surface;
+    CPrmCtrl* controller = rig.console->synthMemory()->controller();
+    {
+        TMemAPILocker lock(rig.api());
+        controller->SetMIDI(&surface, 1);
+    }
+    document->requestMultiBulk();
+    QCOMPARE(document->requestState(), 1);
+    for (QList<QByteArray> out = sim.TakeOutput(); !out.isEmpty(); out = sim.TakeOutput()) {
+        for (const QByteArray& reply : out)
+            rig.api()->MAPI_readMIDIFromPort(
+                0, reply.constData() + 1, int(reply.size()) - 1, true, false);
+    }
+    QCOMPARE(document->requestState(), 0);
+    TMemAPILocker lock(rig.api());
+    QVERIFY(!controller->RemoteCtrlMng()->IsEnabled());
+    QVERIFY(surface.messages.isEmpty());
+    controller->SetMIDI(nullptr, 1);
+}
+
+void TestRemoteConsole::consoleLeavesManagerUnconnected()
+{
+    ConsoleRig rig;
+    QuarnIMemAPIQObject* document = rig.console->qself();
+    CRemoteCtrlMng* manager = rig.console->synthMemory()->controller()->RemoteCtrlMng();
+    QVERIFY(!CPrmCtrl::IsRemoteCtrlMode());
+    QCOMPARE(manager->VoiceBanks(), nullptr);
+    QSignalSpy opened(document, &QuarnIMemAPIQObject::openGuiWindow);
+    emit manager->openGuiWindow(1, 2, 3);
+    emit manager->openGuiWindow(-1, -1, -1);
+    QCoreApplication::processEvents();
+    QVERIFY(opened.isEmpty());
+}
+
+void TestRemoteConsole::timerBesideInputThread()
+{
+    ConsoleRig rig;
+    CPrmCtrl* controller = rig.console->synthMemory()->controller();
+    QVERIFY(controller);
+    RecordingPort surface;
+    RemoteFixture::Folder folder;
+    folder.writeSurface();
+    FakeDialogs dialogs;
+    CRemoteCtrlMng manager;
+    {
+        TMemAPILocker lock(rig.api());
+        controller->SetMIDI(&surface, 1);
+        manager.InitSet(controller, 1, folder.path());
+    }
+    QVERIFY(dialogs.messages.isEmpty());
+    QVERIFY(manager.IsEnabled());
+
+    constexpr int kRounds = 2000;
+    // Relaxed flags: they order nothing between the threads, so that only the lock does.
+    std::atomic<bool> started {false};
+    std::atomic<int> scheduled {0};
+    // A std::thread rather than a QThread: a thread that Qt (not built with ThreadSanitizer)
+    // starts has its accesses ignored under ignore_noninstrumented_modules.
+    std::thread input([&] {
+        started.store(true, std::memory_order_relaxed);
+        for (int i = 0; i < kRounds; ++i) {
+            TMemAPILocker lock(rig.api());
+            manager.StartRefreshTimer(CRemoteCtrlMng::kRefreshLed41Off, 0);
+            if (i % 16 == 0)
+                manager.Refresh(CRemoteCtrlMng::kRefreshPartLeds);
+            scheduled.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    while (!started.load(std::memory_order_relaxed))
+        QThread::yieldCurrentThread();
+    // The GUI thread's ticks, as the event loop delivers them, while the worker runs.
+    int ticks = 0;
+    while (scheduled.load(std::memory_order_relaxed) < kRounds || ticks < kRounds) {
+        QTimerEvent tick(manager.TimerId());
+        manager.timerEvent(&tick);
+        ++ticks;
+    }
+    input.join();
+    // Every refresh that ran switched LED 41 off, and at least the last scheduling ran.
+    QTimerEvent last(manager.TimerId());
+    manager.timerEvent(&last);
+    TMemAPILocker lock(rig.api());
+    QVERIFY(!surface.messages.isEmpty());
+    for (const QByteArray& message : surface.messages)
+        QCOMPARE(message, QByteArray::fromHex("902900"));
+    controller->SetMIDI(nullptr, 1);
+}
+
+QTEST_MAIN(TestRemoteConsole)
+#include "tst_remoteconsole.moc"
