@@ -11,8 +11,11 @@
 #include "shelllog.h"
 #include "userinterfaceserver.h"
 #include "utilities.h"
+#include "windowplacement.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -85,6 +88,31 @@ void placeWindow(QWidget* window, const QRect& saved)
     resizeInFrame(frame, window, rect.size());
 }
 
+// Places a window that opens without a saved rectangle: a window larger than the workspace that
+// can shrink is fitted into it (no part of it outside, no scroll bars), and the frame goes where
+// it covers none of the opener's buttons if it can and the other windows least.
+void placeNewWindow(QMdiArea* workspace, QMdiSubWindow* frame, QWidget* window,
+                    QMdiSubWindow* opener)
+{
+    QWidget* area = workspace->viewport();
+    const QSize decoration = frame->size() - window->size();
+    const QSize room = area->size() - decoration;
+    const QSize fitted = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (fitted != window->size())
+        resizeInFrame(frame, window, fitted);
+    QList<QRect> windows;
+    for (QMdiSubWindow* other : workspace->subWindowList())
+        if (other != frame && other->isVisible() && !other->isMinimized())
+            windows << other->geometry();
+    QList<QRect> keepFree;
+    if (opener && opener != frame && opener->widget()) {
+        for (QAbstractButton* button : opener->widget()->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                keepFree << QRect(button->mapTo(area, QPoint(0, 0)), button->size());
+    }
+    frame->move(NS_WindowPlacement::placeFrame(area->size(), frame->size(), windows, keepFree));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -146,6 +174,9 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
         info = nullptr;
 
         QPointer<QWidget> existing = openEditor(key);
+        // The window whose control asked for this one, whose buttons the new window leaves free.
+        const QPointer<QMdiSubWindow> opener =
+            m_workspace ? m_workspace->currentSubWindow() : nullptr;
         if (!execute && !noLock)
             CAppServer::PrepareForBusyAction();
 
@@ -196,8 +227,6 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                     const bool sized = window->testAttribute(Qt::WA_Resized);
                     const QSize size = window->size();
                     frame->setWidget(window);
-                    // Without a saved rectangle the workspace places the window where it
-                    // overlaps the others least.
                     m_workspace->addSubWindow(frame);
                     frame->show();
                     window->show();
@@ -205,6 +234,8 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                         resizeInFrame(frame, window, size);
                     if (rect)
                         placeWindow(window, *rect);
+                    else
+                        placeNewWindow(m_workspace, frame, window, opener);
                 }
             } else if (!((infoFlags & TGP_Information::infoReturnWidget) && out)) {
                 if (!noLock)

@@ -105,7 +105,7 @@ void CSimpleNotifier::process(const quint8* rawData, int operation, quint32)
     case 2:
         if (stream) {
             const TParamInfoReader record(stream);
-            if (m_memAPI->MAPI_identicalElements(element, param, record.info().param, nullptr))
+            if (m_memAPI->MAPI_identicalElements(element, param, record.info().element, nullptr))
                 value = record.info().value;
         }
         break;

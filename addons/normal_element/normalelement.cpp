@@ -188,7 +188,7 @@ void NormalElement::eqTypeChanged(int type)
     if (!m_eqGraph)
         return;
     m_eqGraph->setEQType(CEQEdit::EQType(type));
-    m_eqGraph->repaint();
+    m_eqGraph->update();
 }
 
 void NormalElement::userOrPresetWaveSelected(int)

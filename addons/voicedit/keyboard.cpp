@@ -122,7 +122,11 @@ void CKeyboard::SetMouseNote(int note, bool force)
         return;
     if (m_mouseNote != -1) {
         const int ending = m_mouseNote;
-        Q_EMIT keyOff(ending);
+        // Only a note that sounds is ended: a key chosen with setKeyDown, or one whose note the
+        // release in selection mode ended already, was never started or is over.
+        if (m_sounding)
+            Q_EMIT keyOff(ending);
+        m_sounding = false;
         --m_keyDownCount[size_t(ending)];
         m_mouseNote = -1;
         update();
@@ -132,6 +136,7 @@ void CKeyboard::SetMouseNote(int note, bool force)
     Q_EMIT keyOn(note);
     ++m_keyDownCount[size_t(note)];
     m_mouseNote = note;
+    m_sounding = true;
     update();
 }
 
@@ -141,6 +146,7 @@ void CKeyboard::setKeyDown(int note)
         return;
     ++m_keyDownCount[size_t(note)];
     m_mouseNote = note;
+    m_sounding = false;
     update();
 }
 
@@ -177,17 +183,18 @@ void CKeyboard::mouseMoveEvent(QMouseEvent* e)
     SetMouseNote(GetKeyFromPos(at.x(), at.y(), note) ? note : -1, false);
 }
 
-void CKeyboard::mouseReleaseEvent(QMouseEvent* e)
+void CKeyboard::mouseReleaseEvent(QMouseEvent*)
 {
     if (!selectionMode) {
         SetMouseNote(-1, false);
         return;
     }
-    // The chosen key stays down and highlighted until another key is pressed.
-    const QPoint at = e->position().toPoint();
-    int note = -1;
-    if (GetKeyFromPos(at.x(), at.y(), note))
-        Q_EMIT keyOff(note);
+    // The chosen key stays down and highlighted until another key is pressed; its note ends
+    // here, also when the pointer left the keys, and only when it sounds.
+    if (m_sounding && m_mouseNote != -1) {
+        m_sounding = false;
+        Q_EMIT keyOff(m_mouseNote);
+    }
 }
 
 void CKeyboard::sendNote(IMemAPI* console, int status, int note)

@@ -29,10 +29,11 @@ public:
     // Nothing without a console or preferences.
     static void sendNote(IMemAPI* console, int status, int note);
 
-    // Moves the note the mouse holds: the old one ends (keyOff), the new one starts (keyOn);
-    // -1 ends without starting. force restarts the same note.
+    // Moves the note the mouse holds: the old one ends (keyOff, when it sounds), the new one
+    // starts (keyOn); -1 ends without starting. force restarts the same note.
     void SetMouseNote(int note, bool force);
-    // Marks a note of lowKey..highKey as down, without a signal.
+    // Marks a note of lowKey..highKey as down, without a signal; it does not sound, so nothing
+    // ends it.
     void setKeyDown(int note);
     int mouseNote() const { return m_mouseNote; }
     bool isKeyDown(int note) const { return note >= 0 && note < 128 && m_keyDownCount[note] > 0; }
@@ -54,4 +55,5 @@ protected:
 private:
     std::array<int, 128> m_keyDownCount{};
     int m_mouseNote = -1;
+    bool m_sounding = false; // keyOn of m_mouseNote was emitted and no keyOff since
 };

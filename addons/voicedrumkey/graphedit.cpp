@@ -219,12 +219,15 @@ void CGraphEdit::readPointValues()
     }
 }
 
+// Every watched axis reports here, a y axis also when its value stayed: a window's refresh
+// brings a dozen reports per graph, so the paint is asked for, not made, and Qt paints the graph
+// once for all of them.
 void CGraphEdit::memapiChangeEvent(int)
 {
     if (m_silentCount != 0)
         return;
     readPointValues();
-    repaint();
+    update();
 }
 
 // The edit state of the graph's own address shows or hides it. A window's server assignment
@@ -239,7 +242,17 @@ void CGraphEdit::process(const quint8*, int, quint32)
 const QString& CGraphEdit::namedAddress() const { return TMemProxy::namedAddress(); }
 bool CGraphEdit::isUndoEnable() const { return TMemProxy::isUndoEnable(); }
 int CGraphEdit::numDefaultKind() const { return TMemProxy::numDefaultKind(); }
-void CGraphEdit::setNamedAddress(const QString& text) { TMemProxy::setNamedAddress(text); }
+// A graph names its own address when its points are built, which for the envelope happens inside
+// the window's server assignment, after the console has resolved the graph's (then empty)
+// address; an address set while the graph is bound is therefore resolved for its channel here.
+void CGraphEdit::setNamedAddress(const QString& text)
+{
+    if (text == namedAddress())
+        return;
+    TMemProxy::setNamedAddress(text);
+    if (m_memAPI && m_channel >= 0)
+        m_memAPI->MAPI_assignServerChannel(this, m_channel);
+}
 void CGraphEdit::setUndoEnable(bool enable) { TMemProxy::setUndoEnable(enable); }
 void CGraphEdit::setNumDefaultKind(int kind) { TMemProxy::setNumDefaultKind(kind); }
 
@@ -316,8 +329,8 @@ void CGraphEdit::mouseMoveEvent(QMouseEvent* event)
     m_lastY = position.y();
     m_lastX = position.x();
     if (m_memAPI) {
-        // Each write reports back and repaints; the point then holds what the console holds. A
-        // range whose maximum lies below its minimum has no value to write.
+        // Each write reports back and asks for a paint; the point then holds what the console
+        // holds. A range whose maximum lies below its minimum has no value to write.
         const size_t index = size_t(m_dragIndex);
         if (CSimpleNotifier* xNotifier = m_points[index].xNotifier; xNotifier && xWritable) {
             xNotifier->setValue(newX);

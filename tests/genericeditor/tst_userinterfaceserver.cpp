@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -37,6 +39,24 @@ Editor withFlags(Editor e, uint8_t flags, uint8_t flags2 = 0)
 }
 
 constexpr uint8_t kSingle = TGP_Information::infoSingleInstance;
+
+QMdiSubWindow* frameOf(QWidget* window)
+{
+    return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+}
+
+// The workspace frame's rectangle around an editor window.
+QRect frameRect(QWidget* window)
+{
+    QMdiSubWindow* frame = frameOf(window);
+    return frame ? frame->geometry() : QRect();
+}
+
+QString describe(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(
+        rect.height());
+}
 
 } // namespace
 
@@ -355,6 +375,91 @@ private Q_SLOTS:
         QVERIFY(!(a->parentWidget()->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(b->parentWidget()->windowFlags() & Qt::WindowMaximizeButtonHint
                 || !(b->parentWidget()->windowFlags() & Qt::CustomizeWindowHint));
+    }
+
+    // Where new windows open: inside the workspace, beside the open windows while there is room,
+    // never over the buttons of the window that opened them, and a saved rectangle where it says.
+    void newWindowsOpenWhereTheyCoverLeast()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        Editor small = editor(QString());
+        small.size = QSize(260, 180);
+        rig.addAddOn(kModuleA, {small, small, small, small});
+        rig.activate();
+        QList<QWidget*> windows;
+        for (int id = 1; id <= 3; ++id)
+            windows << rig.open(kModuleA, id);
+        const QRect area = rig.workspace()->viewport()->rect();
+        for (QWidget* window : windows) {
+            QVERIFY2(area.contains(frameRect(window)), qPrintable(describe(frameRect(window))));
+            for (QWidget* other : windows)
+                QVERIFY(other == window || !frameRect(window).intersects(frameRect(other)));
+        }
+        QCOMPARE(frameRect(windows.at(0)).topLeft(), QPoint(0, 0));
+
+        const QRect saved(33, 44, 200, 120);
+        QWidget* placed = rig.open(kModuleA, 4, &saved);
+        QCOMPARE(frameRect(placed).topLeft(), saved.topLeft());
+        QCOMPARE(placed->size(), saved.size());
+    }
+
+    void newWindowLeavesTheOpenersButtonsFree()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        Editor large = editor(QString());
+        large.size = QSize(820, 520);
+        Editor element = editor(QString());
+        element.size = QSize(420, 300);
+        rig.addAddOn(kModuleA, {large, element, element});
+        rig.activate();
+        QWidget* opener = rig.open(kModuleA, 1);
+        // A row of buttons across the opener, as the voice edit window's element buttons are.
+        QList<QPushButton*> buttons;
+        for (int i = 0; i < 4; ++i) {
+            auto* button = new QPushButton(QStringLiteral("EL%1").arg(i + 1), opener);
+            button->setGeometry(40 + 200 * i, 230, 60, 20);
+            button->show();
+            buttons << button;
+        }
+        QWidget* first = rig.open(kModuleA, 2);
+        rig.workspace()->setActiveSubWindow(frameOf(opener));
+        QWidget* second = rig.open(kModuleA, 3);
+        const QRect area = rig.workspace()->viewport()->rect();
+        for (QWidget* window : {first, second}) {
+            QVERIFY2(area.contains(frameRect(window)), qPrintable(describe(frameRect(window))));
+            for (QPushButton* button : buttons) {
+                const QRect place(button->mapTo(rig.workspace()->viewport(), QPoint()),
+                                  button->size());
+                QVERIFY2(!frameRect(window).intersects(place),
+                         qPrintable(describe(frameRect(window)) + " covers " + describe(place)));
+            }
+        }
+        QVERIFY(!frameRect(first).intersects(frameRect(second)));
+    }
+
+    // A window larger than the workspace that can shrink is fitted into it (no scroll bars); one
+    // of fixed size opens at the corner.
+    void largeWindowIsFittedIntoTheWorkspace()
+    {
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        Editor huge = editor(QString());
+        huge.size = QSize(1400, 1000);
+        Editor fixed = huge;
+        fixed.fixedSize = true;
+        rig.addAddOn(kModuleA, {huge, fixed});
+        rig.activate();
+        QWidget* resizable = rig.open(kModuleA, 1);
+        QCoreApplication::processEvents();
+        QVERIFY2(rig.workspace()->viewport()->rect().contains(frameRect(resizable)),
+                 qPrintable(describe(frameRect(resizable))));
+        QVERIFY(!rig.workspace()->horizontalScrollBar()->isVisible());
+        QVERIFY(!rig.workspace()->verticalScrollBar()->isVisible());
+        QWidget* stiff = rig.open(kModuleA, 2);
+        QCOMPARE(stiff->size(), QSize(1400, 1000));
+        QCOMPARE(frameRect(stiff).topLeft(), QPoint(0, 0));
     }
 
     void exclusiveClosesTheOtherEditorsOfItsAddOnOnly()

@@ -232,6 +232,8 @@ void TestSimpleNotifier::pasteTakesTheRecordOnlyForIdenticalElements()
     }
     QDataStream in(bytes);
     notifier->pasteParameters(in, 0);
+    // The notifier's element and param, and the record's element (9), not its param (7).
+    QCOMPARE(f.memory.identicalElementsQuestions(), (QList<QList<int>>{{3, 5, 9}}));
     QCOMPARE(f.memory.param(3, 5, 2).value, stored);
     QCOMPARE(f.receiver.values.last(), stored);
 }

@@ -308,8 +308,10 @@ long CFakeMemAPI::MAPI_postParamChangeMIDImsg(short, short, short, int) const
     return KtResult::NotImplemented;
 }
 
-long CFakeMemAPI::MAPI_identicalElements(short, short, short, long* error) const
+long CFakeMemAPI::MAPI_identicalElements(short element, short param, short other,
+                                         long* error) const
 {
+    m_identicalQuestions.append({element, param, other});
     if (error)
         *error = KtResult::Ok;
     return m_identicalAnswer;

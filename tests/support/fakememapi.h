@@ -56,6 +56,8 @@ public:
     // ---- what happened
     QList<TWrite> writes() const { return m_writes; }
     QList<QByteArray> midiOut() const { return m_midiOut; }
+    // Each MAPI_identicalElements question: the proxy's element and param, the record's element.
+    QList<QList<int>> identicalElementsQuestions() const { return m_identicalQuestions; }
     int lockCalls() const { return m_lockCalls.load(); }
     int unlockCalls() const { return m_unlockCalls.load(); }
     int parseCalls() const { return m_parseCalls; }
@@ -126,6 +128,7 @@ private:
     mutable int m_parseCalls = 0;
     mutable TResponseHandler* m_responseHandler = nullptr;
     long m_identicalAnswer = 0;
+    mutable QList<QList<int>> m_identicalQuestions;
     long m_editStateAnswer = 0;
     int32_t m_refCount = 1;
 };

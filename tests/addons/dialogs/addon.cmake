@@ -24,3 +24,13 @@ kt_screenshot_test(tst_aboutbox)
 
 # The selector dialogs' list: Return and Enter reach the dialog's default button.
 kt_add_qtest(tst_zlistbox SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_zlistbox.cpp LIBS kt_dialogs)
+
+# Help > Manual... (F1) through the shell: the built bundle's manual, a PDF of several pages,
+# opened through the desktop's help system.
+kt_add_qtest(tst_manual SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_manual.cpp
+  ${CMAKE_SOURCE_DIR}/tests/genericeditor/uirig.h ${CMAKE_SOURCE_DIR}/tests/genericeditor/shellrig.h
+  LIBS kt_dialogs kt5_7_pte21_genericeditor kt_test_support kt5_7_hostparts)
+target_include_directories(tst_manual PRIVATE ${CMAKE_SOURCE_DIR}/tests/genericeditor
+  ${CMAKE_SOURCE_DIR}/tests/transport)
+target_compile_definitions(tst_manual PRIVATE KT_BUNDLE_DIR="${KT_BUNDLE_DIR}")
+add_dependencies(tst_manual kt_manual_pdf)

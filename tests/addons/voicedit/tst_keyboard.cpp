@@ -202,24 +202,29 @@ void TestKeyboard::selectionModeKeepsTheChosenKey()
     keyboard.highKey = 96;
     TKeyLog log(keyboard);
 
+    // A key outside the range neither starts nor ends a note.
     QTest::mousePress(&keyboard, Qt::LeftButton, {}, pointOn(100));
     QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, pointOn(100));
-    QCOMPARE(log.events, QStringList({"off 100"}));
+    QCOMPARE(log.events, QStringList());
     QVERIFY(!keyboard.isKeyDown(100));
 
-    log.events.clear();
     QTest::mousePress(&keyboard, Qt::LeftButton, {}, pointOn(60));
     QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, pointOn(60));
     QCOMPARE(log.events, QStringList({"on 60", "off 60"}));
     QVERIFY(keyboard.isKeyDown(60));
     QCOMPARE(keyboard.mouseNote(), 60);
 
-    // Dragging off the keys cannot end the choice (-1 is outside the range).
+    // The next key moves the choice; the note of 60 ended at its release and ends no second
+    // time. Dragging off the keys cannot end the choice (-1 is outside the range), and the
+    // release there still ends the sounding note.
     log.events.clear();
     QTest::mousePress(&keyboard, Qt::LeftButton, {}, pointOn(62));
     QTest::mouseMove(&keyboard, QPoint(300, 0));
-    QCOMPARE(log.events, QStringList({"off 60", "on 62"}));
+    QCOMPARE(log.events, QStringList({"on 62"}));
     QVERIFY(!keyboard.isKeyDown(60));
+    QVERIFY(keyboard.isKeyDown(62));
+    QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, QPoint(300, 0));
+    QCOMPARE(log.events, QStringList({"on 62", "off 62"}));
     QVERIFY(keyboard.isKeyDown(62));
 }
 
@@ -237,9 +242,9 @@ void TestKeyboard::setKeyDownStaysInRange()
     QCOMPARE(keyboard.mouseNote(), 48);
     QCOMPARE(log.events, QStringList());
 
-    // The next press ends the key set from outside.
+    // The next press moves the key set from outside; it never sounded, so no note ends.
     QTest::mousePress(&keyboard, Qt::LeftButton, {}, pointOn(50));
-    QCOMPARE(log.events, QStringList({"off 48", "on 50"}));
+    QCOMPARE(log.events, QStringList({"on 50"}));
     QVERIFY(!keyboard.isKeyDown(48));
 }
 

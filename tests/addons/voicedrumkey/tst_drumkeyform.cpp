@@ -183,19 +183,16 @@ void TestDrumKeyForm::keyPressSendsTheNoteAndRebinds_data()
 {
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("note");
-    QTest::addColumn<QByteArray>("previousOff");
     QTest::addColumn<QByteArray>("noteOn");
     QTest::addColumn<QByteArray>("noteOff");
     QTest::addColumn<QString>("noteName");
-    // The window starts on key 0 (note 24): the keyboard ends that key first.
-    QTest::newRow("note 36, channel 1")
-        << 0 << 36 << hex("801864") << hex("902464") << hex("802464") << "C 1";
+    // The window starts on key 0 (note 24), chosen but never played: the first press ends no
+    // note of it.
+    QTest::newRow("note 36, channel 1") << 0 << 36 << hex("902464") << hex("802464") << "C 1";
     QTest::newRow("note 36, channel 17 is 1")
-        << 17 << 36 << hex("811864") << hex("912464") << hex("812464") << "C 1";
-    QTest::newRow("lowest key")
-        << 9 << 24 << hex("891864") << hex("991864") << hex("891864") << "C 0";
-    QTest::newRow("highest key")
-        << 15 << 96 << hex("8f1864") << hex("9f6064") << hex("8f6064") << "C 6";
+        << 17 << 36 << hex("912464") << hex("812464") << "C 1";
+    QTest::newRow("lowest key") << 9 << 24 << hex("991864") << hex("891864") << "C 0";
+    QTest::newRow("highest key") << 15 << 96 << hex("9f6064") << hex("8f6064") << "C 6";
 }
 
 // A key pressed on the keyboard sends its note, becomes the console's current drum key and
@@ -204,7 +201,6 @@ void TestDrumKeyForm::keyPressSendsTheNoteAndRebinds()
 {
     QFETCH(int, channel);
     QFETCH(int, note);
-    QFETCH(QByteArray, previousOff);
     QFETCH(QByteArray, noteOn);
     QFETCH(QByteArray, noteOff);
     QFETCH(QString, noteName);
@@ -214,7 +210,8 @@ void TestDrumKeyForm::keyPressSendsTheNoteAndRebinds()
 
     auto* keyboard = bound.window.findChild<CKeyboard*>();
     QTest::mousePress(keyboard, Qt::LeftButton, Qt::NoModifier, keyCentre(note));
-    QCOMPARE(bound.rig.port.messages.mid(0, 2), (QList<QByteArray>{previousOff, noteOn}));
+    QCOMPARE(bound.rig.port.messages.value(0), noteOn);
+    QVERIFY(!bound.rig.port.messages.contains(noteOff));
     const int key = note - 24;
     QCOMPARE(bound.data().getCurrDrumKeyChannel(), key);
     QCOMPARE(keyChanges.size(), 1);
@@ -251,7 +248,9 @@ void TestDrumKeyForm::knobWritesTheChosenKey()
     QCOMPARE(bound.api()->MAPI_getIndParam(kKeyElement, 11, 0, false, nullptr), 0x20);
 }
 
-// The keyboard ends the previous key's note before it starts the next one.
+// Each note the keyboard starts ends once: a click ends its note at the release, so the next
+// key's press starts its own note and ends nothing; a note held while the next key is reached
+// by dragging ends before the next one starts.
 void TestDrumKeyForm::secondKeyEndsTheFirst()
 {
     DrumKeyRig bound;
@@ -259,10 +258,13 @@ void TestDrumKeyForm::secondKeyEndsTheFirst()
     QTest::mouseClick(keyboard, Qt::LeftButton, Qt::NoModifier, keyCentre(36));
     bound.rig.port.messages.clear();
     QTest::mousePress(keyboard, Qt::LeftButton, Qt::NoModifier, keyCentre(38));
-    QCOMPARE(bound.rig.port.messages, (QList<QByteArray>{hex("802464"), hex("902664")}));
+    QCOMPARE(bound.rig.port.messages, QList<QByteArray>{hex("902664")});
     QCOMPARE(bound.data().getCurrDrumKeyChannel(), 14);
     QVERIFY(!keyboard->isKeyDown(36));
-    QTest::mouseRelease(keyboard, Qt::LeftButton, Qt::NoModifier, keyCentre(38));
+    QTest::mouseMove(keyboard, keyCentre(40));
+    QTest::mouseRelease(keyboard, Qt::LeftButton, Qt::NoModifier, keyCentre(40));
+    QCOMPARE(bound.rig.port.messages,
+             (QList<QByteArray>{hex("902664"), hex("802664"), hex("902864"), hex("802864")}));
 }
 
 void TestDrumKeyForm::notesOutsideTheVoiceSelectNothing_data()

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void unboundGraphDragsNothing();
     void compareModeAndDisabledGraphIgnorePresses();
     void applyConnectionRebindsOnlyForANewChannel();
+    void envelopeOwnAddressResolvesForTheWindowsChannel();
     void windowAssignmentShowsTheConsoleValues();
     void draggedCornerIsLabelledWithNoteOctaveAndVelocity();
     void hoveredPointShowsTheDisplayTexts();
@@ -605,6 +606,31 @@ void TestGraphEdit::applyConnectionRebindsOnlyForANewChannel()
     QCOMPARE(graph.points()[1].xValue, 77);
     rig.api()->MAPI_setIndParam(kPitchElement, kAttackTime, 0, 33, ~0u, IMemAPI::ePostNothing);
     QCOMPARE(graph.points()[1].xValue, 77);
+}
+
+// The envelope builds its points, and names its own address (the attack time), inside the
+// window's first server assignment: the address resolves for that channel, so its edit state
+// greys the graph in compare mode and enables it again afterwards.
+void TestGraphEdit::envelopeOwnAddressResolvesForTheWindowsChannel()
+{
+    ConsoleRig rig;
+    FakeClientServices services;
+    rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
+    QWidget window;
+    auto* graph = new CEnvelopeEdit(CEnvelopeEdit::PitchEnvelope, &window, "pitch_env_edit");
+    rig.api()->MAPI_assignServer(&window, 2);
+    QCOMPARE((QList<int>{graph->element, graph->param, graph->channel}),
+             (QList<int>{kPitchElement, kAttackTime, 2}));
+    QVERIFY(graph->isEnabled());
+
+    auto* voiceData = dynamic_cast<IQuarnVoiceData*>(rig.api()->MAPI_qself());
+    QVERIFY(voiceData);
+    voiceData->setCompareMode(true);
+    rig.api()->MAPI_assignServer(&window, 2);
+    QVERIFY(!graph->isEnabled());
+    voiceData->setCompareMode(false);
+    rig.api()->MAPI_assignServer(&window, 2);
+    QVERIFY(graph->isEnabled());
 }
 
 void TestGraphEdit::windowAssignmentShowsTheConsoleValues()
