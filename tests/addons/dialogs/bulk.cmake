@@ -17,6 +17,7 @@ set(_bulk_dialog_sources receivedialog.cpp receivedialog.h transmitdialog.cpp tr
 list(TRANSFORM _bulk_dialog_sources PREPEND ${CMAKE_SOURCE_DIR}/addons/dialogs/)
 kt_add_qtest(tst_bulkthreads SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_bulkthreads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulktestsupport.h
-  ${_bulk_dialog_sources} LIBS kt_test_support kt5_7_pte21_qtsltserver kt5_7_pte21_utilities)
+  ${_bulk_dialog_sources} LIBS kt_test_support kt5_7_pte21_qtsltserver kt5_7_pte21_utilities
+  kt5_7_pte21_widgets)
 target_include_directories(tst_bulkthreads PRIVATE ${CMAKE_SOURCE_DIR}/addons/dialogs
   ${CMAKE_SOURCE_DIR}/include)
