@@ -4,7 +4,7 @@
 #
 # 1. The voice edit window opens inside the host's window, the edit buffer comes from the
 #    simulated instrument, a knob is turned with the wheel, a key of the on-screen keyboard and
-#    the portamento switch are clicked, element editor 2 opens at a place of its own, the host's
+#    the portamento switch are clicked, the arpeggio tempo is set, element editor 2 opens at a place of its own, the host's
 #    window is resized several times (the page must follow each time) and saved to
 #    <build>/screenshots/host-script-xvfb.png.
 # 2. The host starts again on the project it saved: both windows come back at the same places
@@ -35,6 +35,7 @@ receive editbuffer
 turn AmpVolumeNormal -3 within 10000
 play key within 10000
 click PortaSwitchNormal
+set cTextSliderArpTempoNormal 100
 # A second window, placed by hand; the host's window dragged to other sizes and back.
 open element 2 at 300 150 within 20000
 resize 1100 800
@@ -68,17 +69,22 @@ grep -Eq "^  MIDI out: 8[0-9A-F] [0-7][0-9A-F] 64$" "$out" \
 
 grep -q "^script line 6: click: clicked COnOffButton PortaSwitchNormal$" "$out" \
   || fail "the portamento switch was not clicked"
-sed -n '/^script line 6: click/,/^script line 8:/p' "$out" \
+sed -n '/^script line 6: click/,/^script line 7:/p' "$out" \
   | grep -q "^  instrument: parameter change stored in its memory: F0 " \
   || fail "the switch's parameter change did not reach the instrument's memory"
+grep -q "^script line 7: set: CTextSlider cTextSliderArpTempoNormal: value [0-9]* -> 100$" "$out" \
+  || fail "the arpeggio tempo was not set"
+sed -n '/^script line 7: set/,/^script line 9:/p' "$out" \
+  | grep -q "^  instrument: parameter change stored in its memory: F0 " \
+  || fail "the tempo's parameter change did not reach the instrument's memory"
 
-grep -q "^script line 8: open: NormalElement[A-Za-z]* at (300, 150), [0-9]* x [0-9]*$" "$out" \
+grep -q "^script line 9: open: NormalElement[A-Za-z]* at (300, 150), [0-9]* x [0-9]*$" "$out" \
   || fail "element editor 2 was not opened at (300, 150)"
 voice_place="$(sed -n 's/^script line 2: open: \(VoiceEdit[A-Za-z]* at .*\)$/\1/p' "$out")"
-element_place="$(sed -n 's/^script line 8: open: \(NormalElement[A-Za-z]* at .*\)$/\1/p' "$out")"
+element_place="$(sed -n 's/^script line 9: open: \(NormalElement[A-Za-z]* at .*\)$/\1/p' "$out")"
 [ -n "$voice_place" ] || fail "the voice edit window's place was not reported"
 
-line=9
+line=10
 for size in "1100 x 800" "700 x 500" "640 x 480" "996 x 716"; do
   grep -q "^script line $line: resize: the page is $size$" "$out" \
     || fail "the page did not follow the window's resize to $size"
@@ -86,7 +92,7 @@ for size in "1100 x 800" "700 x 500" "640 x 480" "996 x 716"; do
     || fail "the resize to $size was not passed on to the page"
   line=$((line + 1))
 done
-check_session_end 13
+check_session_end 14
 grep -q "^project saved: $project, [0-9]* bytes$" "$out" || fail "the project was not saved"
 cp "$project" "$work/first.kt5proj"
 
