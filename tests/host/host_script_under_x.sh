@@ -11,9 +11,9 @@
 #    with the same state (the project it saves again is the same, byte for byte), screenshot
 #    <build>/screenshots/host-layout-xvfb.png.
 # 3. The editor's first-use preset offer (a modal dialog) is left open: a wait's time limit
-#    closes it as a window manager does and the script goes on; then, with the offer open again,
-#    Ctrl+C (SIGINT) ends the session cleanly. The screen with the offer open is saved to
-#    <build>/screenshots/host-offer-xvfb.png.
+#    closes it as a window manager does and the script goes on (a menu item is clicked); then,
+#    with the offer open again, Ctrl+C (SIGINT) ends the session cleanly. The screen with the
+#    offer open is saved to <build>/screenshots/host-offer-xvfb.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -123,12 +123,16 @@ run_script_session "$(cat <<'SCRIPT'
 open voiceedit within 20000
 # The offer comes while this waits and holds it; the wait's limit closes it.
 wait 8000
+# The voice edit window's menu item ("Windows" > "Common"), by its text.
+click Common
 quit
 SCRIPT
 )"
 grep -q "^a modal dialog of the plug-in held the host: 1 modal window(s) of the plug-in asked to close, as a window manager does$" "$out" \
   || fail "the preset offer was not closed when the wait's limit had passed"
 grep -q "^script line 3: waited 8000 ms$" "$out" || fail "the wait did not end"
+grep -q "^script line 5: click: triggered menu item Common$" "$out" \
+  || fail "the menu item Common was not triggered"
 grep -q "^session: OK$" "$out" || fail "the session did not end cleanly"
 
 start_script_session "$(cat <<'SCRIPT'
