@@ -76,7 +76,10 @@ CHostSession::CHostSession(Options options, Printer print)
     : m_options(std::move(options)), m_print(std::move(print)), m_loader(m_options.bundleFolder),
       m_projectFile(m_options.projectPath)
 {
-    setModalEscape([this] { return stopRequested(); }, [this] { closeModalDialogs(); });
+    // Once the session is ending, a modal dialog that comes up (the preset offer that arrives
+    // just as the window closes) is closed at once: nothing would answer it.
+    setModalEscape([this] { return stopRequested() || m_ending; },
+                   [this] { closeModalDialogs(); });
 }
 
 CHostSession::~CHostSession()
@@ -412,6 +415,7 @@ bool CHostSession::recall(const std::string& what)
 
 bool CHostSession::activatePage()
 {
+    m_ending = false;
     if (!m_options.showPage || !m_connected)
         return true;
     std::string error;
@@ -478,6 +482,7 @@ bool CHostSession::keepRunning()
 
 bool CHostSession::deactivatePage()
 {
+    m_ending = true;
     if (m_windowWatch) {
         KtPlatform::HostMainLoop::main().removeTimer(std::exchange(m_windowWatch, nullptr));
     }

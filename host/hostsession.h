@@ -14,7 +14,8 @@
 // deactivated and released before the project is saved.
 //
 // A modal dialog of the plug-in that holds one of the session's waits past its limit, or past
-// an interrupt, is closed as a window manager closes a window (hostthreadcall.h).
+// an interrupt, or that comes up while the session ends, is closed as a window manager closes a
+// window (hostthreadcall.h).
 //
 // Total recall: the host asks the plug-in for its recall features, calls HXRecall from a host
 // thread with its progress handler and prints the progress and the result. The plug-in selects
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<KtPlatform::HostWindow> m_window;
     EventLoopTimerRef m_windowWatch = nullptr;
     bool m_passingOnSize = false;
+    bool m_ending = false;                   // the page is being deactivated: the session ends
     CHostStream* m_loadStream = nullptr;     // the project being loaded, until it has been read
     bool m_loadingPortChoice = false;        // m_loadStream only names the ports
     std::optional<HRESULT> m_recallResult;
