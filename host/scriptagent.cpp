@@ -397,8 +397,10 @@ public:
     {
         if (event->type() == QEvent::Show
             && watched->objectName() == QLatin1String("PresetReceiveDialog")) {
+            // By name: the queued call then holds no code of this library, which the host may
+            // unload before Qt delivers the call.
             if (auto* dialog = qobject_cast<QDialog*>(watched))
-                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         }
         return false;
     }
