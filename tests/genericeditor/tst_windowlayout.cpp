@@ -161,16 +161,18 @@ private Q_SLOTS:
         rig.open(kModuleB, 1);
         a2->privateState = QStringLiteral("element two");
         a2->parentWidget()->move(70, 35);
+        const QSize a2Size = a2->size();
         const QList<Group> open = readGroups(writeLayout(rig.server()));
         QCOMPARE(open.size(), 2);
 
+        // The windows go with the page.
         rig.remove();
         QVERIFY(rig.windows().isEmpty());
         const QByteArray saved = writeLayout(rig.server());
         QCOMPARE(saved, layoutOf(open));
         const QList<Group> groups = readGroups(saved);
         QCOMPARE(groups[0].key, keyOf(2, kModuleA));
-        QCOMPARE(groups[0].rect, QRect(QPoint(70, 35), a2->size()));
+        QCOMPARE(groups[0].rect, QRect(QPoint(70, 35), a2Size));
         QCOMPARE(groups[0].state, QVariant(QStringLiteral("element two")));
         QCOMPARE(groups[1].key, keyOf(1, kModuleB));
 
