@@ -13,7 +13,8 @@
 //
 //   open MODULE [ID] [W H] [at X Y]
 //                                  an editor window through the shell's CS_openEditor (MODULE:
-//                                  voiceedit, element, drumkey, library, dialogs or a braced GUID)
+//                                  voiceedit, element, drumkey, library, dialogs, detail or a
+//                                  braced GUID)
 //   receive editbuffer             the instrument's edit buffer (total recall of "Current")
 //   turn NAME STEPS                wheel notches on the control with that object name; waits
 //                                  for the parameter change to reach the instrument
