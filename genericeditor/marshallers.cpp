@@ -78,13 +78,25 @@ void TSimpleMarshaller::publish()
 
 bool TSimpleMarshaller::event(QEvent* event)
 {
-    if (event->type() == QEvent::DeferredDelete)
+    if (event->type() == QEvent::DeferredDelete) {
         takeOver();
+        if (m_posted && !m_callBegun) {
+            m_deletionWaits = true;
+            return true;
+        }
+    }
     return QObject::event(event);
 }
 
-void TSimpleMarshaller::postEvent(QObject* record, void (*marshall)(QObject*))
+void TSimpleMarshaller::callEnded()
 {
+    if (m_deletionWaits)
+        delete this;
+}
+
+void TSimpleMarshaller::postEvent(TSimpleMarshaller* record, void (*marshall)(QObject*))
+{
+    record->m_posted = true;
     auto* event = new TMarshallEvent(record, marshall);
     publish();
     QCoreApplication::postEvent(CAppServer::MS(), event);
@@ -141,6 +153,7 @@ void IPersistStream_Load_params::marshall(QObject* object)
     auto* record = dynamic_cast<IPersistStream_Load_params*>(object);
     if (!record)
         return;
+    record->callBegins();
     // The load may run a nested event loop, which delivers the record's deferred deletion as
     // well: the stream leaves the record with its reference first, and the persistence is held.
     IStream* stream = std::exchange(record->m_stream, nullptr);
@@ -152,6 +165,8 @@ void IPersistStream_Load_params::marshall(QObject* object)
     }
     if (stream)
         stream->Release();
-    if (alive)
+    if (alive) {
         record->releaseWaitCondition();
+        record->callEnded();
+    }
 }

@@ -51,11 +51,25 @@ protected:
     // A deferred deletion requested by the posting thread is taken over like a call.
     bool event(QEvent* event) override;
 
-    static void postEvent(QObject* record, void (*marshall)(QObject*));
+    static void postEvent(TSimpleMarshaller* record, void (*marshall)(QObject*));
+
+    // The GUI thread's side of a posted call. The poster asks for the record's deletion right
+    // after posting, and a pass of the GUI thread that delivers only deferred deletions may come
+    // between the two events: the deletion then waits until the call has run, or the call would
+    // be lost (a page never activated or shown, a resize never made). callBegins() marks the
+    // call as under way; callEnded() carries out a deletion that waited, after which the record
+    // is gone.
+    void callBegins() { m_callBegun = true; }
+    void callEnded();
 
     int32_t m_result = 0;
     IUnknown* m_target = nullptr;
     int32_t m_doneCount = 0;
+    // Written by the poster before posting, read on the GUI thread after takeOver().
+    bool m_posted = false;
+    // GUI thread only.
+    bool m_callBegun = false;
+    bool m_deletionWaits = false;
 };
 
 // The run-time cast of the target and the GUI-thread function of every record class.
@@ -71,9 +85,12 @@ public:
         auto* record = dynamic_cast<Record*>(object);
         if (!record)
             return;
+        record->callBegins();
         Target* target = record->target();
-        if (!target)
+        if (!target) {
+            record->callEnded();
             return;
+        }
         // The call may run a nested event loop, which delivers the record's deferred deletion
         // as well: the target is held for the call, and the record is written only while it
         // is still there.
@@ -85,6 +102,8 @@ public:
             record->releaseWaitCondition();
         }
         target->Release();
+        if (alive)
+            record->callEnded();
     }
 };
 

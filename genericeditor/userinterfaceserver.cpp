@@ -380,10 +380,14 @@ void CUserInterfaceServer::UI_assignContext(QWidget* menuBar, QMdiArea* workspac
     // The workspace is forgotten as its destruction starts: the editor windows it deletes then
     // report their end to this server, and by that time it is no longer a QMdiArea.
     disconnect(m_workspaceGone);
+    if (m_workspace && m_workspace != workspace)
+        m_workspace->setProperty(kClientServicesProperty, QVariant());
     m_workspace = workspace;
-    if (workspace)
+    if (workspace) {
         m_workspaceGone =
             connect(workspace, &QObject::destroyed, this, [this] { m_workspace.clear(); });
+        workspace->setProperty(kClientServicesProperty, QVariant::fromValue<QObject*>(this));
+    }
     m_menuData = menuBar;
     qDeleteAll(m_menuMap);
     m_menuMap.clear();

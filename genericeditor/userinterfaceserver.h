@@ -123,6 +123,9 @@ public:
 
     // The layout read last, in reading order, waiting to be reopened.
     QList<QVariant> savedLayout() const;
+    // The layout kept in memory while there is no workspace, in reading order: the one the
+    // page's removal buffered, else the one read last and not reopened yet.
+    QList<QVariant> keptLayout() const;
     bool reopening() const { return m_reopening; }
     bool hasLayoutBuffer() const { return m_layoutBuffer != nullptr; }
     // The window registered under a key; the geometry a window had at its last close.

@@ -34,6 +34,20 @@ void writeTerminator(QDataStream& stream)
         stream << QVariant();
 }
 
+// The groups up to the terminating one (read and dropped), in reading order.
+QList<QVariant> readGroups(QDataStream& stream)
+{
+    QList<QVariant> layout;
+    for (;;) {
+        QVariant group[4];
+        for (QVariant& value : group)
+            stream >> value;
+        if (group[0].isNull())
+            return layout;
+        layout.append({group[0], group[1], group[2], group[3]});
+    }
+}
+
 
 // A window's editor extensions: the window's own, or those of the first child of a scroll
 // area's viewport.
@@ -71,15 +85,7 @@ long CUserInterfaceServer::UI_saveLoadUIstate(bool load, QDataStream& stream)
     if (load) {
         if (m_reopening)
             return 0;
-        QList<QVariant> layout;
-        for (;;) {
-            QVariant group[4];
-            for (QVariant& value : group)
-                stream >> value;
-            if (group[0].isNull())
-                break;
-            layout.append({group[0], group[1], group[2], group[3]});
-        }
+        const QList<QVariant> layout = readGroups(stream);
         if (m_owner) {
             if (TInputOutput* proxy = m_owner->inputOutput(0)) {
                 if (EditorIPrefsQuery* preferences = m_owner->preferences()) {
@@ -131,10 +137,24 @@ long CUserInterfaceServer::UI_saveLoadUIstate(bool load, QDataStream& stream)
                    << QVariant(uint(frame->windowState().toInt()));
             addOn->GP_releaseInformation(info);
         }
+    } else {
+        // Without a workspace the page has gone (or was never shown): the host saves its
+        // project after that, and the windows the user left open are the ones kept in memory.
+        for (const QVariant& value : keptLayout())
+            stream << value;
     }
     lockConsole(false);
     writeTerminator(stream);
     return 0;
+}
+
+QList<QVariant> CUserInterfaceServer::keptLayout() const
+{
+    if (!m_layoutBuffer || m_layoutBuffer->data().isEmpty())
+        return m_savedLayout;
+    QByteArray bytes = m_layoutBuffer->data();
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    return readGroups(stream);
 }
 
 long CUserInterfaceServer::UI_saveUIState()

@@ -1,13 +1,13 @@
 #include "hostscript.h"
 
 #include "hostsession.h"
-#include "hoststream.h"
 #include "hostthreadcall.h"
 #include "scriptagent.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -59,39 +59,108 @@ bool takeLimit(std::vector<std::string>& words, ScriptStep& step, std::string* w
     return true;
 }
 
+// Sizes a script may give a window (resize, open W H).
+constexpr int kSmallestWindow = 100;
+constexpr int kLargestWindow = 4000;
+
+// A braced GUID in lower or upper case: "{8-4-4-4-12}" hexadecimal digits.
+bool isBracedGuid(const std::string& text)
+{
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}')
+        return false;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+// open MODULE [ID] [W H] [at X Y]
+bool parseOpen(std::vector<std::string> words, ScriptStep& step, std::string* why)
+{
+    std::string names;
+    for (const ScriptModule& row : scriptModules())
+        names += std::string(names.empty() ? "" : ", ") + row.name;
+    const std::string form = "open takes a module (" + names
+        + " or a braced GUID), its editor id, optionally the window's width and height"
+          " and \"at X Y\"";
+    const auto refuse = [&](const std::string& text) {
+        *why = text;
+        return false;
+    };
+    if (words.size() < 2)
+        return refuse(form);
+    const auto at = std::find(words.begin(), words.end(), "at");
+    if (at != words.end()) {
+        if (words.end() - at != 3 || !numberOf(*(at + 1), &step.x, false)
+            || !numberOf(*(at + 2), &step.y, false) || step.x > kLargestWindow
+            || step.y > kLargestWindow)
+            return refuse("\"at\" takes the frame's place in the workspace, X and Y (0.."
+                          + std::to_string(kLargestWindow) + "), after the size");
+        step.placed = true;
+        words.erase(at, words.end());
+    }
+    const std::string& module = words[1];
+    const ScriptModule* row = nullptr;
+    for (const ScriptModule& candidate : scriptModules()) {
+        if (module == candidate.name)
+            row = &candidate;
+    }
+    if (!row && !isBracedGuid(module))
+        return refuse("open: unknown module \"" + module + "\" (" + names
+                      + " or a braced GUID)");
+    std::vector<int> numbers;
+    for (size_t i = 2; i < words.size(); ++i) {
+        int number = 0;
+        if (!numberOf(words[i], &number, false))
+            return refuse(form);
+        numbers.push_back(number);
+    }
+    // The id may be left out only where the table gives one and nothing else follows.
+    if (numbers.empty() && row && row->defaultId > 0)
+        numbers.push_back(row->defaultId);
+    if (numbers.size() != 1 && numbers.size() != 3)
+        return refuse(form);
+    step.editorId = numbers[0];
+    const int highest = row ? row->highestId : 0x3FFF;
+    if (step.editorId < 1 || step.editorId > highest)
+        return refuse("open " + module + ": the editor id is 1 to " + std::to_string(highest));
+    if (numbers.size() == 3) {
+        step.width = numbers[1];
+        step.height = numbers[2];
+        if (step.width < kSmallestWindow || step.height < kSmallestWindow
+            || step.width > kLargestWindow || step.height > kLargestWindow)
+            return refuse("open: a window's width and height are "
+                          + std::to_string(kSmallestWindow) + ".." + std::to_string(kLargestWindow));
+    }
+    step.kind = ScriptStep::Kind::Open;
+    if (row) {
+        step.module = row->module;
+        std::string title = row->title;
+        const size_t mark = title.find("%1");
+        if (mark != std::string::npos)
+            title.replace(mark, 2, std::to_string(step.editorId));
+        step.windowTitle = title;
+    } else {
+        step.module = module;
+        std::transform(step.module.begin(), step.module.end(), step.module.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        step.windowTitle = "window " + std::to_string(step.editorId) + ";" + step.module;
+    }
+    return true;
+}
+
 bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* why)
 {
     const std::string command = words.front();
-    const bool waits =
-        command == "open" || command == "receive" || command == "turn" || command == "play";
+    const bool waits = command == "open" || command == "receive" || command == "turn"
+        || command == "click" || command == "set" || command == "resize" || command == "play";
     if (waits && !takeLimit(words, step, why))
         return false;
     const size_t arguments = words.size() - 1;
-    if (command == "open") {
-        int element = 0;
-        if (arguments == 1 && words[1] == "voiceedit") {
-            step.module = kVoiceEditModule;
-            step.editorId = kVoiceEditId;
-            step.width = kVoiceEditWidth;
-            step.height = kVoiceEditHeight;
-            step.windowClass = "VoiceEdit";
-            step.windowTitle = "the voice edit window";
-        } else if (arguments == 2 && words[1] == "element" && numberOf(words[2], &element, false)
-                   && element >= 1 && element <= 4) {
-            step.module = kNormalElementModule;
-            step.editorId = element;
-            step.width = kNormalElementWidth;
-            step.height = kNormalElementHeight;
-            step.windowClass = "NormalElement";
-            step.windowTitle = "the normal element " + words[2] + " window";
-        } else {
-            *why = "open takes the window to open: \"open voiceedit\" or \"open element N\" "
-                   "(N 1 to 4)";
-            return false;
-        }
-        step.kind = ScriptStep::Kind::Open;
-        return true;
-    }
+    if (command == "open")
+        return parseOpen(words, step, why);
     if (command == "receive") {
         if (arguments != 1 || words[1] != "editbuffer") {
             *why = "receive takes what to receive: \"receive editbuffer\"";
@@ -108,6 +177,37 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
         }
         step.kind = ScriptStep::Kind::Turn;
         step.name = words[1];
+        return true;
+    }
+    if (command == "click") {
+        if (arguments != 1) {
+            *why = "click takes the name of a button, hot-spot label or menu item";
+            return false;
+        }
+        step.kind = ScriptStep::Kind::Click;
+        step.name = words[1];
+        return true;
+    }
+    if (command == "set") {
+        if (arguments != 2) {
+            *why = "set takes a value field's name and the value";
+            return false;
+        }
+        step.kind = ScriptStep::Kind::Set;
+        step.name = words[1];
+        step.value = words[2];
+        return true;
+    }
+    if (command == "resize") {
+        if (arguments != 2 || !numberOf(words[1], &step.width, false)
+            || !numberOf(words[2], &step.height, false) || step.width < kSmallestWindow
+            || step.height < kSmallestWindow || step.width > kLargestWindow
+            || step.height > kLargestWindow) {
+            *why = "resize takes the window's width and height ("
+                + std::to_string(kSmallestWindow) + ".." + std::to_string(kLargestWindow) + ")";
+            return false;
+        }
+        step.kind = ScriptStep::Kind::Resize;
         return true;
     }
     if (command == "play") {
@@ -145,32 +245,8 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
         return true;
     }
     *why = "unknown step \"" + command
-        + "\" (open, receive, turn, play, screenshot, wait, quit)";
+        + "\" (open, receive, turn, click, set, resize, play, screenshot, wait, quit)";
     return false;
-}
-
-// ---- the layout in the project chunk
-
-constexpr size_t kChunkHeadSize = 12;   // "HXZT", "2000", the body length
-constexpr size_t kLayoutEndSize = 32;   // four null values
-
-void putU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-uint32_t u32At(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16
-        | uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
-}
-
-// A null value as a Qt 3 data stream holds it: the invalid type and an empty string.
-void putNullValue(std::vector<uint8_t>& out)
-{
-    putU32(out, 0);
-    putU32(out, 0xFFFFFFFF);
 }
 
 // ---- what the session prints while a step waits
@@ -279,6 +355,9 @@ private:
     bool open(const ScriptStep& step);
     bool receive(const ScriptStep& step);
     bool turn(const ScriptStep& step);
+    bool click(const ScriptStep& step);
+    bool set(const ScriptStep& step);
+    bool resize(const ScriptStep& step);
     bool play(const ScriptStep& step);
     bool screenshot(const ScriptStep& step);
 
@@ -311,37 +390,26 @@ bool CRun::ensurePage(const ScriptStep& step)
 
 bool CRun::open(const ScriptStep& step)
 {
-    if (m_session.page())
-        return fail(step, "the page is shown already: editor windows open from the saved layout,"
-                          " so every open comes before the steps that show the page");
-    IPersistStream* persistence = m_session.persistence();
-    if (!persistence)
-        return fail(step, "the plug-in has no persistence");
-    auto* saved = new CHostStream;
-    const HRESULT savedResult = callOnHostThread([&] { return persistence->Save(saved, false); });
-    std::vector<uint8_t> chunk = saved->bytes();
-    saved->Release();
-    if (savedResult != 0)
-        return fail(step, "IPersistStream::Save: " + resultText(savedResult));
-    const std::string key = std::to_string(step.editorId) + ";" + step.module;
-    std::string why;
-    if (!addWindowToLayout(chunk, key, step.width, step.height, &why))
-        return fail(step, why);
-    auto* changed = new CHostStream(chunk);
-    const HRESULT loaded = callOnHostThread([&] { return persistence->Load(changed); });
-    changed->Release();
-    if (loaded != 0)
-        return fail(step, "IPersistStream::Load: " + resultText(loaded));
-    say(step, "open: window " + key + " put into the saved window layout ("
-                  + std::to_string(chunk.size()) + " bytes of project)");
     if (!ensurePage(step))
         return false;
-    const char* windowClass = step.windowClass.c_str();
-    if (!runMainLoopUntil([&] { return m_agent->visibleWidgetOfClass(windowClass); },
-                          step.limit))
-        return fail(step, step.windowTitle + " did not open within "
-                              + std::to_string(step.limit.count()) + " ms");
+    // The page builds its workspace once its showing has reached the GUI thread: until then the
+    // agent answers false with no report.
+    std::string report;
+    bool opened = false;
+    runMainLoopUntil(
+        [&] {
+            opened = m_agent->open(step.module.c_str(), step.editorId, step.width, step.height,
+                                   step.placed, step.x, step.y, &report);
+            return opened || !report.empty() || m_session.stopRequestedNow();
+        },
+        step.limit);
+    if (!opened)
+        return fail(step, report.empty() ? "no workspace to open " + step.windowTitle
+                                               + " in within " + std::to_string(step.limit.count())
+                                               + " ms"
+                                         : report);
     say(step, "open: " + step.windowTitle + " is shown");
+    say(step, "open: " + report);
     return true;
 }
 
@@ -379,6 +447,75 @@ bool CRun::turn(const ScriptStep& step)
     if (!awaitLine(stored, step.limit))
         return fail(step, "no parameter change reached the instrument's memory within "
                               + std::to_string(step.limit.count()) + " ms");
+    return true;
+}
+
+bool CRun::click(const ScriptStep& step)
+{
+    if (!ensurePage(step))
+        return false;
+    const char* name = step.name.c_str();
+    if (!runMainLoopUntil([&] { return m_agent->clickable(name) || m_session.stopRequestedNow(); },
+                          step.limit)
+        || !m_agent->clickable(name))
+        return fail(step, "nothing visible to click named " + step.name + " within "
+                              + std::to_string(step.limit.count()) + " ms");
+    m_log.take();
+    std::string report;
+    if (!m_agent->click(name, &report))
+        return fail(step, report);
+    say(step, "click: " + report);
+    // What the click sent, once the GUI thread has handled it.
+    runMainLoopUntil([] { return false; }, kSettle);
+    printLog();
+    return true;
+}
+
+bool CRun::set(const ScriptStep& step)
+{
+    if (!ensurePage(step))
+        return false;
+    const char* name = step.name.c_str();
+    if (!runMainLoopUntil(
+            [&] { return m_agent->visibleWidgetNamed(name) || m_session.stopRequestedNow(); },
+            step.limit)
+        || !m_agent->visibleWidgetNamed(name))
+        return fail(step, "no visible value field named " + step.name + " within "
+                              + std::to_string(step.limit.count()) + " ms");
+    m_log.take();
+    std::string report;
+    if (!m_agent->set(name, step.value.c_str(), &report))
+        return fail(step, report);
+    say(step, "set: " + report);
+    runMainLoopUntil([] { return false; }, kSettle);
+    printLog();
+    return true;
+}
+
+bool CRun::resize(const ScriptStep& step)
+{
+    if (!ensurePage(step))
+        return false;
+    KtPlatform::HostWindow* window = m_session.window();
+    std::string why;
+    if (!window)
+        return fail(step, "the host has no window of its own to resize (no X server)");
+    if (!window->resize(step.width, step.height, &why))
+        return fail(step, why);
+    // The session passes the window's new size on to the page (IPropertyPage::Move).
+    int width = 0, height = 0;
+    const auto pageHasTheSize = [&] {
+        return (m_agent->pageSize(&width, &height) && width == step.width
+                && height == step.height)
+            || m_session.stopRequestedNow();
+    };
+    if (!runMainLoopUntil(pageHasTheSize, step.limit) || width != step.width
+        || height != step.height)
+        return fail(step, "the page is " + std::to_string(width) + " x " + std::to_string(height)
+                              + ", not " + std::to_string(step.width) + " x "
+                              + std::to_string(step.height) + ", "
+                              + std::to_string(step.limit.count()) + " ms after the resize");
+    say(step, "resize: the page is " + std::to_string(width) + " x " + std::to_string(height));
     return true;
 }
 
@@ -445,16 +582,24 @@ bool CRun::step(const ScriptStep& step)
         return receive(step);
     case ScriptStep::Kind::Turn:
         return turn(step);
+    case ScriptStep::Kind::Click:
+        return click(step);
+    case ScriptStep::Kind::Set:
+        return set(step);
+    case ScriptStep::Kind::Resize:
+        return resize(step);
     case ScriptStep::Kind::Play:
         return play(step);
     case ScriptStep::Kind::Screenshot:
         return screenshot(step);
-    case ScriptStep::Kind::Wait:
-        runMainLoopUntil([this] { return m_session.stopRequestedNow(); },
-                         std::chrono::milliseconds(step.amount));
+    case ScriptStep::Kind::Wait: {
+        const bool stopped = runMainLoopUntil([this] { return m_session.stopRequestedNow(); },
+                                              std::chrono::milliseconds(step.amount));
         printLog();
-        say(step, "waited " + std::to_string(step.amount) + " ms");
+        say(step, stopped ? std::string("wait: stopped by an interrupt")
+                          : "waited " + std::to_string(step.amount) + " ms");
         return true;
+    }
     case ScriptStep::Kind::Quit:
         say(step, "quit");
         m_quit = true;
@@ -464,6 +609,20 @@ bool CRun::step(const ScriptStep& step)
 }
 
 } // namespace
+
+const std::vector<ScriptModule>& scriptModules()
+{
+    // Add-ons that come later add their row here.
+    static const std::vector<ScriptModule> table{
+        {"voiceedit", "{b40856e5-71f8-40a5-8b70-9191dd69d0dc}", 1, 1, "the voice edit window"},
+        {"element", "{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}", 0, 4, "the normal element %1 window"},
+        {"drumkey", "{e3d3ad7b-79ea-49dc-8d0f-5ea17650c19c}", 0, 0x3FFF, "the drum key window %1"},
+        {"library", "{c982c1c9-df7d-456e-9147-e7b66a941757}", 0, 0x3FFF, "the voice library window %1"},
+        {"dialogs", "{1aca2154-5efa-4154-8cf4-10a8b1b8720f}", 0, 0x3FFF, "the dialogs window %1"},
+        {"detail", "{cd38dc80-836e-4644-93c8-61fc10c5f9c0}", 0, 0x3FFF, "the detail window %1"},
+    };
+    return table;
+}
 
 std::vector<ScriptStep> parseScript(const std::string& text, std::vector<std::string>* errors)
 {
@@ -487,50 +646,6 @@ std::vector<ScriptStep> parseScript(const std::string& text, std::vector<std::st
             errors->push_back("line " + std::to_string(number) + ": " + why);
     }
     return steps;
-}
-
-bool addWindowToLayout(std::vector<uint8_t>& chunk, const std::string& key, int width, int height,
-                       std::string* error)
-{
-    const auto refuse = [error](const std::string& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (chunk.size() < kChunkHeadSize || std::memcmp(chunk.data(), "HXZT2000", 8) != 0)
-        return refuse("the plug-in's project is not of the form HXZT 2000");
-    const uint32_t bodyLength = u32At(chunk, 8);
-    if (bodyLength != chunk.size() - kChunkHeadSize || bodyLength < kLayoutEndSize)
-        return refuse("the plug-in's project names a body of " + std::to_string(bodyLength)
-                      + " bytes but holds " + std::to_string(chunk.size() - kChunkHeadSize));
-    std::vector<uint8_t> end;
-    for (int i = 0; i < 4; ++i)
-        putNullValue(end);
-    if (!std::equal(end.begin(), end.end(), chunk.end() - kLayoutEndSize))
-        return refuse("the plug-in's project does not end with a window layout");
-    if (width <= 0 || height <= 0)
-        return refuse("a window needs a size");
-
-    // Qt 3 type numbers: string 3, rectangle 8, unsigned integer 17.
-    std::vector<uint8_t> group;
-    putU32(group, 3);
-    putU32(group, uint32_t(key.size() * 2));
-    for (const char c : key) {
-        group.push_back(0);
-        group.push_back(uint8_t(c));
-    }
-    putU32(group, 8);
-    for (const int edge : {0, 0, width - 1, height - 1})
-        putU32(group, uint32_t(edge));
-    putNullValue(group);
-    putU32(group, 17);
-    putU32(group, 0);
-
-    chunk.insert(chunk.end() - kLayoutEndSize, group.begin(), group.end());
-    const uint32_t length = uint32_t(chunk.size() - kChunkHeadSize);
-    for (int i = 0; i < 4; ++i)
-        chunk[8 + size_t(i)] = uint8_t(length >> (24 - 8 * i));
-    return true;
 }
 
 CScriptRunner::CScriptRunner(std::vector<ScriptStep> steps, std::string agentPath,

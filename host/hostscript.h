@@ -3,22 +3,34 @@
 // drives the editor as a person would and prints what happened at each step.
 //
 //   # a comment; blank lines are skipped
-//   open voiceedit                 the voice edit window (module {b40856e5-...}, editor 1)
-//   open element N                 the normal element editor of element N (1 to 4)
-//   open {GUID} ID WIDTH HEIGHT    any editor window by module and editor id
+//   open MODULE [ID] [W H] [at X Y]
+//                                  an editor window through the shell's CS_openEditor, at any
+//                                  time (the page is shown first when it is not yet). MODULE is
+//                                  a name of the module table (voiceedit, element, drumkey,
+//                                  library, dialogs, detail) or a module's braced GUID; ID the
+//                                  editor id (voiceedit: 1 when left out; element N: element N,
+//                                  1 to 4).
+//                                  W H resizes the window, at X Y puts its frame there in the
+//                                  workspace. Reports the window's place and size.
 //   receive editbuffer             total recall of "Current" from the instrument (a bulk request
 //                                  of the edit buffer through the console)
 //   turn NAME STEPS                wheel notches (+ up, - down) on the control with that object name
+//   click NAME                     a click on a button, hot-spot label or menu item, found by
+//                                  object name or by the form row that made it (a menu item
+//                                  also by its one-word text, e.g. "Common")
+//   set NAME VALUE                 a value field (spin box, line edit, combo box text, or a
+//                                  control's value) set as the user sets it
+//   resize W H                     the host's window resized on the X server, as a person drags
+//                                  its corner; waits until the page has that size
 //   play key                       a click on the on-screen keyboard (class CKeyboard)
 //   screenshot FILE.png            the host's window; a relative name goes under <build>/screenshots
 //   wait MS                        the main loop runs for MS milliseconds
 //   quit                           the session ends (without waiting for the window to be closed)
 //
-// open, receive, turn and play wait for their result and take "within MS" at the end (default
-// 10000 ms). Editor windows open the way the saved layout opens them: `open` adds the window to
-// the layout of the plug-in's project before the property page is first shown, so every open
-// comes before the first step that needs the page (receive needs none). A step that fails prints
-// "script line N: error: ..." and ends the script.
+// open, receive, turn, click, set, resize and play wait for their result and take "within MS" at
+// the end (default 10000 ms). A step that fails prints "script line N: error: ..." and ends the
+// script. A modal dialog of the plug-in that holds the host past a step's limit (or past an
+// interrupt) is closed as a window manager closes a window.
 
 #include <chrono>
 #include <cstdint>
@@ -30,19 +42,22 @@ namespace KtHost {
 class CHostSession;
 
 struct ScriptStep {
-    enum class Kind { Open, Receive, Turn, Play, Screenshot, Wait, Quit };
+    enum class Kind { Open, Receive, Turn, Click, Set, Resize, Play, Screenshot, Wait, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
-    // Open: the module's braced GUID, the editor id, the window's size, the class the window
-    // inherits and what it is called in the report.
+    // Open: the module's braced GUID, the editor id and what the window is called in the report;
+    // the size to give it (0: its own) and the place of its frame (when `placed`).
     std::string module;
     int editorId = 0;
+    std::string windowTitle;
     int width = 0;
     int height = 0;
-    std::string windowClass;
-    std::string windowTitle;
-    // Turn: the control's object name; Screenshot: the file.
+    bool placed = false;
+    int x = 0;
+    int y = 0;
+    // Turn, click, set: the widget's name; Screenshot: the file. Set: the value as written.
     std::string name;
+    std::string value;
     // Turn: notches; Wait: milliseconds.
     int amount = 0;
     std::chrono::milliseconds limit{10000};
@@ -52,26 +67,21 @@ struct ScriptStep {
 // parsed are not to be run.
 std::vector<ScriptStep> parseScript(const std::string& text, std::vector<std::string>* errors);
 
-// The voice edit window's module and editor id, and its size.
-inline constexpr const char* kVoiceEditModule = "{b40856e5-71f8-40a5-8b70-9191dd69d0dc}";
-inline constexpr int kVoiceEditId = 1;
-inline constexpr int kVoiceEditWidth = 653;
-inline constexpr int kVoiceEditHeight = 416;
-// The normal element editors' module (editor n: element n) and their size.
-inline constexpr const char* kNormalElementModule = "{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}";
-inline constexpr int kNormalElementWidth = 487;
-inline constexpr int kNormalElementHeight = 359;
-
-// The plug-in's project chunk (the console's current form: "HXZT", "2000", a big-endian body
-// length and the body, a Qt 3 data stream ending with the window layout) with one window more
-// in its layout: the group of the window key ("INDEX;{GUID}"), its rectangle at (0, 0), no private
-// state and window state 0, put before the layout's closing group. False, with the reason, for a
-// chunk of another form or one whose layout is not at its end.
-bool addWindowToLayout(std::vector<uint8_t>& chunk, const std::string& key, int width, int height,
-                       std::string* error);
+// One row of the module table of `open`: the name a script uses, the module, the editor id when
+// the script leaves it out (0: it must be given), the highest id a script may give, and the
+// window's name in the report ("%1" stands for the id).
+struct ScriptModule {
+    const char* name;
+    const char* module;
+    int defaultId;
+    int highestId;
+    const char* title;
+};
+// The table; a module's braced GUID opens any other editor.
+const std::vector<ScriptModule>& scriptModules();
 
 // Runs the steps against a connected session: activates the property page when the first step
-// that needs it comes (after the opens), and leaves the page for the session to deactivate. The
+// that needs it comes, and leaves the page for the session to deactivate. The
 // script agent (a library beside the program that finds the editor's widgets in the plug-in's Qt
 // and gives them synthetic input) is loaded once the page is shown. `agentPath` is that library;
 // `screenshotFolder` holds relative screenshot names. True when every step succeeded.

@@ -67,6 +67,8 @@ std::string asciiOf(const char16_t* text)
 
 // How long the host waits for the plug-in to leave its window once the page is deactivated.
 constexpr std::chrono::milliseconds kWindowLeaveLimit{10000};
+// How often the host looks at its window's size while the page is in it.
+constexpr std::chrono::milliseconds kWindowWatchInterval{20};
 
 } // namespace
 
@@ -74,11 +76,50 @@ CHostSession::CHostSession(Options options, Printer print)
     : m_options(std::move(options)), m_print(std::move(print)), m_loader(m_options.bundleFolder),
       m_projectFile(m_options.projectPath)
 {
+    // Once the session is ending, a modal dialog that comes up (the preset offer that arrives
+    // just as the window closes) is closed at once: nothing would answer it.
+    setModalEscape([this] { return stopRequested() || m_ending; },
+                   [this] { closeModalDialogs(); });
 }
 
 CHostSession::~CHostSession()
 {
     finish();
+    setModalEscape({}, {});
+}
+
+void CHostSession::closeModalDialogs()
+{
+    if (!m_window) {
+        m_print("a modal dialog of the plug-in holds the host; without a window of its own on an"
+                " X server the host cannot close it");
+        return;
+    }
+    const int asked = m_window->closeModalWindowsOfProcess();
+    m_print("a modal dialog of the plug-in held the host: " + std::to_string(asked)
+            + " modal window(s) of the plug-in asked to close, as a window manager does");
+}
+
+void CHostSession::windowWatch(EventLoopTimerRef, void* data)
+{
+    static_cast<CHostSession*>(data)->passOnNewSize();
+}
+
+void CHostSession::passOnNewSize()
+{
+    int width = 0, height = 0;
+    // A Move in progress lets the main loop run, which comes back here: the next round takes the
+    // size that came meanwhile.
+    if (m_passingOnSize || !m_page || !m_window || !m_window->takeNewSize(&width, &height))
+        return;
+    m_passingOnSize = true;
+    IPropertyPage* page = m_page;
+    const tagRECT rectangle{0, 0, width, height};
+    const HRESULT moved = callOnHostThread([&] { return page->Move(&rectangle); });
+    report("IPropertyPage::Move(" + std::to_string(width) + " x " + std::to_string(height)
+               + ") from a host thread",
+           moved, moved == 0);
+    m_passingOnSize = false;
 }
 
 bool CHostSession::report(const std::string& step, HRESULT result, bool ok, const std::string& detail)
@@ -374,6 +415,7 @@ bool CHostSession::recall(const std::string& what)
 
 bool CHostSession::activatePage()
 {
+    m_ending = false;
     if (!m_options.showPage || !m_connected)
         return true;
     std::string error;
@@ -406,9 +448,13 @@ bool CHostSession::activatePage()
     std::string why = "the plug-in does not draw on an X server";
     if (pluginDrawsOnX())
         m_window = KtPlatform::HostWindow::open(title, width, height, &why);
-    if (m_window)
+    if (m_window) {
         m_print("window: " + std::to_string(m_window->id()) + ", " + std::to_string(width) + " x "
                 + std::to_string(height) + ", on display " + std::getenv("DISPLAY"));
+        // Every new size of the window goes on to the page, also while a script runs.
+        m_windowWatch = KtPlatform::HostMainLoop::main().installTimer(
+            kWindowWatchInterval, kWindowWatchInterval, &CHostSession::windowWatch, this);
+    }
     else
         m_print("window: none (" + why + "); the page makes a window of its own");
     void** handle = reinterpret_cast<void**>(m_window ? m_window->id() : 0);
@@ -428,25 +474,18 @@ bool CHostSession::keepRunning()
         return true;
     }
     m_print("running until the window is closed");
-    runMainLoopUntil(
-        [this] {
-            int width = 0, height = 0;
-            if (m_page && m_window->takeNewSize(&width, &height)) {
-                const tagRECT rectangle{0, 0, width, height};
-                const HRESULT moved = callOnHostThread([&] { return m_page->Move(&rectangle); });
-                report("IPropertyPage::Move(" + std::to_string(width) + " x "
-                           + std::to_string(height) + ") from a host thread",
-                       moved, moved == 0);
-            }
-            return m_window->closeRequested() || stopRequested();
-        },
-        std::chrono::milliseconds::max());
+    runMainLoopUntil([this] { return m_window->closeRequested() || stopRequested(); },
+                     std::chrono::milliseconds::max());
     m_print(m_window->closeRequested() ? "window closed" : "stopped");
     return true;
 }
 
 bool CHostSession::deactivatePage()
 {
+    m_ending = true;
+    if (m_windowWatch) {
+        KtPlatform::HostMainLoop::main().removeTimer(std::exchange(m_windowWatch, nullptr));
+    }
     if (!m_page)
         return true;
     IPropertyPage* page = std::exchange(m_page, nullptr);

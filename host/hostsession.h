@@ -8,9 +8,14 @@
 //
 // The property page: once connected, the host makes the page through the factory, hands it the
 // main component and activates and shows it from host threads. Under an X server that the
-// plug-in's Qt draws on, the page lives in a window of the host's own, and the session runs until
-// that window is closed; elsewhere the page makes a window of its own and the session runs for
-// the settle time. The page is deactivated and released before the project is saved.
+// plug-in's Qt draws on, the page lives in a window of the host's own, every new size of which
+// goes on to the page (Move), and the session runs until that window is closed; elsewhere the
+// page makes a window of its own and the session runs for the settle time. The page is
+// deactivated and released before the project is saved.
+//
+// A modal dialog of the plug-in that holds one of the session's waits past its limit, or past
+// an interrupt, or that comes up while the session ends, is closed as a window manager closes a
+// window (hostthreadcall.h).
 //
 // Total recall: the host asks the plug-in for its recall features, calls HXRecall from a host
 // thread with its progress handler and prints the progress and the result. The plug-in selects
@@ -116,6 +121,11 @@ private:
     bool startMidi();
     bool stopRequested() const { return m_options.stopRequested && m_options.stopRequested(); }
     void finishMidi();
+    // The modal escape of the main loop's waits (hostthreadcall.h).
+    void closeModalDialogs();
+    // The timer that passes each new size of the host's window on to the page.
+    static void windowWatch(EventLoopTimerRef timer, void* session);
+    void passOnNewSize();
 
     Options m_options;
     Printer m_print;
@@ -127,6 +137,9 @@ private:
     IPersistStream* m_persistence = nullptr;
     IPropertyPage* m_page = nullptr;
     std::unique_ptr<KtPlatform::HostWindow> m_window;
+    EventLoopTimerRef m_windowWatch = nullptr;
+    bool m_passingOnSize = false;
+    bool m_ending = false;                   // the page is being deactivated: the session ends
     CHostStream* m_loadStream = nullptr;     // the project being loaded, until it has been read
     bool m_loadingPortChoice = false;        // m_loadStream only names the ports
     std::optional<HRESULT> m_recallResult;

@@ -10,12 +10,65 @@ namespace KtHost {
 namespace {
 // Short enough for the plug-in's 1 ms pump timer, long enough not to spin.
 constexpr auto kPumpPause = std::chrono::microseconds(500);
+// How often a wait looks whether a modal loop holds it, and how often it asks the escape again
+// while the modal loop is still ending.
+constexpr auto kGuardInterval = std::chrono::milliseconds(50);
+constexpr auto kEscapeRepeat = std::chrono::milliseconds(1000);
+
+// Main thread only, like the waits.
+std::function<bool()> s_interrupted;
+std::function<void()> s_escape;
+
+struct TWaitGuard {
+    KtPlatform::HostMainLoop& loop;
+    int depth;                                     // the loop's depth outside the wait's rounds
+    std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point escaped{};
+
+    // A timer callback of the wait's own round runs one level deeper; further down, something
+    // inside the round services the loop again: a modal loop holds the round.
+    static void fired(EventLoopTimerRef, void* data)
+    {
+        auto& guard = *static_cast<TWaitGuard*>(data);
+        if (guard.loop.depth() <= guard.depth + 1 || !s_escape)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = now >= guard.deadline || (s_interrupted && s_interrupted());
+        if (!due || now - guard.escaped < kEscapeRepeat)
+            return;
+        guard.escaped = now;
+        s_escape();
+    }
+};
+
+std::chrono::steady_clock::time_point deadlineOf(std::chrono::steady_clock::time_point start,
+                                                 std::chrono::milliseconds limit)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::time_point::max() - start);
+    return limit >= left ? std::chrono::steady_clock::time_point::max() : start + limit;
+}
+
 } // namespace
+
+void setModalEscape(std::function<bool()> interrupted, std::function<void()> escape)
+{
+    s_interrupted = std::move(interrupted);
+    s_escape = std::move(escape);
+}
 
 bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     KtPlatform::HostMainLoop& loop = KtPlatform::HostMainLoop::main();
     const auto start = std::chrono::steady_clock::now();
+    TWaitGuard guard{loop, loop.depth(), deadlineOf(start, limit)};
+    EventLoopTimerRef guardTimer =
+        loop.installTimer(kGuardInterval, kGuardInterval, &TWaitGuard::fired, &guard);
+    struct Remove {
+        KtPlatform::HostMainLoop& loop;
+        EventLoopTimerRef timer;
+        ~Remove() { loop.removeTimer(timer); }
+    } remove{loop, guardTimer};
     while (!done()) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);

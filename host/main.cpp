@@ -11,17 +11,23 @@
 // --script FILE runs a scripted session once the plug-in is connected, one step a line, printing
 // what happened at each ("script line N: ...", and the MIDI at the host's ports indented below):
 //
-//   open voiceedit                 the voice edit window, through the saved window layout
+//   open MODULE [ID] [W H] [at X Y]
+//                                  an editor window through the shell's CS_openEditor (MODULE:
+//                                  voiceedit, element, drumkey, library, dialogs, detail or a
+//                                  braced GUID)
 //   receive editbuffer             the instrument's edit buffer (total recall of "Current")
 //   turn NAME STEPS                wheel notches on the control with that object name; waits
 //                                  for the parameter change to reach the instrument
+//   click NAME                     a button, hot-spot label or menu item by name
+//   set NAME VALUE                 a value field by name
+//   resize W H                     the host's window; waits until the page has that size
 //   play key                       a click on the on-screen keyboard; waits for note on and off
 //   screenshot FILE.png            the host's window; relative names go under <build>/screenshots
 //   wait MS                        the main loop runs for MS milliseconds
 //   quit                           ends the session
 //
-// "#" starts a comment; host/hostscript.h has the details. open, turn and play take "within MS"
-// (default 10000); receive is bounded by the console's own recall time-outs. A script that does not quit leaves the window to the person until
+// "#" starts a comment; host/hostscript.h has the details. open, turn, click, set, resize and play
+// take "within MS" (default 10000); receive is bounded by the console's own recall time-outs. A script that does not quit leaves the window to the person until
 // it is closed. A script with a malformed line is not run: each bad line is named and the program
 // exits with 2; a failed step ends the session and the program exits with 1.
 

@@ -3,7 +3,22 @@
 
 #include "scriptagent.h"
 
+#include "formbuilder.h"
+#include "iclientservices.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QSpinBox>
+#include <QUuid>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
@@ -50,11 +65,17 @@ bool visibleWidgetOfClass(const char* className)
     return visibleOfClass(className) != nullptr;
 }
 
+// A widget's name as a script uses it: its object name, or the name of the form row that made
+// it when the widget's class does not keep that.
+bool hasName(const QObject* object, const char* name)
+{
+    return object->objectName() == QLatin1String(name)
+        || object->property(NS_Forms::kFormRowProperty).toString() == QLatin1String(name);
+}
+
 QWidget* visibleNamed(const char* objectName)
 {
-    return visibleWidget([objectName](QWidget* widget) {
-        return widget->objectName() == QLatin1String(objectName);
-    });
+    return visibleWidget([objectName](QWidget* widget) { return hasName(widget, objectName); });
 }
 
 bool visibleWidgetNamed(const char* objectName)
@@ -103,12 +124,18 @@ bool press(const char* className, bool down, std::string* out)
     return true;
 }
 
+// The window that holds the editor's workspace: the page.
+QWidget* pageWindow()
+{
+    return visibleWidget([](QWidget* widget) {
+        return widget->isWindow() && widget->findChild<QMdiArea*>();
+    });
+}
+
 bool grab(unsigned long window, const char* path, std::string* out)
 {
     QPixmap picture;
-    QWidget* frame = visibleWidget([](QWidget* widget) {
-        return widget->isWindow() && widget->findChild<QMdiArea*>();
-    });
+    QWidget* frame = pageWindow();
     if (window != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
         // The screen where the editor fills the host's window, as a person sees it: the X
         // server gives a window's own picture without the parts its children of another depth
@@ -138,7 +165,223 @@ bool grab(unsigned long window, const char* path, std::string* out)
     return true;
 }
 
-const ScriptAgent s_agent{&visibleWidgetOfClass, &visibleWidgetNamed, &turn, &press, &grab};
+
+// ---- opening editors
+
+// The shell's client services, which its user-interface server names on the visible workspace.
+IClientServices* clientServices()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* workspace = qobject_cast<QMdiArea*>(widget);
+        if (!workspace || !workspace->isVisible())
+            continue;
+        QObject* server = workspace->property(kClientServicesProperty).value<QObject*>();
+        if (auto* services = dynamic_cast<IClientServices*>(server))
+            return services;
+    }
+    return nullptr;
+}
+
+std::string placeText(QWidget* window)
+{
+    const QWidget* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    const QPoint corner = frame ? frame->pos() : window->pos();
+    return std::string(window->metaObject()->className()) + " at (" + std::to_string(corner.x())
+        + ", " + std::to_string(corner.y()) + "), " + std::to_string(window->width()) + " x "
+        + std::to_string(window->height());
+}
+
+bool open(const char* module, int id, int width, int height, bool placed, int x, int y,
+          std::string* out)
+{
+    IClientServices* services = clientServices();
+    if (!services) {
+        out->clear();
+        return false;
+    }
+    QWidget* opened = nullptr;
+    const HRESULT result =
+        services->CS_openEditor(QUuid(QString::fromLatin1(module)), id, &opened, nullptr, true);
+    QPointer<QWidget> window(opened);
+    if (result != 0 || !window) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
+        *out = std::string("CS_openEditor(") + module + ", " + std::to_string(id)
+            + ") opened no window (" + code + ")";
+        return false;
+    }
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (width > 0 && height > 0) {
+        // The frame keeps its decoration around the window, as the shell sizes windows.
+        const QSize decoration = frame ? frame->size() - window->size() : QSize();
+        window->resize(width, height);
+        if (frame)
+            frame->resize(QSize(width, height) + decoration);
+    }
+    if (placed)
+        (frame ? static_cast<QWidget*>(frame) : window.data())->move(x, y);
+    *out = placeText(window);
+    return true;
+}
+
+// ---- clicks and values
+
+// A visible button or hot-spot label with the name, or an enabled menu item (QAction) of the
+// editor's menus with the name or, for a one-word item, that text.
+QWidget* clickableWidget(const char* name)
+{
+    return visibleWidget([name](QWidget* widget) {
+        return hasName(widget, name)
+            && (qobject_cast<QAbstractButton*>(widget) || widget->inherits("CHotspotLabel"));
+    });
+}
+
+QAction* menuItem(const char* name)
+{
+    if (!qApp)
+        return nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!qobject_cast<QMenu*>(widget))
+            continue;
+        for (QAction* action : widget->actions()) {
+            // The shell's menu items carry no object name: a person knows them by their text.
+            const QString text = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+            if (action->isEnabled() && !action->menu()
+                && (hasName(action, name) || text == QLatin1String(name)))
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+bool clickable(const char* name)
+{
+    return clickableWidget(name) || menuItem(name);
+}
+
+void sendClick(QWidget* target, const QPointF& point)
+{
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, point, global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QPointer<QWidget> alive(target);
+    QApplication::sendEvent(target, &press);
+    if (!alive)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, point, point, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+bool click(const char* name, std::string* out)
+{
+    if (QWidget* target = clickableWidget(name)) {
+        const std::string what = std::string(target->metaObject()->className()) + " " + name;
+        QPointF point = QRectF(target->rect()).center();
+        if (target->inherits("CHotspotLabel")) {
+            const QRect spot = target->property("hotSpot").toRect();
+            if (spot.isEmpty()) {
+                *out = what + " has no hot spot to click";
+                return false;
+            }
+            point = QRectF(spot).center();
+        }
+        if (!target->isEnabled()) {
+            *out = what + " is disabled";
+            return false;
+        }
+        sendClick(target, point);
+        *out = "clicked " + what;
+        return true;
+    }
+    if (QAction* action = menuItem(name)) {
+        const std::string what = "menu item " + action->text().remove(QLatin1Char('&')).toStdString();
+        action->trigger();
+        *out = "triggered " + what;
+        return true;
+    }
+    *out = std::string("nothing visible to click named ") + name;
+    return false;
+}
+
+std::string shownValue(QWidget* field)
+{
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(field))
+        return box->text().toStdString();
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text().toStdString();
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        return combo->currentText().toStdString();
+    return valueText(field);
+}
+
+void pressReturn(QWidget* field)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(field, &release);
+}
+
+bool set(const char* name, const char* value, std::string* out)
+{
+    QWidget* field = visibleNamed(name);
+    if (!field) {
+        *out = std::string("no visible value field named ") + name;
+        return false;
+    }
+    const QString text = QString::fromUtf8(value);
+    const std::string what = std::string(field->metaObject()->className()) + " " + name;
+    const std::string before = shownValue(field);
+    bool taken = false;
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(field)) {
+        // Typed over the whole text and confirmed, as a person enters a number.
+        if (QLineEdit* line = box->findChild<QLineEdit*>()) {
+            line->selectAll();
+            line->insert(text);
+            box->interpretText();
+            pressReturn(box);
+            taken = box->hasAcceptableInput();
+        }
+    } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->selectAll();
+        line->insert(text);
+        pressReturn(line);
+        taken = line->text() == text;
+    } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        const int index = combo->findText(text);
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+        taken = index >= 0;
+    } else {
+        // A control of the editor: its own setValue(int), the user's way of changing it.
+        bool number = false;
+        const int wanted = text.toInt(&number);
+        if (number && field->metaObject()->indexOfMethod("setValue(int)") >= 0)
+            taken = QMetaObject::invokeMethod(field, "setValue", Q_ARG(int, wanted));
+        else if (number && field->property("value").isValid())
+            taken = field->setProperty("value", wanted);
+    }
+    if (!taken) {
+        *out = what + " does not take " + value;
+        return false;
+    }
+    *out = what + ": value " + before + " -> " + shownValue(field);
+    return true;
+}
+
+bool pageSize(int* width, int* height)
+{
+    QWidget* page = pageWindow();
+    if (!page)
+        return false;
+    *width = page->width();
+    *height = page->height();
+    return true;
+}
+
+const ScriptAgent s_agent{&visibleWidgetOfClass, &visibleWidgetNamed, &turn, &press, &grab,
+                          &open, &clickable, &click, &set, &pageSize};
 
 // The editor offers to fetch the instrument's preset voices in a modal dialog of its own shortly
 // after its windows open, as long as it does not know them. Its modal loop would hold the host's
@@ -154,8 +397,10 @@ public:
     {
         if (event->type() == QEvent::Show
             && watched->objectName() == QLatin1String("PresetReceiveDialog")) {
+            // By name: the queued call then holds no code of this library, which the host may
+            // unload before Qt delivers the call.
             if (auto* dialog = qobject_cast<QDialog*>(watched))
-                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         }
         return false;
     }
@@ -181,6 +426,8 @@ __attribute__((destructor)) void stopAnsweringFirstUseOffer()
 
 extern "C" __attribute__((visibility("default"))) const ScriptAgent* ktHostScriptAgent()
 {
-    answerFirstUseOffer();
+    // Sessions that try the host with the offer open (its signals, its scripts' limits) leave it.
+    if (qgetenv("KT_HOST_SCRIPT_OFFER") != "leave")
+        answerFirstUseOffer();
     return &s_agent;
 }

@@ -23,7 +23,26 @@ struct ScriptAgent {
     // The host's X window (0: none; then the top-level window that holds the editor's workspace)
     // into a PNG file.
     bool (*grab)(unsigned long window, const char* path, std::string* out);
+    // Opens the editor `id` of the module (braced GUID) through the shell's CS_openEditor; then
+    // gives the window the size when `width` is above 0 and puts its frame at (x, y) of the
+    // workspace when `placed`. `out` gets the window's class, its frame's place and its size.
+    // False with an empty `out` while there is no workspace to open it in (the page is not
+    // shown yet).
+    bool (*open)(const char* module, int id, int width, int height, bool placed, int x, int y,
+                 std::string* out);
+    // Whether a visible button, hot-spot label or enabled menu item has the name (object name,
+    // or the name of the form row that made it; a menu item also by its text without "&" and
+    // "...").
+    bool (*clickable)(const char* name);
+    // Clicks it as a person does: a button is pressed and released, a hot-spot label pressed in
+    // its hot spot, a menu item triggered.
+    bool (*click)(const char* name, std::string* out);
+    // Sets the value field with the name (as click finds it) to the text as a person enters it.
+    bool (*set)(const char* name, const char* value, std::string* out);
+    // The size of the page: the window that holds the editor's workspace. False without one.
+    bool (*pageSize)(int* width, int* height);
 };
+
 
 // The library's entry point.
 inline constexpr const char* kScriptAgentEntryName = "ktHostScriptAgent";

@@ -13,6 +13,10 @@ class QString;
 class QUuid;
 class QWidget;
 
+// The shell's workspace names the IClientServices of its user-interface server (a QObject) in
+// this property, for tools that find the editor's widgets from outside (the host's script agent).
+inline constexpr const char* kClientServicesProperty = "clientServices";
+
 class IClientServices {
 public:
     virtual HRESULT CS_mainWidget(QWidget** out) = 0;                                    // 0

@@ -93,6 +93,11 @@ int HostMainLoop::timerCount() const
 
 int HostMainLoop::service(bool dueOnly)
 {
+    ++m_depth;
+    struct Leave {
+        std::atomic<int>& depth;
+        ~Leave() { --depth; }
+    } leave{m_depth};
     const TimePoint time = now();
     std::vector<std::shared_ptr<EventLoopTimer>> fire;
     {

@@ -119,6 +119,9 @@ public:
     void wakeUp();
 
     int timerCount() const;
+    // How many runOnce/serviceAllTimers calls are on the stack: above 1 inside a timer callback
+    // that services the loop again (a nested pump, such as a modal loop's).
+    int depth() const { return m_depth.load(); }
 
     EventLoopTimerRef installTimer(std::chrono::nanoseconds fireDelay,
                                    std::chrono::nanoseconds interval, EventLoopTimerUPP proc,
@@ -140,6 +143,7 @@ private:
     Clock m_clock;
     EventFilter m_filter;
     std::atomic<int> m_quitRequests{0};
+    std::atomic<int> m_depth{0};
     bool m_woken = false;
 };
 

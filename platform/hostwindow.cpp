@@ -2,8 +2,15 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <vector>
 
 namespace KtPlatform {
 
@@ -42,6 +49,69 @@ xcb_connection_t* connect(int* screenNumber, std::string* why)
         return nullptr;
     }
     return connection;
+}
+
+// Asks a window to close as a window manager does: WM_DELETE_WINDOW of its protocols.
+void sendDeleteWindow(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = internAtom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+}
+
+std::vector<xcb_window_t> childrenOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    std::vector<xcb_window_t> children;
+    if (xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
+        const xcb_window_t* first = xcb_query_tree_children(tree);
+        children.assign(first, first + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return children;
+}
+
+// Whether the window's property holds the atom (a list of atoms, such as _NET_WM_STATE).
+bool hasAtom(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+             xcb_atom_t atom)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + count, atom) != atoms + count;
+    }
+    std::free(reply);
+    return found;
+}
+
+// A mapped modal window (a dialog that waits for an answer) of this process.
+bool isOwnModalWindow(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pidAtom,
+                      xcb_atom_t stateAtom, xcb_atom_t modalAtom)
+{
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+        && !attributes->override_redirect;
+    std::free(attributes);
+    if (!mapped || !hasAtom(connection, window, stateAtom, modalAtom))
+        return false;
+    xcb_get_property_reply_t* pid = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr);
+    const bool own = pid && xcb_get_property_value_length(pid) == 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(pid)) == uint32_t(getpid());
+    std::free(pid);
+    return own;
 }
 
 } // namespace
@@ -194,21 +264,60 @@ bool HostWindow::takeNewSize(int* width, int* height)
     return true;
 }
 
+bool HostWindow::resize(int width, int height, std::string* why)
+{
+    Connection& state = *m_connection;
+    if (!state.window || xcb_connection_has_error(state.connection)) {
+        if (why)
+            *why = "the host's window is gone";
+        return false;
+    }
+    const uint32_t size[] = {uint32_t(width), uint32_t(height)};
+    xcb_configure_window(state.connection, state.window,
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(state.connection);
+    return true;
+}
+
+int HostWindow::closeModalWindowsOfProcess()
+{
+    Connection& state = *m_connection;
+    if (!state.window || xcb_connection_has_error(state.connection))
+        return 0;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
+        state.connection, xcb_query_tree(state.connection, state.window), nullptr);
+    if (!tree)
+        return 0;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    const xcb_atom_t pidAtom = internAtom(state.connection, "_NET_WM_PID");
+    const xcb_atom_t stateAtom = internAtom(state.connection, "_NET_WM_STATE");
+    const xcb_atom_t modalAtom = internAtom(state.connection, "_NET_WM_STATE_MODAL");
+    int asked = 0;
+    // Top-level windows are children of the root, or under a window manager of its frames.
+    for (const xcb_window_t top : childrenOf(state.connection, root)) {
+        std::vector<xcb_window_t> candidates{top};
+        for (const xcb_window_t inner : childrenOf(state.connection, top))
+            candidates.push_back(inner);
+        for (const xcb_window_t window : candidates) {
+            if (window == state.window
+                || !isOwnModalWindow(state.connection, window, pidAtom, stateAtom, modalAtom))
+                continue;
+            sendDeleteWindow(state.connection, window);
+            ++asked;
+        }
+    }
+    xcb_flush(state.connection);
+    return asked;
+}
+
 bool HostWindow::requestClose(WindowRef window, std::string* why)
 {
     int screenNumber = 0;
     xcb_connection_t* connection = connect(&screenNumber, why);
     if (!connection)
         return false;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(window);
-    message.type = internAtom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
+    sendDeleteWindow(connection, xcb_window_t(window));
     // The reply is the round trip after which the server has the message; it also tells
     // whether there is such a window.
     xcb_get_geometry_reply_t* geometry =

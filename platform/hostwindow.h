@@ -31,6 +31,12 @@ public:
     bool hasChildren() const;
     // The window's size when it changed since the last call; false when it did not.
     bool takeNewSize(int* width, int* height);
+    // Asks the X server for a new size, as a person dragging the window's corner does; the
+    // new size then comes through takeNewSize.
+    bool resize(int width, int height, std::string* why);
+    // Asks every mapped modal window of this process (a dialog of the plug-in that waits for an
+    // answer) to close, as a window manager does; answers how many were asked.
+    int closeModalWindowsOfProcess();
 
     // Asks the window with the id to close as a window manager does, by sending it the
     // WM_DELETE_WINDOW message of its protocols. For tools that drive the host under X.

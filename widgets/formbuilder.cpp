@@ -124,6 +124,8 @@ TFormWidgets CFormBuilder::build(QWidget* root, std::span<const TFormRow> rows) 
         }
         QWidget* widget = create(parent, row.name.toLatin1().constData());
         out.byName.insert(row.name, widget);
+        if (widget->objectName() != row.name)
+            widget->setProperty(kFormRowProperty, row.name);
         if (auto* stack = qobject_cast<QStackedWidget*>(parent))
             stack->insertWidget(row.stackId >= 0 ? row.stackId : stack->count(), widget);
         // A tab page gets its tab label with the texts, below.

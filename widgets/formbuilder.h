@@ -103,6 +103,10 @@ struct TFormWidgets {
     QWidget* widget(const QString& name) const { return byName.value(name); }
 };
 
+// A widget that does not keep its row's name as its object name (a hot-spot label) carries the
+// row's name in this property, so that it can still be found by name from outside.
+inline constexpr const char* kFormRowProperty = "formRow";
+
 class CFormBuilder {
 public:
     // context: the translation context of the texts and named addresses (the form's class).

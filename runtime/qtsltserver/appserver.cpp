@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QRecursiveMutex>
+#include <QThread>
+#include <QTimer>
 
 QRecursiveMutex* CAppServer::s_lock = nullptr;
 CAppServer* CAppServer::s_singleton = nullptr;
@@ -44,12 +46,29 @@ constexpr UInt32 kEventWindowDeactivated = 6;
 
 void TimerAction(EventLoopTimerRef, void*);
 
+// How often the host's main loop is serviced while a modal loop of the plug-in's own waits.
+constexpr int kModalServiceInterval = 10;
+
 // The plug-in's application: pumped by a 1 ms timer on the host's main loop.
 class CApplication : public QApplication {
 public:
     CApplication(int& argc, char** argv)
         : QApplication(argc, argv)
     {
+        // A modal loop of the plug-in's own (a modal dialog's or a popup menu's) runs inside one
+        // of the pump's calls: the host's main loop would stand still until it ends, deaf to its
+        // window, its signals and its time limits. While such a loop waits, the host's timers
+        // are serviced, as a host's own modal loop services them. The pump itself never waits
+        // inside Qt, so only those loops announce that they are about to block.
+        m_hostLoopWake.setSingleShot(true);
+        m_hostLoopWake.setInterval(kModalServiceInterval);
+        QObject::connect(&m_hostLoopWake, &QTimer::timeout, [this] { serviceHostLoop(); });
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_hostLoopWake,
+                             [this] {
+                                 if (!m_hostLoopWake.isActive())
+                                     m_hostLoopWake.start();
+                             });
         m_timerUPP = NewEventLoopTimerUPP(TimerAction);
         if (InstallEventLoopTimer(GetMainEventLoop(), 0, 0.001, m_timerUPP, nullptr, &m_timer)
             != noErr)
@@ -76,8 +95,22 @@ public:
     virtual bool macEventFilter(EventHandlerCallRef callRef, EventRef event);
 
 private:
+    void serviceHostLoop()
+    {
+        // Only a Qt loop inside a pump call: where Qt's loop is the outermost (an application
+        // that is its own host), the host's loop is not the one that waits.
+        if (m_servicingHostLoop || s_timer_activated == 0
+            || QThread::currentThread()->loopLevel() == 0)
+            return;
+        m_servicingHostLoop = true;
+        GetMainEventLoop()->runOnce();
+        m_servicingHostLoop = false;
+    }
+
     EventLoopTimerRef m_timer = nullptr;
     EventLoopTimerUPP m_timerUPP = nullptr;
+    QTimer m_hostLoopWake;
+    bool m_servicingHostLoop = false;
 };
 
 void closeAllPopups()

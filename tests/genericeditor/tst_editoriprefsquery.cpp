@@ -194,9 +194,9 @@ void TestEditorIPrefsQuery::layoutTravelsThroughTheServer()
     // The reader stops after the terminating group.
     QCOMPARE(in.device()->pos(), layout.size());
 
-    // No editor window is open: the written layout is the terminating group alone.
+    // No page has shown the windows yet: a project saved now keeps them as they came.
     QCOMPARE(streamed([&](QDataStream& s) { QCOMPARE(prefs->writeUIPrefsToStream(s), 0L); }),
-             kTerminatingGroup);
+             layout);
 }
 
 void TestEditorIPrefsQuery::layoutWrittenFromAHostThreadIsCapturedOnTheGuiThread()

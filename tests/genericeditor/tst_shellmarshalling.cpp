@@ -53,6 +53,7 @@ private Q_SLOTS:
     void pageAnswersItsTrivialOperations();
     void moveFromAHostThreadKeepsACopyOfTheRectangle();
     void recordDeletedBeforeItsEventIsSkipped();
+    void deletionAskedBeforeTheCallRunsWaitsForIt();
     void recordHoldsItsTargetUntilDeleted();
     void statusCodeAnswers();
     void loadBeforeConnectWaitsForTheConnection();
@@ -127,6 +128,25 @@ void TestShellMarshalling::recordDeletedBeforeItsEventIsSkipped()
     delete record;
     QCoreApplication::processEvents();
     QCOMPARE(rig.component->pageWidth(), 996);
+}
+
+void TestShellMarshalling::deletionAskedBeforeTheCallRunsWaitsForIt()
+{
+    // The host thread posts the call and asks for the record's deletion; the pump's pass that
+    // delivers only deferred deletions comes before the pass that delivers the call.
+    PageRig rig;
+    const tagRECT rectangle{0, 0, 640, 480};
+    std::thread host([&] { rig.page->Move(&rectangle); });
+    host.join();
+    QCOMPARE(rig.page->referenceCount(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(rig.page->referenceCount(), 2);
+    QCOMPARE(rig.component->pageWidth(), 996);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rig.component->pageWidth(), 640);
+    QCOMPARE(rig.component->pageHeight(), 480);
+    // The record went once its call had run.
+    QCOMPARE(rig.page->referenceCount(), 1);
 }
 
 void TestShellMarshalling::recordHoldsItsTargetUntilDeleted()

@@ -148,6 +148,52 @@ private Q_SLOTS:
         QVERIFY(!rig.server()->hasLayoutBuffer());
     }
 
+    void pageGoneSavesTheWindowsItLeft()
+    {
+        // The host saves its project after the page has gone: the project gets the windows the
+        // removal kept in memory, places and private state as they were.
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+        rig.addAddOn(kModuleB, {plainEditor()});
+        rig.activate();
+        auto* a2 = static_cast<TTestEditorWindow*>(rig.open(kModuleA, 2));
+        rig.open(kModuleB, 1);
+        a2->privateState = QStringLiteral("element two");
+        a2->parentWidget()->move(70, 35);
+        const QSize a2Size = a2->size();
+        const QList<Group> open = readGroups(writeLayout(rig.server()));
+        QCOMPARE(open.size(), 2);
+
+        // The windows go with the page.
+        rig.remove();
+        QVERIFY(rig.windows().isEmpty());
+        const QByteArray saved = writeLayout(rig.server());
+        QCOMPARE(saved, layoutOf(open));
+        const QList<Group> groups = readGroups(saved);
+        QCOMPARE(groups[0].key, keyOf(2, kModuleA));
+        QCOMPARE(groups[0].rect, QRect(QPoint(70, 35), a2Size));
+        QCOMPARE(groups[0].state, QVariant(QStringLiteral("element two")));
+        QCOMPARE(groups[1].key, keyOf(1, kModuleB));
+
+        // A project read later in the same session does not replace the windows the user left:
+        // the next showing would bring back the removal's windows too.
+        readLayout(rig.server(), layoutOf({{keyOf(1, kModuleA), QRect(5, 5, 90, 90), {}, 0}}));
+        QCOMPARE(writeLayout(rig.server()), saved);
+    }
+
+    void layoutOfAPageNeverShownIsSavedAgain()
+    {
+        // A session that loads a project and saves it without showing the page keeps its windows.
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        rig.addAddOn(kModuleA, {plainEditor(), plainEditor()});
+        const QByteArray project = layoutOf({{keyOf(2, kModuleA), QRect(12, 34, 200, 150), 7, 0},
+                                             {keyOf(1, kModuleA), QRect(0, 0, 300, 1), {}, 8}});
+        readLayout(rig.server(), project);
+        QCOMPARE(writeLayout(rig.server()), project);
+    }
+
     void hiddenAndShownPageBringsTheWindowsBackTopMostLast()
     {
         UiRig rig;

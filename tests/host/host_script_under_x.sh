@@ -1,31 +1,51 @@
 #!/usr/bin/env bash
-# The host's scripted session under a real X server (Xvfb), with the xcb platform and the real
-# bundle: the voice edit window opens inside the host's window, the edit buffer comes from the
-# simulated instrument, a knob is turned with the wheel, a key of the on-screen keyboard is
-# clicked and the host's window is saved to <build>/screenshots/host-script-xvfb.png.
+# The host's scripted sessions under a real X server (Xvfb), with the xcb platform and the real
+# bundle, on a project of their own:
+#
+# 1. The voice edit window opens inside the host's window, the edit buffer comes from the
+#    simulated instrument, a knob is turned with the wheel, a key of the on-screen keyboard and
+#    the portamento switch are clicked, the arpeggio tempo is set, element editor 2 opens at a place of its own, the host's
+#    window is resized several times (the page must follow each time) and saved to
+#    <build>/screenshots/host-script-xvfb.png.
+# 2. The host starts again on the project it saved: both windows come back at the same places
+#    with the same state (the project it saves again is the same, byte for byte), screenshot
+#    <build>/screenshots/host-layout-xvfb.png.
+# 3. The editor's first-use preset offer (a modal dialog) is left open: a wait's time limit
+#    closes it as a window manager does and the script goes on (a menu item is clicked); then,
+#    with the offer open again, Ctrl+C (SIGINT) ends the session cleanly. The screen with the
+#    offer open is saved to <build>/screenshots/host-offer-xvfb.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
-# Checked from what the host prints: the knob's parameter change stored in the instrument's
-# memory, note on (9n) and note off (8n) at the host's MIDI output, the screenshot, a clean end.
-# Every wait has a limit; Xvfb and the host are ended on every way out.
+# Checked from what the host prints. Every wait has a limit; Xvfb and the host are ended on every
+# way out.
 set -u
 
 host="$1"
 build="$2"
 screenshot="$build/screenshots/host-script-xvfb.png"
 . "$(dirname "${BASH_SOURCE[0]}")/scriptsession.sh"
+project="$work/session.kt5proj"
 
+# ---- 1. a session as a person has it
 run_script_session "$(cat <<'SCRIPT'
-# The voice edit window with the instrument's voice; a knob and a key, as a person would.
+# The voice edit window with the instrument's voice; a knob, a key and a switch, as a person would.
 open voiceedit within 20000
 receive editbuffer
 turn AmpVolumeNormal -3 within 10000
 play key within 10000
+click PortaSwitchNormal
+set cTextSliderArpTempoNormal 100
+# A second window, placed by hand; the host's window dragged to other sizes and back.
+open element 2 at 300 150 within 20000
+resize 1100 800
+resize 700 500
+resize 640 480
+resize 996 716
 screenshot host-script-xvfb.png
 quit
 SCRIPT
-)"
+)" --project "$project"
 
 grep -q "^window: [0-9]*, 996 x 716, on display" "$out" || fail "the host showed no window of its own"
 grep -q "^script line 2: open: the voice edit window is shown$" "$out" \
@@ -47,4 +67,92 @@ grep -Eq "^  MIDI out: 9[0-9A-F] [0-7][0-9A-F] 64$" "$out" \
 grep -Eq "^  MIDI out: 8[0-9A-F] [0-7][0-9A-F] 64$" "$out" \
   || fail "no note off (8n, velocity 100) at the host's MIDI output"
 
-check_session_end 6
+grep -q "^script line 6: click: clicked COnOffButton PortaSwitchNormal$" "$out" \
+  || fail "the portamento switch was not clicked"
+sed -n '/^script line 6: click/,/^script line 7:/p' "$out" \
+  | grep -q "^  instrument: parameter change stored in its memory: F0 " \
+  || fail "the switch's parameter change did not reach the instrument's memory"
+grep -q "^script line 7: set: CTextSlider cTextSliderArpTempoNormal: value [0-9]* -> 100$" "$out" \
+  || fail "the arpeggio tempo was not set"
+sed -n '/^script line 7: set/,/^script line 9:/p' "$out" \
+  | grep -q "^  instrument: parameter change stored in its memory: F0 " \
+  || fail "the tempo's parameter change did not reach the instrument's memory"
+
+grep -q "^script line 9: open: NormalElement[A-Za-z]* at (300, 150), [0-9]* x [0-9]*$" "$out" \
+  || fail "element editor 2 was not opened at (300, 150)"
+voice_place="$(sed -n 's/^script line 2: open: \(VoiceEdit[A-Za-z]* at .*\)$/\1/p' "$out")"
+element_place="$(sed -n 's/^script line 9: open: \(NormalElement[A-Za-z]* at .*\)$/\1/p' "$out")"
+[ -n "$voice_place" ] || fail "the voice edit window's place was not reported"
+
+line=10
+for size in "1100 x 800" "700 x 500" "640 x 480" "996 x 716"; do
+  grep -q "^script line $line: resize: the page is $size$" "$out" \
+    || fail "the page did not follow the window's resize to $size"
+  grep -q "^IPropertyPage::Move($size) from a host thread: 0x00000000$" "$out" \
+    || fail "the resize to $size was not passed on to the page"
+  line=$((line + 1))
+done
+check_session_end 14
+grep -q "^project saved: $project, [0-9]* bytes$" "$out" || fail "the project was not saved"
+cp "$project" "$work/first.kt5proj"
+
+# ---- 2. the same project again: the windows come back where they were
+screenshot="$build/screenshots/host-layout-xvfb.png"
+run_script_session "$(cat <<'SCRIPT'
+# Both windows are open already: each open only raises its window and reports its place.
+open voiceedit within 20000
+open element 2 within 20000
+screenshot host-layout-xvfb.png
+quit
+SCRIPT
+)" --project "$project"
+
+grep -q "^project loaded: " "$out" || fail "the saved project was not loaded"
+grep -qxF "script line 2: open: $voice_place" "$out" \
+  || fail "the voice edit window did not come back as $voice_place"
+grep -qxF "script line 3: open: $element_place" "$out" \
+  || fail "element editor 2 did not come back as $element_place"
+check_session_end 4
+cmp -s "$project" "$work/first.kt5proj" \
+  || fail "the project saved again differs from the one the first session saved"
+
+# ---- 3. the preset offer left open: a time limit, then Ctrl+C, end it (no screenshot step)
+screenshot="$work/none.png"
+export KT_HOST_SCRIPT_OFFER=leave
+run_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+# The offer comes while this waits and holds it; the wait's limit closes it.
+wait 8000
+# The voice edit window's menu item ("Windows" > "Common"), by its text.
+click Common
+quit
+SCRIPT
+)"
+grep -q "^a modal dialog of the plug-in held the host: 1 modal window(s) of the plug-in asked to close, as a window manager does$" "$out" \
+  || fail "the preset offer was not closed when the wait's limit had passed"
+grep -q "^script line 3: waited 8000 ms$" "$out" || fail "the wait did not end"
+grep -q "^script line 5: click: triggered menu item Common$" "$out" \
+  || fail "the menu item Common was not triggered"
+grep -q "^session: OK$" "$out" || fail "the session did not end cleanly"
+
+start_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+wait 600000
+SCRIPT
+)"
+wait_for 600 xdotool search --onlyvisible --name "^Receive Preset Voices$" >/dev/null \
+  || fail "the preset offer did not appear"
+sleep 0.5
+mkdir -p "$build/screenshots"
+"$build/tests/kt_xdrive" grab "$build/screenshots/host-offer-xvfb.png" 2>"$work/grab.err" \
+  || fail "no screenshot of the offer: $(cat "$work/grab.err")"
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
+grep -q "^a modal dialog of the plug-in held the host: 1 modal window(s) " "$out" \
+  || fail "the preset offer was not closed after Ctrl+C"
+grep -q "^script: stopped$\|^script line 2: wait: stopped by an interrupt$" "$out" \
+  || fail "the script did not stop"
+grep -q "^session: OK$" "$out" || fail "the session did not end cleanly after Ctrl+C"
+grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
+echo "PASS"

@@ -2,8 +2,13 @@
 # $host, $build and $screenshot:
 #
 #   fail MESSAGE...               prints the message and the host's output, ends with status 1
-#   run_script_session SCRIPT     runs the host with the real bundle and the script under xcb;
-#                                 its output is in $out
+#   run_script_session SCRIPT [ARGS...]
+#                                 runs the host with the real bundle, the script and the further
+#                                 host arguments under xcb; its output is in $out
+#   start_script_session SCRIPT [ARGS...]
+#                                 the same in the background: the host's process is $host_pid
+#   end_script_session LIMIT      waits at most LIMIT seconds for that host to end; its exit
+#                                 status is in $status
 #   check_session_end LINE        the screenshot reported by script line LINE and saved, the
 #                                 script done, the session and the unload clean; prints the
 #                                 host's output and PASS
@@ -14,7 +19,14 @@ work="$(mktemp -d)"
 out="$work/host.out"
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 
+host_pid=""
+
 cleanup() {
+  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
+    kill -TERM "$host_pid" 2>/dev/null
+    sleep 2
+    kill -KILL "$host_pid" 2>/dev/null
+  fi
   xvfb_stop
   rm -rf "$work"
 }
@@ -37,12 +49,34 @@ bundle="$build/KT5_7_PTE.bundle"
 
 run_script_session() {
   printf '%s\n' "$1" >"$work/session.script"
+  shift
   rm -f "$screenshot"
   QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
-    timeout -s TERM 180 "$host" --bundle "$bundle" --script "$work/session.script" \
+    timeout -s TERM 180 "$host" --bundle "$bundle" --script "$work/session.script" "$@" \
     >"$work/host.out" 2>"$work/host.err"
   local status=$?
   [ "$status" = 0 ] || fail "the host ended with status $status"
+}
+
+start_script_session() {
+  printf '%s\n' "$1" >"$work/session.script"
+  shift
+  QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
+    timeout -s TERM 180 "$host" --bundle "$bundle" --script "$work/session.script" "$@" \
+    >"$work/host.out" 2>"$work/host.err" &
+  host_pid=$!
+}
+
+end_script_session() {
+  local tenths=$(($1 * 10))
+  for ((i = 0; i < tenths; ++i)); do
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$host_pid" 2>/dev/null && fail "the host did not end within $1 s"
+  wait "$host_pid"
+  status=$?
+  host_pid=""
 }
 
 check_session_end() {

@@ -1,39 +1,35 @@
-// The host's script language: every step's form, the errors of bad lines with their line numbers,
-// and the window added to the layout of the plug-in's project chunk.
+// The host's script language: every step's form, the module table of "open", and the errors of
+// bad lines with their line numbers; and the main loop's waits, which a modal loop of the
+// plug-in must not hold past their limit or an interrupt.
 
+#include "eventloop.h"
 #include "hostscript.h"
+#include "hostthreadcall.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QRect>
 #include <QTest>
-#include <QVariant>
+
+#include <thread>
 
 using KtHost::ScriptStep;
 
 namespace {
 
-QByteArray bytesOf(const std::vector<uint8_t>& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
+struct ModalRig {
+    bool interrupted = false;
+    int escapes = 0;
+};
 
-std::vector<uint8_t> vectorOf(const QByteArray& bytes)
+// A plug-in's modal loop: it services the host's main loop, as the plug-in does while its own
+// loop waits, until something ends it (bounded, so that a fault fails instead of hanging).
+void modalLoop(EventLoopTimerRef, void* data)
 {
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-// A chunk of the console's current form: head, body length, and a body of `payload` followed by
-// the layout's closing group of four null values.
-QByteArray chunkWithBody(const QByteArray& payload)
-{
-    const QByteArray terminator = QByteArray::fromHex("00000000FFFFFFFF").repeated(4);
-    const QByteArray body = payload + terminator;
-    QByteArray chunk("HXZT2000");
-    const quint32 length = quint32(body.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        chunk.append(char(length >> shift));
-    return chunk + body;
+    auto* rig = static_cast<ModalRig*>(data);
+    const auto start = std::chrono::steady_clock::now();
+    while (rig->escapes == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        KtPlatform::HostMainLoop::main().runOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace
@@ -43,15 +39,13 @@ class TestHostScript : public QObject {
 private slots:
     void stepsParsed_data();
     void stepsParsed();
-    void elementEditorOpened_data();
-    void elementEditorOpened();
+    void editorsOpened_data();
+    void editorsOpened();
     void badLinesNamed_data();
     void badLinesNamed();
     void everyBadLineIsNamed();
-    void windowAddedToLayout();
-    void layoutGroupAsQtWritesIt();
-    void chunksRefused_data();
-    void chunksRefused();
+    void modalLoopHoldingAWaitIsEnded_data();
+    void modalLoopHoldingAWaitIsEnded();
 };
 
 void TestHostScript::stepsParsed_data()
@@ -64,6 +58,8 @@ void TestHostScript::stepsParsed_data()
 
     const int open = int(ScriptStep::Kind::Open), receive = int(ScriptStep::Kind::Receive),
               turn = int(ScriptStep::Kind::Turn), play = int(ScriptStep::Kind::Play),
+              click = int(ScriptStep::Kind::Click), set = int(ScriptStep::Kind::Set),
+              resize = int(ScriptStep::Kind::Resize),
               shot = int(ScriptStep::Kind::Screenshot), wait = int(ScriptStep::Kind::Wait),
               quit = int(ScriptStep::Kind::Quit);
     QTest::newRow("open") << "open voiceedit" << open << "" << 0 << 10000;
@@ -74,6 +70,11 @@ void TestHostScript::stepsParsed_data()
                                       << "FilterCutoffNormal" << -127 << 50;
     QTest::newRow("turn plus sign") << "turn AmpPanNormal +1" << turn << "AmpPanNormal" << 1 << 10000;
     QTest::newRow("play") << "play key within 4000" << play << "" << 0 << 4000;
+    QTest::newRow("click") << "click closeButton" << click << "closeButton" << 0 << 10000;
+    QTest::newRow("click within") << "click voiceNameLink within 700" << click << "voiceNameLink"
+                                  << 0 << 700;
+    QTest::newRow("set") << "set channelBox 16 within 900" << set << "channelBox" << 0 << 900;
+    QTest::newRow("resize") << "resize 800 600" << resize << "" << 0 << 10000;
     QTest::newRow("screenshot") << "screenshot host-script.png" << shot << "host-script.png" << 0
                                 << 10000;
     QTest::newRow("wait zero") << "wait 0" << wait << "" << 0 << 10000;
@@ -99,38 +100,70 @@ void TestHostScript::stepsParsed()
     QCOMPARE(QString::fromStdString(step.name), name);
     QCOMPARE(step.amount, amount);
     QCOMPARE(int(step.limit.count()), limit);
-    if (step.kind == ScriptStep::Kind::Open) {
-        QCOMPARE(step.module, std::string("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}"));
-        QCOMPARE(step.editorId, 1);
-        QCOMPARE(step.width, 653);
-        QCOMPARE(step.height, 416);
+    if (step.kind == ScriptStep::Kind::Set)
+        QCOMPARE(step.value, std::string("16"));
+    if (step.kind == ScriptStep::Kind::Resize) {
+        QCOMPARE(step.width, 800);
+        QCOMPARE(step.height, 600);
     }
 }
 
-void TestHostScript::elementEditorOpened_data()
+void TestHostScript::editorsOpened_data()
 {
     QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("module");
     QTest::addColumn<int>("editorId");
-    QTest::newRow("element 1") << "open element 1" << 1;
-    QTest::newRow("element 4 within") << "open element 4 within 3000" << 4;
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QRect>("place");   // x, y, width, height; -1: not given
+    const QString voiceEdit = "{b40856e5-71f8-40a5-8b70-9191dd69d0dc}";
+    const QString element = "{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}";
+    const QRect none(-1, -1, 0, 0);
+    QTest::newRow("voice edit, its id left out")
+        << "open voiceedit" << voiceEdit << 1 << "the voice edit window" << none;
+    QTest::newRow("voice edit within") << "open voiceedit 1 within 2500" << voiceEdit << 1
+                                       << "the voice edit window" << none;
+    QTest::newRow("element 1") << "open element 1" << element << 1 << "the normal element 1 window"
+                               << none;
+    QTest::newRow("element 4, sized and placed")
+        << "open element 4 500 380 at 120 40 within 3000" << element << 4
+        << "the normal element 4 window" << QRect(120, 40, 500, 380);
+    QTest::newRow("element 2 placed") << "open element 2 at 0 0" << element << 2
+                                      << "the normal element 2 window" << QRect(0, 0, 0, 0);
+    QTest::newRow("drum key") << "open drumkey 1" << "{e3d3ad7b-79ea-49dc-8d0f-5ea17650c19c}" << 1
+                              << "the drum key window 1" << none;
+    QTest::newRow("library") << "open library 2" << "{c982c1c9-df7d-456e-9147-e7b66a941757}" << 2
+                             << "the voice library window 2" << none;
+    QTest::newRow("dialogs") << "open dialogs 7" << "{1aca2154-5efa-4154-8cf4-10a8b1b8720f}" << 7
+                             << "the dialogs window 7" << none;
+    QTest::newRow("detail") << "open detail 3" << "{cd38dc80-836e-4644-93c8-61fc10c5f9c0}" << 3
+                            << "the detail window 3" << none;
+    // The documented form for any editor: module, id, width and height; the GUID in any case.
+    QTest::newRow("any module by GUID")
+        << "open {6E9FAE4D-0CEE-41E7-9DAE-EB76550B2AA6} 3 300 200"
+        << "{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}" << 3
+        << "window 3;{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}" << QRect(-1, -1, 300, 200);
 }
 
-void TestHostScript::elementEditorOpened()
+void TestHostScript::editorsOpened()
 {
     QFETCH(QString, line);
+    QFETCH(QString, module);
     QFETCH(int, editorId);
+    QFETCH(QString, title);
+    QFETCH(QRect, place);
     std::vector<std::string> errors;
     const std::vector<ScriptStep> steps = KtHost::parseScript(line.toStdString() + "\n", &errors);
-    QVERIFY(errors.empty());
+    QVERIFY2(errors.empty(), errors.empty() ? "" : errors.front().c_str());
     QCOMPARE(steps.size(), size_t(1));
     const ScriptStep& step = steps.front();
     QCOMPARE(int(step.kind), int(ScriptStep::Kind::Open));
-    // The normal element module's editor n is the editor of element n.
-    QCOMPARE(step.module, std::string("{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}"));
+    QCOMPARE(QString::fromStdString(step.module), module);
     QCOMPARE(step.editorId, editorId);
-    QCOMPARE(step.width, 487);
-    QCOMPARE(step.height, 359);
-    QCOMPARE(step.windowClass, std::string("NormalElement"));
+    QCOMPARE(QString::fromStdString(step.windowTitle), title);
+    QCOMPARE(step.placed, place.x() >= 0);
+    if (step.placed)
+        QCOMPARE(QPoint(step.x, step.y), place.topLeft());
+    QCOMPARE(QSize(step.width, step.height), place.size());
 }
 
 void TestHostScript::badLinesNamed_data()
@@ -138,16 +171,46 @@ void TestHostScript::badLinesNamed_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("unknown step") << "click OK"
-                                  << "line 2: unknown step \"click\" (open, receive, turn, play, "
-                                     "screenshot, wait, quit)";
-    const QString openWhat = "line 2: open takes the window to open: \"open voiceedit\" or "
-                             "\"open element N\" (N 1 to 4)";
-    QTest::newRow("open what") << "open" << openWhat;
-    QTest::newRow("open other") << "open dialogs" << openWhat;
-    QTest::newRow("open element 0") << "open element 0" << openWhat;
-    QTest::newRow("open element 5") << "open element 5" << openWhat;
-    QTest::newRow("open element without number") << "open element" << openWhat;
+    QTest::newRow("unknown step") << "press OK"
+                                  << "line 2: unknown step \"press\" (open, receive, turn, click, "
+                                     "set, resize, play, screenshot, wait, quit)";
+    const QString openForm = "line 2: open takes a module (voiceedit, element, drumkey, library, "
+                             "dialogs, detail or a braced GUID), its editor id, optionally the window's "
+                             "width and height and \"at X Y\"";
+    QTest::newRow("open what") << "open" << openForm;
+    QTest::newRow("open unknown module")
+        << "open mixer 1"
+        << "line 2: open: unknown module \"mixer\" (voiceedit, element, drumkey, library, dialogs,"
+           " detail or a braced GUID)";
+    QTest::newRow("open malformed GUID")
+        << "open {b40856e5-71f8-40a5-8b70-9191dd69d0d} 1"
+        << "line 2: open: unknown module \"{b40856e5-71f8-40a5-8b70-9191dd69d0d}\" (voiceedit, "
+           "element, drumkey, library, dialogs, detail or a braced GUID)";
+    QTest::newRow("open dialogs without id") << "open dialogs" << openForm;
+    QTest::newRow("open GUID without id")
+        << "open {b40856e5-71f8-40a5-8b70-9191dd69d0dc}" << openForm;
+    QTest::newRow("open element without number") << "open element" << openForm;
+    QTest::newRow("open element 0") << "open element 0" << "line 2: open element: the editor id is 1 to 4";
+    QTest::newRow("open element 5") << "open element 5" << "line 2: open element: the editor id is 1 to 4";
+    QTest::newRow("open with a width only") << "open element 2 300" << openForm;
+    QTest::newRow("open size too small")
+        << "open element 2 99 300" << "line 2: open: a window's width and height are 100..4000";
+    QTest::newRow("open place without Y")
+        << "open element 2 at 10"
+        << "line 2: \"at\" takes the frame's place in the workspace, X and Y (0..4000), after the size";
+    QTest::newRow("open place before the size")
+        << "open element 2 at 10 10 300 300"
+        << "line 2: \"at\" takes the frame's place in the workspace, X and Y (0..4000), after the size";
+    QTest::newRow("click what") << "click" << "line 2: click takes the name of a button, hot-spot "
+                                              "label or menu item";
+    QTest::newRow("click two names") << "click OK Cancel" << "line 2: click takes the name of a "
+                                                             "button, hot-spot label or menu item";
+    QTest::newRow("set without value") << "set channelBox"
+                                       << "line 2: set takes a value field's name and the value";
+    QTest::newRow("resize one number") << "resize 800"
+                                       << "line 2: resize takes the window's width and height (100..4000)";
+    QTest::newRow("resize too large") << "resize 800 4001"
+                                      << "line 2: resize takes the window's width and height (100..4000)";
     QTest::newRow("receive what") << "receive bank"
                                   << "line 2: receive takes what to receive: \"receive editbuffer\"";
     QTest::newRow("turn without steps")
@@ -169,7 +232,7 @@ void TestHostScript::badLinesNamed_data()
         << "play key within 0"
         << "line 2: \"within\" takes one number of milliseconds above 0, at the end of the step";
     QTest::newRow("within not at the end")
-        << "open within 100 voiceedit"
+        << "open voiceedit within 100 1"
         << "line 2: \"within\" takes one number of milliseconds above 0, at the end of the step";
     QTest::newRow("within on a step that does not wait")
         << "screenshot a.png within 100" << "line 2: screenshot takes one file name ending in .png";
@@ -207,80 +270,37 @@ void TestHostScript::everyBadLineIsNamed()
     QCOMPARE(steps[2].line, 7);
 }
 
-void TestHostScript::windowAddedToLayout()
+void TestHostScript::modalLoopHoldingAWaitIsEnded_data()
 {
-    const QByteArray payload("\x01\x02\x03", 3);
-    std::vector<uint8_t> chunk = vectorOf(chunkWithBody(payload));
-    std::string error;
-    QVERIFY(KtHost::addWindowToLayout(chunk, "1;{b4}", 653, 416, &error));
-    const QByteArray expected = QByteArray("HXZT2000")
-        + QByteArray::fromHex("0000005B") + payload
-        // the window key, a string of 6 characters
-        + QByteArray::fromHex("00000003" "0000000C" "0031003B007B00620034007D")
-        // the rectangle: left, top, right, bottom
-        + QByteArray::fromHex("00000008" "00000000" "00000000" "0000028C" "0000019F")
-        // no private state, window state 0
-        + QByteArray::fromHex("00000000FFFFFFFF" "00000011" "00000000")
-        + QByteArray::fromHex("00000000FFFFFFFF").repeated(4);
-    QCOMPARE(bytesOf(chunk), expected);
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("interrupted");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("escaped");
+    QTest::newRow("the wait's limit passes in the modal loop") << true << false << 200 << true;
+    QTest::newRow("an interrupt in the modal loop") << true << true << 600000 << true;
+    // A wait that nothing holds ends by itself: the escape is not asked.
+    QTest::newRow("an interrupt, no modal loop") << false << true << 300 << false;
 }
 
-// The group is read back by Qt's data stream in the Qt 3 form the plug-in uses.
-void TestHostScript::layoutGroupAsQtWritesIt()
+void TestHostScript::modalLoopHoldingAWaitIsEnded()
 {
-    std::vector<uint8_t> chunk = vectorOf(chunkWithBody(QByteArray()));
-    const QString key = QStringLiteral("1;{b40856e5-71f8-40a5-8b70-9191dd69d0dc}");
-    QVERIFY(KtHost::addWindowToLayout(chunk, key.toStdString(), 653, 416, nullptr));
-
-    QByteArray written;
-    {
-        QDataStream out(&written, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_3_3);
-        out << QVariant(key) << QVariant(QRect(0, 0, 653, 416)) << QVariant()
-            << QVariant(uint(0));
-        for (int i = 0; i < 4; ++i)
-            out << QVariant();
-    }
-    QCOMPARE(bytesOf(chunk).mid(12), written);
-
-    QDataStream in(bytesOf(chunk).mid(12));
-    in.setVersion(QDataStream::Qt_3_3);
-    QVariant group[4];
-    for (QVariant& value : group)
-        in >> value;
-    QCOMPARE(group[0].toString(), key);
-    QCOMPARE(group[1].toRect(), QRect(0, 0, 653, 416));
-    QVERIFY(!group[2].isValid());
-    QCOMPARE(group[3].toUInt(), 0u);
-}
-
-void TestHostScript::chunksRefused_data()
-{
-    QTest::addColumn<QByteArray>("chunk");
-    QTest::addColumn<QString>("error");
-
-    const QByteArray good = chunkWithBody(QByteArray("abc"));
-    QByteArray olderForm(4 + 232 + 4 + 16 + 4 + 16 + 4, '\0');
-    QTest::newRow("older form") << olderForm
-                                << "the plug-in's project is not of the form HXZT 2000";
-    QTest::newRow("too short") << QByteArray("HXZT") << "the plug-in's project is not of the form HXZT 2000";
-    QTest::newRow("cut") << good.left(good.size() - 1)
-                         << "the plug-in's project names a body of 35 bytes but holds 34";
-    QByteArray noLayout = good;
-    noLayout[noLayout.size() - 1] = '\0';
-    QTest::newRow("no layout at the end") << noLayout
-                                          << "the plug-in's project does not end with a window layout";
-}
-
-void TestHostScript::chunksRefused()
-{
-    QFETCH(QByteArray, chunk);
-    QFETCH(QString, error);
-    std::vector<uint8_t> bytes = vectorOf(chunk);
-    std::string why;
-    QVERIFY(!KtHost::addWindowToLayout(bytes, "1;{b4}", 653, 416, &why));
-    QCOMPARE(QString::fromStdString(why), error);
-    QCOMPARE(bytesOf(bytes), chunk);
+    QFETCH(bool, modal);
+    QFETCH(bool, interrupted);
+    QFETCH(int, limit);
+    QFETCH(bool, escaped);
+    ModalRig rig;
+    rig.interrupted = interrupted;
+    KtHost::setModalEscape([&rig] { return rig.interrupted; }, [&rig] { ++rig.escapes; });
+    KtPlatform::HostMainLoop& loop = KtPlatform::HostMainLoop::main();
+    EventLoopTimerRef held =
+        modal ? loop.installTimer(std::chrono::milliseconds(0), std::chrono::nanoseconds(0),
+                                  &modalLoop, &rig)
+              : nullptr;
+    KtHost::runMainLoopUntil([&rig] { return rig.escapes > 0; }, std::chrono::milliseconds(limit));
+    if (held)
+        loop.removeTimer(held);
+    KtHost::setModalEscape({}, {});
+    QCOMPARE(rig.escapes, escaped ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestHostScript)

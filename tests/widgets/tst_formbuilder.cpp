@@ -146,6 +146,7 @@ private Q_SLOTS:
     void undeclaredPropertyIsReportedNotInvented();
     void pagesAndButtonGroups();
     void tabPagesTakeTheirLabels();
+    void rowNameStaysFindableWhereTheClassDropsIt();
     void connectionsAndFocusChainByName();
     void boundKnobWritesNothingOnItsFirstRefresh();
 
@@ -321,6 +322,23 @@ void TestFormBuilder::undeclaredPropertyIsReportedNotInvented()
     Built built(rows, m_classes, m_defaults);
     QCOMPARE(built.widgets.faults, QStringList{"knob: no property labelSize"});
     QVERIFY(built.widgets.widget("knob")->dynamicPropertyNames().isEmpty());
+}
+
+void TestFormBuilder::rowNameStaysFindableWhereTheClassDropsIt()
+{
+    // Hot-spot labels carry no object name: their row's name goes into a property instead.
+    const TFormRow rows[] = {
+        {.name = "voiceNameLink", .className = "CHotspotLabel", .geometry = QRect(0, 0, 80, 12)},
+        {.name = "volumeKnob", .className = "CDial", .geometry = QRect(0, 20, 30, 30)},
+    };
+    Built built(rows, m_classes, m_defaults);
+    QWidget* label = built.widgets.widget("voiceNameLink");
+    QVERIFY(label);
+    QCOMPARE(label->objectName(), QString());
+    QCOMPARE(label->property(kFormRowProperty), QVariant(QStringLiteral("voiceNameLink")));
+    QWidget* knob = built.widgets.widget("volumeKnob");
+    QCOMPARE(knob->objectName(), QStringLiteral("volumeKnob"));
+    QVERIFY(!knob->property(kFormRowProperty).isValid());
 }
 
 void TestFormBuilder::pagesAndButtonGroups()
