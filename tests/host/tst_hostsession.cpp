@@ -207,7 +207,7 @@ void TestHostSession::initTestCase()
         m_loadedChunk = instance.save(&result);
         QCOMPARE(result, HRESULT(0));
         // The edit buffer follows the library image: its voice name is the chunk's last.
-        const qsizetype name = m_loadedChunk.lastIndexOf(QByteArray(10, ' '));
+        const qsizetype name = m_loadedChunk.lastIndexOf(QByteArray("Init Voice"));
         QVERIFY(name > 522624);
         m_changedChunk = m_loadedChunk;
         m_changedChunk[name] = 'Q';

@@ -2,7 +2,8 @@
 # The host's scripted session under a real X server (Xvfb), with the xcb platform and the real
 # bundle: the normal element editor of element 3 opens inside the host's window, the edit buffer
 # comes from the simulated instrument, the element LFO's filter depth knob is turned with the
-# wheel, and the host's window is saved to <build>/screenshots/element-script-xvfb.png.
+# wheel, the portamento detail window opens beside it and its time field is set, and the host's
+# window is saved to <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
 #
@@ -21,6 +22,9 @@ run_script_session "$(cat <<'SCRIPT'
 open element 3 within 20000
 receive editbuffer
 turn filterDial 5 within 10000
+# The portamento detail window beside it; its time field set by its row's name.
+open detail 12 within 20000
+set cTextSlider1864 37
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -38,4 +42,10 @@ value="$(printf '%02X' "$2")"
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 44 02 46 $value F7$" "$out" \
   || fail "element 3's parameter change (44 02 46 $value) did not reach the instrument's memory"
 
-check_session_end 5
+grep -q "^script line 7: set: [A-Za-z]* cTextSlider1864: value [0-9]* -> 37$" "$out" \
+  || fail "the portamento time was not set"
+# The portamento time: address 40 00 09, value 37.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 00 09 25 F7$" "$out" \
+  || fail "the portamento time (40 00 09 25) did not reach the instrument's memory"
+
+check_session_end 8
