@@ -222,6 +222,10 @@ void TestBulkThreads::stressReportsFromSeveralThreadsWhileTheGuiStartsAndStops()
                 }
             });
         }
+        // On a loaded machine the reporters may not have run yet: let each report once first,
+        // so that the rounds below really overlap them.
+        while (reports.load() < 3)
+            std::this_thread::yield();
         for (int round = 0; round < 400; ++round) {
             switch (round % 4) {
             case 0:
