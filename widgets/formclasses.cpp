@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -68,6 +69,7 @@ const TFormClass kFormClasses[] = {
     {"CTextSlider", &createControl<CTextSlider>},
     {"StateDisplayWidget", &createControl<StateDisplayWidget>},
     {"QLabel", &createQtWidget<QLabel>},
+    {"QPushButton", &createQtWidget<QPushButton>},
 };
 
 } // namespace
