@@ -192,6 +192,7 @@ CEffectForm::CEffectForm(QWidget* parent, const char* name, bool modal, Qt::Wind
       m_spec(spec)
 {
     buildForm();
+    fitLabelTextsWhenShown();
     init();
 }
 

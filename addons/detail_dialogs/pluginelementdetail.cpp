@@ -74,4 +74,5 @@ PluginElementDetail::PluginElementDetail(QWidget* parent, const char* name, bool
                   {"PluginElementDetail", kSize, "Plugin Element Detail", formRows()})
 {
     buildForm();
+    fitLabelTextsWhenShown();
 }

@@ -18,4 +18,14 @@ Q_SIGNALS:
 
 protected:
     using CDetailForm::CDetailForm;
+
+    // From the first showing on, keeps every label's text whole in the rectangle the form gives
+    // it: where the window's font is too large for a text, that label's font shrinks. (Not
+    // before: the shell enlarges the fonts a window sets itself when it completes the window.)
+    void fitLabelTextsWhenShown() { m_fitLabelTexts = true; }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_fitLabelTexts = false;
 };
