@@ -2,7 +2,8 @@
 # The host's scripted session under a real X server (Xvfb), with the xcb platform and the real
 # bundle: the normal element editor of element 3 opens inside the host's window, the edit buffer
 # comes from the simulated instrument, the element LFO's filter depth knob is turned with the
-# wheel, the portamento detail window opens beside it and its time field is set, and the host's
+# wheel, the portamento detail window opens beside it and its time field is set, so does the
+# reverb detail window with its first parameter, and the host's
 # window is saved to <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
@@ -25,6 +26,9 @@ turn filterDial 5 within 10000
 # The portamento detail window beside it; its time field set by its row's name.
 open detail 12 within 20000
 set cTextSlider1864 37
+# The reverb detail window; the first parameter of the voice's reverb set by its row's name.
+open detail 7 within 20000
+set cTextSlider2628 40
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -48,4 +52,10 @@ grep -q "^script line 7: set: [A-Za-z]* cTextSlider1864: value [0-9]* -> 37$" "$
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 00 09 25 F7$" "$out" \
   || fail "the portamento time (40 00 09 25) did not reach the instrument's memory"
 
-check_session_end 8
+grep -q "^script line 10: set: [A-Za-z]* cTextSlider2628: value [0-9]* -> 40$" "$out" \
+  || fail "the reverb's first parameter was not set"
+# The reverb's parameter 1: address 40 01 02, two bytes, value 40.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 01 02 00 28 F7$" "$out" \
+  || fail "the reverb's parameter 1 (40 01 02 00 28) did not reach the instrument's memory"
+
+check_session_end 11
