@@ -107,7 +107,7 @@ void TestCtrlSetDialogs::formsAsBuilt_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QList<int>>("counts"); // buttons, value fields, pop-ups
-    QTest::newRow("CtrlSet") << 10 << "CtrlSet" << "Controller Set" << "CtrlSet" << QSize(565, 300)
+    QTest::newRow("CtrlSet") << 18 << "CtrlSet" << "Controller Set" << "CtrlSet" << QSize(565, 300)
                              << "Sheet1" << QList<int>{35, 15, 3};
     QTest::newRow("CtrlSetComLFO") << 11 << "CtrlSetComLFO" << "Controller Set Common LFO"
                                    << "CtrlSet/ComLFO" << QSize(585, 450) << "CTRL SET"
@@ -124,7 +124,7 @@ void TestCtrlSetDialogs::formsAsBuilt()
     QFETCH(QString, tab);
     QFETCH(QList<int>, counts);
     std::unique_ptr<CDetailForm> bare;
-    if (id == 10)
+    if (id == 18)
         bare = std::make_unique<CtrlSet>();
     else
         bare = std::make_unique<CtrlSetComLFO>();
@@ -208,6 +208,19 @@ void TestCtrlSetDialogs::controlsBindOnlyToTheirOwnNames()
         boundCount += expected == "unbound" ? 0 : 1;
     }
     QCOMPARE(boundCount, int(bound.size()));
+    // An unbound pop-up asks the console for no other parameter's texts.
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+        if (auto* popup = qobject_cast<CPopup*>(it.value()); popup && !bound.contains(it.key()))
+            QCOMPARE(popup->labels(), QStringLiteral("0"));
+    }
+    // The frame's compare greying does not reach these forms: the value fields keep their
+    // colour.
+    rig.data().setCompareMode(true);
+    for (QWidget* control : controls) {
+        if (qobject_cast<CTextSlider*>(control))
+            QCOMPARE(control->palette().color(control->foregroundRole()), QColor(0, 255, 255));
+    }
+    rig.data().setCompareMode(false);
     // Binding wrote nothing.
     QVERIFY(rig.port.messages.isEmpty());
 }

@@ -166,6 +166,7 @@ private Q_SLOTS:
     void returnPageKeepsItsRowsForEveryType_data();
     void returnPageKeepsItsRowsForEveryType();
     void boardElementFieldStepReachesTheInstrument();
+    void compareModeGreysBothPages();
 };
 
 // ---- the forms as built
@@ -497,6 +498,26 @@ void TestEffectDialogs::boardElementFieldStepReachesTheInstrument()
     // The board element's velocity sense depth: 4C 10 04.
     QCOMPARE(rig.port.messages, QList<QByteArray>{hex("f043107f004c100401f7")});
     QCOMPARE(fader->value(), 1);
+}
+
+void TestEffectDialogs::compareModeGreysBothPages()
+{
+    DetailWindowRig rig(9);
+    auto* field = rig.member<CTextSlider>(QStringLiteral("cTextSlider2700"));
+    auto* send = rig.member<CTextSlider>(QStringLiteral("cTextSlider2769"));
+    QWidget* type = rig.member(QStringLiteral("cPullDownMenu2699"));
+    rig.data().setCompareMode(true);
+    for (CTextSlider* value : {field, send}) {
+        QVERIFY(!value->isEnabled());
+        QCOMPARE(value->palette().color(value->foregroundRole()), QColor(128, 128, 128));
+    }
+    QVERIFY(!type->isEnabled());
+    rig.data().setCompareMode(false);
+    for (CTextSlider* value : {field, send}) {
+        QVERIFY(value->isEnabled());
+        QCOMPARE(value->palette().color(value->foregroundRole()), QColor(0, 255, 255));
+    }
+    QVERIFY(type->isEnabled());
 }
 
 QTEST_MAIN(TestEffectDialogs)
