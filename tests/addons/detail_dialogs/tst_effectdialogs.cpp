@@ -403,6 +403,7 @@ void TestEffectDialogs::loadedVoiceAndReceivedBankRenameTheRows()
     QVERIFY(rig.data().loadToEditBuffer(0, 5, false));
     QCOMPARE(type->buttonText(), QStringLiteral("Chorus 1"));
     QCOMPARE(shownRows(rig, kA), kChorusNames);
+    QCOMPARE(type->labels(), QLatin1String(kTypeList));
 
     // The edit buffer's type changed without a word to the windows; the refresh that ends a
     // received bank shows it.
@@ -415,6 +416,7 @@ void TestEffectDialogs::loadedVoiceAndReceivedBankRenameTheRows()
     QCoreApplication::processEvents();
     QCOMPARE(type->buttonText(), QStringLiteral("Hall 1"));
     QCOMPARE(shownRows(rig, kA), kHallNames);
+    QCOMPARE(type->labels(), QLatin1String(kTypeList));
 }
 
 void TestEffectDialogs::badInputWritesNothingAndBindsNothingElse()
