@@ -1,6 +1,6 @@
 #include "detaildialogsaddon.h"
 
-#include "ctrlsetform.h"
+#include "ctrlsetdetailform.h"
 #include "detaildialogsextensions.h"
 #include "detaildialogsimages.h"
 #include "detailform.h"

@@ -5,7 +5,7 @@
 
 #include "appserver.h"
 #include "consolerig.h"
-#include "ctrlsetform.h"
+#include "ctrlsetdetailform.h"
 #include "detaildialogsaddon.h"
 #include "detaildialogsextensions.h"
 #include "detaildialogsimages.h"

@@ -1,4 +1,4 @@
-#include "ctrlsetform.h"
+#include "ctrlsetdetailform.h"
 
 #include "detailformrows.h"
 #include "selectorlists.h"
@@ -180,20 +180,20 @@ std::span<const TFormRow> comLFORows()
 
 } // namespace
 
-void CCtrlSetForm::connectMemAPI()
+void CCtrlSetDetailForm::connectMemAPI()
 {
     if (IMemAPI* console = memapi())
         NS_SelectorLists::fillSelectorsFromMemAPI(this, console);
 }
 
 CtrlSet::CtrlSet(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : CCtrlSetForm(parent, name, modal, flags, {"CtrlSet", kCtrlSetSize, "CtrlSet", ctrlSetRows()})
+    : CCtrlSetDetailForm(parent, name, modal, flags, {"CtrlSet", kCtrlSetSize, "CtrlSet", ctrlSetRows()})
 {
     buildForm();
 }
 
 CtrlSetComLFO::CtrlSetComLFO(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : CCtrlSetForm(parent, name, modal, flags,
+    : CCtrlSetDetailForm(parent, name, modal, flags,
                    {"CtrlSetComLFO", kComLFOSize, "CtrlSet/ComLFO", comLFORows()})
 {
     buildForm();

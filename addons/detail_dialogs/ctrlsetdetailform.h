@@ -12,7 +12,7 @@
 
 #include "detailform.h"
 
-class CCtrlSetForm : public CDetailForm {
+class CCtrlSetDetailForm : public CDetailForm {
     Q_OBJECT
 public Q_SLOTS:
     // With a console: fills the value lists of the bound pop-ups.
@@ -27,14 +27,14 @@ protected:
     using CDetailForm::CDetailForm;
 };
 
-class CtrlSet : public CCtrlSetForm {
+class CtrlSet : public CCtrlSetDetailForm {
     Q_OBJECT
 public:
     explicit CtrlSet(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                      Qt::WindowFlags flags = {});
 };
 
-class CtrlSetComLFO : public CCtrlSetForm {
+class CtrlSetComLFO : public CCtrlSetDetailForm {
     Q_OBJECT
 public:
     explicit CtrlSetComLFO(QWidget* parent = nullptr, const char* name = nullptr,
