@@ -10,6 +10,7 @@
 // what they requested between iterations, outside the timing.
 
 #include "benchconsole.h"
+#include "boundcontrols.h"
 #include "memproxy.h"
 #include "offscreenbenchmain.h"
 #include "voiceeditextensions.h"
@@ -46,18 +47,6 @@ std::unique_ptr<VoiceEditIEditorExtensions> openWindow(IMemAPI* api)
     window->show();
     QCoreApplication::processEvents();
     return window;
-}
-
-// The window's controls that the console has bound.
-std::vector<QWidget*> boundControls(const QWidget& window)
-{
-    std::vector<QWidget*> bound;
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-        const auto* proxy = dynamic_cast<const TMemProxy*>(widget);
-        if (proxy && proxy->isConnected())
-            bound.push_back(widget);
-    }
-    return bound;
 }
 
 void OpenVoiceEditWindow(benchmark::State& state)

@@ -4,6 +4,8 @@
 #include "detaildialogsextensions.h"
 #include "detaildialogsimages.h"
 #include "detailform.h"
+#include "drumkeydetail.h"
+#include "eldetail.h"
 #include "dial.h"
 #include "effectform.h"
 #include "pluginelementdetail.h"
@@ -39,13 +41,21 @@ QWidget* makeWindow(DetailDialogsAddOn& addOn, const TDetailEditor& editor, int 
                                                     nullptr, name.toLatin1().constData(), name);
 }
 
+// An element's window shows the element of its id.
+QWidget* makeElementWindow(DetailDialogsAddOn& addOn, const TDetailEditor& editor, int id)
+{
+    QWidget* window = makeWindow<ELDetail>(addOn, editor, id);
+    static_cast<ELDetail*>(window)->setElement(id);
+    return window;
+}
+
 // clang-format off
 constexpr TDetailEditor kEditors[] = {
     // id form                  type     item text                     window name                   order create
-    {1,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          1, nullptr},
-    {2,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          2, nullptr},
-    {3,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          3, nullptr},
-    {4,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          4, nullptr},
+    {1,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          1, &makeElementWindow},
+    {2,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          2, &makeElementWindow},
+    {3,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          3, &makeElementWindow},
+    {4,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          4, &makeElementWindow},
     {5,  "InsertionEFA",        kNormal, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
     {6,  "InsertionEFB",        kNormal, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
     {7,  "Reverb",              kNormal, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
@@ -69,7 +79,7 @@ constexpr TDetailEditor kEditors[] = {
     {25, "Chorus",              kDrum,   "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
     {26, "CtrlSet",             kDrum,   "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
     {27, "CtrlSetComLFO",       kDrum,   "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
-    {28, "DrumKeyDetail",       kDrum,   "Drum Key",                   "Drum Key",                   1, nullptr},
+    {28, "DrumKeyDetail",       kDrum,   "Drum Key",                   "Drum Key",                   1, &makeWindow<DrumKeyDetail>},
     {29, "XPB300B1",            kNative, "Plugin Native Parameter",    "XPB300-B1 Native Parameter", 1, nullptr},
     {30, "XPB300B2",            kNative, "Plugin Native Parameter",    "XPB300-B2 Native Parameter", 1, nullptr},
     {31, "XPB300B3",            kNative, "Plugin Native Parameter",    "XPB300-B3 Native Parameter", 1, nullptr},

@@ -1,7 +1,11 @@
 #include "detailformrows.h"
 
+#include "controlutilities.h"
+
 #include <QColor>
 #include <QCursor>
+#include <QFrame>
+#include <QLabel>
 #include <QRect>
 
 using namespace NS_Forms;
@@ -36,12 +40,27 @@ QList<TFormRow> controlRows(const QString& page, const TParameterRow& row)
         rows.append({.name = row.fader,
                      .className = QStringLiteral("CFader"),
                      .parent = page,
-                     .geometry = QRect(field + QPoint(row.faderGap, 0), row.faderSize),
+                     .geometry = QRect(field + QPoint(row.faderGap, -row.faderRise), row.faderSize),
                      .namedAddress = row.address});
     return rows;
 }
 
 } // namespace
+
+TParameterRow parameterRow(const TRowEntry& entry)
+{
+    return {.label = QString::fromLatin1(entry.label),
+            .field = QStringLiteral("cTextSlider%1").arg(entry.field),
+            .fader = QStringLiteral("cFader%1").arg(entry.field + 1),
+            .labelPos = QPoint(entry.x, entry.y),
+            .address = QString::fromLatin1(entry.address),
+            .kind = entry.kind,
+            .caption = QString::fromLatin1(entry.caption),
+            .labelSize = QSize(entry.labelWidth, 16),
+            .fieldOffset = QPoint(entry.fieldDx, entry.fieldDrop),
+            .faderGap = 75 - entry.fieldDx,
+            .faderRise = entry.faderRise};
+}
 
 QList<TFormRow> expandParameterRows(const QString& page, std::span<const TParameterRow> rows,
                                     TCreationOrder order)
@@ -74,6 +93,35 @@ TFormRow pageRow(const QString& name, const QString& title)
             .text = title};
 }
 
+TFormRow plainLabelRow(const QString& page, const QString& name, const QRect& rect,
+                       const QString& text)
+{
+    return {.name = name,
+            .className = QStringLiteral("QLabel"),
+            .parent = page,
+            .geometry = rect,
+            .text = text};
+}
+
+TFormRow sectionTitleRow(const QString& page, const QString& name, const QRect& rect,
+                         const QString& text)
+{
+    TFormRow row = plainLabelRow(page, name, rect, text);
+    row.settings = {property("autoFillBackground", true)};
+    return row;
+}
+
+TFormRow sectionFrameRow(const QString& page, const QString& name, const QRect& rect)
+{
+    // Qt has no group-box panel shape for a plain frame: a sunken box draws the same etched line.
+    return {.name = name,
+            .className = QStringLiteral("QFrame"),
+            .parent = page,
+            .geometry = rect,
+            .settings = {property("frameShape", QVariant::fromValue(QFrame::Box)),
+                         property("frameShadow", QVariant::fromValue(QFrame::Sunken))}};
+}
+
 std::map<QString, QString> nameLabelEntries(std::span<const TParameterRow> rows)
 {
     std::map<QString, QString> entries;
@@ -82,6 +130,15 @@ std::map<QString, QString> nameLabelEntries(std::span<const TParameterRow> rows)
             entries.emplace(row.label, row.address);
     }
     return entries;
+}
+
+void keepLabelTextsFitted(const TFormWidgets& widgets)
+{
+    for (QWidget* widget : widgets.byName) {
+        // Plain labels only: the value displays draw their own texts.
+        if (widget->metaObject() == &QLabel::staticMetaObject)
+            NS_Utilities::keepTextFitted(static_cast<QLabel*>(widget));
+    }
 }
 
 std::span<const TClassDefaults> classDefaults()

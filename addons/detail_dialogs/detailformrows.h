@@ -9,6 +9,7 @@
 #include "formbuilder.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -39,7 +40,26 @@ struct TParameterRow {
     QSize fieldSize{60, 16};
     int faderGap = 70; // the fader's x from the field's, on the field's line
     QSize faderSize{55, 16};
+    int faderRise = 0; // a fader drawn this many pixels above the field's line
 };
+
+// A parameter row as a form's table lists it: the value field is "cTextSlider<field>" and the
+// fader "cFader<field + 1>"; the field lies fieldDx right of the label and fieldDrop below it,
+// the fader 75 right of the label. A caption only for caption labels.
+struct TRowEntry {
+    const char* label;
+    TLabelKind kind;
+    const char* caption;
+    int x, y;
+    int field;
+    const char* address;
+    int labelWidth = 130;
+    int fieldDx = 5;
+    int fieldDrop = 16;
+    int faderRise = 0;
+};
+
+TParameterRow parameterRow(const TRowEntry& entry);
 
 // The order in which a page's row widgets are created (and so their stacking and the order the
 // frame finds them in): each row's label, field and fader in turn; or every row's field and
@@ -55,8 +75,23 @@ QList<NS_Forms::TFormRow> expandParameterRows(const QString& page,
 NS_Forms::TFormRow tabWidgetRow(const QSize& size);
 NS_Forms::TFormRow pageRow(const QString& name, const QString& title);
 
+// A label with a fixed text at a place of a page (a section title, a caption).
+NS_Forms::TFormRow plainLabelRow(const QString& page, const QString& name, const QRect& rect,
+                                 const QString& text);
+
+// A section box's title: a plain label that covers the box's line behind its text.
+NS_Forms::TFormRow sectionTitleRow(const QString& page, const QString& name, const QRect& rect,
+                                   const QString& text);
+
+// A section box of a page: a sunken box around a group of rows (its title is a label of its own).
+NS_Forms::TFormRow sectionFrameRow(const QString& page, const QString& name, const QRect& rect);
+
 // The address lookup entries of the name-label rows: label object name -> named address.
 std::map<QString, QString> nameLabelEntries(std::span<const TParameterRow> rows);
+
+// Keeps the text of every plain label of a built form whole in the label's fixed width, in any
+// font the shell gives the window (the font shrinks as far as needed).
+void keepLabelTextsFitted(const NS_Forms::TFormWidgets& widgets);
 
 // The standard look of the detail forms' value fields, faders, pop-ups and hot-spot labels.
 std::span<const NS_Forms::TClassDefaults> classDefaults();

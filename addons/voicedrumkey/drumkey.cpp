@@ -11,6 +11,7 @@
 #include "quarnutils.h"
 #include "selectorlists.h"
 #include "simplenotifier.h"
+#include "voicetext.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -306,18 +307,8 @@ void DrumKey::voiceChanged(int)
     IQuarnVoiceData* data = voiceData();
     if (!memapi() || !voiceNumberNotifier || !data)
         return;
-    const int value = voiceNumberNotifier->getValue();
-    const int msb = (value >> 16) & 0xFF;
-    const int lsb = (value >> 8) & 0xFF;
-    const int program = value & 0xFF;
-    QString category;
-    const QString name = data->voiceNameAndCategory(short(msb), short(lsb), short(program),
-                                                    category);
-    const QString text = data->shortBankName(msb, lsb) + QLatin1Char(' ') +
-                         QString::asprintf("%03d", program + 1) + QLatin1Char(' ') + category +
-                         QLatin1Char('\n') + name;
     if (auto* label = member<CHotspotLabel>(kVoiceLabel))
-        label->setText(text);
+        label->setText(NS_VoiceText::voiceText(*data, voiceNumberNotifier->getValue()));
 }
 
 void DrumKey::eqTypeChanged(int)

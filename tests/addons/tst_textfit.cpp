@@ -72,6 +72,8 @@ const TWindow kWindows[] = {
     {"board element detail", Module::DetailDialogs, 20},
     {"controller set (board)", Module::DetailDialogs, 18},
     {"controller set and common LFO", Module::DetailDialogs, 11},
+    {"element detail", Module::DetailDialogs, 1},
+    {"drum key detail", Module::DetailDialogs, 28},
 };
 
 QString withoutMnemonics(QString text)

@@ -62,6 +62,69 @@ def drum_wave_sets():
     return [(0, [wave, None]), (1, [None, voice])]
 
 
+# Element filter types by family, as the element editor's filter graph draws them: every type
+# has a gain and a cutoff; low and high passes a resonance, band passes and band eliminations a
+# width in its place; dual types a distance; the types with a high pass its own cutoff.
+FILTER_FAMILIES = [
+    ("Resonance", False, False),   # Lpf24D
+    ("Resonance", False, False),   # Lpf24A
+    ("Resonance", False, False),   # Lpf18
+    ("Resonance", False, False),   # Lpf18S
+    ("Resonance", False, False),   # Lpf12
+    (None, False, False),          # Lpf6
+    ("Resonance", False, False),   # Hpf24D
+    ("Resonance", False, False),   # Hpf12A
+    ("Width", False, False),       # Bpf12D
+    ("Width", False, False),       # Bpfw
+    ("Width", False, False),       # Bpf6
+    ("Width", False, False),       # Bef12
+    ("Width", False, False),       # Bef6
+    ("Resonance", True, False),    # DualLPF
+    ("Resonance", True, False),    # DualHPF
+    ("Width", True, False),        # DualBPF
+    ("Width", True, False),        # DualBEF
+    ("Resonance", True, False),    # Lpf12+Bpf6
+    None,                          # Thru: the gain alone
+    ("Resonance", False, True),    # Lpf12+Hpf12
+    (None, False, True),           # Lpf6+Hpf12
+    ("Width", False, True),        # Hpf12+Bpf6
+]
+
+
+# Dependents: gain, distance, cutoff, cutoff velocity sensitivity, resonance (or width), its
+# velocity sensitivity, high-pass cutoff.
+def filter_sets():
+    gain = ("Filter Gain", 0, 127, None, 0, 8)
+    sets = []
+    for value, family in enumerate(FILTER_FAMILIES):
+        if family is None:
+            sets.append((value, [gain] + [None] * 6))
+            continue
+        shape, dual, high_pass = family
+        shaped = [(f"Filter {shape}", 0, 127, None, 0, 0),
+                  ("Filter Reso Velo Sens" if shape == "Resonance" else "Filter Width Velo Sens",
+                   0, 127, None, 0, 8)] if shape else [None, None]
+        sets.append((value, [gain, ("Distance", 0, 127, None, 0, 0) if dual else None,
+                             ("Filter Cutoff Freq", 0, 255, None, 4, 0),
+                             ("Filter Cutoff Velo Sens", 0, 127, None, 0, 8)] + shaped
+                     + [("HPF Cutoff Freq", 0, 127, None, 0, 0) if high_pass else None]))
+    return sets
+
+
+# Key-on delay as a time while tempo sync is off, as a note length of the tempo while it is on.
+def key_on_delay_sets():
+    time = ("Key On Delay", 0, 127, None, 0, 0)
+    tempo = ("Key On Delay Tempo", 0, 127, None, 0, 0)
+    return [(0, [time, None]), (1, [None, tempo])]
+
+
+# A drum key's sends reach the system effects only while it bypasses the insertion effects
+# (switch 0); through insertion A (1) or B (2) they are hidden.
+def drum_send_sets():
+    sends = [("Reverb Send", 0, 127, None, 0, 0), ("Chorus Send", 0, 127, None, 0, 0)]
+    return [(0, sends), (1, [None, None]), (2, [None, None])]
+
+
 # name, driver (name-table name pattern), dependents' last address byte, send flag, sets
 LINKS = [
     # The instrument resets an effect's parameters with its type: the new defaults are sent.
@@ -72,4 +135,8 @@ LINKS = [
     ("MicroTuning", r"MicroTuningScale$", [0x0F], False, micro_tuning_sets),
     # The wave number is sent again after a type change so the key sounds the shown wave.
     ("DrumWaveType", r"KeyWaveType$", [0x06, 0x08], True, drum_wave_sets),
+    ("FilterType", r"ElmFilterType$", [0x0C, 0x0A, 0x01, 0x03, 0x05, 0x06, 0x07], False,
+     filter_sets),
+    ("KeyOnDelaySync", r"ElmKeyOnDelayTempoSync$", [0x11, 0x1C], False, key_on_delay_sets),
+    ("DrumKeySends", r"KeyInsEffSwitch$", [0x0E, 0x0F], False, drum_send_sets),
 ]

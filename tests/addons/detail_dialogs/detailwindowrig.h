@@ -9,12 +9,15 @@
 #include "detaildialogsaddon.h"
 #include "detaildialogsextensions.h"
 #include "detaildialogsimages.h"
+#include "drumkeydetail.h"
+#include "eldetail.h"
 #include "effectform.h"
 #include "fakeclientservices.h"
 #include "iquarnvoicedata.h"
 #include "pluginelementdetail.h"
 #include "portamentodetail.h"
 #include "quarnimemapiqobject.h"
+#include "simplenotifier.h"
 #include "simport.h"
 #include "userinterfaceserver.h"
 
@@ -53,8 +56,30 @@ inline DetailDialogsPopulationHelper* populationHelperOf(QWidget* window)
     tryForm(static_cast<PluginElementDetail*>(nullptr));
     tryForm(static_cast<CtrlSet*>(nullptr));
     tryForm(static_cast<CtrlSetComLFO*>(nullptr));
+    tryForm(static_cast<ELDetail*>(nullptr));
+    tryForm(static_cast<DrumKeyDetail*>(nullptr));
     return helper;
 }
+
+// A widget's row name: its object name, or the form builder's note of it.
+inline QString rowName(const QWidget* widget)
+{
+    return widget->objectName().isEmpty()
+        ? widget->property(NS_Forms::kFormRowProperty).toString()
+        : widget->objectName();
+}
+
+// A notifier that answers a fixed value, bound by hand to one parameter: it stands for values the
+// console would not store.
+class TFixedNotifier : public CSimpleNotifier {
+public:
+    TFixedNotifier(short element, short param, short channel) : CSimpleNotifier(nullptr, nullptr)
+    {
+        setMemAPIaddress(element, param, channel);
+    }
+    int value = 0;
+    int getValue() const override { return value; }
+};
 
 struct DetailWindowRig {
     ConsoleRig rig;

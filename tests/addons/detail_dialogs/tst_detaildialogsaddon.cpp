@@ -8,6 +8,8 @@
 #include "detaildialogsimages.h"
 #include "detaildialogsimagetable.h"
 #include "effectform.h"
+#include "drumkeydetail.h"
+#include "eldetail.h"
 #include "embedimage.h"
 #include "imageregistry.h"
 #include "moduleguids.h"
@@ -96,8 +98,8 @@ void TestDetailDialogsAddOn::contractOfAnId_data()
 
     QTest::newRow("-1") << -1 << QString() << 0 << 0 << QString() << QString();
     QTest::newRow("0") << 0 << QString() << 0 << 0 << QString() << QString();
-    QTest::newRow("1") << 1 << "Element 1 detail" << 1 << 1 << "Element 1 detail" << QString();
-    QTest::newRow("4") << 4 << "Element 4 detail" << 4 << 1 << "Element 4 detail" << QString();
+    QTest::newRow("1") << 1 << "Element 1 detail" << 1 << 1 << "Element 1 detail" << "ELDetail";
+    QTest::newRow("4") << 4 << "Element 4 detail" << 4 << 1 << "Element 4 detail" << "ELDetail";
     QTest::newRow("5") << 5 << "Normal Insertion Effect 1" << 1 << 1 << "Insertion Effect 1"
                        << "InsertionEFA";
     QTest::newRow("12") << 12 << "Normal Portamento" << 1 << 1 << "Portamento"
@@ -109,7 +111,7 @@ void TestDetailDialogsAddOn::contractOfAnId_data()
                         << "PluginElementDetail";
     QTest::newRow("21") << 21 << "Drum Insertion Effect 1" << 1 << 3 << "Insertion Effect 1"
                         << "InsertionEFA";
-    QTest::newRow("28") << 28 << "Drum Drum Key" << 1 << 3 << "Drum Key" << QString();
+    QTest::newRow("28") << 28 << "Drum Drum Key" << 1 << 3 << "Drum Key" << "DrumKeyDetail";
     QTest::newRow("29") << 29 << "Plugin Native Parameter" << 1 << 4
                         << "XPB300-B1 Native Parameter" << QString();
     QTest::newRow("35") << 35 << "Plugin Native Parameter" << 1 << 4
@@ -169,7 +171,8 @@ void TestDetailDialogsAddOn::contractOfAnId()
     QVERIFY(window);
     QVERIFY(window->inherits(formClass.toLatin1().constData()));
     QCOMPARE(window->objectName(), windowName);
-    QCOMPARE((editorTypeOfWindow<PortamentoDetail, InsertionEFA, PluginElementDetail>(window.get())),
+    QCOMPARE((editorTypeOfWindow<PortamentoDetail, InsertionEFA, PluginElementDetail, ELDetail,
+                                 DrumKeyDetail>(window.get())),
              editorType);
     IEditorExtensions* detail = addOn->GP_extension(window.get(), nullptr);
     QVERIFY(detail);

@@ -3,7 +3,8 @@
 # bundle: the normal element editor of element 3 opens inside the host's window, the edit buffer
 # comes from the simulated instrument, the element LFO's filter depth knob is turned with the
 # wheel, the portamento detail window opens beside it and its time field is set, so does the
-# reverb detail window with its first parameter, and the host's
+# reverb detail window with its first parameter, the element's own detail window opens and
+# its level is set, and the host's
 # window is saved to <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
@@ -29,6 +30,9 @@ set cTextSlider1864 37
 # The reverb detail window; the first parameter of the voice's reverb set by its row's name.
 open detail 7 within 20000
 set cTextSlider2628 40
+# Element 3's own detail window; its level set.
+open detail 3 within 20000
+set cTextSlider466 40
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -57,5 +61,12 @@ grep -q "^script line 10: set: [A-Za-z]* cTextSlider2628: value [0-9]* -> 40$" "
 # The reverb's parameter 1: address 40 01 02, two bytes, value 40.
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 01 02 00 28 F7$" "$out" \
   || fail "the reverb's parameter 1 (40 01 02 00 28) did not reach the instrument's memory"
+grep -q "^script line 12: open: the detail window 3 is shown" "$out" \
+  || fail "the element detail window did not open"
+grep -q "^script line 13: set: [A-Za-z]* cTextSlider466: value [0-9]* -> 40$" "$out" \
+  || fail "the element's level was not set"
+# Element 3's level: address 41 02 20, value 40.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 41 02 20 28 F7$" "$out" \
+  || fail "element 3's level (41 02 20 28) did not reach the instrument's memory"
 
-check_session_end 11
+check_session_end 14
