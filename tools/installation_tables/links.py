@@ -62,6 +62,14 @@ def drum_wave_sets():
     return [(0, [wave, None]), (1, [None, voice])]
 
 
+# Tempo sync chooses the common LFO's speed: the free-running speed while it is off, the tempo
+# speed while it is on.
+def tempo_sync_sets():
+    speed = ("LFOSpeed", 0, 127, None, 0, 0)
+    tempo_speed = ("LFOTempo Speed", 0, 127, None, 0, 0)
+    return [(0, [speed, None]), (1, [None, tempo_speed])]
+
+
 # name, driver (name-table name pattern), dependents' last address byte, send flag, sets
 LINKS = [
     # The instrument resets an effect's parameters with its type: the new defaults are sent.
@@ -72,4 +80,5 @@ LINKS = [
     ("MicroTuning", r"MicroTuningScale$", [0x0F], False, micro_tuning_sets),
     # The wave number is sent again after a type change so the key sounds the shown wave.
     ("DrumWaveType", r"KeyWaveType$", [0x06, 0x08], True, drum_wave_sets),
+    ("LFOTempoSync", r"ComLFOTempoSync$", [0x02, 0x03], False, tempo_sync_sets),
 ]
