@@ -3,6 +3,6 @@
 add_executable(bench_comlfo bench_comlfo.cpp benchconsole.h bundlebenchmain.h lastmessageport.h
   paramwriteloop.h)
 target_compile_definitions(bench_comlfo PRIVATE KT_BUNDLE_DIR="${KT_BUNDLE_DIR}")
-target_link_libraries(bench_comlfo PRIVATE kt_commonlfo_window kt5_7_pte21_console
+target_link_libraries(bench_comlfo PRIVATE kt_voicelfo kt5_7_pte21_console
   kt5_7_pte21_qtsltserver benchmark::benchmark)
 add_dependencies(bench_comlfo kt_installation)

@@ -2,12 +2,9 @@
 
 #include "commonlfo.h"
 #include "ctrlset_comlforows.h"
-#include "imageregistry.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
-#include "quarnutils.h"
 #include "resultcodes.h"
-#include "selectorlists.h"
 #include "simplenotifier.h"
 #include "textslider.h"
 
@@ -40,32 +37,21 @@ private:
     IQuarnVoiceData& m_data;
 };
 
+// The form as the add-on's frame builds it.
+const TCtrlSetFormDescription kDescription = {
+    Form::kContext, Form::kFormSize, Form::kBackground,
+    "Voice Editor for Quarn ZT 6/7/8 - Normal -Init Voice - CtrlSet/Common LFO", &Form::rows,
+    &Form::classDefaults, &Form::focusChain};
+
 } // namespace
 
 CtrlSet_ComLFO::CtrlSet_ComLFO(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_ctrlSetSwitches(Form::kControllerSets),
+    : CCtrlSetForm(parent, name, flags, kDescription), m_ctrlSetSwitches(Form::kControllerSets),
       m_lfoSwitches(Form::kLFODestinations)
 {
-    setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("CtrlSet_ComLFO"));
-    setMinimumSize(Form::kFormSize);
-    setMaximumSize(Form::kFormSize);
-    // The background fills the fixed-size window.
-    QPalette colours = palette();
-    colours.setBrush(backgroundRole(),
-                     QBrush(NS_Utilities::CImageRegistry::pixmap(QString::fromLatin1(Form::kBackground))));
-    setPalette(colours);
-    setAutoFillBackground(true);
-    // The builder creates the controls in row order, then sets their texts and addresses.
-    m_form = NS_Forms::CFormBuilder(NS_Forms::formClasses(), Form::classDefaults(), Form::kContext)
-                 .build(this, Form::rows());
-    for (const QString& fault : std::as_const(m_form.faults))
-        qWarning().noquote() << "CtrlSet_ComLFO:" << fault;
-    languageChange();
-    resize(minimumSizeHint().expandedTo(Form::kFormSize));
     if (auto* userLFO = member<QAbstractButton>(QString::fromLatin1(Form::kUserLFOButton)))
         connect(userLFO, &QAbstractButton::clicked, this,
                 &CtrlSet_ComLFO::cOnOffButtonUserLFO_clicked);
-    NS_Forms::CFormBuilder::setFocusChain(m_form, Form::focusChain());
     init();
 }
 
@@ -87,16 +73,6 @@ void CtrlSet_ComLFO::init()
                                         Form::lfoSwitchName(element, destination)));
     }
     m_bAcceptSwitchChanges = false;
-}
-
-IMemAPI* CtrlSet_ComLFO::memapi() const { return nullptr; }
-
-void CtrlSet_ComLFO::openUserLFOEditor() {}
-
-void CtrlSet_ComLFO::languageChange()
-{
-    setWindowTitle(QCoreApplication::translate(
-        Form::kContext, "Voice Editor for Quarn ZT 6/7/8 - Normal -Init Voice - CtrlSet/Common LFO"));
 }
 
 void CtrlSet_ComLFO::bindSwitchField(CSwitchMatrix& matrix, const char* address, const char* slot)
@@ -197,7 +173,7 @@ void CtrlSet_ComLFO::UpdateCaption()
 // usable (the graph refuses drags by itself).
 void CtrlSet_ComLFO::OnEnterCompareMode(bool bEntering)
 {
-    QuarnUtils::EnableWidgets(this, memapi(), QStringLiteral("COnOffButton"), !bEntering);
+    CCtrlSetForm::OnEnterCompareMode(bEntering);
     if (auto* userLFO = member(QString::fromLatin1(Form::kUserLFOButton)))
         userLFO->setEnabled(true);
     m_CommonLFOGraph->setEnabled(true);
@@ -231,12 +207,6 @@ void CtrlSet_ComLFO::slotEmpty(int)
         speed->process(nullptr, 0, 0);
     if (tempoSpeed)
         tempoSpeed->forceUpdate();
-}
-
-void CtrlSet_ComLFO::initComboBoxesFromMemAPI()
-{
-    NS_SelectorLists::fillSelectorsFromMemAPI(this, memapi());
-    update();
 }
 
 void CtrlSet_ComLFO::cOnOffButtonUserLFO_clicked() { openUserLFOEditor(); }

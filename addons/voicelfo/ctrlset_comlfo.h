@@ -6,16 +6,14 @@
 // element, which the window reads and writes through notifiers of its own. The form has no
 // console of its own (memapi() is null); the editor window gives it one.
 
-#include "formbuilder.h"
+#include "ctrlsetform.h"
 #include "switchmatrix.h"
-
-#include <QWidget>
 
 class CCommonLFO;
 class CSimpleNotifier;
 class IMemAPI;
 
-class CtrlSet_ComLFO : public QWidget {
+class CtrlSet_ComLFO : public CCtrlSetForm {
     Q_OBJECT
 public:
     // Without a name the form is called "CtrlSet_ComLFO".
@@ -23,17 +21,9 @@ public:
                             Qt::WindowFlags flags = {});
     ~CtrlSet_ComLFO() override;
 
-    virtual IMemAPI* memapi() const;
     // The editor window opens the user LFO editor; the form alone does nothing.
-    virtual void openUserLFOEditor();
+    virtual void openUserLFOEditor() {}
 
-    // A widget of the form by its row name, when it is of class T.
-    template <class T = QWidget>
-    T* member(const QString& name) const
-    {
-        return qobject_cast<T*>(m_form.widget(name));
-    }
-    const NS_Forms::TFormWidgets& form() const { return m_form; }
     CCommonLFO* graph() const { return m_CommonLFOGraph; }
     CSimpleNotifier* tempoSyncNotifier() const { return m_TempoSyncNotifier; }
     // The controller-set switches (6 bits) and the LFO switches (3 bits) of elements 1-4.
@@ -42,20 +32,18 @@ public:
     bool acceptsSwitchChanges() const { return m_bAcceptSwitchChanges; }
 
 public Q_SLOTS:
-    virtual void connectMemAPI();
+    void connectMemAPI() override;
     virtual void OnDirty(bool);
     virtual void OnVoiceStored(int, int);
-    virtual void OnEnterCompareMode(bool bEntering);
+    void OnEnterCompareMode(bool bEntering) override;
     virtual void updateCtrlSetButtons(int);
     virtual void buttonPressedCtrlSet(int);
     virtual void buttonPressedLFO(int);
     virtual void updateCommonLFOButtons(int);
-    virtual void initComboBoxesFromMemAPI();
     virtual void cOnOffButtonUserLFO_clicked();
     virtual void OnEditVoiceNameChanged(const QString& name, int iVoiceType);
     virtual void OnEditBufferLoaded(short, short);
     virtual void slotEmpty(int);
-    virtual void languageChange();
 
 protected:
     virtual void UpdateCaption();
@@ -65,7 +53,6 @@ private:
     // Makes the four notifiers of one matrix's field; the old ones of a previous console go.
     void bindSwitchField(CSwitchMatrix& matrix, const char* address, const char* slot);
 
-    NS_Forms::TFormWidgets m_form;
     CSwitchMatrix m_ctrlSetSwitches;
     CSwitchMatrix m_lfoSwitches;
     CSimpleNotifier* m_TempoSyncNotifier = nullptr;

@@ -1,5 +1,7 @@
 #include "ctrlset_comlforows.h"
 
+#include "ctrlsetrows.h"
+
 #include <QColor>
 #include <QHash>
 
@@ -8,19 +10,12 @@ using namespace NS_Forms;
 namespace NS_CtrlSetComLFOForm {
 namespace {
 
-// The class of the frameless coloured strip that holds a row's exclusive source buttons.
-const char* const kSourceGroupClass = "QButtonGroup";
-
-const TSource kSourceTable[kSources] = {
-    {"CSetFS", 5}, {"CSetFC1", 4}, {"CSetFC2", 12}, {"CSetBC", 7}, {"CSetAT", 3},
-    {"CSetPB", 0}, {"CSetMW", 1},  {"CSetRB", 6},   {"CSetAS1", 8}, {"CSetAS2", 9},
-};
+using NS_CtrlSetForm::sourceStripName;
 
 // Control sizes.
 constexpr QSize kDepthFieldSize(25, 13);
 constexpr QSize kKnobSize(26, 26);
 constexpr QSize kSwitchSize(35, 13);
-constexpr QSize kSourceSize(23, 13);
 constexpr QSize kElementDepthSize(25, 14);
 
 // Controller-set row n (1 to 6) has its top at 42 + 30 (n - 1): the depth field at x 279, the
@@ -98,20 +93,10 @@ QHash<QString, QList<TFormRow>> makeControls()
             control.image = QStringLiteral("quarn_QRN_EL%1.png").arg(element);
             add(control);
         }
-        // The group and its buttons are created together.
-        QList<TFormRow> group = {row(sourceGroupName(set), kSourceGroupClass, QRect(30, top, 239, 13),
-                                     QString(),
-                                     set == 4 ? QList<TSetting>{background(QColor(167, 165, 191))}
-                                              : QList<TSetting>{})};
-        for (int i = 0; i < kSources; ++i) {
-            TFormRow button = row(sourceButtonName(i, set), "CRadioButton",
-                                  QRect(QPoint(24 * i, 0), kSourceSize),
-                                  commonController("kNrmComCtrlSrc", set),
-                                  {property("onValue", kSourceTable[i].value)});
-            button.parent = sourceGroupName(set);
-            group << button;
-        }
-        byName[sourceGroupName(set)] = group;
+        // The strip and its buttons are created together; set 4's strip has a colour of its own.
+        const QColor strip = set == 4 ? QColor(167, 165, 191) : NS_CtrlSetForm::kSourceStripColour;
+        byName[sourceStripName(set)] = NS_CtrlSetForm::sourceSetRows(
+            set, QPoint(30, top), commonController("kNrmComCtrlSrc", set), strip);
     }
 
     for (int destination = 1; destination <= kLFODestinations; ++destination) {
@@ -214,10 +199,10 @@ QStringList creationOrder()
         for (int element = 1; element <= kElements; ++element)
             order << lfoSwitchName(element, destination);
     // Source groups (each with its buttons), with the remaining element 1 switches between.
-    order << sourceGroupName(1) << controllerSetSwitchName(1, 2) << sourceGroupName(2)
-          << sourceGroupName(3) << controllerSetSwitchName(1, 3) << controllerSetSwitchName(1, 4)
-          << sourceGroupName(4) << controllerSetSwitchName(1, 5) << sourceGroupName(5)
-          << controllerSetSwitchName(1, 6) << sourceGroupName(6);
+    order << sourceStripName(1) << controllerSetSwitchName(1, 2) << sourceStripName(2)
+          << sourceStripName(3) << controllerSetSwitchName(1, 3) << controllerSetSwitchName(1, 4)
+          << sourceStripName(4) << controllerSetSwitchName(1, 5) << sourceStripName(5)
+          << controllerSetSwitchName(1, 6) << sourceStripName(6);
     return order;
 }
 
@@ -230,15 +215,17 @@ QList<TFormRow> makeRows()
     return rows;
 }
 
-QList<TClassDefaults> makeClassDefaults()
+} // namespace
+
+QList<TClassDefaults> classDefaults()
 {
     const QColor black(0, 0, 0);
     const QColor cyan(0, 255, 255);
     const QColor focus(155, 255, 255);
     return {
         {"CDial",
-         {image("quarn_knob1states.png"), property("nSubImages", 29), property("focusColor", focus),
-          property("transparent", true)},
+         {image(NS_CtrlSetForm::kKnobPicture), property("nSubImages", 29),
+          property("focusColor", focus), property("transparent", true)},
          std::nullopt},
         {"CTextSlider",
          {foreground(cyan), property("tableId", 0), property("useTableId", true),
@@ -253,25 +240,13 @@ QList<TClassDefaults> makeClassDefaults()
          QString()},
         {"COnOffButton", {property("nSubImages", 3), property("focusColor", QColor(212, 255, 254))},
          QString()},
-        {kSourceGroupClass,
-         {foreground(QColor(255, 255, 255)), background(QColor(158, 164, 191))},
-         QString()},
         {"CRadioButton",
-         {foreground(black), background(black), kStrongFocus, image("quarn_QRN_CNTRLSET.png"),
-          property("nSubImages", 3)},
+         {property("palette", NS_CtrlSetForm::sourceButtonPalette()), kStrongFocus,
+          image(NS_CtrlSetForm::kSourceButtonPicture), property("nSubImages", 3)},
          QString()},
     };
 }
 
-} // namespace
-
-std::span<const TSource> sources() { return kSourceTable; }
-
-QString sourceGroupName(int set) { return QStringLiteral("buttonGroupCSet%1").arg(set); }
-QString sourceButtonName(int source, int set)
-{
-    return QStringLiteral("%1_%2").arg(QLatin1String(kSourceTable[source].prefix)).arg(set);
-}
 QString controllerSetSwitchName(int element, int set)
 {
     return suffixed(QStringLiteral("CSetEl%1").arg(element), set);
@@ -317,21 +292,14 @@ std::span<const TFormRow> rows()
     return table;
 }
 
-std::span<const TClassDefaults> classDefaults()
-{
-    static const QList<TClassDefaults> table = makeClassDefaults();
-    return table;
-}
-
 // The six source groups are not in the chain: their buttons are.
 const QStringList& focusChain()
 {
     static const QStringList chain = [] {
         QStringList names;
         for (int set = 1; set <= kControllerSets; ++set) {
-            for (int source = 0; source < kSources; ++source)
-                names << sourceButtonName(source, set);
-            names << controllerSetDepthFieldName(set) << controllerSetKnobName(set)
+            names << NS_CtrlSetForm::sourceButtonNames(set) << controllerSetDepthFieldName(set)
+                  << controllerSetKnobName(set)
                   << controllerSetDestinationName(set);
             for (int element = 1; element <= kElements; ++element)
                 names << controllerSetSwitchName(element, set);

@@ -27,19 +27,9 @@ inline constexpr const char* kUserLFOButton = "cOnOffButton1";
 inline constexpr int kElements = 4;
 inline constexpr int kControllerSets = 6;
 inline constexpr int kLFODestinations = 3;
-inline constexpr int kSources = 10;
 
-// A source button: its name without the row suffix and the source value it stands for.
-struct TSource {
-    const char* prefix;
-    int value;
-};
-// Left to right, as they stand in every row.
-std::span<const TSource> sources();
-
-// Names by row (1-based) and element (1 to 4).
-QString sourceGroupName(int set);
-QString sourceButtonName(int source, int set);
+// Names by row (1-based) and element (1 to 4). The source strips and buttons are named by the
+// controller-set forms' shared rows.
 QString controllerSetSwitchName(int element, int set);
 QString lfoSwitchName(int element, int destination);
 QString controllerSetDepthFieldName(int set);
@@ -55,7 +45,8 @@ const QStringList& lfoSettingNames();
 QString phaseOffsetName(int element);
 
 std::span<const NS_Forms::TFormRow> rows();
-std::span<const NS_Forms::TClassDefaults> classDefaults();
+// Made when the form is built: the source buttons' palette carries a picture.
+QList<NS_Forms::TClassDefaults> classDefaults();
 const QStringList& focusChain();
 
 } // namespace NS_CtrlSetComLFOForm

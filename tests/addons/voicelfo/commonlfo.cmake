@@ -1,7 +1,7 @@
 # The common LFO graph against the console.
-kt_add_console_qtest(tst_commonlfo SOURCES tst_commonlfo.cpp LIBS kt_commonlfo_window)
+kt_add_console_qtest(tst_commonlfo SOURCES tst_commonlfo.cpp LIBS kt_voicelfo)
 target_include_directories(tst_commonlfo PRIVATE ${CMAKE_SOURCE_DIR}/tests/addons/voicedrumkey)
 
 # The Common LFO window against the console.
 kt_add_console_qtest(tst_ctrlsetcomlfo SOURCES tst_ctrlsetcomlfo.cpp comlforig.h
-  LIBS kt_commonlfo_window)
+  LIBS kt_voicelfo)

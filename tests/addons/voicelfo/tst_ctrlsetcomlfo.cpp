@@ -6,8 +6,10 @@
 #include "comlforig.h"
 #include "commonlfo.h"
 #include "ctrlset_comlforows.h"
+#include "ctrlsetrows.h"
 #include "dial.h"
 #include "fakememapi.h"
+#include "moduleguids.h"
 #include "onoffbutton.h"
 #include "popup.h"
 #include "radiobutton.h"
@@ -141,8 +143,8 @@ private Q_SLOTS:
 void TestCtrlSetComLFO::buildsEveryControlOfItsFamilies()
 {
     CtrlSet_ComLFO window;
-    QVERIFY2(window.form().unregistered.isEmpty(), qPrintable(window.form().unregistered.join(", ")));
-    QVERIFY2(window.form().faults.isEmpty(), qPrintable(window.form().faults.join(", ")));
+    QVERIFY2(window.formWidgets().unregistered.isEmpty(), qPrintable(window.formWidgets().unregistered.join(", ")));
+    QVERIFY2(window.formWidgets().faults.isEmpty(), qPrintable(window.formWidgets().faults.join(", ")));
     QCOMPARE(Form::rows().size(), size_t(153));
     QMap<QString, int> families;
     for (const NS_Forms::TFormRow& row : Form::rows()) {
@@ -324,8 +326,7 @@ void TestCtrlSetComLFO::sourceValues()
     bound.api()->MAPI_setIndParam(kCommon, 0x05, kControllerChannel, value, ~0u,
                                   IMemAPI::ePostMarkSendDirty);
     QStringList checked;
-    for (int source = 0; source < Form::kSources; ++source) {
-        const QString name = Form::sourceButtonName(source, 2);
+    for (const QString& name : NS_CtrlSetForm::sourceButtonNames(2)) {
         if (bound.window.member<QAbstractButton>(name)->isChecked())
             checked << name;
     }
@@ -506,11 +507,11 @@ void TestCtrlSetComLFO::caption()
 void TestCtrlSetComLFO::captionWithoutVoiceDataStays()
 {
     CFakeMemAPI memory;
-    TBoundComLFO window;
+    ComLFORig::TWindow window(nullptr, nullptr, nullptr, {}, nullptr);
     const QString designed = window.windowTitle();
     QCOMPARE(designed,
              QStringLiteral("Voice Editor for Quarn ZT 6/7/8 - Normal -Init Voice - CtrlSet/Common LFO"));
-    window.bind(&memory);
+    window.EX_postInitialize(&memory);
     window.OnDirty(true);
     QCOMPARE(window.windowTitle(), designed);
     // Nothing of the console's voice data is needed for the rest either.
@@ -602,7 +603,10 @@ void TestCtrlSetComLFO::userLFOButtonAsksForTheUserLFOEditor()
     ComLFORig bound;
     bound.rig.port.messages.clear();
     click(bound.member(Form::kUserLFOButton));
-    QCOMPARE(bound.window.userLFORequests, 1);
+    QCOMPARE(bound.services.opened.size(), 1);
+    QCOMPARE(bound.services.opened[0].module, LFOModule::guid);
+    QCOMPARE(bound.services.opened[0].id, 4);
+    QVERIFY(bound.services.opened[0].show);
     QVERIFY(bound.rig.port.messages.isEmpty());
 }
 
@@ -630,8 +634,8 @@ void TestCtrlSetComLFO::withoutAConsoleNothingBinds()
 void TestCtrlSetComLFO::destroyedWindowStopsWatchingTempoSync()
 {
     ConsoleRig rig;
-    auto* window = new TBoundComLFO;
-    window->bind(rig.api());
+    auto* window = new ComLFORig::TWindow(nullptr, nullptr, nullptr, {}, nullptr);
+    window->EX_postInitialize(rig.api());
     QPointer<CSimpleNotifier> notifier = window->tempoSyncNotifier();
     QVERIFY(notifier);
     QSignalSpy reports(notifier.data(), &CSimpleNotifier::valueChanged);
