@@ -1,5 +1,6 @@
 #include "voicelfopanel.h"
 
+#include "ctrlset_comlforows.h"
 #include "ctrlsetrows.h"
 #include "drumctrlsetrows.h"
 #include "pluginctrlsetrows.h"
@@ -107,6 +108,57 @@ const PanelCaption kPluginCaptions[] = {
     {"cPullDownMenu1_3", "CTRL NO.", CaptionPlace::Above, 69},
 };
 
+// ---- The common LFO window
+
+// Set 1's first and last buttons bring the source names over the columns into the frame.
+const char* const kComLFOSources[] = {"buttonGroupCSet1", "buttonGroupCSet6", "CSetFS_1",
+                                      "CSetAS2_1"};
+const char* const kComLFODepths[] = {"CCtrlDepth",     "CCtrlDepth_2",     "CCtrlDepth_3",
+                                     "CCtrlDepth_4",   "CCtrlDepth_5",     "CCtrlDepth_6",
+                                     "cDial1",         "cDial1_2",         "cDial1_2_2",
+                                     "cDial1_2_2_2",   "cDial1_2_2_2_2",   "cDial1_2_2_2_2_2"};
+const char* const kComLFOElements[] = {"CSetEl1", "CSetEl4", "CSetEl1_6", "CSetEl4_6"};
+const char* const kComLFOSettings[] = {"cPullDownMenu1_7_4", "CCtrlDepth_LFORandomSpeedDepth",
+                                       "cOnOffButton1"};
+const char* const kComLFOPhase[] = {"cPullDownMenu_LFOPhaseOffset_1",
+                                    "cPullDownMenu_LFOPhaseOffset_4"};
+const char* const kComLFODestinationDepths[] = {"CCtrlDepth_7", "CCtrlDepth_7_2",
+                                                "CCtrlDepth_7_2_2", "cDial1_3", "cDial1_4",
+                                                "cDial1_5"};
+const char* const kComLFODestinations[] = {"cPullDownMenu1_7", "cPullDownMenu1_7_2",
+                                           "cPullDownMenu1_7_3"};
+const char* const kComLFOElementDepths[] = {"CLFOEl1", "CLFOEl4", "CCtrlDepth_LFODepth3_1",
+                                            "CCtrlDepth_LFODepth3_4"};
+
+// The LFO's envelope graph is made by the window, not by a row: its frame is a region.
+const PanelGroup kComLFOGroups[] = {
+    {"SOURCE", kComLFOSources, {}, 4},
+    {"DEPTH", kComLFODepths, {}, 3, kDepthTitleMargin},
+    {"DESTINATION", kDrumDestinations, {}, 3, kDepthTitleMargin},
+    {"ELEMENT", kComLFOElements, {}, 3},
+    {"COMMON LFO", kComLFOSettings, {}, 4},
+    {"ENVELOPE", {}, NS_CtrlSetComLFOForm::kGraphGeometry, 3},
+    {"PHASE OFFSET", kComLFOPhase, {}, 3},
+    {"LFO DEPTH", kComLFODestinationDepths, {}, 3},
+    {"DESTINATION", kComLFODestinations, {}, 3},
+    {"ELEMENT DEPTH", kComLFOElementDepths, {}, 3},
+};
+
+constexpr int kSettingWidth = 44;
+// With the drum window's set numbers.
+const PanelCaption kComLFOCaptions[] = {
+    {"cPullDownMenu1_7_4", "WAVE", CaptionPlace::Left, kSettingWidth},
+    {"CCtrlDepth_7_4", "SPEED", CaptionPlace::Left, kSettingWidth},
+    {"cPullDownMenu1_7_4_2_2", "PHASE", CaptionPlace::Left, kSettingWidth},
+    {"cPullDownMenu1_7_4_2_3", "RESET", CaptionPlace::Left, kSettingWidth},
+    {"cPullDownMenu1_7_4_2_4", "SYNC", CaptionPlace::Left, kSettingWidth},
+    {"CCtrlDepth_7_4_2", "TEMPO", CaptionPlace::Left, kSettingWidth},
+    {"CCtrlDepth_LFORandomSpeedDepth", "RANDOM", CaptionPlace::Left, kSettingWidth},
+    {"CCtrlDepth_7", "1", CaptionPlace::Left, kSetNumberWidth},
+    {"CCtrlDepth_7_2", "2", CaptionPlace::Left, kSetNumberWidth},
+    {"CCtrlDepth_7_2_2", "3", CaptionPlace::Left, kSetNumberWidth},
+};
+
 // The forms' controls lie on the form itself: the page frame is the form.
 struct VoiceLFOPanel {
     const char* background;
@@ -123,6 +175,10 @@ const QList<VoiceLFOPanel>& panels()
         {NS_PluginCtrlSetForm::kBackground, kPluginGroups,
          sourceCaptions() + QList(std::begin(kPluginCaptions), std::end(kPluginCaptions)),
          &NS_PluginCtrlSetForm::rows},
+        {NS_CtrlSetComLFOForm::kBackground, kComLFOGroups,
+         sourceCaptions() + QList(std::begin(kDrumCaptions), std::end(kDrumCaptions)) +
+             QList(std::begin(kComLFOCaptions), std::end(kComLFOCaptions)),
+         &NS_CtrlSetComLFOForm::rows},
     };
     return table;
 }

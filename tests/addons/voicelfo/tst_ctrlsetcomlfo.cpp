@@ -275,6 +275,15 @@ void TestCtrlSetComLFO::boundAddressesResolve()
     }
     QCOMPARE(boundControls, 110);
     QCOMPARE(parameters.size(), 47);
+    // Everything of the window that names a parameter is bound to the console: the graph, its
+    // points and the window's notifiers too.
+    for (QObject* child : bound.window.findChildren<QObject*>()) {
+        auto* proxy = dynamic_cast<TMemProxy*>(child);
+        if (proxy && !proxy->namedAddress().isEmpty())
+            QVERIFY2(proxy->memAPIReady() && proxy->memAPI() == bound.api(),
+                     qPrintable(QString::fromLatin1(child->metaObject()->className()) + ' ' +
+                                proxy->namedAddress()));
+    }
     // The switches and the user LFO button carry no address: the window drives them.
     for (int element = 1; element <= 4; ++element) {
         for (int set = 1; set <= 6; ++set)

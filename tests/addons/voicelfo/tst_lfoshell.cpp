@@ -35,13 +35,14 @@ int windowsOf(const UiRig& rig, const char* formClass)
     return count;
 }
 
-// The console of a window's controls: every one bound to it.
+// The console of a window's controls: every one that names a parameter bound to it (the common
+// LFO window's element switches name none).
 bool boundTo(QWidget* window, IMemAPI* console)
 {
     int controls = 0;
     for (QObject* child : window->findChildren<QObject*>()) {
         auto* proxy = dynamic_cast<TMemProxy*>(child);
-        if (!proxy)
+        if (!proxy || proxy->namedAddress().isEmpty())
             continue;
         ++controls;
         if (!proxy->memAPIReady() || proxy->memAPI() != console)
