@@ -13,17 +13,10 @@
 
 #include "bulk.h"
 #include "bundlebenchmain.h"
-#include "iprefsquery.h"
 #include "lastmessageport.h"
 #include "prmctrl.h"
-#include "quarnimemapi.h"
-#include "quarnimemapiqobject.h"
-#include "resultcodes.h"
-#include "siminstrument.h"
-#include "simport.h"
+#include "simulatedbank.h"
 #include "synthmemory.h"
-
-#include <QMap>
 
 #include <chrono>
 #include <cstdio>
@@ -32,26 +25,6 @@ namespace {
 
 const QString kDefinitionFolder = QStringLiteral(KT_BUNDLE_DIR "/Contents/KPEDITOR/KT5_7");
 constexpr int kBank = 0;
-constexpr int kPrefTransmitInterval = 516;
-constexpr int kTransmitInterval = 30;
-
-class BenchPrefs : public IPrefsQuery {
-public:
-    QMap<int, QVariant> values;
-    QVariant getProperty(int id) const override { return values.value(id); }
-    QUuid getGUID(bool) const override { return QUuid(); }
-    long setProperty(int id, const QVariant& value) override
-    {
-        values.insert(id, value);
-        return KtResult::Ok;
-    }
-    long getClientInfo(IHXClientInfo**) override { return KtResult::Failure; }
-    long writeToStream(QDataStream&) override { return KtResult::Ok; }
-    long readFromStream(QDataStream&) override { return KtResult::Ok; }
-    long writeUIPrefsToStream(QDataStream&) override { return KtResult::Ok; }
-    long readUIPrefsFromStream(QDataStream&) override { return KtResult::Ok; }
-};
-
 struct Console {
     IUnknown* factory = MemAPI_Factory();
     QuarnIMemAPI* api = nullptr;
@@ -84,27 +57,17 @@ struct Console {
             api = static_cast<QuarnIMemAPI*>(static_cast<IMemAPI*>(object));
         if (!api || !api->synthMemory()->bankController())
             return QStringLiteral("the console did not build its model");
-        prefs.values.insert(kPrefTransmitInterval, kTransmitInterval);
         QObject::connect(document(), &QuarnIMemAPIQObject::voiceLibraryModified, document(),
                          [this] { ++completions; });
-        SimInstrument sim;
-        if (!sim.Load(kDefinitionFolder))
-            return sim.Error();
-        SimPort instrumentPort(sim);
-        api->MAPI_associate(&instrumentPort, &prefs, 0, nullptr);
-        document()->requestUserVoiceBulk(kBank);
-        for (QList<QByteArray> out = sim.TakeOutput(); !out.isEmpty(); out = sim.TakeOutput()) {
-            for (const QByteArray& reply : out) {
-                replies.append(reply);
-                api->MAPI_readMIDIFromPort(0, reply.constData() + 1, int(reply.size()) - 1,
-                                           true, false);
-            }
-        }
-        api->MAPI_associate(&port, &prefs, 0, nullptr);
-        if (completions != 1)
-            return QStringLiteral("the prepared receive did not end");
-        const int voices = sim.Map().Banks().at(kBank).voices;
-        if (replies.size() != voices * (sim.Map().BankLayout(kBank).blocks.size() + 2))
+        const QString error =
+            receiveSimulatedUserBank(api, kDefinitionFolder, kBank, &port, &prefs, &replies);
+        if (!error.isEmpty())
+            return error;
+        SimMemoryMap map;
+        if (!map.Load(kDefinitionFolder))
+            return map.Error();
+        const int voices = map.Banks().at(kBank).voices;
+        if (replies.size() != voices * (map.BankLayout(kBank).blocks.size() + 2))
             return QStringLiteral("unexpected number of replies");
         return {};
     }
@@ -151,7 +114,7 @@ void EngineBulkReq(benchmark::State& state)
 {
     ReceiveBank(state, g_engineMs, [](Console& console) {
         CBulk& bulk = *console.bulk();
-        bulk.BulkReq(kBank, kTransmitInterval);
+        bulk.BulkReq(kBank, BenchPrefs::kTransmitInterval);
         for (const QByteArray& reply : console.replies)
             bulk.MidiRecieve(reinterpret_cast<const unsigned char*>(reply.constData()),
                              static_cast<int>(reply.size()));

@@ -1,9 +1,11 @@
 // The refresh that ends an edit-buffer receive, with the voice edit window and the four element
 // editors of a normal voice open and painted (offscreen unless a platform is chosen).
 //
-// RefreshOpenWindows: the console's refresh of every observer (notifyAllObservers, as the end of
-// the receive runs it) and the paints it asks for, delivered before the iteration ends: the
-// whole time until the screen shows the received voice.
+// RefreshOpenWindows: a voice of the simulated instrument's first user bank (received once,
+// beforehand) copied into the edit buffer, another one each iteration so that the controls and
+// graphs have new values to show, then the console's refresh of every observer
+// (notifyAllObservers, as the end of an edit-buffer receive runs it) and the paints it asks for,
+// delivered before the iteration ends: the whole time until the screen shows the new voice.
 // UpdateAsManyWidgets: beside it, in the same run, one QWidget::update on as many shown plain
 // widgets as the windows have bound controls and graphs, at their places in windows of the same
 // sizes, and the paints delivered the same way.
@@ -17,6 +19,8 @@
 #include "normalelementextensions.h"
 #include "normalelementimages.h"
 #include "offscreenbenchmain.h"
+#include "simulatedbank.h"
+#include "synthmemory.h"
 #include "voiceeditextensions.h"
 #include "voiceeditimages.h"
 
@@ -32,6 +36,9 @@
 namespace {
 
 constexpr int kElements = 4;
+constexpr int kUserBank = 0;
+constexpr int kVoicesShown = 8;   // the voices the iterations go through, in turn
+const QString kDefinitionFolder = QStringLiteral(KT_BUNDLE_DIR "/Contents/KPEDITOR/KT5_7");
 
 // Counts the paint events of every widget while it is installed on the application.
 class PaintCounter : public QObject {
@@ -52,7 +59,9 @@ public:
 struct OpenWindows {
     CVoiceEditImages voiceEditPictures;
     BenchConsole console;
+    BenchPrefs prefs;
     FakeClientServices services;
+    QString error;
     std::unique_ptr<VoiceEditIEditorExtensions> voiceEdit;
     std::vector<std::unique_ptr<NormalElementIEditorExtensions>> elements;
 
@@ -60,9 +69,15 @@ struct OpenWindows {
     {
         NS_Utilities::CImageRegistry::defaultRegistry()->addRegistry(&voiceEditPictures);
         qInitImages_kt5_7_pte21_editor_normal_element_addon();
-        if (!console.api)
+        if (!console.api) {
+            error = QStringLiteral("no console");
             return;
-        console.api->MAPI_associate(&console.port, nullptr, 0, &services);
+        }
+        error = receiveSimulatedUserBank(console.api, kDefinitionFolder, kUserBank,
+                                         &console.port, &prefs);
+        if (!error.isEmpty())
+            return;
+        console.api->MAPI_associate(&console.port, &prefs, 0, &services);
         voiceEdit = std::make_unique<VoiceEditIEditorExtensions>(nullptr, nullptr);
         voiceEdit->EX_postInitialize(console.api);
         voiceEdit->show();
@@ -108,17 +123,20 @@ std::vector<QWidget*> refreshedControls(const QWidget& window)
 double g_refreshMs = 0;
 double g_updateMs = 0;
 
-template <typename Step>
-void timeRefresh(benchmark::State& state, double& perRefreshMs, Step step)
+// Times `step` and the events it posts, once an iteration; `prepare` runs before each step,
+// outside the time.
+template <typename Prepare, typename Step>
+void timeRefresh(benchmark::State& state, double& perRefreshMs, Prepare prepare, Step step)
 {
     PaintCounter counter;
-    const auto started = std::chrono::steady_clock::now();
+    std::chrono::duration<double, std::milli> elapsed{0};
     for (auto _ : state) {
+        prepare();
+        const auto started = std::chrono::steady_clock::now();
         step();
         QCoreApplication::processEvents();
+        elapsed += std::chrono::steady_clock::now() - started;
     }
-    const std::chrono::duration<double, std::milli> elapsed =
-        std::chrono::steady_clock::now() - started;
     perRefreshMs = elapsed.count() / double(state.iterations());
     state.counters["paints"] = double(counter.paints) / double(state.iterations());
 }
@@ -126,15 +144,26 @@ void timeRefresh(benchmark::State& state, double& perRefreshMs, Step step)
 void RefreshOpenWindows(benchmark::State& state)
 {
     OpenWindows open;
-    if (!open.console.api) {
-        state.SkipWithError("no console");
+    if (!open.error.isEmpty()) {
+        state.SkipWithError(qPrintable(open.error));
         return;
     }
     size_t controls = 0;
     for (QWidget* window : open.windows())
         controls += refreshedControls(*window).size();
-    timeRefresh(state, g_refreshMs, [&] { open.console.api->notifyAllObservers(); });
+    CSynthMemory* memory = open.console.api->synthMemory();
+    int voice = 0;
+    bool loaded = true;
+    timeRefresh(
+        state, g_refreshMs,
+        [&] {
+            loaded = memory->CopyVoiceToEditBuffer(kUserBank, voice) && loaded;
+            voice = (voice + 1) % kVoicesShown;
+        },
+        [&] { open.console.api->notifyAllObservers(); });
     state.counters["controls"] = double(controls);
+    if (!loaded)
+        state.SkipWithError("a voice was not copied into the edit buffer");
 }
 BENCHMARK(RefreshOpenWindows)->Unit(benchmark::kMillisecond);
 
@@ -144,8 +173,8 @@ void UpdateAsManyWidgets(benchmark::State& state)
     std::vector<QWidget*> widgets;
     {
         OpenWindows open;
-        if (!open.console.api) {
-            state.SkipWithError("no console");
+        if (!open.error.isEmpty()) {
+            state.SkipWithError(qPrintable(open.error));
             return;
         }
         for (QWidget* model : open.windows()) {
@@ -161,7 +190,7 @@ void UpdateAsManyWidgets(benchmark::State& state)
         }
     }
     QCoreApplication::processEvents();
-    timeRefresh(state, g_updateMs, [&] {
+    timeRefresh(state, g_updateMs, [] {}, [&] {
         for (QWidget* widget : widgets)
             widget->update();
     });

@@ -76,6 +76,18 @@ bool isBracedGuid(const std::string& text)
     return true;
 }
 
+const ScriptModule* scriptModuleNamed(const std::string& name)
+{
+    for (const ScriptModule& row : scriptModules()) {
+        if (name == row.name)
+            return &row;
+    }
+    return nullptr;
+}
+
+// The dialogs add-on's editor that offers to fetch the preset voices.
+constexpr int kPresetOfferEditor = 9;
+
 // open MODULE [ID] [W H] [at X Y]
 bool parseOpen(std::vector<std::string> words, ScriptStep& step, std::string* why)
 {
@@ -102,11 +114,7 @@ bool parseOpen(std::vector<std::string> words, ScriptStep& step, std::string* wh
         words.erase(at, words.end());
     }
     const std::string& module = words[1];
-    const ScriptModule* row = nullptr;
-    for (const ScriptModule& candidate : scriptModules()) {
-        if (module == candidate.name)
-            row = &candidate;
-    }
+    const ScriptModule* row = scriptModuleNamed(module);
     if (!row && !isBracedGuid(module))
         return refuse("open: unknown module \"" + module + "\" (" + names
                       + " or a braced GUID)");
@@ -320,6 +328,13 @@ public:
 
     bool step(const ScriptStep& step);
     bool quitRequested() const { return m_quit; }
+    // The script is done and the window is the person's: the agent stops answering the
+    // first-use preset offer and makes again one it answered.
+    void handOver()
+    {
+        if (m_agent)
+            m_agent->handOver(scriptModuleNamed("dialogs")->module, kPresetOfferEditor);
+    }
 
 private:
     void say(const ScriptStep& step, const std::string& text)
@@ -660,27 +675,28 @@ bool CScriptRunner::run(CHostSession& session)
 {
     bool ok = true;
     bool quit = false;
-    {
-        CRun run(session, m_agentPath, m_screenshotFolder);
-        for (const ScriptStep& step : m_steps) {
-            if (session.stopRequestedNow()) {
-                session.print("script: stopped");
-                break;
-            }
-            if (!run.step(step)) {
-                ok = false;
-                break;
-            }
-            if (run.quitRequested())
-                break;
+    CRun run(session, m_agentPath, m_screenshotFolder);
+    for (const ScriptStep& step : m_steps) {
+        if (session.stopRequestedNow()) {
+            session.print("script: stopped");
+            break;
         }
-        quit = run.quitRequested();
+        if (!run.step(step)) {
+            ok = false;
+            break;
+        }
+        if (run.quitRequested())
+            break;
     }
+    quit = run.quitRequested();
     session.print(ok ? "script: done" : "script: FAILED");
-    // A script that neither failed nor quit leaves the session to the person at the window.
+    // A script that neither failed nor quit leaves the session to the person at the window. The
+    // run, and with it the agent, stays until the session ends: the offer it makes again runs
+    // the agent's code.
     if (ok && !quit && session.stopRequestedNow() == false) {
         if (!session.page())
             session.activatePage();
+        run.handOver();
         session.keepRunning();
     }
     return ok;

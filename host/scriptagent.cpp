@@ -18,6 +18,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUuid>
 #include <QDialog>
 #include <QDir>
@@ -380,30 +381,34 @@ bool pageSize(int* width, int* height)
     return true;
 }
 
-const ScriptAgent s_agent{&visibleWidgetOfClass, &visibleWidgetNamed, &turn, &press, &grab,
-                          &open, &clickable, &click, &set, &pageSize};
-
 // The editor offers to fetch the instrument's preset voices in a modal dialog of its own shortly
 // after its windows open, as long as it does not know them. Its modal loop would hold the host's
-// main loop, and with it the script, until someone answers: the script answers it as a person
-// who does not want it now, with Close, once the dialog's loop runs.
+// main loop, and with it the script, until someone answers: while the script runs it answers it
+// as a person who does not want it now, with Close, once the dialog's loop runs. When the script
+// hands the window to the person, the offer it answered is made again.
 class FirstUseOfferAnswer;
 FirstUseOfferAnswer* s_answer = nullptr;   // a plain pointer: it has nothing to destroy at unload
 
 class FirstUseOfferAnswer : public QObject {
 public:
     ~FirstUseOfferAnswer() override { s_answer = nullptr; }
+    bool answered() const { return m_answered; }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show
             && watched->objectName() == QLatin1String("PresetReceiveDialog")) {
             // By name: the queued call then holds no code of this library, which the host may
             // unload before Qt delivers the call.
-            if (auto* dialog = qobject_cast<QDialog*>(watched))
+            if (auto* dialog = qobject_cast<QDialog*>(watched)) {
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                m_answered = true;
+            }
         }
         return false;
     }
+
+private:
+    bool m_answered = false;
 };
 
 void answerFirstUseOffer()
@@ -421,6 +426,27 @@ __attribute__((destructor)) void stopAnsweringFirstUseOffer()
 {
     delete s_answer;
 }
+
+// The offer comes back the way the editor makes it, from a round of the main loop: its modal
+// loop then runs where the host still answers its signals. The host keeps this library loaded
+// for the rest of a session it hands over.
+void handOver(const char* offerModule, int offerId)
+{
+    const bool answered = s_answer && s_answer->answered();
+    delete s_answer;
+    if (!answered || !qApp)
+        return;
+    const QUuid module(QString::fromLatin1(offerModule));
+    QTimer::singleShot(0, qApp, [module, offerId] {
+        if (IClientServices* services = clientServices()) {
+            QWidget* opened = nullptr;
+            services->CS_openEditor(module, offerId, &opened, nullptr, true);
+        }
+    });
+}
+
+const ScriptAgent s_agent{&visibleWidgetOfClass, &visibleWidgetNamed, &turn, &press, &grab,
+                          &open, &clickable, &click, &set, &pageSize, &handOver};
 
 } // namespace
 

@@ -41,6 +41,10 @@ struct ScriptAgent {
     bool (*set)(const char* name, const char* value, std::string* out);
     // The size of the page: the window that holds the editor's workspace. False without one.
     bool (*pageSize)(int* width, int* height);
+    // The script hands the window to the person: the first-use preset offer is no longer
+    // answered, and an offer the script answered is made again (the editor `offerId` of the
+    // module), from the next round of the main loop.
+    void (*handOver)(const char* offerModule, int offerId);
 };
 
 

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -80,6 +81,7 @@ const TFormClass kFormClasses[] = {
     {"CTextSlider", &createControl<CTextSlider>},
     {"StateDisplayWidget", &createControl<StateDisplayWidget>},
     {"QLabel", &createQtWidget<QLabel>},
+    {"QPushButton", &createQtWidget<QPushButton>},
 };
 
 } // namespace

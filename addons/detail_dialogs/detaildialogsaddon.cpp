@@ -1,9 +1,12 @@
 #include "detaildialogsaddon.h"
 
+#include "ctrlsetform.h"
 #include "detaildialogsextensions.h"
 #include "detaildialogsimages.h"
 #include "detailform.h"
 #include "dial.h"
+#include "effectform.h"
+#include "pluginelementdetail.h"
 #include "portamentodetail.h"
 #include "settingsstore.h"
 
@@ -43,29 +46,29 @@ constexpr TDetailEditor kEditors[] = {
     {2,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          2, nullptr},
     {3,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          3, nullptr},
     {4,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          4, nullptr},
-    {5,  "InsertionEFA",        kNormal, "Insertion Effect 1",         "Insertion Effect 1",         1, nullptr},
-    {6,  "InsertionEFB",        kNormal, "Insertion Effect 2",         "Insertion Effect 2",         1, nullptr},
-    {7,  "Reverb",              kNormal, "Reverb",                     "Reverb",                     1, nullptr},
+    {5,  "InsertionEFA",        kNormal, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
+    {6,  "InsertionEFB",        kNormal, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
+    {7,  "Reverb",              kNormal, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
     {8,  "Arpeggio",            kNormal, "Arpeggio",                   "Arpeggio",                   1, nullptr},
-    {9,  "Chorus",              kNormal, "Chorus",                     "Chorus",                     1, nullptr},
-    {10, "CtrlSet",             kNormal, "Controller Set",             "Controller Set",             1, nullptr},
-    {11, "CtrlSetComLFO",       kNormal, "Controller Set Common LFO",  "Controller Set Common LFO",  1, nullptr},
+    {9,  "Chorus",              kNormal, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
+    {10, "CtrlSet",             kNormal, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
+    {11, "CtrlSetComLFO",       kNormal, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
     {12, "PortamentoDetail",    kNormal, "Portamento",                 "Portamento",                 1, &makeWindow<PortamentoDetail>},
-    {13, "InsertionEFA",        kPlugin, "Insertion Effect 1",         "Insertion Effect 1",         1, nullptr},
-    {14, "InsertionEFB",        kPlugin, "Insertion Effect 2",         "Insertion Effect 2",         1, nullptr},
-    {15, "Reverb",              kPlugin, "Reverb",                     "Reverb",                     1, nullptr},
+    {13, "InsertionEFA",        kPlugin, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
+    {14, "InsertionEFB",        kPlugin, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
+    {15, "Reverb",              kPlugin, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
     {16, "Arpeggio",            kPlugin, "Arpeggio",                   "Arpeggio",                   1, nullptr},
-    {17, "Chorus",              kPlugin, "Chorus",                     "Chorus",                     1, nullptr},
-    {18, "CtrlSet",             kPlugin, "Controller Set",             "Controller Set",             1, nullptr},
-    {19, "CtrlSetComLFO",       kPlugin, "Controller Set Common LFO",  "Controller Set Common LFO",  1, nullptr},
-    {20, "PluginElementDetail", kPlugin, "Plugin Element",             "Plugin Element",             1, nullptr},
-    {21, "InsertionEFA",        kDrum,   "Insertion Effect 1",         "Insertion Effect 1",         1, nullptr},
-    {22, "InsertionEFB",        kDrum,   "Insertion Effect 2",         "Insertion Effect 2",         1, nullptr},
-    {23, "Reverb",              kDrum,   "Reverb",                     "Reverb",                     1, nullptr},
+    {17, "Chorus",              kPlugin, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
+    {18, "CtrlSet",             kPlugin, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
+    {19, "CtrlSetComLFO",       kPlugin, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
+    {20, "PluginElementDetail", kPlugin, "Plugin Element",             "Plugin Element",             1, &makeWindow<PluginElementDetail>},
+    {21, "InsertionEFA",        kDrum,   "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
+    {22, "InsertionEFB",        kDrum,   "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
+    {23, "Reverb",              kDrum,   "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
     {24, "Arpeggio",            kDrum,   "Arpeggio",                   "Arpeggio",                   1, nullptr},
-    {25, "Chorus",              kDrum,   "Chorus",                     "Chorus",                     1, nullptr},
-    {26, "CtrlSet",             kDrum,   "Controller Set",             "Controller Set",             1, nullptr},
-    {27, "CtrlSetComLFO",       kDrum,   "Controller Set Common LFO",  "Controller Set Common LFO",  1, nullptr},
+    {25, "Chorus",              kDrum,   "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
+    {26, "CtrlSet",             kDrum,   "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
+    {27, "CtrlSetComLFO",       kDrum,   "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
     {28, "DrumKeyDetail",       kDrum,   "Drum Key",                   "Drum Key",                   1, nullptr},
     {29, "XPB300B1",            kNative, "Plugin Native Parameter",    "XPB300-B1 Native Parameter", 1, nullptr},
     {30, "XPB300B2",            kNative, "Plugin Native Parameter",    "XPB300-B2 Native Parameter", 1, nullptr},

@@ -58,16 +58,8 @@ std::span<const NS_Forms::TFormRow> formRows()
 
 PortamentoDetail::PortamentoDetail(QWidget* parent, const char* name, bool modal,
                                    Qt::WindowFlags flags)
-    : CDetailForm(parent, name, modal, flags,
+    : CPopulatedDetailForm(parent, name, modal, flags,
                   {"PortamentoDetail", kSize, "Portamento Detail", formRows()})
 {
     buildForm();
-}
-
-void PortamentoDetail::connectMemAPI()
-{
-    if (!memapi())
-        return;
-    Q_EMIT signalInitialise();
-    Q_EMIT signalUpdateTabs();
 }

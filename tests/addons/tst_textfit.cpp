@@ -66,6 +66,13 @@ const TWindow kWindows[] = {
     {"wave select", Module::Dialogs, 38},
     {"phrase select", Module::Dialogs, 39},
     {"portamento detail", Module::DetailDialogs, 12},
+    {"insertion effect A", Module::DetailDialogs, 5},
+    {"insertion effect B", Module::DetailDialogs, 6},
+    {"reverb", Module::DetailDialogs, 7},
+    {"chorus", Module::DetailDialogs, 9},
+    {"board element detail", Module::DetailDialogs, 20},
+    {"controller set (board)", Module::DetailDialogs, 18},
+    {"controller set and common LFO", Module::DetailDialogs, 11},
     {"common LFO", Module::VoiceLFO, 1},
 };
 

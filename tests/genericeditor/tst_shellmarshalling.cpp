@@ -13,6 +13,9 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // A property page made by the factory, with the rig's component handed over.
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void statusCodeAnswers();
     void loadBeforeConnectWaitsForTheConnection();
     void finalPageReleaseFromAHostThreadDeletesItLater();
+    void hostCallsWhileTheGuiThreadRuns();
 };
 
 void TestShellMarshalling::pageInfoReportsTheComponentsSize()
@@ -234,6 +238,30 @@ void TestShellMarshalling::finalPageReleaseFromAHostThreadDeletesItLater()
     QCOMPARE(NS_Shell::liveObjects(), before);
     QCoreApplication::processEvents();
     QCOMPARE(NS_Shell::liveObjects(), before - 1);
+}
+
+void TestShellMarshalling::hostCallsWhileTheGuiThreadRuns()
+{
+    // A host thread posts moves while the GUI thread delivers them and their records' deletions,
+    // both at once: every record is taken over, run and freed, and the last move wins.
+    PageRig rig;
+    constexpr int kCalls = 2000;
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 1; i <= kCalls; ++i) {
+            const tagRECT rectangle{0, 0, 100 + i, 50 + i % 7};
+            rig.page->Move(&rectangle);
+        }
+        done.store(true, std::memory_order_relaxed);
+    });
+    while (!done.load(std::memory_order_relaxed))
+        QCoreApplication::processEvents();
+    host.join();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(rig.component->pageWidth(), 100 + kCalls);
+    QCOMPARE(rig.component->pageHeight(), 50 + kCalls % 7);
+    QCOMPARE(rig.page->referenceCount(), 1);
 }
 
 QTEST_MAIN(TestShellMarshalling)

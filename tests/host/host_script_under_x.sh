@@ -14,6 +14,8 @@
 #    closes it as a window manager does and the script goes on (a menu item is clicked); then,
 #    with the offer open again, Ctrl+C (SIGINT) ends the session cleanly. The screen with the
 #    offer open is saved to <build>/screenshots/host-offer-xvfb.png.
+# 4. On the saved project again, a script that ends without quit hands the window to the person:
+#    the offer it answered while it ran comes back, and Ctrl+C ends the session.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -155,4 +157,22 @@ grep -q "^script: stopped$\|^script line 2: wait: stopped by an interrupt$" "$ou
   || fail "the script did not stop"
 grep -q "^session: OK$" "$out" || fail "the session did not end cleanly after Ctrl+C"
 grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
+
+# ---- 4. the window handed over with a saved layout: the offer answered by the script comes back
+unset KT_HOST_SCRIPT_OFFER
+start_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+# The offer comes while this waits; the script answers it and goes on.
+wait 2000
+SCRIPT
+)" --project "$project"
+wait_for 600 xdotool search --onlyvisible --name "^Receive Preset Voices$" >/dev/null \
+  || fail "the offer did not come back when the script handed the window over"
+grep -q "^project loaded: " "$out" || fail "the saved project was not loaded"
+grep -q "^script line 3: waited 2000 ms$" "$out" || fail "the offer held the script's wait"
+grep -q "^script: done$" "$out" || fail "the script did not hand the window over"
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
+grep -q "^session: OK$" "$out" || fail "the handed-over session did not end cleanly"
 echo "PASS"

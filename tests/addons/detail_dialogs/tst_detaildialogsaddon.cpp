@@ -7,9 +7,11 @@
 #include "detaildialogsextensions.h"
 #include "detaildialogsimages.h"
 #include "detaildialogsimagetable.h"
+#include "effectform.h"
 #include "embedimage.h"
 #include "imageregistry.h"
 #include "moduleguids.h"
+#include "pluginelementdetail.h"
 #include "portamentodetail.h"
 #include "temporarysettings.h"
 
@@ -32,6 +34,18 @@ struct ReleasedInformation {
     void operator()(TGP_Information* info) const { releaseAddOnInformation(info); }
 };
 using TInformation = std::unique_ptr<TGP_Information, ReleasedInformation>;
+
+// The voice kind a window of one of the forms holds (-1: a window of none of them).
+template <class... Forms> int editorTypeOfWindow(QWidget* window)
+{
+    int type = -1;
+    const auto tryForm = [&]<class Form>(Form*) {
+        if (auto* wrapped = dynamic_cast<DetailDialogsIEditorExtensions<Form>*>(window))
+            type = int(wrapped->editorType());
+    };
+    (tryForm(static_cast<Forms*>(nullptr)), ...);
+    return type;
+}
 
 } // namespace
 
@@ -85,16 +99,16 @@ void TestDetailDialogsAddOn::contractOfAnId_data()
     QTest::newRow("1") << 1 << "Element 1 detail" << 1 << 1 << "Element 1 detail" << QString();
     QTest::newRow("4") << 4 << "Element 4 detail" << 4 << 1 << "Element 4 detail" << QString();
     QTest::newRow("5") << 5 << "Normal Insertion Effect 1" << 1 << 1 << "Insertion Effect 1"
-                       << QString();
+                       << "InsertionEFA";
     QTest::newRow("12") << 12 << "Normal Portamento" << 1 << 1 << "Portamento"
                         << "PortamentoDetail";
     QTest::newRow("13") << 13 << "Plugin Insertion Effect 1" << 1 << 2 << "Insertion Effect 1"
-                        << QString();
+                        << "InsertionEFA";
     // The board element and the drum key name their voice kind twice.
     QTest::newRow("20") << 20 << "Plugin Plugin Element" << 1 << 2 << "Plugin Element"
-                        << QString();
+                        << "PluginElementDetail";
     QTest::newRow("21") << 21 << "Drum Insertion Effect 1" << 1 << 3 << "Insertion Effect 1"
-                        << QString();
+                        << "InsertionEFA";
     QTest::newRow("28") << 28 << "Drum Drum Key" << 1 << 3 << "Drum Key" << QString();
     QTest::newRow("29") << 29 << "Plugin Native Parameter" << 1 << 4
                         << "XPB300-B1 Native Parameter" << QString();
@@ -155,9 +169,10 @@ void TestDetailDialogsAddOn::contractOfAnId()
     QVERIFY(window);
     QVERIFY(window->inherits(formClass.toLatin1().constData()));
     QCOMPARE(window->objectName(), windowName);
-    auto* detail = dynamic_cast<DetailDialogsIEditorExtensions<PortamentoDetail>*>(window.get());
+    QCOMPARE((editorTypeOfWindow<PortamentoDetail, InsertionEFA, PluginElementDetail>(window.get())),
+             editorType);
+    IEditorExtensions* detail = addOn->GP_extension(window.get(), nullptr);
     QVERIFY(detail);
-    QCOMPARE(int(detail->editorType()), editorType);
     IGenericEditorPluginInterface* creator = nullptr;
     QCOMPARE(detail->EX_module(&creator), HRESULT(0));
     QCOMPARE(creator, static_cast<IGenericEditorPluginInterface*>(addOn.addOn));

@@ -1,5 +1,5 @@
 // The detail windows through the shell: the voice edit window's portamento button opens editor
-// 12, bound to the shell's console; a close by the window's frame hides it and the next request
+// 12, bound to the shell's console, and its effect buttons the effect windows; a close by the window's frame hides it and the next request
 // shows the same bound window; a native-parameter window tells the console its board key when
 // its frame closes it (a test form stands for the board dialogs, which are not built yet).
 
@@ -176,8 +176,18 @@ void TestDetailDialogsShell::portamentoOpenedFromTheVoiceEditWindow()
     QTest::keyClick(field, Qt::Key_End);
     QCOMPARE(console->MAPI_getIndParam(0x40, 9, 0, false, nullptr), 127);
 
-    // Editors whose forms are not built yet open nothing.
-    QVERIFY(!rig.open(DetailDialogsModule::guid, 5));
+    // The effect detail buttons open the four effect windows, bound to the same console.
+    const std::pair<const char*, const char*> effects[] = {
+        {"normalDetailInsEffAClick", "InsertionEFA"}, {"normalDetailInsEffBClick", "InsertionEFB"},
+        {"normalDetailReverbClick", "Reverb"}, {"normalDetailChorusClick", "Chorus"}};
+    for (const auto& [click, formClass] : effects) {
+        QVERIFY(QMetaObject::invokeMethod(voiceEdit, click));
+        QWidget* opened = nullptr;
+        for (QWidget* window : rig.windows())
+            opened = window->inherits(formClass) ? window : opened;
+        QVERIFY2(opened && opened->isVisible(), formClass);
+        QCOMPARE(qobject_cast<CDetailForm*>(opened)->memapi(), console);
+    }
     rig.remove();
 }
 

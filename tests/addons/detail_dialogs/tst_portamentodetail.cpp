@@ -98,14 +98,14 @@ void TestPortamentoDetail::everyControlPairsWithItsRowsLabel()
     PortamentoRig bound;
     QCOMPARE(bound.window->objectName(), QStringLiteral("Portamento"));
     QCOMPARE(bound.window->windowTitle(), QStringLiteral("Portamento Detail"));
-    auto* text = qobject_cast<QLabel*>(bound.window->widget(label));
+    auto* text = qobject_cast<QLabel*>(bound.form->widget(label));
     QVERIFY(text);
     // Captions stay as drawn: they are no parameter names.
     QCOMPARE(text->text(), caption);
     for (const QString& control : {field, fader}) {
-        QWidget* widget = bound.window->widget(control);
+        QWidget* widget = bound.form->widget(control);
         QVERIFY(widget);
-        QCOMPARE(bound.window->populationHelper()->labelOf(bound.page(), widget), text);
+        QCOMPARE(bound.helper()->labelOf(bound.page(), widget), text);
         auto* proxy = dynamic_cast<TMemProxy*>(widget);
         QCOMPARE(proxy->namedAddress(), address);
         QVERIFY(proxy->memAPIReady());
@@ -160,7 +160,7 @@ void TestPortamentoDetail::withoutAConsoleNothingIsWritten()
     QTest::keyClick(field, Qt::Key_End);
     stepUp(field);
     QVERIFY(unbound.port.messages.isEmpty());
-    QVERIFY(!unbound.window->populationHelper()->initialised());
+    QVERIFY(!unbound.helper()->initialised());
     // Captions of a window that never had a console.
     QCOMPARE(qobject_cast<QLabel*>(unbound.member("textLabel1873"))->text(), QStringLiteral("Time"));
 }

@@ -20,7 +20,7 @@ void TestPortamentoDetailScreenshot::portamento()
     console->MAPI_setIndParam(0x40, 8, 0, 1, 0, IMemAPI::ePostNothing);
     console->MAPI_setIndParam(0x40, 9, 0, 64, 0, IMemAPI::ePostNothing);
     console->MAPI_setIndParam(0x40, 16, 0, 100, 0, IMemAPI::ePostNothing);
-    bound.window->populationHelper()->slotOnEditBufferLoaded(0, 0);
+    bound.helper()->slotOnEditBufferLoaded(0, 0);
     bound.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(bound.window.get()));
     QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));

@@ -2,10 +2,10 @@
 # The host's scripted session under a real X server (Xvfb), with the xcb platform and the real
 # bundle: the normal element editor of element 3 opens inside the host's window, the edit buffer
 # comes from the simulated instrument, the element LFO's filter depth knob is turned with the
-# wheel, the portamento detail window opens beside it and its time field is set, the board
-# controller-set window opens and a source button is clicked, the common LFO window opens and
-# controller set 3's depth knob is turned, and the host's window is saved to
-# <build>/screenshots/element-script-xvfb.png.
+# wheel, the portamento detail window opens beside it and its time field is set, so does the
+# reverb detail window with its first parameter, the board controller-set window opens and a
+# source button is clicked, the common LFO window opens and controller set 3's depth knob is
+# turned, and the host's window is saved to <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
 #
@@ -27,6 +27,9 @@ turn filterDial 5 within 10000
 # The portamento detail window beside it; its time field set by its row's name.
 open detail 12 within 20000
 set cTextSlider1864 37
+# The reverb detail window; the first parameter of the voice's reverb set by its row's name.
+open detail 7 within 20000
+set cTextSlider2628 40
 # The board controller-set window; a source button of its first set clicked.
 open lfo 3 within 20000
 click CSetAT_1
@@ -57,17 +60,23 @@ grep -q "^script line 7: set: [A-Za-z]* cTextSlider1864: value [0-9]* -> 37$" "$
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 00 09 25 F7$" "$out" \
   || fail "the portamento time (40 00 09 25) did not reach the instrument's memory"
 
-grep -q "^script line 9: open: the LFO window 3 is shown$" "$out" \
+grep -q "^script line 10: set: [A-Za-z]* cTextSlider2628: value [0-9]* -> 40$" "$out" \
+  || fail "the reverb's first parameter was not set"
+# The reverb's parameter 1: address 40 01 02, two bytes, value 40.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 01 02 00 28 F7$" "$out" \
+  || fail "the reverb's parameter 1 (40 01 02 00 28) did not reach the instrument's memory"
+
+grep -q "^script line 12: open: the LFO window 3 is shown$" "$out" \
   || fail "the board controller-set window did not open"
-grep -q "^script line 10: click: clicked CRadioButton CSetAT_1$" "$out" \
+grep -q "^script line 13: click: clicked CRadioButton CSetAT_1$" "$out" \
   || fail "the AT source button was not clicked"
 # Set 1's source of the board voice: address 4C 05 00, AT is 3.
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 4C 05 00 03 F7$" "$out" \
   || fail "the source change (4C 05 00 03) did not reach the instrument's memory"
 
-grep -q "^script line 13: open: the LFO window 1 is shown$" "$out" \
+grep -q "^script line 16: open: the LFO window 1 is shown$" "$out" \
   || fail "the common LFO window did not open"
-turned="$(sed -n 's/^script line 14: turn: CDial cDial1_2_2: value \([0-9]*\) -> \([0-9]*\)$/\1 \2/p' "$out")"
+turned="$(sed -n 's/^script line 17: turn: CDial cDial1_2_2: value \([0-9]*\) -> \([0-9]*\)$/\1 \2/p' "$out")"
 [ -n "$turned" ] || fail "the depth knob was not turned"
 set -- $turned
 [ "$1" != "$2" ] || fail "the depth knob's value did not change ($1)"
@@ -76,4 +85,4 @@ value="$(printf '00 %02X' "$2")"
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 05 0D $value F7$" "$out" \
   || fail "controller set 3's depth (40 05 0D $value) did not reach the instrument's memory"
 
-check_session_end 15
+check_session_end 18
