@@ -11,7 +11,6 @@
 #include "drumkeyaddon.h"
 #include "fakeclientservices.h"
 #include "genericeditorplugin.h"
-#include "lfoaddon.h"
 #include "normalelementaddon.h"
 #include "popup.h"
 #include "popupitem.h"
@@ -39,7 +38,7 @@
 
 namespace {
 
-enum class Module { Dialogs, VoiceEdit, DrumKey, NormalElement, VoiceLibrary, DetailDialogs, VoiceLFO };
+enum class Module { Dialogs, VoiceEdit, DrumKey, NormalElement, VoiceLibrary, DetailDialogs };
 
 // The windows of the bundle, by the add-on that makes them and their editor id.
 struct TWindow {
@@ -73,7 +72,6 @@ const TWindow kWindows[] = {
     {"board element detail", Module::DetailDialogs, 20},
     {"controller set (board)", Module::DetailDialogs, 18},
     {"controller set and common LFO", Module::DetailDialogs, 11},
-    {"common LFO", Module::VoiceLFO, 1},
 };
 
 QString withoutMnemonics(QString text)
@@ -250,8 +248,7 @@ struct TBundle {
                   {Module::DrumKey, new DrumKeyAddOn},
                   {Module::NormalElement, new NormalElementAddOn},
                   {Module::VoiceLibrary, new VoiceLibraryAddOn},
-                  {Module::DetailDialogs, new DetailDialogsAddOn},
-                  {Module::VoiceLFO, new LFOAddOn}};
+                  {Module::DetailDialogs, new DetailDialogsAddOn}};
         for (const auto& [module, addOn] : addOns)
             addOn->GP_initialize(rig.api(), &services);
     }
