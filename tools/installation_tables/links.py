@@ -123,6 +123,12 @@ def key_on_delay_sets():
 def drum_send_sets():
     sends = [("Reverb Send", 0, 127, None, 0, 0), ("Chorus Send", 0, 127, None, 0, 0)]
     return [(0, sends), (1, [None, None]), (2, [None, None])]
+# Tempo sync chooses the common LFO's speed: the free-running speed while it is off, the tempo
+# speed while it is on.
+def tempo_sync_sets():
+    speed = ("LFOSpeed", 0, 127, None, 0, 0)
+    tempo_speed = ("LFOTempo Speed", 0, 127, None, 0, 0)
+    return [(0, [speed, None]), (1, [None, tempo_speed])]
 
 
 # name, driver (name-table name pattern), dependents' last address byte, send flag, sets
@@ -139,4 +145,5 @@ LINKS = [
      filter_sets),
     ("KeyOnDelaySync", r"ElmKeyOnDelayTempoSync$", [0x11, 0x1C], False, key_on_delay_sets),
     ("DrumKeySends", r"KeyInsEffSwitch$", [0x0E, 0x0F], False, drum_send_sets),
+    ("LFOTempoSync", r"ComLFOTempoSync$", [0x02, 0x03], False, tempo_sync_sets),
 ]

@@ -4,8 +4,9 @@
 # comes from the simulated instrument, the element LFO's filter depth knob is turned with the
 # wheel, the portamento detail window opens beside it and its time field is set, so does the
 # reverb detail window with its first parameter, the element's own detail window opens and
-# its level is set, and the host's
-# window is saved to <build>/screenshots/element-script-xvfb.png.
+# its level is set, the board controller-set window opens and a source button is clicked, the
+# common LFO window opens and controller set 3's depth knob is turned, and the host's window is
+# saved to <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
 #
@@ -33,6 +34,13 @@ set cTextSlider2628 40
 # Element 3's own detail window; its level set.
 open detail 3 within 20000
 set cTextSlider466 40
+# The board controller-set window; a source button of its first set clicked.
+open lfo 3 within 20000
+click CSetAT_1
+# The common LFO window; controller set 3's depth knob turned (the board window has a "cDial1" of
+# its own).
+open lfo 1 within 20000
+turn cDial1_2_2 5 within 10000
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -69,4 +77,23 @@ grep -q "^script line 13: set: [A-Za-z]* cTextSlider466: value [0-9]* -> 40$" "$
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 41 02 20 28 F7$" "$out" \
   || fail "element 3's level (41 02 20 28) did not reach the instrument's memory"
 
-check_session_end 14
+grep -q "^script line 15: open: the LFO window 3 is shown$" "$out" \
+  || fail "the board controller-set window did not open"
+grep -q "^script line 16: click: clicked CRadioButton CSetAT_1$" "$out" \
+  || fail "the AT source button was not clicked"
+# Set 1's source of the board voice: address 4C 05 00, AT is 3.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 4C 05 00 03 F7$" "$out" \
+  || fail "the source change (4C 05 00 03) did not reach the instrument's memory"
+
+grep -q "^script line 19: open: the LFO window 1 is shown$" "$out" \
+  || fail "the common LFO window did not open"
+turned="$(sed -n 's/^script line 20: turn: CDial cDial1_2_2: value \([0-9]*\) -> \([0-9]*\)$/\1 \2/p' "$out")"
+[ -n "$turned" ] || fail "the depth knob was not turned"
+set -- $turned
+[ "$1" != "$2" ] || fail "the depth knob's value did not change ($1)"
+# Controller set 3's depth: address 40 05 0D, two bytes of seven bits.
+value="$(printf '00 %02X' "$2")"
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 05 0D $value F7$" "$out" \
+  || fail "controller set 3's depth (40 05 0D $value) did not reach the instrument's memory"
+
+check_session_end 21
