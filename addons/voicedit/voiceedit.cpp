@@ -140,18 +140,6 @@ void reportValue(CSimpleNotifier* notifier)
     notifier->setValue(value);
 }
 
-// Suppresses the console's MIDI output for the life of the object.
-class TMidiSuppression {
-public:
-    explicit TMidiSuppression(IQuarnVoiceData& data) : m_data(data) { m_data.suppressMIDI(true); }
-    ~TMidiSuppression() { m_data.suppressMIDI(false); }
-    TMidiSuppression(const TMidiSuppression&) = delete;
-    TMidiSuppression& operator=(const TMidiSuppression&) = delete;
-
-private:
-    IQuarnVoiceData& m_data;
-};
-
 } // namespace
 
 VoiceEdit::VoiceEdit(QWidget* parent, const char* name, Qt::WindowFlags flags)

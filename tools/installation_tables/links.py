@@ -62,6 +62,18 @@ def drum_wave_sets():
     return [(0, [wave, None]), (1, [None, voice])]
 
 
+# The user wave shows the steps of its step count (table "UserStep": 2, 3, 4, 6, 8, 12, 16);
+# steps 1 and 2 are always shown, so the dependents are steps 3 to 16.
+USER_WAVE_STEP_COUNTS = [2, 3, 4, 6, 8, 12, 16]
+
+
+def user_wave_step_sets():
+    def step(n):
+        return (f"User Wave Step Value{n}", 0, 127, None, 0, 0)
+    return [(v, [step(n) if n <= count else None for n in range(3, 17)])
+            for v, count in enumerate(USER_WAVE_STEP_COUNTS)]
+
+
 # name, driver (name-table name pattern), dependents' last address byte, send flag, sets
 LINKS = [
     # The instrument resets an effect's parameters with its type: the new defaults are sent.
@@ -72,4 +84,5 @@ LINKS = [
     ("MicroTuning", r"MicroTuningScale$", [0x0F], False, micro_tuning_sets),
     # The wave number is sent again after a type change so the key sounds the shown wave.
     ("DrumWaveType", r"KeyWaveType$", [0x06, 0x08], True, drum_wave_sets),
+    ("UserWaveSteps", r"UserWaveTotalStep$", list(range(0x17, 0x25)), False, user_wave_step_sets),
 ]
