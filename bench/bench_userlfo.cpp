@@ -7,6 +7,7 @@
 // the same run, sixteen plain console writes of the same sixteen parameters.
 
 #include "benchconsole.h"
+#include "commonlfoieditorextensions.h"
 #include "offscreenbenchmain.h"
 #include "paramwriteloop.h"
 #include "popup.h"
@@ -24,19 +25,6 @@ namespace {
 
 constexpr int kSteps = 16;
 constexpr int kSawUp = 4, kSawDown = 5;
-
-// The form bound as the editor window binds it.
-class BoundUserLFO : public userLFO {
-public:
-    IMemAPI* console = nullptr;
-    IMemAPI* memapi() const override { return console; }
-    void bind(IMemAPI* api)
-    {
-        console = api;
-        api->MAPI_assignServer(this, 0);
-        userLFO::connectMemAPI();
-    }
-};
 
 // The address of the step's level in the console.
 struct StepParam {
@@ -59,8 +47,8 @@ void TemplateFillSixteenSteps(benchmark::State& state)
         state.SkipWithError("no console");
         return;
     }
-    BoundUserLFO window;
-    window.bind(console.api);
+    CommonLFOIEditorExtensions<userLFO> window(nullptr, nullptr, nullptr, {}, nullptr);
+    window.EX_postInitialize(console.api);
     window.show();
     QCoreApplication::processEvents();
     if (int(window.m_UserLFOGraph->points().size()) != kSteps) {

@@ -620,6 +620,7 @@ const std::vector<ScriptModule>& scriptModules()
         {"library", "{c982c1c9-df7d-456e-9147-e7b66a941757}", 0, 0x3FFF, "the voice library window %1"},
         {"dialogs", "{1aca2154-5efa-4154-8cf4-10a8b1b8720f}", 0, 0x3FFF, "the dialogs window %1"},
         {"detail", "{cd38dc80-836e-4644-93c8-61fc10c5f9c0}", 0, 0x3FFF, "the detail window %1"},
+        {"lfo", "{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}", 0, 4, "the LFO window %1"},
     };
     return table;
 }

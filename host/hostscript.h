@@ -7,7 +7,7 @@
 //                                  an editor window through the shell's CS_openEditor, at any
 //                                  time (the page is shown first when it is not yet). MODULE is
 //                                  a name of the module table (voiceedit, element, drumkey,
-//                                  library, dialogs, detail) or a module's braced GUID; ID the
+//                                  library, dialogs, detail, lfo) or a module's braced GUID; ID the
 //                                  editor id (voiceedit: 1 when left out; element N: element N,
 //                                  1 to 4).
 //                                  W H resizes the window, at X Y puts its frame there in the

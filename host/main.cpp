@@ -13,7 +13,7 @@
 //
 //   open MODULE [ID] [W H] [at X Y]
 //                                  an editor window through the shell's CS_openEditor (MODULE:
-//                                  voiceedit, element, drumkey, library, dialogs, detail or a
+//                                  voiceedit, element, drumkey, library, dialogs, detail, lfo or a
 //                                  braced GUID)
 //   receive editbuffer             the instrument's edit buffer (total recall of "Current")
 //   turn NAME STEPS                wheel notches on the control with that object name; waits

@@ -32,7 +32,8 @@ struct TFormClass {
 };
 
 // Every class the forms may name (formclasses.cpp). "QButtonGroup" is the framed group of
-// exclusive buttons: a QGroupBox holding a QButtonGroup, which takes the buttons created in it.
+// exclusive buttons: a QGroupBox holding a QButtonGroup, which takes the buttons created in it;
+// "QButtonStrip" is the same group without frame or title, a strip of its background colour.
 std::span<const TFormClass> formClasses();
 
 enum class TSettingKind {

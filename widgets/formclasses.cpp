@@ -48,12 +48,24 @@ QWidget* createButtonGroup(QWidget* parent, const char* name)
     return box;
 }
 
+// The Qt 3 button group without its frame (line width 0): a plain strip painted in its palette's
+// background, holding the exclusive group. No title.
+QWidget* createButtonStrip(QWidget* parent, const char* name)
+{
+    auto* strip = static_cast<QFrame*>(createQtWidget<QFrame>(parent, name));
+    strip->setLineWidth(0);
+    strip->setAutoFillBackground(true);
+    new QButtonGroup(strip);
+    return strip;
+}
+
 const TFormClass kFormClasses[] = {
     {"QWidget", &createQtWidget<QWidget>},
     {"QFrame", &createQtWidget<QFrame>},
     {"QStackedWidget", &createQtWidget<QStackedWidget>},
     {"QTabWidget", &createQtWidget<QTabWidget>},
     {"QButtonGroup", &createButtonGroup},
+    {"QButtonStrip", &createButtonStrip},
     {"CDial", &createControl<CDial>},
     {"CFader", &createControl<CFader>},
     {"CHotspotLabel", &createControl<CHotspotLabel>},

@@ -137,6 +137,8 @@ void TestHostScript::editorsOpened_data()
                              << "the dialogs window 7" << none;
     QTest::newRow("detail") << "open detail 3" << "{cd38dc80-836e-4644-93c8-61fc10c5f9c0}" << 3
                             << "the detail window 3" << none;
+    QTest::newRow("lfo") << "open lfo 2" << "{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}" << 2
+                         << "the LFO window 2" << none;
     // The documented form for any editor: module, id, width and height; the GUID in any case.
     QTest::newRow("any module by GUID")
         << "open {6E9FAE4D-0CEE-41E7-9DAE-EB76550B2AA6} 3 300 200"
@@ -175,17 +177,17 @@ void TestHostScript::badLinesNamed_data()
                                   << "line 2: unknown step \"press\" (open, receive, turn, click, "
                                      "set, resize, play, screenshot, wait, quit)";
     const QString openForm = "line 2: open takes a module (voiceedit, element, drumkey, library, "
-                             "dialogs, detail or a braced GUID), its editor id, optionally the window's "
+                             "dialogs, detail, lfo or a braced GUID), its editor id, optionally the window's "
                              "width and height and \"at X Y\"";
     QTest::newRow("open what") << "open" << openForm;
     QTest::newRow("open unknown module")
         << "open mixer 1"
         << "line 2: open: unknown module \"mixer\" (voiceedit, element, drumkey, library, dialogs,"
-           " detail or a braced GUID)";
+           " detail, lfo or a braced GUID)";
     QTest::newRow("open malformed GUID")
         << "open {b40856e5-71f8-40a5-8b70-9191dd69d0d} 1"
         << "line 2: open: unknown module \"{b40856e5-71f8-40a5-8b70-9191dd69d0d}\" (voiceedit, "
-           "element, drumkey, library, dialogs, detail or a braced GUID)";
+           "element, drumkey, library, dialogs, detail, lfo or a braced GUID)";
     QTest::newRow("open dialogs without id") << "open dialogs" << openForm;
     QTest::newRow("open GUID without id")
         << "open {b40856e5-71f8-40a5-8b70-9191dd69d0dc}" << openForm;

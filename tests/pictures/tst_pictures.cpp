@@ -88,6 +88,7 @@ QImage drawnPicture(const NS_Pictures::PictureEntry& entry)
                        : entry.consumer == Consumer::DialogsAddOn     ? "/dialogs/"
                        : entry.consumer == Consumer::DrumKeyAddOn     ? "/voicedrumkey/"
                        : entry.consumer == Consumer::NormalElementAddOn ? "/normal_element/"
+                       : entry.consumer == Consumer::VoiceLFOAddOn    ? "/voicelfo/"
                                                                         : nullptr;
     const QString path = folder ? QStringLiteral(KT_PICTURES_DIR) + QLatin1String(folder)
                                 : QStringLiteral(KT_MODULE_DIR "/");

@@ -3,6 +3,7 @@
 #include "dialogsimages.h"
 #include "embedimage.h"
 #include "voiceditimages.h"
+#include "voicelfoimagetable.h"
 
 #include <QDir>
 #include <QFont>
@@ -22,7 +23,8 @@ struct SheetItem {
 QList<SheetItem> allPictures()
 {
     QList<SheetItem> items;
-    for (const auto* table : {NS_Pictures::voiceditImages(), NS_Pictures::dialogsImages()}) {
+    for (const auto* table : {NS_Pictures::voiceditImages(), NS_Pictures::dialogsImages(),
+                              NS_Pictures::voiceLFOImages()}) {
         for (const NS_Pictures::TEmbedImage* record = table; record->data; ++record)
             items.append({QString::fromUtf8(record->name), NS_Pictures::decodeEmbedImage(*record)});
     }

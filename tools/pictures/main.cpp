@@ -135,6 +135,7 @@ const EmbeddedTable kEmbeddedTables[] = {
      "normal element", "normal_element"},
     {Consumer::DetailDialogsAddOn, "detaildialogsimagetable", "detailDialogsImages",
      "detail dialogs", "detail_dialogs"},
+    {Consumer::VoiceLFOAddOn, "voicelfoimagetable", "voiceLFOImages", "LFO", "voicelfo"},
 };
 
 QByteArray tableHeader(const EmbeddedTable& table)

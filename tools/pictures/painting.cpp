@@ -3,6 +3,7 @@
 #include "drumkeypanel.h"
 #include "normalelementpanel.h"
 #include "panellayout.h"
+#include "voicelfopanel.h"
 #include "voiceeditrows.h"
 
 #include <QFont>
@@ -631,6 +632,7 @@ QImage drawPicture(const PictureEntry& entry)
             const PanelLayout* layout = panelLayoutOf(entry.name);
             const PanelDrawing panel = entry.consumer == Consumer::DrumKeyAddOn ? drumKeyPanelDrawing()
                 : entry.consumer == Consumer::NormalElementAddOn           ? normalElementPanel()
+                : entry.consumer == Consumer::VoiceLFOAddOn ? voiceLFOPanelDrawing(entry.name)
                 : layout ? panelDrawing(*layout, NS_VoiceEditForm::rows())
                          : PanelDrawing();
             drawBackground(p, cell, label, panel);

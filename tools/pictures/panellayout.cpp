@@ -297,7 +297,7 @@ const PanelLayout kLayouts[] = {
     {"quarn_QRN-ZT_PluginTop.png", "frame2", kBoardGroups, kBoardCaptions},
 };
 
-QRect captionRect(const QRect& control, const PanelCaption& caption)
+QRect placedCaptionRect(const QRect& control, const PanelCaption& caption)
 {
     const int centreX = control.left() + control.width() / 2;
     switch (caption.place) {
@@ -312,6 +312,11 @@ QRect captionRect(const QRect& control, const PanelCaption& caption)
                 kCaptionHeight};
     }
     return {};
+}
+
+QRect captionRect(const QRect& control, const PanelCaption& caption)
+{
+    return placedCaptionRect(control, caption).translated(caption.shift);
 }
 
 const NS_Forms::TFormRow* rowNamed(std::span<const NS_Forms::TFormRow> rows, const QString& name)

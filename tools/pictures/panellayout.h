@@ -6,6 +6,7 @@
 #include "formbuilder.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ struct PanelCaption {
     const char* text;
     CaptionPlace place;
     int width;
+    // Moves the caption from its place: a row or column title where its own row or column has
+    // no control borrows a neighbour's.
+    QPoint shift{};
 };
 
 // Above the first control a titled frame leaves room for the title that interrupts its top edge.

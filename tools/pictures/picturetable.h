@@ -28,14 +28,15 @@ enum class Kind {
 };
 
 // Where a picture goes: into the embedded table of the voice edit, dialogs, drum key, normal
-// element or detail dialogs add-on, or as a PNG file into the bundle's module folder.
+// element, detail dialogs or LFO add-on, or as a PNG file into the bundle's module folder.
 enum class Consumer {
     VoiceEditAddOn,
     ModuleFolder,
     DialogsAddOn,
     DrumKeyAddOn,
     NormalElementAddOn,
-    DetailDialogsAddOn
+    DetailDialogsAddOn,
+    VoiceLFOAddOn
 };
 
 struct PictureEntry {
@@ -202,6 +203,34 @@ inline constexpr PictureEntry kPictures[] = {
      "thumb of the detail dialogs' horizontal faders", false, 8},
     {"quarn_horzfader.png", 55, 16, 1, Kind::FaderTrack, "", Consumer::DetailDialogsAddOn,
      "track of the detail dialogs' horizontal faders", false, 8},
+    // The LFO add-on's table, in its lookup order. A controller-set window's source buttons show
+    // only their strip: the source names above the columns belong to the backgrounds.
+    {"quarn_knob1states.png", 26, 754, 29, Kind::Knob, "", Consumer::VoiceLFOAddOn,
+     "knobs of the LFO and controller-set windows, turning through their range"},
+    {"quarn_QRN_CNTRLSET.png", 23, 39, 3, Kind::Button, "", Consumer::VoiceLFOAddOn,
+     "controller-set source buttons (and their palette's background brush)"},
+    {"quarn_QRN_DrumController.png", 431, 223, 1, Kind::Background, "DRUM CONTROL SET",
+     Consumer::VoiceLFOAddOn, "background of the drum controller-set window"},
+    {"quarn_QRN_EL1.png", 35, 39, 3, Kind::Button, "EL1", Consumer::VoiceLFOAddOn,
+     "element 1 switches of the common LFO window"},
+    {"quarn_QRN_EL2.png", 35, 39, 3, Kind::Button, "EL2", Consumer::VoiceLFOAddOn,
+     "element 2 switches of the common LFO window"},
+    {"quarn_QRN_EL3.png", 35, 39, 3, Kind::Button, "EL3", Consumer::VoiceLFOAddOn,
+     "element 3 switches of the common LFO window"},
+    {"quarn_QRN_EL4.png", 35, 39, 3, Kind::Button, "EL4", Consumer::VoiceLFOAddOn,
+     "element 4 switches of the common LFO window"},
+    {"quarn_QRN_NormalController.png", 585, 419, 1, Kind::Background, "CONTROL SET / COMMON LFO",
+     Consumer::VoiceLFOAddOn, "background of the common LFO window"},
+    {"quarn_QRN_PluginController.png", 565, 249, 1, Kind::Background, "BOARD CONTROL SET",
+     Consumer::VoiceLFOAddOn, "background of the board controller-set window"},
+    {"quarn_QRN_UserLFO.png", 376, 465, 1, Kind::Background, "USER LFO", Consumer::VoiceLFOAddOn,
+     "background of the user LFO window"},
+    {"quarn_QRN_UserLFOBUTTON.png", 57, 48, 3, Kind::Button, "USER LFO", Consumer::VoiceLFOAddOn,
+     "the common LFO window's button that opens the user LFO window"},
+    {"quarn_QRN_template_back.png", 71, 88, 8, Kind::Button, "TEMPLATE", Consumer::VoiceLFOAddOn,
+     "the user LFO window's template selector"},
+    {"quarn_QRN_reset_back.png", 40, 11, 1, Kind::Button, "RESET", Consumer::VoiceLFOAddOn,
+     "the user LFO window's reset button"},
 };
 
 inline constexpr std::span<const PictureEntry> pictures() { return kPictures; }

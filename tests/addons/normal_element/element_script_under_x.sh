@@ -2,8 +2,9 @@
 # The host's scripted session under a real X server (Xvfb), with the xcb platform and the real
 # bundle: the normal element editor of element 3 opens inside the host's window, the edit buffer
 # comes from the simulated instrument, the element LFO's filter depth knob is turned with the
-# wheel, the portamento detail window opens beside it and its time field is set, and the host's
-# window is saved to <build>/screenshots/element-script-xvfb.png.
+# wheel, the portamento detail window opens beside it and its time field is set, the board
+# controller-set window opens and a source button is clicked, and the host's window is saved to
+# <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
 #
@@ -25,6 +26,9 @@ turn filterDial 5 within 10000
 # The portamento detail window beside it; its time field set by its row's name.
 open detail 12 within 20000
 set cTextSlider1864 37
+# The board controller-set window; a source button of its first set clicked.
+open lfo 3 within 20000
+click CSetAT_1
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -48,4 +52,12 @@ grep -q "^script line 7: set: [A-Za-z]* cTextSlider1864: value [0-9]* -> 37$" "$
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 00 09 25 F7$" "$out" \
   || fail "the portamento time (40 00 09 25) did not reach the instrument's memory"
 
-check_session_end 8
+grep -q "^script line 9: open: the LFO window 3 is shown$" "$out" \
+  || fail "the board controller-set window did not open"
+grep -q "^script line 10: click: clicked CRadioButton CSetAT_1$" "$out" \
+  || fail "the AT source button was not clicked"
+# Set 1's source of the board voice: address 4C 05 00, AT is 3.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 4C 05 00 03 F7$" "$out" \
+  || fail "the source change (4C 05 00 03) did not reach the instrument's memory"
+
+check_session_end 11

@@ -1,10 +1,9 @@
 # The User LFO window's step graph against the console: positions, templates, lines, the
 # silent rewrite of the levels.
 kt_add_console_qtest(tst_userlfograph SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_userlfograph.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/userwave.h
-  LIBS kt_userlfo_graph)
+  ${CMAKE_CURRENT_LIST_DIR}/userwave.h LIBS kt_voicelfo)
 target_include_directories(tst_userlfograph PRIVATE ${CMAKE_SOURCE_DIR}/tests/addons/voicedrumkey)
 
 # The User LFO window against the console: rows, show states, compare mode, templates, Reset.
 kt_add_console_qtest(tst_userlfowindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_userlfowindow.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/userlforig.h ${CMAKE_CURRENT_LIST_DIR}/userwave.h LIBS kt_userlfo_form)
+  ${CMAKE_CURRENT_LIST_DIR}/userlforig.h ${CMAKE_CURRENT_LIST_DIR}/userwave.h LIBS kt_voicelfo)

@@ -1,33 +1,21 @@
 #pragma once
 // The User LFO window bound to the real console on the installed definition set, with a normal
 // voice in the edit buffer and the add-on's pictures in the default image registry, bound as
-// the editor window wrapper binds it: the controls on server channel 0, then connectMemAPI().
+// the shell binds an editor window: the controls on server channel 0, then connectMemAPI().
 
-#include "consolerig.h"
-#include "fakeclientservices.h"
-#include "iquarnvoicedata.h"
+#include "ctrlsetrig.h"
 #include "userlfo.h"
 #include "userwave.h"
 
 #include <functional>
 
-// The form with a console of its own, bound as the wrapper binds it.
-class TBoundUserLFO : public userLFO {
-public:
-    IMemAPI* console = nullptr;
-    IMemAPI* memapi() const override { return console; }
-    void bind(IMemAPI* api)
-    {
-        console = api;
-        api->MAPI_assignServer(this, 0);
-        userLFO::connectMemAPI();
-    }
-};
+using UserLFOWindow = CommonLFOIEditorExtensions<userLFO>;
 
 struct UserLFORig {
+    TLFOPictures pictures;
     ConsoleRig rig;
     FakeClientServices services;
-    TBoundUserLFO window;
+    UserLFOWindow window{nullptr, nullptr, nullptr, {}, &services};
     TUserWave wave{rig.api()};
 
     // beforeBinding runs with a normal voice in the edit buffer, just before the window binds.
@@ -38,7 +26,7 @@ struct UserLFORig {
         data().loadToEditBuffer(0, 0, false);
         if (beforeBinding)
             beforeBinding(*this);
-        window.bind(api());
+        window.EX_postInitialize(api());
         rig.port.messages.clear();
     }
 

@@ -1,0 +1,19 @@
+#include "voicelfoimages.h"
+
+#include "embedimageregistry.h"
+#include "voicelfoimagetable.h"
+
+namespace {
+// The library's one registry while it is installed.
+NS_Pictures::CEmbedImageRegistry* s_images = nullptr;
+} // namespace
+
+void qInitImages_kt5_7_pte21_editor_voicelfo_addon()
+{
+    NS_Pictures::CEmbedImageRegistry::install(s_images, NS_Pictures::voiceLFOImages());
+}
+
+void qCleanupImages_kt5_7_pte21_editor_voicelfo_addon()
+{
+    NS_Pictures::CEmbedImageRegistry::remove(s_images);
+}
