@@ -3,6 +3,8 @@
 #include "ctrlsetrows.h"
 #include "drumctrlsetrows.h"
 #include "pluginctrlsetrows.h"
+#include "userlfopanel.h"
+#include "userlforows.h"
 
 #include <QByteArray>
 #include <QList>
@@ -123,6 +125,7 @@ const QList<VoiceLFOPanel>& panels()
         {NS_PluginCtrlSetForm::kBackground, kPluginGroups,
          sourceCaptions() + QList(std::begin(kPluginCaptions), std::end(kPluginCaptions)),
          &NS_PluginCtrlSetForm::rows},
+        {NS_UserLFOForm::kBackground, userLFOGroups(), userLFOCaptions(), &NS_UserLFOForm::rows},
     };
     return table;
 }

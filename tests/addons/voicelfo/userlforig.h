@@ -24,6 +24,8 @@ struct UserLFORig {
         // Compare mode asks the shell for the dialogs' send action.
         api()->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
         data().loadToEditBuffer(0, 0, false);
+        // As the shell completes a window: its font, then the console.
+        window.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
         if (beforeBinding)
             beforeBinding(*this);
         window.EX_postInitialize(api());
