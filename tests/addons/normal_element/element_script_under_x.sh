@@ -3,7 +3,8 @@
 # bundle: the normal element editor of element 3 opens inside the host's window, the edit buffer
 # comes from the simulated instrument, the element LFO's filter depth knob is turned with the
 # wheel, the portamento detail window opens beside it and its time field is set, the board
-# controller-set window opens and a source button is clicked, and the host's window is saved to
+# controller-set window opens and a source button is clicked, the user LFO window opens and a
+# step's value field is set, and the host's window is saved to
 # <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
@@ -29,6 +30,9 @@ set cTextSlider1864 37
 # The board controller-set window; a source button of its first set clicked.
 open lfo 3 within 20000
 click CSetAT_1
+# The user LFO window; step 5's level set in its value field.
+open lfo 4 within 20000
+set stepVal_5 90
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -60,4 +64,12 @@ grep -q "^script line 10: click: clicked CRadioButton CSetAT_1$" "$out" \
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 4C 05 00 03 F7$" "$out" \
   || fail "the source change (4C 05 00 03) did not reach the instrument's memory"
 
-check_session_end 11
+grep -q "^script line 12: open: the LFO window 4 is shown$" "$out" \
+  || fail "the user LFO window did not open"
+grep -q "^script line 13: set: [A-Za-z]* stepVal_5: value [0-9]* -> 90$" "$out" \
+  || fail "step 5's level was not set"
+# Step 5 of the user LFO: address 40 06 19, value 90.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 06 19 5A F7$" "$out" \
+  || fail "step 5's level (40 06 19 5A) did not reach the instrument's memory"
+
+check_session_end 14
