@@ -1,7 +1,6 @@
 #include "userlfo.h"
 
 #include "dial.h"
-#include "imageregistry.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "onoffbutton.h"
@@ -22,51 +21,39 @@ namespace {
 // The classes compare mode switches, in the order they are switched.
 const char* const kCompareClasses[] = {"CTextSlider", "CPullDownMenu", "COnOffButton", "CPopup"};
 
+const TCtrlSetFormDescription kDescription{
+    NS_UserLFOForm::kContext,         NS_UserLFOForm::kFormSize,
+    NS_UserLFOForm::kBackground,      NS_UserLFOForm::kCaption,
+    &NS_UserLFOForm::rows,            &NS_UserLFOForm::classDefaults,
+    &NS_UserLFOForm::focusChain};
+
 } // namespace
 
-userLFO::userLFO(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags)
+userLFO::userLFO(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : CCtrlSetForm(parent, name, flags, kDescription)
 {
     using namespace NS_UserLFOForm;
-    setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("userLFO"));
-    setMinimumSize(kFormSize);
-    setMaximumSize(kFormSize);
-    QPalette colours = palette();
-    colours.setBrush(backgroundRole(),
-                     QBrush(NS_Utilities::CImageRegistry::pixmap(QString::fromLatin1(kBackground))));
-    setPalette(colours);
-    setAutoFillBackground(true);
-
-    // The builder sets the named addresses after the widgets.
-    m_form = NS_Forms::CFormBuilder(NS_Forms::formClasses(), classDefaults(), kContext)
-                 .build(this, rows());
-    for (const QString& fault : std::as_const(m_form.faults))
-        qWarning().noquote() << "userLFO:" << fault;
-    TotSteps = qobject_cast<CTextSlider*>(m_form.widget(kTotalSteps));
-    SlopeComboBox = qobject_cast<CPopup*>(m_form.widget(kSlope));
+    TotSteps = member<CTextSlider>(kTotalSteps);
+    SlopeComboBox = member<CPopup>(kSlope);
     for (int step = 1; step <= kSteps; ++step) {
-        m_Step[size_t(step - 1)] = qobject_cast<CDial*>(m_form.widget(stepKnobName(step)));
-        stepVal[size_t(step - 1)] = qobject_cast<CTextSlider*>(m_form.widget(stepFieldName(step)));
+        m_Step[size_t(step - 1)] = member<CDial>(stepKnobName(step));
+        stepVal[size_t(step - 1)] = member<CTextSlider>(stepFieldName(step));
     }
-    templateComboBox = qobject_cast<CPopup*>(m_form.widget(kTemplate));
-    ResetButton = qobject_cast<COnOffButton*>(m_form.widget(kReset));
-
+    templateComboBox = member<CPopup>(kTemplate);
+    ResetButton = member<COnOffButton>(kReset);
+    // The frame has set the caption; the template labels and the button's text follow.
     languageChange();
-    resize(minimumSizeHint().expandedTo(kFormSize));
     for (const QString& failure :
-         NS_Forms::CFormBuilder::makeConnections(m_form, this, connections()))
+         NS_Forms::CFormBuilder::makeConnections(formWidgets(), this, connections()))
         qWarning().noquote() << "userLFO: no connection" << failure;
-    for (const QString& missing : NS_Forms::CFormBuilder::setFocusChain(m_form, focusChain()))
-        qWarning().noquote() << "userLFO: not in the focus chain" << missing;
     init();
 }
 
 userLFO::~userLFO() = default;
 
-IMemAPI* userLFO::memapi() const { return nullptr; }
-
 void userLFO::languageChange()
 {
-    setWindowTitle(QCoreApplication::translate(NS_UserLFOForm::kContext, "Quarn ... User LFO"));
+    CCtrlSetForm::languageChange();
     if (templateComboBox)
         templateComboBox->setLabels(
             QCoreApplication::translate(NS_UserLFOForm::kContext, CUserLFO::kTemplateLabels));
@@ -113,6 +100,7 @@ void userLFO::slotTemplateButton() {}
 void userLFO::initComboBoxesFromMemAPI()
 {
     NS_SelectorLists::fillSelectorsFromMemAPI(this, memapi(), {templateComboBox});
+    update();
 }
 
 // Picking All 64 in the selector applies it a second time, with the same result.

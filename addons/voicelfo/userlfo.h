@@ -1,15 +1,14 @@
 #pragma once
-// The User LFO window's form: the user wave of a normal voice's common LFO as a step count, a
-// slope selector, sixteen step knobs with a value field under each, the step graph, eight fill
-// templates and a Reset button. The form itself has no console (memapi() is null); the editor
-// window class supplies it and binds the controls before connectMemAPI().
+// The User LFO window (editor 4 of the LFO add-on): the user wave of a normal voice's common LFO
+// as a step count, a slope selector, sixteen step knobs with a value field under each, the step
+// graph, eight fill templates and a Reset button. Built by the add-on's form frame; the form has
+// no console of its own (memapi() is null), the editor window template supplies it and binds the
+// controls before connectMemAPI().
 //
 // The form never works out which steps show: after every change of the step count it applies
 // the console's shown and enabled state to each of its controls.
 
-#include "formbuilder.h"
-
-#include <QWidget>
+#include "ctrlsetform.h"
 
 #include <array>
 
@@ -18,19 +17,13 @@ class COnOffButton;
 class CPopup;
 class CTextSlider;
 class CUserLFO;
-class IMemAPI;
 
-class userLFO : public QWidget {
+class userLFO : public CCtrlSetForm {
     Q_OBJECT
 public:
     explicit userLFO(QWidget* parent = nullptr, const char* name = nullptr,
                      Qt::WindowFlags flags = {});
     ~userLFO() override;
-
-    virtual IMemAPI* memapi() const;
-
-    // Rows whose build went wrong (unknown classes, pictures, settings); empty when all is well.
-    const NS_Forms::TFormWidgets& formWidgets() const { return m_form; }
 
     CTextSlider* TotSteps = nullptr;
     CPopup* SlopeComboBox = nullptr;
@@ -42,20 +35,17 @@ public:
     CUserLFO* m_UserLFOGraph = nullptr;
 
 public Q_SLOTS:
-    virtual void connectMemAPI();
+    void connectMemAPI() override;
     virtual void onEnterCompareMode(bool bEntering);
     virtual void slotTemplateButton();
-    virtual void initComboBoxesFromMemAPI();
+    void initComboBoxesFromMemAPI() override;
     virtual void resetDefaults();
     virtual void slotTemplateChange(int iVal);
     virtual void stepsChanged(int iVal);
 
 protected Q_SLOTS:
-    virtual void languageChange();
+    void languageChange() override;
 
 protected:
     void init();
-
-private:
-    NS_Forms::TFormWidgets m_form;
 };

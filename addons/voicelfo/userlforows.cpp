@@ -131,11 +131,7 @@ std::span<const TFormRow> rows()
     return table;
 }
 
-std::span<const TClassDefaults> classDefaults()
-{
-    static const QList<TClassDefaults> table = makeClassDefaults();
-    return table;
-}
+QList<TClassDefaults> classDefaults() { return makeClassDefaults(); }
 
 std::span<const TFormConnection> connections()
 {

@@ -15,8 +15,9 @@
 
 namespace NS_UserLFOForm {
 
-// The translation context of the texts and named addresses.
+// The form's class: its object name and the translation context of its texts and addresses.
 inline constexpr const char* kContext = "userLFO";
+inline constexpr const char* kCaption = "Quarn ... User LFO";
 inline constexpr QSize kFormSize(376, 465);
 inline constexpr const char* kBackground = "quarn_QRN_UserLFO.png";
 inline constexpr int kSteps = 16;
@@ -33,7 +34,7 @@ QString stepKnobName(int step);
 QString stepFieldName(int step);
 
 std::span<const NS_Forms::TFormRow> rows();
-std::span<const NS_Forms::TClassDefaults> classDefaults();
+QList<NS_Forms::TClassDefaults> classDefaults();
 // Sender's signal to receiver's slot; an empty receiver is the form.
 std::span<const NS_Forms::TFormConnection> connections();
 const QStringList& focusChain();
