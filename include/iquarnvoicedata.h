@@ -90,16 +90,3 @@ inline IQuarnVoiceData* voiceDataOf(const IMemAPI* console)
     QObject* document = console ? console->MAPI_qself() : nullptr;
     return document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
 }
-
-// Suppresses the console's MIDI output for the life of the object (the console counts
-// suppressions, so one already in force stays), also when the scope ends by an exception.
-class TMidiSuppression {
-public:
-    explicit TMidiSuppression(IQuarnVoiceData& data) : m_data(data) { m_data.suppressMIDI(true); }
-    ~TMidiSuppression() { m_data.suppressMIDI(false); }
-    TMidiSuppression(const TMidiSuppression&) = delete;
-    TMidiSuppression& operator=(const TMidiSuppression&) = delete;
-
-private:
-    IQuarnVoiceData& m_data;
-};

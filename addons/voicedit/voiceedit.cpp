@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "hotspotlabel.h"
 #include "iquarnvoicedata.h"
+#include "midisuppression.h"
 #include "keyboard.h"
 #include "nameeditor.h"
 #include "pixmapswitcher.h"

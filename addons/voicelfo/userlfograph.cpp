@@ -1,6 +1,7 @@
 #include "userlfograph.h"
 
 #include "iquarnvoicedata.h"
+#include "midisuppression.h"
 #include "memapilocker.h"
 #include "simplenotifier.h"
 #include "userlfoaddresses.h"

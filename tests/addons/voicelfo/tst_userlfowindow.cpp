@@ -43,6 +43,7 @@ class TestUserLFOWindow : public QObject {
 private Q_SLOTS:
     void initTestCase() { CAppServer::Instance(); }
 
+    void unboundFormAsBuilt();
     void fixedSizeAndBoundControls();
     void stepRows_data();
     void stepRows();
@@ -57,6 +58,29 @@ private Q_SLOTS:
     void selectorsCarryTheirTexts();
     void knobAndFieldShowOneStep();
 };
+
+// Before binding: the knobs at 75 of 0 to 127, the template selector with its labels and no
+// selection, the slope selector without labels, no points; compare mode without a console
+// switches nothing but keeps the graph enabled.
+void TestUserLFOWindow::unboundFormAsBuilt()
+{
+    userLFO form;
+    for (CDial* knob : form.m_Step) {
+        QCOMPARE(knob->value(), 75);
+        QCOMPARE(knob->minimum(), 0);
+        QCOMPARE(knob->maximum(), 127);
+    }
+    QCOMPARE(form.templateComboBox->currentSelection(), -1);
+    QCOMPARE(form.templateComboBox->labels(),
+             QStringLiteral("Random;All 0;All 64;All 127;Saw Up;Saw Down;Even Step;Odd Step"));
+    QVERIFY(form.SlopeComboBox->labels().isEmpty());
+    QVERIFY(form.m_UserLFOGraph->points().empty());
+    form.connectMemAPI();
+    form.m_UserLFOGraph->setEnabled(false);
+    form.onEnterCompareMode(true);
+    QVERIFY(form.TotSteps->isEnabled());
+    QVERIFY(form.m_UserLFOGraph->isEnabled());
+}
 
 void TestUserLFOWindow::fixedSizeAndBoundControls()
 {
@@ -164,7 +188,10 @@ void TestUserLFOWindow::compareModeLocksFieldsAndSelectors()
     QVERIFY(!u.window.ResetButton->isEnabled());
     for (CTextSlider* field : u.window.stepVal)
         QVERIFY(!field->isEnabled());
-    // The knobs follow the console's answers only; the graph stays enabled, refusing drags.
+    // The knobs follow the console's answers only (every parameter not enabled while comparing);
+    // the graph stays enabled, refusing drags.
+    for (CDial* knob : u.window.m_Step)
+        QVERIFY(!knob->isEnabled());
     CUserLFO* graph = u.window.m_UserLFOGraph;
     QVERIFY(graph->isEnabled());
     QVERIFY(!graph->isEditable());
@@ -184,6 +211,8 @@ void TestUserLFOWindow::compareModeLocksFieldsAndSelectors()
     QVERIFY(u.window.ResetButton->isEnabled());
     for (CTextSlider* field : u.window.stepVal)
         QVERIFY(field->isEnabled());
+    for (CDial* knob : u.window.m_Step)
+        QVERIFY(knob->isEnabled());
     QVERIFY(graph->isEditable());
 }
 
