@@ -40,14 +40,17 @@ QString valueListFromMemAPI(IMemAPI* memapi, TMemProxy& control)
     return list;
 }
 
-void fillSelectorsFromMemAPI(QWidget* root, IMemAPI* memapi)
+void fillSelectorsFromMemAPI(QWidget* root, IMemAPI* memapi,
+                             const QList<const QWidget*>& keepOwnLabels)
 {
     if (!root || !memapi)
         return;
     for (CPullDownMenu* menu : root->findChildren<CPullDownMenu*>())
         fillLabelsFromMemAPI(memapi, menu, &CPullDownMenu::setMenuItemList);
-    for (CPopup* selector : root->findChildren<CPopup*>())
-        fillLabelsFromMemAPI(memapi, selector, &CPopup::setLabels);
+    for (CPopup* selector : root->findChildren<CPopup*>()) {
+        if (!keepOwnLabels.contains(selector))
+            fillLabelsFromMemAPI(memapi, selector, &CPopup::setLabels);
+    }
 }
 
 } // namespace NS_SelectorLists

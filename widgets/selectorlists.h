@@ -4,6 +4,7 @@
 
 #include "memproxy.h"
 
+#include <QList>
 #include <QString>
 
 class IMemAPI;
@@ -31,8 +32,9 @@ void fillLabelsFromMemAPI(IMemAPI* memapi, Control* control,
     control->update();
 }
 
-// Fills every pull-down menu and then every selector below root (hidden ones too). Nothing
-// without a console.
-void fillSelectorsFromMemAPI(QWidget* root, IMemAPI* memapi);
+// Fills every pull-down menu and then every selector below root (hidden ones too), except the
+// selectors that keep labels of their own. Nothing without a console.
+void fillSelectorsFromMemAPI(QWidget* root, IMemAPI* memapi,
+                             const QList<const QWidget*>& keepOwnLabels = {});
 
 } // namespace NS_SelectorLists

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "hotspotlabel.h"
 #include "iquarnvoicedata.h"
+#include "midisuppression.h"
 #include "keyboard.h"
 #include "nameeditor.h"
 #include "pixmapswitcher.h"
@@ -139,18 +140,6 @@ void reportValue(CSimpleNotifier* notifier)
     notifier->setValue(!value);
     notifier->setValue(value);
 }
-
-// Suppresses the console's MIDI output for the life of the object.
-class TMidiSuppression {
-public:
-    explicit TMidiSuppression(IQuarnVoiceData& data) : m_data(data) { m_data.suppressMIDI(true); }
-    ~TMidiSuppression() { m_data.suppressMIDI(false); }
-    TMidiSuppression(const TMidiSuppression&) = delete;
-    TMidiSuppression& operator=(const TMidiSuppression&) = delete;
-
-private:
-    IQuarnVoiceData& m_data;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ctrlset_comlfo.h"
 #include "drumctrlset.h"
 #include "pluginctrlset.h"
+#include "userlfo.h"
 #include "voicelfoimages.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ constexpr TLFOEditor kEditors[] = {
     {1, "Common LFO", "CtrlSet_ComLFO", &makeWindow<CtrlSet_ComLFO>},
     {2, "Drum Control Set", "Drum_CtrlSet", &makeWindow<Drum_CtrlSet>},
     {3, "Plugin Control Set", "Plugin_CtrlSet", &makeWindow<Plugin_CtrlSet>},
-    {4, "User LFO", "userLFO", nullptr},
+    {4, "User LFO", "userLFO", &makeWindow<userLFO>},
 };
 static_assert(std::size(kEditors) == LFOAddOn::kEditorCount);
 

@@ -11,6 +11,7 @@
 #include "drumkeyaddon.h"
 #include "fakeclientservices.h"
 #include "genericeditorplugin.h"
+#include "lfoaddon.h"
 #include "normalelementaddon.h"
 #include "popup.h"
 #include "popupitem.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-enum class Module { Dialogs, VoiceEdit, DrumKey, NormalElement, VoiceLibrary, DetailDialogs };
+enum class Module { Dialogs, VoiceEdit, DrumKey, NormalElement, VoiceLibrary, DetailDialogs, LFO };
 
 // The windows of the bundle, by the add-on that makes them and their editor id.
 struct TWindow {
@@ -74,6 +75,8 @@ const TWindow kWindows[] = {
     {"controller set and common LFO", Module::DetailDialogs, 11},
     {"element detail", Module::DetailDialogs, 1},
     {"drum key detail", Module::DetailDialogs, 28},
+    {"common LFO", Module::LFO, 1},
+    {"user LFO", Module::LFO, 4},
 };
 
 QString withoutMnemonics(QString text)
@@ -250,7 +253,7 @@ struct TBundle {
                   {Module::DrumKey, new DrumKeyAddOn},
                   {Module::NormalElement, new NormalElementAddOn},
                   {Module::VoiceLibrary, new VoiceLibraryAddOn},
-                  {Module::DetailDialogs, new DetailDialogsAddOn}};
+                  {Module::DetailDialogs, new DetailDialogsAddOn}, {Module::LFO, new LFOAddOn}};
         for (const auto& [module, addOn] : addOns)
             addOn->GP_initialize(rig.api(), &services);
     }

@@ -129,6 +129,16 @@ def tempo_sync_sets():
     speed = ("LFOSpeed", 0, 127, None, 0, 0)
     tempo_speed = ("LFOTempo Speed", 0, 127, None, 0, 0)
     return [(0, [speed, None]), (1, [None, tempo_speed])]
+# The user wave shows the steps of its step count (table "UserStep": 2, 3, 4, 6, 8, 12, 16);
+# steps 1 and 2 are always shown, so the dependents are steps 3 to 16.
+USER_WAVE_STEP_COUNTS = [2, 3, 4, 6, 8, 12, 16]
+
+
+def user_wave_step_sets():
+    def step(n):
+        return (f"User Wave Step Value{n}", 0, 127, None, 0, 0)
+    return [(v, [step(n) if n <= count else None for n in range(3, 17)])
+            for v, count in enumerate(USER_WAVE_STEP_COUNTS)]
 
 
 # name, driver (name-table name pattern), dependents' last address byte, send flag, sets
@@ -146,4 +156,5 @@ LINKS = [
     ("KeyOnDelaySync", r"ElmKeyOnDelayTempoSync$", [0x11, 0x1C], False, key_on_delay_sets),
     ("DrumKeySends", r"KeyInsEffSwitch$", [0x0E, 0x0F], False, drum_send_sets),
     ("LFOTempoSync", r"ComLFOTempoSync$", [0x02, 0x03], False, tempo_sync_sets),
+    ("UserWaveSteps", r"UserWaveTotalStep$", list(range(0x17, 0x25)), False, user_wave_step_sets),
 ]

@@ -4,6 +4,8 @@
 #include "ctrlsetrows.h"
 #include "drumctrlsetrows.h"
 #include "pluginctrlsetrows.h"
+#include "userlfopanel.h"
+#include "userlforows.h"
 
 #include <QByteArray>
 #include <QList>
@@ -179,6 +181,7 @@ const QList<VoiceLFOPanel>& panels()
          sourceCaptions() + QList(std::begin(kDrumCaptions), std::end(kDrumCaptions)) +
              QList(std::begin(kComLFOCaptions), std::end(kComLFOCaptions)),
          &NS_CtrlSetComLFOForm::rows},
+        {NS_UserLFOForm::kBackground, userLFOGroups(), userLFOCaptions(), &NS_UserLFOForm::rows},
     };
     return table;
 }

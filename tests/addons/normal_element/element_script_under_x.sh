@@ -5,8 +5,9 @@
 # wheel, the portamento detail window opens beside it and its time field is set, so does the
 # reverb detail window with its first parameter, the element's own detail window opens and
 # its level is set, the board controller-set window opens and a source button is clicked, the
-# common LFO window opens and controller set 3's depth knob is turned, and the host's window is
-# saved to <build>/screenshots/element-script-xvfb.png.
+# common LFO window opens and controller set 3's depth knob is turned, the user LFO window opens
+# and a step's value field is set, and the host's window is saved to
+# <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
 #
@@ -41,6 +42,9 @@ click CSetAT_1
 # its own).
 open lfo 1 within 20000
 turn cDial1_2_2 5 within 10000
+# The user LFO window; step 5's level set in its value field.
+open lfo 4 within 20000
+set stepVal_5 90
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -96,4 +100,12 @@ value="$(printf '00 %02X' "$2")"
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 05 0D $value F7$" "$out" \
   || fail "controller set 3's depth (40 05 0D $value) did not reach the instrument's memory"
 
-check_session_end 21
+grep -q "^script line 22: open: the LFO window 4 is shown$" "$out" \
+  || fail "the user LFO window did not open"
+grep -q "^script line 23: set: [A-Za-z]* stepVal_5: value [0-9]* -> 90$" "$out" \
+  || fail "step 5's level was not set"
+# Step 5 of the user LFO: address 40 06 19, value 90.
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 06 19 5A F7$" "$out" \
+  || fail "step 5's level (40 06 19 5A) did not reach the instrument's memory"
+
+check_session_end 24

@@ -104,7 +104,7 @@ void TestLFOAddOn::contractOfAnId_data()
     QTest::newRow("1 common LFO") << 1 << "Common LFO" << "CtrlSet_ComLFO";
     QTest::newRow("2 drum") << 2 << "Drum Control Set" << "Drum_CtrlSet";
     QTest::newRow("3 board") << 3 << "Plugin Control Set" << "Plugin_CtrlSet";
-    QTest::newRow("4 user LFO") << 4 << "User LFO" << QString();
+    QTest::newRow("4 user LFO") << 4 << "User LFO" << "userLFO";
     QTest::newRow("5") << 5 << QString() << QString();
 }
 

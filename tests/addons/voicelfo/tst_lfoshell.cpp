@@ -1,7 +1,7 @@
 // The LFO add-on as the product uses it: its library and the voice edit add-on's, found by the
 // shell's loader in the bundle; the voice edit window's normal, drum and board CTRL SET buttons
 // open editors 1 to 3 bound to the shell's console; a close by the window's frame hides a window
-// and the next request shows the same bound window. Editor 4 opens nothing yet.
+// and the next request shows the same bound window.
 
 #include "addondescriptor.h"
 #include "addondiscovery.h"
@@ -123,8 +123,6 @@ void TestLFOShell::ctrlSetButtonsOpenTheirWindows()
     QVERIFY(boundTo(window, console));
     QCOMPARE(rig.open(LFOModule::guid, id), window.data());
 
-    // The user LFO window is not part of this build: nothing opens.
-    QVERIFY(!rig.open(LFOModule::guid, 4));
     rig.remove();
 }
 
