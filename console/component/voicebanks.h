@@ -34,6 +34,8 @@ public:
     // skipped.
     bool InitSettings(CPrmCtrl* controller);
 
+    // The number of banks in the list.
+    int GetBankCount() const { return static_cast<int>(m_banks.size()); }
     // Bank n in file order. `shortName` is emptied first; past the end the other outputs stay.
     // `tableId` is written only when given.
     bool GetBankByID(int n, int& type, int& msb, int& lsb, QString& shortName, QString& name,

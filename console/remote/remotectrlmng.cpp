@@ -3,7 +3,6 @@
 #include "dialogs.h"
 #include "memapilocker.h"
 #include "prmctrl.h"
-#include "tmidiproxyinout.h"
 
 #include <QTimerEvent>
 
@@ -214,44 +213,9 @@ void CRemoteCtrlMng::DispModeKeyOnCtrl()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Surface output: the primitives the lifecycle needs.
+// Operations that the display-page and surface-input code fill in; until then they send nothing
+// and find no window.
 
-void CRemoteCtrlMng::SendChMessage(unsigned char status, unsigned char data1, unsigned char data2)
-{
-    TMIDIProxyInOut* port = m_pPrmCtrl ? m_pPrmCtrl->MIDI(1) : nullptr;
-    if (!port)
-        return;
-    const unsigned char message[3] = {status, data1, data2};
-    port->write(3, message);
-}
-
-// The LED of key `led`: note-on on channel 1 with the key's note number; the value is kept
-// whether or not a port is there.
-void CRemoteCtrlMng::SendLedMsg(int led, unsigned char value)
-{
-    if (led < 0 || led >= m_vKeyList.size())
-        return;
-    m_vKeyList[led].ledStatus = value;
-    SendChMessage(0x90, m_vKeyList.at(led).keyId, value);
-}
-
-void CRemoteCtrlMng::ClearLcdOverField()
-{
-    for (LCD_ADDR_LIST& cell : m_vLcdAddrList) {
-        cell.upperOverField = 0;
-        cell.lowerOverField = 0;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Operations that the surface output, display and input code fill in; until then they send
-// nothing and find no window.
-
-void CRemoteCtrlMng::SendInitMsg() {}
-void CRemoteCtrlMng::ResetPartLedStatus() {}
-void CRemoteCtrlMng::AllLedRestore() {}
-void CRemoteCtrlMng::RenewalSelLed() {}
-void CRemoteCtrlMng::RenewalStatusLed() {}
 void CRemoteCtrlMng::ResetFaderValue() {}
 void CRemoteCtrlMng::RenewalAllFader() {}
 void CRemoteCtrlMng::SendMsgBeforeChange(int) {}

@@ -46,6 +46,8 @@ public:
     static constexpr int kFaderCount = 9;
     static constexpr int kEncoderCount = 8;
     static constexpr int kLcdLineLength = 55;
+    // The longest display message: header, address, a whole line, F7.
+    static constexpr int kMaxLcdMsgSize = 63;
     static constexpr int kTimerInterval = 100; // ms per refresh tick
     static constexpr int kRemoteModeKey = 41;
     // Part indexes travel as 8-bit numbers: eight parts per group, the master after them.
@@ -273,6 +275,10 @@ signals:
 private:
     friend class TestRemoteTemplate;
     friend class TestRemoteLifecycle;
+    friend class TestRemoteOutput;
+    friend class TestRemoteDisplay;
+    friend class TestRemoteParams;
+    friend class TestRemoteSpecial;
 
     // The manager after a read that failed, or before one: no refresh, no surface input.
     void Disable();
@@ -283,6 +289,33 @@ private:
     bool ReadLcdStrInfo(CRemoteSection& form, const char* subSection, int16_t midiFormat,
                         LCD_STR_INFO& out);
     bool ReadSendMsgs(CRemoteSection& form, CStrArray& first, CStrArray& second);
+
+    // Output: one message to the remote port through the console's check of data bytes.
+    void SendToSurface(const unsigned char* bytes, int count);
+    int KeyOfNote(unsigned char note) const;
+    int StripOfPart(int part) const;
+
+    // Display: a cell's address on a line, and the line image.
+    uint8_t LcdAddr(int cell, bool upper) const;
+    std::array<char, kLcdLineLength>& LcdLine(bool upper);
+    int MakeCellMsg(unsigned char* buffer, int cell, bool upper, const unsigned char* chars,
+                    int n) const;
+
+    // Parameter access: the controller's record of the parameter; false without a controller,
+    // an address or such a parameter.
+    bool LookUpParam(const _RCPARAM_INFO* info, PRMINFO& prm) const;
+    const BIT_MASK* BitMaskAt(int mask) const;
+    const DISP_STYLE_INFO* DispStyleAt(int style) const;
+    // The display of a value-and-send operation: the value text (or the invalid text) at the
+    // field, and the page redraw after the display time. True when a message was built.
+    bool SendValueDisplay(_RCPARAM_INFO* info, QString text, int cell, int width, int style,
+                          const BIT_MASK* mask);
+
+    // Special handlers: the rack handlers' address bytes and their bytes of the voice-bank list.
+    bool ReadRackByte(CPrmCtrl* ctrl, _RCPARAM_INFO* info, PRMINFO* prm, int offset, int& out);
+    bool WriteRackVoice(_RCPARAM_INFO* info, PRMINFO* prm, int msb, int lsb, int program);
+    bool SetInsertionSwitch(CPrmCtrl* ctrl, _RCPARAM_INFO* info, QString& text,
+                            unsigned short part, unsigned long mode);
 
     CPrmCtrl* m_pPrmCtrl = nullptr;
     uint32_t m_nRemoteType = 0;

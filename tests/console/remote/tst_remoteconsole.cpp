@@ -92,6 +92,7 @@ void TestRemoteConsole::timerBesideInputThread()
         TMemAPILocker lock(rig.api());
         controller->SetMIDI(&surface, 1);
         manager.InitSet(controller, 1, folder.path());
+        surface.messages.clear();
     }
     QVERIFY(dialogs.messages.isEmpty());
     QVERIFY(manager.IsEnabled());
@@ -122,13 +123,19 @@ void TestRemoteConsole::timerBesideInputThread()
         ++ticks;
     }
     input.join();
-    // Every refresh that ran switched LED 41 off, and at least the last scheduling ran.
+    // Every refresh that ran switched LED 41 off or reset the part LEDs, and at least the last
+    // scheduling ran.
     QTimerEvent last(manager.TimerId());
     manager.timerEvent(&last);
     TMemAPILocker lock(rig.api());
     QVERIFY(!surface.messages.isEmpty());
+    QCOMPARE(surface.messages.last(), QByteArray::fromHex("902900"));
+    const QByteArrayList expected = QByteArray("902900 902d00 90097f 900a7f 900b7f 900c7f 900d7f "
+                                               "900e7f 900f7f 90107f 900000 900100 900200 900300 "
+                                               "900400 900500 900600 900700 900800 90007f")
+                                        .split(' ');
     for (const QByteArray& message : surface.messages)
-        QCOMPARE(message, QByteArray::fromHex("902900"));
+        QVERIFY2(expected.contains(message.toHex()), message.toHex().constData());
     controller->SetMIDI(nullptr, 1);
 }
 

@@ -20,6 +20,8 @@ namespace {
 
 const QByteArray kLed41Off = QByteArray::fromHex("902900");
 const QByteArray kLed41On = QByteArray::fromHex("90297f");
+const QList<QByteArray> kInitMessages {QByteArray::fromHex("b00000"),
+                                       QByteArray::fromHex("f04310200af7")};
 
 // A controller with the recording port as its port 1, and a manager initialised on a folder.
 struct Rig {
@@ -30,11 +32,12 @@ struct Rig {
     std::unique_ptr<CRemoteCtrlMng> manager = std::make_unique<CRemoteCtrlMng>();
 
     Rig() { controller.SetMIDI(&surface, 1); }
-    // InitSet on our template (or `tpl`).
+    // InitSet on our template (or `tpl`); what it sends is dropped.
     void init(const QByteArray& tpl = RemoteFixture::surface())
     {
         folder.writeSurface(tpl);
         manager->InitSet(&controller, 1, folder.path());
+        surface.messages.clear();
     }
     void tick(int id = -1)
     {
@@ -168,6 +171,7 @@ void TestRemoteLifecycle::initSetStartsOneTimer()
     rig.manager->InitSet(&rig.controller, 1, rig.folder.path());
     QCOMPARE(timersOf(rig.manager.get()), 1);
     QVERIFY(rig.manager->TimerId() != 0);
+    rig.surface.messages.clear();
 
     rig.manager->StartRefreshTimer(CRemoteCtrlMng::kRefreshLed41Off, 0);
     if (rig.manager->TimerId() != first) {
@@ -193,10 +197,13 @@ void TestRemoteLifecycle::initSetInPluginMode()
     Rig rig;
     rig.controller.m_bRemotePluginMode = true;
     rig.controller.m_bRemoteModeOn = remoteModeOn;
-    rig.init();
+    rig.folder.writeSurface();
+    rig.manager->InitSet(&rig.controller, 1, rig.folder.path());
     QCOMPARE(rig.manager->IsEnabled(), remoteModeOn);
     QVERIFY(rig.manager->TimerId() != 0);
-    QVERIFY(rig.surface.messages.isEmpty());
+    // Painted only when on: the template's init messages (its "Standalone" list).
+    QCOMPARE(rig.surface.messages, remoteModeOn ? kInitMessages : QList<QByteArray>());
+    rig.surface.messages.clear();
     rig.manager->Refresh(CRemoteCtrlMng::kRefreshLed41Off);
     QCOMPARE(rig.surface.messages.size(), remoteModeOn ? 1 : 0);
 }
@@ -220,8 +227,13 @@ void TestRemoteLifecycle::refreshFlags_data()
     QTest::newRow("0x50") << false << false << 0x50ul << QList<QByteArray> {kLed41Off, kLed41Off}
                           << false;
     QTest::newRow("0x10") << false << false << 0x10ul << QList<QByteArray> {kLed41Off} << true;
-    QTest::newRow("0x1F is not 15")
-        << false << false << 0x1Ful << QList<QByteArray> {kLed41Off} << true;
+    // Init messages, the part LEDs (group 0, every part sounding, part 0 selected), LED 41 off.
+    QList<QByteArray> all = kInitMessages;
+    for (const char* led : {"902d00", "90097f", "900a7f", "900b7f", "900c7f", "900d7f", "900e7f",
+                            "900f7f", "90107f", "900000", "900100", "900200", "900300", "900400",
+                            "900500", "900600", "900700", "900800", "90007f", "902900"})
+        all.append(QByteArray::fromHex(led));
+    QTest::newRow("0x1F is not 15") << false << false << 0x1Ful << all << true;
 }
 
 void TestRemoteLifecycle::refreshFlags()
