@@ -77,6 +77,8 @@ const TWindow kWindows[] = {
     {"drum key detail", Module::DetailDialogs, 28},
     {"common LFO", Module::LFO, 1},
     {"user LFO", Module::LFO, 4},
+    {"drum control set", Module::LFO, 2},
+    {"board control set", Module::LFO, 3},
 };
 
 QString withoutMnemonics(QString text)

@@ -34,9 +34,11 @@ QList<PanelCaption> sourceCaptions()
     return captions;
 }
 
-// The depth and destination frames start level with the source frame's top.
-constexpr int kDepthTitleMargin = 12;
-constexpr int kDestinationTitleMargin = 20;
+// The source frame's title stands above the source names (which its strips leave out); the
+// depth and destination frames start level with its top.
+constexpr int kSourceTitleMargin = 24;
+constexpr int kDepthTitleMargin = 16;
+constexpr int kDestinationTitleMargin = 24;
 
 // ---- The drum controller-set window
 
@@ -51,7 +53,7 @@ const char* const kDrumDestinations[] = {"cPullDownMenu1",   "cPullDownMenu1_2",
                                          "cPullDownMenu1_5", "cPullDownMenu1_6"};
 
 const PanelGroup kDrumGroups[] = {
-    {"SOURCE", kDrumSources, {}, 4},
+    {"SOURCE", kDrumSources, {}, 4, kSourceTitleMargin},
     {"DEPTH", kDrumDepths, {}, 3, kDepthTitleMargin},
     {"DESTINATION", kDrumDestinations, {}, 3, kDestinationTitleMargin},
 };
@@ -83,7 +85,7 @@ const char* const kPluginElement[] = {
     "cDial1_3_4_2",           "CCtrlDepth_2_2_2_2_2_2_2", "cDial1_3_4_2_2"};
 
 const PanelGroup kPluginGroups[] = {
-    {"SOURCE", kPluginSources, {}, 4},
+    {"SOURCE", kPluginSources, {}, 4, kSourceTitleMargin},
     {"DEPTH", kPluginDepths, {}, 3, kDepthTitleMargin},
     {"DESTINATION", kPluginDestinations, {}, 3, kDestinationTitleMargin},
     {"BOARD ELEMENT", kPluginElement, {}, 5},

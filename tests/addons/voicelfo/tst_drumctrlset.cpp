@@ -67,6 +67,7 @@ private Q_SLOTS:
     void clickedSourceButtonWritesItsSetOnly();
     void depthKnobAndFieldMoveTogether();
     void destinationListsHoldTheConsolesTexts();
+    void destinationListsOfOddRanges();
     void compareModeLocksTheDestinationsAndTheConsoleTheRest();
     void openedInCompareModeStartsLocked();
     void withoutVoiceDataCompareWaitsForTheSignal();
@@ -322,6 +323,31 @@ void TestDrumCtrlSet::destinationListsHoldTheConsolesTexts()
         QVERIFY(!labels.last().isEmpty());
         QCOMPARE(labels.size(), 69);
     }
+}
+
+// A list from a console that gives plain numbers: a range of three, a range whose minimum is
+// above its maximum (no entry), and an address the console does not know (the one value 0).
+void TestDrumCtrlSet::destinationListsOfOddRanges()
+{
+    CFakeMemAPI console;
+    const QString prefix = QStringLiteral("FEkDrumCommonController/kDrmComCtrlDest");
+    console.defineAddress(prefix + QLatin1Char('1'), {CFakeMemAPI::entry(kElement, kChannel, 1)});
+    console.defineParam(kElement, 1, kChannel, {.value = 1, .min = 0, .max = 2});
+    console.defineAddress(prefix + QLatin1Char('2'), {CFakeMemAPI::entry(kElement, kChannel, 6)});
+    console.defineParam(kElement, 6, kChannel, {.value = 0, .min = 5, .max = 2});
+    TLFOPictures pictures;
+    CommonLFOIEditorExtensions<Drum_CtrlSet> window(nullptr, nullptr, nullptr, {}, nullptr);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such signal")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("receiver name")));
+    window.EX_postInitialize(&console);
+    auto* three = window.member<CPopup>(QStringLiteral("cPullDownMenu1"));
+    // Three entries and none after the last; the current value's entry shown.
+    QCOMPARE(three->labels(), QStringLiteral("0;1;2"));
+    QCOMPARE(three->buttonText(), QStringLiteral("1"));
+    QCOMPARE(window.member<CPopup>(QStringLiteral("cPullDownMenu1_2"))->labels(), QString());
+    QCOMPARE(window.member<CPopup>(QStringLiteral("cPullDownMenu1_3"))->labels(), QStringLiteral("0"));
+    // Filling the lists wrote nothing.
+    QVERIFY(console.writes().isEmpty());
 }
 
 void TestDrumCtrlSet::compareModeLocksTheDestinationsAndTheConsoleTheRest()
