@@ -176,6 +176,20 @@ void TestCtrlSetDialogs::controlsBindOnlyToTheirOwnNames_data()
     QTest::newRow("27 drum") << 27 << controllerSets("4605", 1, 6, 105, 2);
 }
 
+// A bound control shows as the console's edit state says (tempo sync hides one of the common
+// LFO's two speeds).
+bool shownByConsole(QWidget* control)
+{
+    auto* proxy = dynamic_cast<TMemProxy*>(control);
+    bool visible = true;
+    bool enabled = true;
+    return !proxy || !proxy->memAPI()
+        || proxy->memAPI()->MAPI_getIndParamEditState(proxy->element, proxy->param,
+                                                      proxy->channel, visible, enabled)
+               != KtResult::Ok
+        || visible;
+}
+
 void TestCtrlSetDialogs::controlsBindOnlyToTheirOwnNames()
 {
     QFETCH(int, id);
@@ -204,7 +218,7 @@ void TestCtrlSetDialogs::controlsBindOnlyToTheirOwnNames()
     for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
         const QByteArray expected = bound.value(it.key(), QByteArray("unbound"));
         QVERIFY2(boundTo(it.value()) == expected, qPrintable(it.key()));
-        QCOMPARE(it.value()->isHidden(), expected == "unbound");
+        QCOMPARE(it.value()->isHidden(), expected == "unbound" || !shownByConsole(it.value()));
         boundCount += expected == "unbound" ? 0 : 1;
     }
     QCOMPARE(boundCount, int(bound.size()));
