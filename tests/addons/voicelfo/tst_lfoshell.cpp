@@ -13,6 +13,7 @@
 #include "temporarysettings.h"
 #include "uirig.h"
 
+#include <QAbstractButton>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QtTest>
@@ -122,6 +123,21 @@ void TestLFOShell::ctrlSetButtonsOpenTheirWindows()
     QVERIFY(window->isVisible());
     QVERIFY(boundTo(window, console));
     QCOMPARE(rig.open(LFOModule::guid, id), window.data());
+
+    // The common LFO window's USER LFO button opens the user LFO window; a second press shows
+    // the same one.
+    if (id == 1) {
+        auto* userButton = window->findChild<QAbstractButton*>(QStringLiteral("cOnOffButton1"));
+        QVERIFY(userButton);
+        userButton->click();
+        QPointer<QWidget> user = windowOf(rig, "userLFO");
+        QVERIFY(user);
+        QVERIFY(user->isVisible());
+        QVERIFY(boundTo(user, console));
+        userButton->click();
+        QCOMPARE(windowOf(rig, "userLFO"), user.data());
+        QCOMPARE(windowsOf(rig, "userLFO"), 1);
+    }
 
     rig.remove();
 }
