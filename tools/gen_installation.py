@@ -48,7 +48,10 @@ def read_name_groups(path=NAME_SOURCE):
     groups = {}
     for name, block, body in re.findall(r'\{"(k\w+)", (0x[0-9A-Fa-f]+), \{(.*?)\n    \}\}',
                                         text, re.S):
-        params = {int(p): n for n, p in re.findall(r'\{"(\w+)", (\d+)(?:, \w+)?\}', body)}
+        params = {}
+        # A parameter's second name (the name table's alone) leaves its first one in place.
+        for n, p in re.findall(r'\{"(\w+)", (\d+)(?:, \w+)?\}', body):
+            params.setdefault(int(p), n)
         groups[name] = (int(block, 16), params)
     return groups
 

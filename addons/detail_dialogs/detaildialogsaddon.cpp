@@ -1,5 +1,6 @@
 #include "detaildialogsaddon.h"
 
+#include "arpeggio.h"
 #include "ctrlsetdetailform.h"
 #include "detaildialogsextensions.h"
 #include "detaildialogsimages.h"
@@ -11,6 +12,7 @@
 #include "pluginelementdetail.h"
 #include "portamentodetail.h"
 #include "settingsstore.h"
+#include "xpb300boards.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -59,7 +61,7 @@ constexpr TDetailEditor kEditors[] = {
     {5,  "InsertionEFA",        kNormal, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
     {6,  "InsertionEFB",        kNormal, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
     {7,  "Reverb",              kNormal, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
-    {8,  "Arpeggio",            kNormal, "Arpeggio",                   "Arpeggio",                   1, nullptr},
+    {8,  "Arpeggio",            kNormal, "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
     {9,  "Chorus",              kNormal, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
     {10, "CtrlSet",             kNormal, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
     {11, "CtrlSetComLFO",       kNormal, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
@@ -67,7 +69,7 @@ constexpr TDetailEditor kEditors[] = {
     {13, "InsertionEFA",        kPlugin, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
     {14, "InsertionEFB",        kPlugin, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
     {15, "Reverb",              kPlugin, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
-    {16, "Arpeggio",            kPlugin, "Arpeggio",                   "Arpeggio",                   1, nullptr},
+    {16, "Arpeggio",            kPlugin, "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
     {17, "Chorus",              kPlugin, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
     {18, "CtrlSet",             kPlugin, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
     {19, "CtrlSetComLFO",       kPlugin, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
@@ -75,18 +77,18 @@ constexpr TDetailEditor kEditors[] = {
     {21, "InsertionEFA",        kDrum,   "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
     {22, "InsertionEFB",        kDrum,   "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
     {23, "Reverb",              kDrum,   "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
-    {24, "Arpeggio",            kDrum,   "Arpeggio",                   "Arpeggio",                   1, nullptr},
+    {24, "Arpeggio",            kDrum,   "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
     {25, "Chorus",              kDrum,   "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
     {26, "CtrlSet",             kDrum,   "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
     {27, "CtrlSetComLFO",       kDrum,   "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
     {28, "DrumKeyDetail",       kDrum,   "Drum Key",                   "Drum Key",                   1, &makeWindow<DrumKeyDetail>},
-    {29, "XPB300B1",            kNative, "Plugin Native Parameter",    "XPB300-B1 Native Parameter", 1, nullptr},
-    {30, "XPB300B2",            kNative, "Plugin Native Parameter",    "XPB300-B2 Native Parameter", 1, nullptr},
-    {31, "XPB300B3",            kNative, "Plugin Native Parameter",    "XPB300-B3 Native Parameter", 1, nullptr},
-    {32, "XPB300B4",            kNative, "Plugin Native Parameter",    "XPB300-B4 Native Parameter", 1, nullptr},
-    {33, "XPB300B5",            kNative, "Plugin Native Parameter",    "XPB300-B5 Native Parameter", 1, nullptr},
-    {34, "XPB300B6",            kNative, "Plugin Native Parameter",    "XPB300-B6 Native Parameter", 1, nullptr},
-    {35, "XPB300B7",            kNative, "Plugin Native Parameter",    "XPB300-B7 Native Parameter", 1, nullptr},
+    {29, "XPB300B1",            kNative, "Plugin Native Parameter",    "XPB300-B1 Native Parameter", 1, &makeWindow<XPB300B1>},
+    {30, "XPB300B2",            kNative, "Plugin Native Parameter",    "XPB300-B2 Native Parameter", 1, &makeWindow<XPB300B2>},
+    {31, "XPB300B3",            kNative, "Plugin Native Parameter",    "XPB300-B3 Native Parameter", 1, &makeWindow<XPB300B3>},
+    {32, "XPB300B4",            kNative, "Plugin Native Parameter",    "XPB300-B4 Native Parameter", 1, &makeWindow<XPB300B4>},
+    {33, "XPB300B5",            kNative, "Plugin Native Parameter",    "XPB300-B5 Native Parameter", 1, &makeWindow<XPB300B5>},
+    {34, "XPB300B6",            kNative, "Plugin Native Parameter",    "XPB300-B6 Native Parameter", 1, &makeWindow<XPB300B6>},
+    {35, "XPB300B7",            kNative, "Plugin Native Parameter",    "XPB300-B7 Native Parameter", 1, &makeWindow<XPB300B7>},
 };
 // clang-format on
 static_assert(std::size(kEditors) == DetailDialogsAddOn::kEditorCount);

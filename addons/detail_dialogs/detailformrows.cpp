@@ -71,10 +71,14 @@ QList<TFormRow> expandParameterRows(const QString& page, std::span<const TParame
             out << labelRow(page, row) << controlRows(page, row);
         return out;
     }
-    for (const TParameterRow& row : rows)
-        out << controlRows(page, row);
-    for (const TParameterRow& row : rows)
-        out << labelRow(page, row);
+    if (order != TCreationOrder::LabelsOnly) {
+        for (const TParameterRow& row : rows)
+            out << controlRows(page, row);
+    }
+    if (order != TCreationOrder::ControlsOnly) {
+        for (const TParameterRow& row : rows)
+            out << labelRow(page, row);
+    }
     return out;
 }
 

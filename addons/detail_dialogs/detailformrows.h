@@ -63,8 +63,9 @@ TParameterRow parameterRow(const TRowEntry& entry);
 
 // The order in which a page's row widgets are created (and so their stacking and the order the
 // frame finds them in): each row's label, field and fader in turn; or every row's field and
-// fader first, then the labels in row order.
-enum class TCreationOrder { RowByRow, ControlsThenLabels };
+// fader first, then the labels in row order; or only the fields and faders, or only the labels
+// (a form whose page mixes the orders expands its rows part by part).
+enum class TCreationOrder { RowByRow, ControlsThenLabels, ControlsOnly, LabelsOnly };
 
 // The builder rows of parameter rows on one page.
 QList<NS_Forms::TFormRow> expandParameterRows(const QString& page,

@@ -1,5 +1,6 @@
 #include "voiceedit.h"
 
+#include "arpeggiotypes.h"
 #include "dialogs.h"
 #include "hotspotlabel.h"
 #include "iquarnvoicedata.h"
@@ -112,11 +113,6 @@ constexpr const char* kArpTypeSlots[] = {"1arpChangedNormal( int )", "1arpChange
 const QString kBoardSelector = QStringLiteral("cPluginBoardName");
 // In the order of VoiceEdit::BoardList.
 constexpr const char* kBoardListSelectors[] = {"cPlugMSB", "cPlugLSB", "cPlugVoice"};
-
-// Arpeggio types: preset types, then the user's.
-constexpr int kLastPresetArpeggio = 1786;
-constexpr int kFirstUserArpeggio = 8192;
-constexpr int kLastUserArpeggio = 8447;
 
 const QColor kNameColour(0, 255, 255);
 const QColor kComparedNameColour(128, 128, 128);
@@ -545,12 +541,9 @@ void VoiceEdit::arpChangedImpl(CSimpleNotifier* notifier, CHotspotLabel* label)
 {
     if (!memapi() || !notifier)
         return;
-    const int value = notifier->getValue();
-    QString text;
-    if (value >= 0 && value <= kLastPresetArpeggio)
-        text = QStringLiteral("Preset\n") + displayText(notifier, value);
-    else if (value >= kFirstUserArpeggio && value <= kLastUserArpeggio)
-        text = QStringLiteral("User\nUser ") + QString::number(value - (kFirstUserArpeggio - 1));
+    // Outside both ranges the display stays empty.
+    const QString text = ArpeggioTypes::displayText(
+        notifier->getValue(), [&](int value) { return displayText(notifier, value); }, QString());
     if (label)
         label->setText(text);
 }

@@ -778,6 +778,9 @@ constexpr ParamGroupSource kGroups[] = {
     }},
     {"kPluginNativeB2", 0x4C20, {
         {"kPlgNtvB2PFMode", 0},
+        // The board B2 dialog binds the mode under this second name; the link flush sends the
+        // parameter once, under its first name.
+        {"kPlgNtvB2B6Mode", 0, NameTableOnly},
         {"kPlgNtvB2SustainCurve", 1},
         {"kPlgNtvB2EQLoFreq", 2},
         {"kPlgNtvB2EQLoGain", 3},

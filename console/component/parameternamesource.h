@@ -17,7 +17,8 @@ struct ParamNameSource {
 struct ParamGroupSource {
     const char* name;
     int16_t block;
-    std::initializer_list<ParamNameSource> names; // ascending parameter order
+    std::initializer_list<ParamNameSource> names; // ascending parameter order; a second name
+                                                  // of a parameter follows its first
 };
 
 // Every group in table order (parameternames.cpp).

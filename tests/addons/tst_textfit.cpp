@@ -79,6 +79,14 @@ const TWindow kWindows[] = {
     {"user LFO", Module::LFO, 4},
     {"drum control set", Module::LFO, 2},
     {"board control set", Module::LFO, 3},
+    {"arpeggio detail", Module::DetailDialogs, 8},
+    {"board B1 detail", Module::DetailDialogs, 29},
+    {"board B2 detail", Module::DetailDialogs, 30},
+    {"board B3 detail", Module::DetailDialogs, 31},
+    {"board B4 detail", Module::DetailDialogs, 32},
+    {"board B5 detail", Module::DetailDialogs, 33},
+    {"board B6 detail", Module::DetailDialogs, 34},
+    {"board B7 detail", Module::DetailDialogs, 35},
 };
 
 QString withoutMnemonics(QString text)

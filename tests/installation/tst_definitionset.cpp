@@ -309,7 +309,7 @@ void TestDefinitionSet::everyCompiledInNameResolvesToABlockParameter()
             }
         }
     }
-    QCOMPARE(names, 851);
+    QCOMPARE(names, 852);
 }
 
 void TestDefinitionSet::bankListsLayOutTheLibraryRecords_data()

@@ -4,6 +4,7 @@
 // set whose port reaches the simulated instrument, with fake client services.
 
 #include "appserver.h"
+#include "arpeggio.h"
 #include "consolerig.h"
 #include "ctrlsetdetailform.h"
 #include "detaildialogsaddon.h"
@@ -20,6 +21,9 @@
 #include "simplenotifier.h"
 #include "simport.h"
 #include "userinterfaceserver.h"
+#include "xpb300boards.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -58,6 +62,14 @@ inline DetailDialogsPopulationHelper* populationHelperOf(QWidget* window)
     tryForm(static_cast<CtrlSetComLFO*>(nullptr));
     tryForm(static_cast<ELDetail*>(nullptr));
     tryForm(static_cast<DrumKeyDetail*>(nullptr));
+    tryForm(static_cast<Arpeggio*>(nullptr));
+    tryForm(static_cast<XPB300B1*>(nullptr));
+    tryForm(static_cast<XPB300B2*>(nullptr));
+    tryForm(static_cast<XPB300B3*>(nullptr));
+    tryForm(static_cast<XPB300B4*>(nullptr));
+    tryForm(static_cast<XPB300B5*>(nullptr));
+    tryForm(static_cast<XPB300B6*>(nullptr));
+    tryForm(static_cast<XPB300B7*>(nullptr));
     return helper;
 }
 
@@ -108,6 +120,13 @@ struct DetailWindowRig {
     ~DetailWindowRig()
     {
         window.reset();
+        // Refreshes the console's task thread posted refer to the console: nothing more is
+        // posted, a post under way ends with the lock, and what is posted is delivered while the
+        // console still exists.
+        rig.api()->MAPI_closingDown(true);
+        rig.api()->MAPI_lock(true);
+        rig.api()->MAPI_lock(false);
+        QCoreApplication::sendPostedEvents();
         addOn->Release();
         qCleanupImages_kt5_7_pte21_editor_detail_dialogs_addon();
     }

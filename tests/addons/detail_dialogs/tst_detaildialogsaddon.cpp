@@ -16,6 +16,7 @@
 #include "pluginelementdetail.h"
 #include "portamentodetail.h"
 #include "temporarysettings.h"
+#include "xpb300boards.h"
 
 #include <QTranslator>
 #include <QtTest>
@@ -113,9 +114,9 @@ void TestDetailDialogsAddOn::contractOfAnId_data()
                         << "InsertionEFA";
     QTest::newRow("28") << 28 << "Drum Drum Key" << 1 << 3 << "Drum Key" << "DrumKeyDetail";
     QTest::newRow("29") << 29 << "Plugin Native Parameter" << 1 << 4
-                        << "XPB300-B1 Native Parameter" << QString();
+                        << "XPB300-B1 Native Parameter" << "XPB300B1";
     QTest::newRow("35") << 35 << "Plugin Native Parameter" << 1 << 4
-                        << "XPB300-B7 Native Parameter" << QString();
+                        << "XPB300-B7 Native Parameter" << "XPB300B7";
     QTest::newRow("36") << 36 << QString() << 0 << 0 << QString() << QString();
 }
 
@@ -172,7 +173,7 @@ void TestDetailDialogsAddOn::contractOfAnId()
     QVERIFY(window->inherits(formClass.toLatin1().constData()));
     QCOMPARE(window->objectName(), windowName);
     QCOMPARE((editorTypeOfWindow<PortamentoDetail, InsertionEFA, PluginElementDetail, ELDetail,
-                                 DrumKeyDetail>(window.get())),
+                                 DrumKeyDetail, XPB300B1, XPB300B7>(window.get())),
              editorType);
     IEditorExtensions* detail = addOn->GP_extension(window.get(), nullptr);
     QVERIFY(detail);

@@ -1,7 +1,9 @@
 // The detail windows through the shell: the voice edit window's portamento button opens editor
-// 12, bound to the shell's console, and its effect buttons the effect windows; a close by the window's frame hides it and the next request
-// shows the same bound window; a native-parameter window tells the console its board key when
-// its frame closes it (a test form stands for the board dialogs, which are not built yet).
+// 12, bound to the shell's console, and its effect buttons the effect windows; a close by the
+// window's frame hides it and the next request shows the same bound window; a board window tells
+// the console its board key when its frame closes it; the native-parameter button opens the
+// fitted board's window, whose fields reach the instrument; every detail editor opens as a
+// window of its form.
 
 #include "addondescriptor.h"
 #include "addondiscovery.h"
@@ -10,73 +12,79 @@
 #include "detaildialogsextensions.h"
 #include "detailform.h"
 #include "fader.h"
+#include "formbuilder.h"
+#include "hostmidifakes.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
+#include "memapilocker.h"
 #include "moduleguids.h"
+#include "popup.h"
 #include "portamentodetail.h"
 #include "resultcodes.h"
+#include "siminstrument.h"
 #include "temporarysettings.h"
 #include "textslider.h"
+#include "tinputoutput.h"
 #include "uirig.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
 
-constexpr int kBoardB3Editor = 31;
+// The host's MIDI output the console sends to.
+const QUuid kOutC{QStringLiteral("{c3c3c3c3-0000-4000-8000-000000000007}")};
 
-// Stands for a board's native-parameter dialog.
-class TBoardTestForm : public CDetailForm {
-    Q_OBJECT
-public:
-    TBoardTestForm(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-        : CDetailForm(parent, name, modal, flags, {"TBoardTestForm", QSize(200, 100), "Board", {}})
-    {
-        buildForm();
-    }
+// Board B4's position in the board selector of the installed set.
+constexpr int kBoardB4Position = 6;
+constexpr short kBoardUser = 3;
+
+// Every detail editor: its form class and window name.
+struct TDetailWindow {
+    int id;
+    const char* formClass;
+    const char* name;
 };
 
-// The detail dialogs add-on in-process, with a board window of the test form for editor 31.
-class TBoardTestAddOn final : public TAddOnObject<TBoardTestAddOn> {
-public:
-    TBoardTestAddOn() : TAddOnObject("TBoardTestAddOn") {}
-
-    HRESULT GP_initialize(IMemAPI* memapi, IClientServices* services) override
-    {
-        m_services = services;
-        return m_addOn->GP_initialize(memapi, services);
-    }
-    HRESULT GP_terminate() override { return 0; }
-    HRESULT GP_uiEvent(unsigned int code) override { return m_addOn->GP_uiEvent(code); }
-    int GP_editorCount(long* err) override { return m_addOn->GP_editorCount(err); }
-    TGP_Information* GP_inforamtion(int id, long* err) override
-    {
-        return m_addOn->GP_inforamtion(id, err);
-    }
-    QWidget* GP_create(int id, long* err) override
-    {
-        if (id != kBoardB3Editor)
-            return m_addOn->GP_create(id, err);
-        if (err)
-            *err = 0;
-        const QString name = DetailDialogsAddOn::windowNameOf(id);
-        return new DetailDialogsIEditorExtensions<TBoardTestForm>(
-            this, m_services, DetailDialogsAddOn::editorTypeOf(id), nullptr,
-            name.toLatin1().constData(), name);
-    }
-    IEditorExtensions* GP_extension(QWidget* window, long* err) override
-    {
-        return m_addOn->GP_extension(window, err);
-    }
-
-private:
-    ~TBoardTestAddOn() override { m_addOn->Release(); }
-
-    DetailDialogsAddOn* m_addOn = new DetailDialogsAddOn;
-    IClientServices* m_services = nullptr;
+const TDetailWindow kDetailWindows[] = {
+    {1, "ELDetail", "Element 1 detail"},
+    {2, "ELDetail", "Element 2 detail"},
+    {3, "ELDetail", "Element 3 detail"},
+    {4, "ELDetail", "Element 4 detail"},
+    {5, "InsertionEFA", "Insertion Effect 1"},
+    {6, "InsertionEFB", "Insertion Effect 2"},
+    {7, "Reverb", "Reverb"},
+    {8, "Arpeggio", "Arpeggio"},
+    {9, "Chorus", "Chorus"},
+    {10, "CtrlSet", "Controller Set"},
+    {11, "CtrlSetComLFO", "Controller Set Common LFO"},
+    {12, "PortamentoDetail", "Portamento"},
+    {13, "InsertionEFA", "Insertion Effect 1"},
+    {14, "InsertionEFB", "Insertion Effect 2"},
+    {15, "Reverb", "Reverb"},
+    {16, "Arpeggio", "Arpeggio"},
+    {17, "Chorus", "Chorus"},
+    {18, "CtrlSet", "Controller Set"},
+    {19, "CtrlSetComLFO", "Controller Set Common LFO"},
+    {20, "PluginElementDetail", "Plugin Element"},
+    {21, "InsertionEFA", "Insertion Effect 1"},
+    {22, "InsertionEFB", "Insertion Effect 2"},
+    {23, "Reverb", "Reverb"},
+    {24, "Arpeggio", "Arpeggio"},
+    {25, "Chorus", "Chorus"},
+    {26, "CtrlSet", "Controller Set"},
+    {27, "CtrlSetComLFO", "Controller Set Common LFO"},
+    {28, "DrumKeyDetail", "Drum Key"},
+    {29, "XPB300B1", "XPB300-B1 Native Parameter"},
+    {30, "XPB300B2", "XPB300-B2 Native Parameter"},
+    {31, "XPB300B3", "XPB300-B3 Native Parameter"},
+    {32, "XPB300B4", "XPB300-B4 Native Parameter"},
+    {33, "XPB300B5", "XPB300-B5 Native Parameter"},
+    {34, "XPB300B6", "XPB300-B6 Native Parameter"},
+    {35, "XPB300B7", "XPB300-B7 Native Parameter"},
 };
 
 QMdiSubWindow* frameOf(QWidget* window)
@@ -103,12 +111,16 @@ private Q_SLOTS:
         QVERIFY(m_settings.redirect());
     }
     void portamentoOpenedFromTheVoiceEditWindow();
+    void boardWindowReportsItsKeyWhenItsFrameClosesIt_data();
     void boardWindowReportsItsKeyWhenItsFrameClosesIt();
+    void nativeParamButtonOpensTheFittedBoardsWindow();
+    void everyDetailEditorOpensAndCloses_data();
+    void everyDetailEditorOpensAndCloses();
 
 private:
-    // The voice edit add-on from the bundle, the detail dialogs add-on in-process; connected and
-    // activated.
-    bool start(UiRig& rig)
+    // The voice edit add-on from the bundle, the detail dialogs add-on in-process; connected
+    // (with the host's MIDI when a host and an output are given) and activated.
+    bool start(UiRig& rig, FakeMidiHost* midiHost = nullptr, RecordingOutput* output = nullptr)
     {
         TAddOnDescriptor* voiceEdit =
             NS_Shell::loadAddOn(QString::fromLocal8Bit(KT_VOICEEDIT_ADDON_FILE));
@@ -117,9 +129,15 @@ private:
         rig.shell.component->modules().append(voiceEdit);
         rig.shell.component->modules().append(
             new TAddOnDescriptor(QDir(QStringLiteral("/addons/detail")), nullptr,
-                                 new TBoardTestAddOn));
-        if (rig.shell.connect() != KtResult::Ok)
+                                 new DetailDialogsAddOn));
+        if (midiHost) {
+            ULONG flags = 0;
+            if (rig.shell.component->HXConnect(midiHost->unknown(), output, kHXInitialiseDocument,
+                                               0, &flags) != KtResult::Ok)
+                return false;
+        } else if (rig.shell.connect() != KtResult::Ok) {
             return false;
+        }
         rig.activate();
         return true;
     }
@@ -191,17 +209,27 @@ void TestDetailDialogsShell::portamentoOpenedFromTheVoiceEditWindow()
     rig.remove();
 }
 
+void TestDetailDialogsShell::boardWindowReportsItsKeyWhenItsFrameClosesIt_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("key");
+    for (int board = 1; board <= 7; ++board)
+        QTest::addRow("%d", 28 + board) << 28 + board << QStringLiteral("XPB300-B%1").arg(board);
+}
+
 void TestDetailDialogsShell::boardWindowReportsItsKeyWhenItsFrameClosesIt()
 {
+    QFETCH(int, id);
+    QFETCH(QString, key);
     UiRig rig;
     QVERIFY(start(rig));
     IQuarnVoiceData* data = voiceDataOf(rig.shell.component->console());
     QVERIFY(data);
 
-    QPointer<QWidget> board = rig.open(DetailDialogsModule::guid, kBoardB3Editor);
+    QPointer<QWidget> board = rig.open(DetailDialogsModule::guid, id);
     QVERIFY(board);
-    QCOMPARE(board->objectName(), QStringLiteral("XPB300-B3 Native Parameter"));
-    data->NP_setCurrentNativeParamsEditor(QStringLiteral("XPB300-B3"), board);
+    QCOMPARE(board->objectName().left(9), key);
+    data->NP_setCurrentNativeParamsEditor(key, board);
     QVERIFY(data->NP_anyPluginNativeParamsDialogsOpen());
 
     // A normal voice's window closing says nothing.
@@ -215,7 +243,103 @@ void TestDetailDialogsShell::boardWindowReportsItsKeyWhenItsFrameClosesIt()
     UiRig::flush();
     QVERIFY(board && board->isHidden());
     QVERIFY(!data->NP_anyPluginNativeParamsDialogsOpen());
-    QCOMPARE(rig.open(DetailDialogsModule::guid, kBoardB3Editor), board.data());
+    QCOMPARE(rig.open(DetailDialogsModule::guid, id), board.data());
+    rig.remove();
+}
+
+// The voice edit window with board B4 fitted: its native-parameter button opens editor 32,
+// registered with the console; a step of a field reaches the host's MIDI output and the
+// instrument stores it.
+void TestDetailDialogsShell::nativeParamButtonOpensTheFittedBoardsWindow()
+{
+    UiRig rig;
+    auto* midiHost = new FakeMidiHost;
+    auto* output = new RecordingOutput;
+    const auto release = qScopeGuard([&] {
+        rig.remove();
+        if (rig.shell.component && rig.shell.component->host())
+            rig.shell.component->HXDisconnect();
+        midiHost->Release();
+        output->Release();
+    });
+    midiHost->outputs = {{7, kOutC, QStringLiteral("Out C")}};
+    QVERIFY(start(rig, midiHost, output));
+    IMemAPI* console = rig.shell.component->console();
+    {
+        const QUuid ports[2] = {QUuid(), kOutC};
+        TMemAPILocker lock(console);
+        rig.shell.component->inputOutput(0)->selectPorts(ports, 0);
+    }
+    IQuarnVoiceData* data = voiceDataOf(console);
+    QVERIFY(data->loadToEditBuffer(kBoardUser, 0, false));
+    SimInstrument sim;
+    QVERIFY2(sim.Load(rig.shell.bundle.folder), qPrintable(sim.Error()));
+
+    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
+    QVERIFY(voiceEdit);
+    CPopup* boards = nullptr;
+    for (CPopup* popup : voiceEdit->findChildren<CPopup*>())
+        if (popup->property(NS_Forms::kFormRowProperty).toString() == QLatin1String("cPluginBoardName"))
+            boards = popup;
+    QVERIFY(boards);
+    boards->setSelection(kBoardB4Position);
+    QVERIFY(QMetaObject::invokeMethod(voiceEdit, "butt_native_param_clicked"));
+    QPointer<QWidget> board;
+    for (QWidget* window : rig.windows())
+        if (window->inherits("XPB300B4"))
+            board = window;
+    QVERIFY(board);
+    QCOMPARE(board->objectName(), QStringLiteral("XPB300-B4 Native Parameter"));
+    QVERIFY(board->isVisible());
+    QVERIFY(data->NP_anyPluginNativeParamsDialogsOpen());
+
+    auto* form = qobject_cast<CDetailForm*>(board);
+    auto* field = qobject_cast<CTextSlider*>(form->widget(QStringLiteral("cTextSlider2")));
+    QVERIFY(field && field->isVisible());
+    QTest::keyClick(field, Qt::Key_Home);
+    output->take();
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, 2));
+    // Carrier level 2: 4C 20 01, one up from its minimum.
+    const std::vector<RecordingOutput::Sent> sent = output->take();
+    QCOMPARE(sent.size(), size_t(1));
+    QCOMPARE(int(sent[0].event.port), 7);
+    QCOMPARE(sent[0].sysEx, QByteArray::fromHex("43107f004c200101f7"));
+    sim.Write(QByteArray(1, char(0xF0)) + sent[0].sysEx);
+    QCOMPARE(sim.ParameterBytes(0, QByteArray::fromHex("4c2001")), QByteArray::fromHex("01"));
+    QCOMPARE(console->MAPI_getIndParam(0x4C, 1, 0x20, false, nullptr), 1);
+
+    // Closing it by its frame forgets it in the console.
+    frameOf(board)->close();
+    UiRig::flush();
+    QVERIFY(!data->NP_anyPluginNativeParamsDialogsOpen());
+}
+
+void TestDetailDialogsShell::everyDetailEditorOpensAndCloses_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("formClass");
+    QTest::addColumn<QString>("name");
+    for (const TDetailWindow& window : kDetailWindows)
+        QTest::addRow("%d %s", window.id, window.formClass)
+            << window.id << QString::fromLatin1(window.formClass) << QString::fromLatin1(window.name);
+}
+
+void TestDetailDialogsShell::everyDetailEditorOpensAndCloses()
+{
+    QFETCH(int, id);
+    QFETCH(QString, formClass);
+    QFETCH(QString, name);
+    UiRig rig;
+    QVERIFY(start(rig));
+    QPointer<QWidget> window = rig.open(DetailDialogsModule::guid, id);
+    QVERIFY(window);
+    QVERIFY2(window->inherits(formClass.toLatin1().constData()), window->metaObject()->className());
+    QCOMPARE(window->objectName(), name);
+    QVERIFY(window->isVisible());
+    QCOMPARE(qobject_cast<CDetailForm*>(window)->memapi(), rig.shell.component->console());
+    frameOf(window)->close();
+    UiRig::flush();
+    QVERIFY(window && window->isHidden());
     rig.remove();
 }
 

@@ -6,7 +6,8 @@
 # reverb detail window with its first parameter, the element's own detail window opens and
 # its level is set, the board controller-set window opens and a source button is clicked, the
 # common LFO window opens and controller set 3's depth knob is turned, the user LFO window opens
-# and a step's value field is set, and the host's window is saved to
+# and a step's value field is set, the arpeggio detail window opens and its tempo is set, and the
+# host's window is saved to
 # <build>/screenshots/element-script-xvfb.png.
 #
 #   element_script_under_x.sh HOST BUILD_DIR
@@ -45,6 +46,9 @@ turn cDial1_2_2 5 within 10000
 # The user LFO window; step 5's level set in its value field.
 open lfo 4 within 20000
 set stepVal_5 90
+# The arpeggio detail window; its tempo set by its row's name.
+open detail 8 within 20000
+set cTextSlider2409 140
 screenshot element-script-xvfb.png
 quit
 SCRIPT
@@ -108,4 +112,10 @@ grep -q "^script line 23: set: [A-Za-z]* stepVal_5: value [0-9]* -> 90$" "$out" 
 grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 06 19 5A F7$" "$out" \
   || fail "step 5's level (40 06 19 5A) did not reach the instrument's memory"
 
-check_session_end 24
+grep -q "^script line 26: set: [A-Za-z]* cTextSlider2409: value [0-9]* -> 140$" "$out" \
+  || fail "the arpeggio tempo was not set"
+# The arpeggio tempo: address 40 70 28, two bytes of seven bits (140 = 01 0C).
+grep -q "^  instrument: parameter change stored in its memory: F0 43 10 7F 00 40 70 28 01 0C F7$" "$out" \
+  || fail "the arpeggio tempo (40 70 28 01 0C) did not reach the instrument's memory"
+
+check_session_end 27

@@ -59,7 +59,7 @@ const GroupRow kGroupRows[] = {
     {"kPluginElement", 0x4C, 0x10, 0, 34, 32, 32},
     {"kPluginNative", 0x4C, 0x20, 64, 64, 1, 1},
     {"kPluginNativeB1", 0x4C, 0x20, 0, 32, 32, 32},
-    {"kPluginNativeB2", 0x4C, 0x20, 0, 23, 16, 16},
+    {"kPluginNativeB2", 0x4C, 0x20, 0, 23, 17, 16},
     {"kPluginNativeB3", 0x4C, 0x20, 0, 46, 32, 32},
     {"kPluginNativeB4", 0x4C, 0x20, 0, 19, 20, 20},
     {"kPluginNativeB5", 0x4C, 0x20, 0, 46, 32, 32},
@@ -82,7 +82,15 @@ const NameOnlyRow kNameTableOnly[] = {
     {"kNormalElement", "kNrmElmWaveSelect", 1},
     {"kDrumCommonExtra", "kDrmComKnobFunc", 52},
     {"kPluginCommonExtra", "kPlgComKnobFunc", 52},
+    // A second name of the B2 mode, which the board's dialog binds.
+    {"kPluginNativeB2", "kPlgNtvB2B6Mode", 0},
 };
+
+bool isNameTableOnly(const char* name)
+{
+    return std::any_of(std::begin(kNameTableOnly), std::end(kNameTableOnly),
+                       [&](const NameOnlyRow& o) { return !std::strcmp(o.name, name); });
+}
 
 // The records of a group up to (not including) its terminator.
 std::vector<const valentry*> recordsOf(const valentry* first)
@@ -120,7 +128,7 @@ private slots:
     void groupMatchesInstrumentLayout();
 
     // --- how the two tables differ
-    void linkFlushTableLeavesOutOnlyTheFourNames();
+    void linkFlushTableLeavesOutOnlyTheNameTableNames();
     void nameTableOnlyNamesSitAtTheirParams_data();
     void nameTableOnlyNamesSitAtTheirParams();
 
@@ -134,7 +142,7 @@ void TestParameterNameTable::holdsAllGroupsAndNames_data()
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<int>("groups");
     QTest::addColumn<int>("names");
-    QTest::newRow("name table") << QByteArray("name") << 45 << 851;
+    QTest::newRow("name table") << QByteArray("name") << 45 << 852;
     QTest::newRow("link-flush table") << QByteArray("linkFlush") << 45 << 847;
 }
 
@@ -187,7 +195,9 @@ void TestParameterNameTable::groupMatchesInstrumentLayout()
     for (const valentry* r : records) {
         QCOMPARE(r->block, expectedBlock);
         QCOMPARE(r->size, uint8_t(1));
-        QVERIFY2(r->param > previousParam, r->name);
+        // Ascending; a second name of a parameter (name table only) follows its first.
+        const bool secondName = r->param == previousParam && isNameTableOnly(r->name);
+        QVERIFY2(r->param > previousParam || secondName, r->name);
         previousParam = r->param;
     }
 
@@ -197,7 +207,7 @@ void TestParameterNameTable::groupMatchesInstrumentLayout()
     QCOMPARE(end->size, uint8_t(255));
 }
 
-void TestParameterNameTable::linkFlushTableLeavesOutOnlyTheFourNames()
+void TestParameterNameTable::linkFlushTableLeavesOutOnlyTheNameTableNames()
 {
     const auto& names = ParameterNameTable::nameTable().groups();
     const auto& linkFlush = ParameterNameTable::linkFlushTable().groups();
@@ -207,9 +217,7 @@ void TestParameterNameTable::linkFlushTableLeavesOutOnlyTheFourNames()
         QCOMPARE(QByteArray(linkFlush[g].name), QByteArray(names[g].name));
         std::vector<const valentry*> expected;
         for (const valentry* r : recordsOf(names[g].first)) {
-            const bool onlyInNameTable = std::any_of(std::begin(kNameTableOnly), std::end(kNameTableOnly),
-                                                     [&](const NameOnlyRow& o) { return !std::strcmp(o.name, r->name); });
-            if (onlyInNameTable)
+            if (isNameTableOnly(r->name))
                 ++leftOut;
             else
                 expected.push_back(r);
