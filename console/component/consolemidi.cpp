@@ -39,7 +39,7 @@ long QuarnIMemAPI::MAPI_readMIDI(const void* bytes, int length, bool sysEx, bool
     if (!channelMessage)
         m_synthMemory->parseBulkResponse(bytes, length, sysEx);
     else
-        m_synthMemory->parseRemoteControl(bytes, length, sysEx, nullptr);
+        readRemoteControl(bytes, length, sysEx);
     return KtResult::Ok;
 }
 
@@ -52,8 +52,25 @@ long QuarnIMemAPI::MAPI_readMIDIFromPort(int port, const void* bytes, int length
     if (port == 0 && !channelMessage)
         m_synthMemory->parseBulkResponse(bytes, length, sysEx);
     else if (port != 0 && channelMessage)
-        m_synthMemory->parseRemoteControl(bytes, length, sysEx, nullptr);
+        readRemoteControl(bytes, length, sysEx);
     return KtResult::Ok;
+}
+
+// Under the memory-API lock. A surface message that changed a parameter: the parameter is sent
+// like an edit, its controls follow, and the editor is told where the surface is working.
+void QuarnIMemAPI::readRemoteControl(const void* bytes, int length, bool sysEx)
+{
+    unsigned char* changed = nullptr; // the manager's bytes: element, channel, param
+    m_synthMemory->parseRemoteControl(bytes, length, sysEx, &changed);
+    if (!changed)
+        return;
+    const int element = changed[0];
+    const int channel = changed[1];
+    const int param = changed[2];
+    m_synthMemory->SetIndParamDirty(element, channel, param, MAPI_smFlags(nullptr));
+    trigerMemAPITask(element, param, channel);
+    if (QuarnIMemAPIQObject* document = qself())
+        document->internalRemoteControlFocus(element, channel, param);
 }
 
 namespace {

@@ -134,6 +134,7 @@ public:
     // ---- used by the console's own objects
     // Alerts the address's observers in the calling thread and wakes the task thread.
     void trigerMemAPITask(int element, int param, int channel) const;
+    void readRemoteControl(const void* bytes, int length, bool sysEx);
     // On the GUI thread: every observer refreshes. Elsewhere nothing.
     void notifyAllObservers();
     // Alerts every parameter of a block and wakes the task thread. Nothing calls it.

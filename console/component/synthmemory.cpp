@@ -999,9 +999,18 @@ void CSynthMemory::parseBulkResponse(const void* data, int length, bool noLeadin
                                           length + 1);
 }
 
-int CSynthMemory::parseRemoteControl(const void*, int, bool, unsigned char**)
+// A channel message of the surface's port. Control surfaces are served only in remote-control
+// mode, which nothing switches on in this system. `changed` receives the address bytes of the
+// parameter the message changed, or null.
+int CSynthMemory::parseRemoteControl(const void* data, int length, bool, unsigned char** changed)
 {
-    // Control surfaces are served only in remote-control mode, which is never switched on.
+    if (!m_controller || !CPrmCtrl::IsRemoteCtrlMode())
+        return 0;
+    unsigned char message[3] = {0, 0, 0};
+    if (data && length > 0)
+        std::memcpy(message, data, std::min(length, 3));
+    m_controller->RemoteCtrlMng()->SetReceiveMsg(message[0], message[1], message[2], true,
+                                                 changed);
     return 0;
 }
 

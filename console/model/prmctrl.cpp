@@ -10,6 +10,7 @@
 #include "pluginboardblk.h"
 #include "prmfuncinfo.h"
 
+#include <atomic>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -311,9 +312,18 @@ QString CPrmCtrl::GetLibFileExtensionName() const
     return QString();
 }
 
+namespace {
+std::atomic<bool> remoteCtrlModeForTesting{false};
+}
+
 bool CPrmCtrl::IsRemoteCtrlMode()
 {
-    return false;
+    return remoteCtrlModeForTesting.load(std::memory_order_relaxed);
+}
+
+void CPrmCtrl::SetRemoteCtrlModeForTesting(bool on)
+{
+    remoteCtrlModeForTesting.store(on, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -83,7 +83,10 @@ public:
     int GetSelectedPlugInBoardNo() const;
     QString GetLibFileExtensionName() const;
 
+    // Remote-control mode serves a control surface. Nothing switches it on in this system;
+    // tests switch it on for themselves to drive the surface path end to end.
     static bool IsRemoteCtrlMode();
+    static void SetRemoteCtrlModeForTesting(bool on);
 
     // --- parameter writes ---
     // `data` is the MIDI form in the parameter's size. link != 0 runs the parameter's link step

@@ -211,26 +211,3 @@ void CRemoteCtrlMng::DispModeKeyOnCtrl()
 {
     m_nDispMode = m_nDispMode == 0 ? 1 : 0;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Operations that the display-page and surface-input code fill in; until then they send nothing
-// and find no window.
-
-void CRemoteCtrlMng::ResetFaderValue() {}
-void CRemoteCtrlMng::RenewalAllFader() {}
-void CRemoteCtrlMng::SendMsgBeforeChange(int) {}
-
-bool CRemoteCtrlMng::RedrawLcdPage()
-{
-    return false;
-}
-
-bool CRemoteCtrlMng::RefreshLcdValue()
-{
-    return false;
-}
-
-int CRemoteCtrlMng::GetWindowNumber(const unsigned char*) const
-{
-    return -1;
-}

@@ -1,6 +1,6 @@
 // The control-surface manager in the console: dormant there (a multi received from the
-// simulated instrument reaches no surface; the document object's signal is not connected; the
-// manager has no bank list), and between two threads: its timer ticks on the GUI thread while
+// simulated instrument reaches no surface; surface messages on the remote port reach no
+// manager; the document object's signal is not connected; the manager has no bank list), and between two threads: its timer ticks on the GUI thread while
 // a worker, as the MIDI input thread does, holds the console's memory-API lock and calls into
 // the manager. Both run at once; under ThreadSanitizer the timer's lock shows that no member
 // is touched by both unguarded.
@@ -30,6 +30,8 @@ class TestRemoteConsole : public QObject {
 private slots:
     void initTestCase() { CAppServer::Instance(); }
     void multiReceivedReachesNoSurface();
+    void surfaceMessagesReachNoManager_data();
+    void surfaceMessagesReachNoManager();
     void consoleLeavesManagerUnconnected();
     void timerBesideInputThread();
 };
@@ -61,6 +63,52 @@ void TestRemoteConsole::multiReceivedReachesNoSurface()
     TMemAPILocker lock(rig.api());
     QVERIFY(!controller->RemoteCtrlMng()->IsEnabled());
     QVERIFY(surface.messages.isEmpty());
+    controller->SetMIDI(nullptr, 1);
+}
+
+void TestRemoteConsole::surfaceMessagesReachNoManager_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("remote mode key pressed") << QByteArray::fromHex("90297f");
+    QTest::newRow("part fader to the top") << QByteArray::fromHex("e07f7f");
+    QTest::newRow("master fader") << QByteArray::fromHex("e80040");
+    QTest::newRow("encoder turned up") << QByteArray::fromHex("b01004");
+    QTest::newRow("part select key") << QByteArray::fromHex("90037f");
+}
+
+// Even a manager that was started (the console never starts it) hears nothing of the remote
+// port while remote-control mode is off: no LED, no motor fader, no parameter sent, no focus.
+void TestRemoteConsole::surfaceMessagesReachNoManager()
+{
+    QFETCH(QByteArray, message);
+    ConsoleRig rig;
+    CPrmCtrl* controller = rig.console->synthMemory()->controller();
+    RecordingPort instrument;
+    RecordingPort surface;
+    RemoteFixture::Folder folder;
+    folder.writeSurface();
+    FakeDialogs dialogs;
+    {
+        TMemAPILocker lock(rig.api());
+        controller->SetMIDI(&instrument, 0);
+        controller->SetMIDI(&surface, 1);
+        controller->RemoteCtrlMng()->InitSet(controller, 1, folder.path());
+        QVERIFY(controller->RemoteCtrlMng()->IsEnabled());
+        surface.messages.clear();
+    }
+    QSignalSpy focus(rig.console->qself(), &QuarnIMemAPIQObject::remoteControlFocus);
+
+    QCOMPARE(rig.api()->MAPI_readMIDIFromPort(1, message.constData(), int(message.size()),
+                                              false, true),
+             0);
+    rig.api()->MAPI_readMIDI(message.constData(), int(message.size()), false, true);
+    QCoreApplication::processEvents();
+
+    TMemAPILocker lock(rig.api());
+    QVERIFY(surface.messages.isEmpty());
+    QVERIFY(instrument.messages.isEmpty());
+    QVERIFY(focus.isEmpty());
+    controller->SetMIDI(nullptr, 0);
     controller->SetMIDI(nullptr, 1);
 }
 
