@@ -222,18 +222,23 @@ public:
     bool DispEncoderInitValue(int knob, FORM_PART_MIXER* form);
     bool ChangeLcdPage();
     bool ChangeLcdPage(int direction);
-    void SendMsgBeforeChange(int window);
-    void SendMsgAfterChange(int window);
-    // The window a route leads to; -1 when none.
+    // The enter (before) and leave (after) messages of a window's form; false for a number
+    // outside the window list.
+    bool SendMsgBeforeChange(int window);
+    bool SendMsgAfterChange(int window);
+    // Lookups along a route of kRouteSize bytes: the window it leads to, the number of children
+    // and the display shift number of the node it ends at; -1 when none.
     int GetWindowNumber(const unsigned char* route) const;
     int GetCategorySize(const unsigned char* route) const;
     int GetDispShiftNumber(const unsigned char* route) const;
+    // The same below a top-level entry: `route` is the rest of a route after its first byte.
     bool SearchWindowNumber(const QList<windowTreeStruct>* list, const unsigned char* route,
                             int& out) const;
     bool SearchCategorySize(const QList<windowTreeStruct>* list, const unsigned char* route,
                             int& out) const;
     bool SearchDispShiftNumber(const QList<windowTreeStruct>* list, const unsigned char* route,
                                int& out) const;
+    // The current route becomes the initial one; the depth of the current route (-1: no end).
     void TreeRouteRestore();
     int GetCurrentTreeSize() const;
 
@@ -279,11 +284,32 @@ private:
     friend class TestRemoteDisplay;
     friend class TestRemoteParams;
     friend class TestRemoteSpecial;
+    friend class TestRemotePages;
 
     // The manager after a read that failed, or before one: no refresh, no surface input.
     void Disable();
     void RefreshUnlocked(unsigned long flags);
     void CopyInitRoute();
+    // The top-level entry a route starts at; null for a route without depth or a first byte
+    // that names no entry.
+    const TOP_WINDOW_TREE* TopEntryOf(const unsigned char* route) const;
+    // The index of the top-level entry a route byte names; -1 none.
+    int TopIndex(unsigned char byte) const;
+    bool SendWindowMsgs(int window, bool entering);
+    // Display pages: the page of a window into two page buffers; a page buffer as the line
+    // message of its line (false when none could be built).
+    bool ComposePage(WINDOW_INFO& window, unsigned char* upper, unsigned char* lower);
+    bool SendPageLine(const unsigned char* page, bool upper);
+    // What a form line shows of its parameter: the name, or the value's long or short text after
+    // the line's mask and style; the invalid text of `width` characters when it has none.
+    enum class ItemText { Name, LongValue, ShortValue };
+    QByteArray ParamItemText(_RCPARAM_INFO& info, ItemText what, int style, int mask, int width);
+    QByteArray InvalidText(int width) const;
+    // A shown value through a bit mask (0 or 1) and a display style (the last matching text).
+    void ApplyDisplayRule(_RCPARAM_INFO* info, QString& text, int style,
+                          const BIT_MASK* mask) const;
+    // After a window change: the window's enter messages and page, the editor window signalled.
+    void EnterWindow(int window, int leftGuiWindow);
     // The address length the controller gives the MIDI type (at least 1).
     int AddressLength(int midiType) const;
     bool ReadLcdStrInfo(CRemoteSection& form, const char* subSection, int16_t midiFormat,

@@ -216,33 +216,44 @@ const DISP_STYLE_INFO* CRemoteCtrlMng::DispStyleAt(int style) const
     return &*m_vDispStyleList.at(style);
 }
 
+void CRemoteCtrlMng::ApplyDisplayRule(_RCPARAM_INFO* info, QString& text, int style,
+                                      const BIT_MASK* mask) const
+{
+    // Through a mask the field shows whether the mask's bits are set: 0 or 1.
+    if (mask) {
+        info->value = (static_cast<uint32_t>(info->value) & mask->mask) != 0 ? 1 : 0;
+        text = QString::number(info->value);
+    }
+    if (const DISP_STYLE_INFO* entry = DispStyleAt(style)) {
+        // Every entry is tried; the last one whose key is the value wins.
+        for (const DISP_STYLE& s : entry->styles) {
+            if (std::atoi(s.key.constData()) == info->value)
+                text = QString::fromLatin1(s.text);
+        }
+    }
+}
+
+// The invalid characters of the template, cut or padded to `width`, or `width` copies of the
+// single invalid character.
+QByteArray CRemoteCtrlMng::InvalidText(int width) const
+{
+    if (m_nInvalidCharType != 0)
+        return QByteArray(m_szInvalidChars).leftJustified(width, ' ', true);
+    return QByteArray(width, m_cInvalidChar);
+}
+
 bool CRemoteCtrlMng::SendValueDisplay(_RCPARAM_INFO* info, QString text, int cell, int width,
                                       int style, const BIT_MASK* mask)
 {
     unsigned char message[kMaxLcdMsgSize];
     int length = -1;
     if (info->valid == 1) {
-        // Through a mask the field shows whether the mask's bits are set: 0 or 1.
-        if (mask) {
-            info->value = (static_cast<uint32_t>(info->value) & mask->mask) != 0 ? 1 : 0;
-            text = QString::number(info->value);
-        }
-        if (const DISP_STYLE_INFO* entry = DispStyleAt(style)) {
-            // Every entry is tried; the last one whose key is the value wins.
-            for (const DISP_STYLE& s : entry->styles) {
-                if (std::atoi(s.key.constData()) == info->value)
-                    text = QString::fromLatin1(s.text);
-            }
-        }
+        ApplyDisplayRule(info, text, style, mask);
         length = MakeLcdMsg(message, cell, false, text, width);
     } else {
         const int shown = std::min(width * 7 - 1, static_cast<int>(kLcdLineLength));
         if (shown > 0) {
-            QByteArray invalid;
-            if (m_nInvalidCharType != 0)
-                invalid = QByteArray(m_szInvalidChars).leftJustified(shown, ' ', true);
-            else
-                invalid = QByteArray(shown, m_cInvalidChar);
+            const QByteArray invalid = InvalidText(shown);
             length = MakeLcdMsg(message, cell, false,
                                 reinterpret_cast<const unsigned char*>(invalid.constData()), shown);
         }
