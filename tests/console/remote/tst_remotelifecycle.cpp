@@ -22,6 +22,13 @@ const QByteArray kLed41Off = QByteArray::fromHex("902900");
 const QByteArray kLed41On = QByteArray::fromHex("90297f");
 const QList<QByteArray> kInitMessages {QByteArray::fromHex("b00000"),
                                        QByteArray::fromHex("f04310200af7")};
+// The page of the initial window, "Voice": a name of its own and, as this controller knows no
+// parameters, the template's invalid characters for the rest.
+const QList<QByteArray> kInitPage {
+    QByteArray::fromHex("f043103e0e6000") + "****** Name" + QByteArray(44, ' ')
+        + QByteArray::fromHex("f7"),
+    QByteArray::fromHex("f043103e0e6040") + "****** *************" + QByteArray(35, ' ')
+        + QByteArray::fromHex("f7")};
 
 // A controller with the recording port as its port 1, and a manager initialised on a folder.
 struct Rig {
@@ -201,8 +208,8 @@ void TestRemoteLifecycle::initSetInPluginMode()
     rig.manager->InitSet(&rig.controller, 1, rig.folder.path());
     QCOMPARE(rig.manager->IsEnabled(), remoteModeOn);
     QVERIFY(rig.manager->TimerId() != 0);
-    // Painted only when on: the template's init messages (its "Standalone" list).
-    QCOMPARE(rig.surface.messages, remoteModeOn ? kInitMessages : QList<QByteArray>());
+    // Painted only when on: the template's init messages (its "Standalone" list), the page.
+    QCOMPARE(rig.surface.messages, remoteModeOn ? kInitMessages + kInitPage : QList<QByteArray>());
     rig.surface.messages.clear();
     rig.manager->Refresh(CRemoteCtrlMng::kRefreshLed41Off);
     QCOMPARE(rig.surface.messages.size(), remoteModeOn ? 1 : 0);
@@ -227,12 +234,15 @@ void TestRemoteLifecycle::refreshFlags_data()
     QTest::newRow("0x50") << false << false << 0x50ul << QList<QByteArray> {kLed41Off, kLed41Off}
                           << false;
     QTest::newRow("0x10") << false << false << 0x10ul << QList<QByteArray> {kLed41Off} << true;
-    // Init messages, the part LEDs (group 0, every part sounding, part 0 selected), LED 41 off.
+    // Init messages, the part LEDs (group 0, every part sounding, part 0 selected), the page,
+    // LED 41 off.
     QList<QByteArray> all = kInitMessages;
     for (const char* led : {"902d00", "90097f", "900a7f", "900b7f", "900c7f", "900d7f", "900e7f",
                             "900f7f", "90107f", "900000", "900100", "900200", "900300", "900400",
-                            "900500", "900600", "900700", "900800", "90007f", "902900"})
+                            "900500", "900600", "900700", "900800", "90007f"})
         all.append(QByteArray::fromHex(led));
+    all += kInitPage;
+    all.append(kLed41Off);
     QTest::newRow("0x1F is not 15") << false << false << 0x1Ful << all << true;
 }
 
