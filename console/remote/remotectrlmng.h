@@ -285,6 +285,7 @@ private:
     friend class TestRemoteParams;
     friend class TestRemoteSpecial;
     friend class TestRemotePages;
+    friend class TestRemoteInput;
 
     // The manager after a read that failed, or before one: no refresh, no surface input.
     void Disable();
@@ -336,6 +337,19 @@ private:
     // field, and the page redraw after the display time. True when a message was built.
     bool SendValueDisplay(_RCPARAM_INFO* info, QString text, int cell, int width, int style,
                           const BIT_MASK* mask);
+
+    // Surface input: keys by number, the shown window's form, fader parameters and positions.
+    struct CurrentForm {
+        FORM_PART_MIXER* partMixer = nullptr;
+        FORM_MULTI_EDIT* multiEdit = nullptr;
+    };
+    bool KeyIs(int key, unsigned char note) const;
+    bool KeyHeld(int key) const;
+    int LedOf(int key) const;
+    void ChangeBankGroup(int group);
+    CurrentForm FormOfCurrentWindow();
+    QByteArray* FaderAddrOfPart(int part);
+    void SendFaderPos(int strip, int position);
 
     // Special handlers: the rack handlers' address bytes and their bytes of the voice-bank list.
     bool ReadRackByte(CPrmCtrl* ctrl, _RCPARAM_INFO* info, PRMINFO* prm, int offset, int& out);

@@ -29,6 +29,12 @@ const QList<QByteArray> kInitPage {
         + QByteArray::fromHex("f7"),
     QByteArray::fromHex("f043103e0e6040") + "****** *************" + QByteArray(35, ' ')
         + QByteArray::fromHex("f7")};
+// The motor faders of bank group 0 and the master: this controller has no parameters, so every
+// fader reads as 0.
+const QList<QByteArray> kFadersAtZero {
+    QByteArray::fromHex("e00000"), QByteArray::fromHex("e10000"), QByteArray::fromHex("e20000"),
+    QByteArray::fromHex("e30000"), QByteArray::fromHex("e40000"), QByteArray::fromHex("e50000"),
+    QByteArray::fromHex("e60000"), QByteArray::fromHex("e70000"), QByteArray::fromHex("e80000")};
 
 // A controller with the recording port as its port 1, and a manager initialised on a folder.
 struct Rig {
@@ -208,8 +214,10 @@ void TestRemoteLifecycle::initSetInPluginMode()
     rig.manager->InitSet(&rig.controller, 1, rig.folder.path());
     QCOMPARE(rig.manager->IsEnabled(), remoteModeOn);
     QVERIFY(rig.manager->TimerId() != 0);
-    // Painted only when on: the template's init messages (its "Standalone" list), the page.
-    QCOMPARE(rig.surface.messages, remoteModeOn ? kInitMessages + kInitPage : QList<QByteArray>());
+    // Painted only when on: the template's init messages (its "Standalone" list), the faders,
+    // the page.
+    QCOMPARE(rig.surface.messages,
+             remoteModeOn ? kInitMessages + kFadersAtZero + kInitPage : QList<QByteArray>());
     rig.surface.messages.clear();
     rig.manager->Refresh(CRemoteCtrlMng::kRefreshLed41Off);
     QCOMPARE(rig.surface.messages.size(), remoteModeOn ? 1 : 0);
@@ -235,6 +243,7 @@ void TestRemoteLifecycle::refreshFlags_data()
                           << false;
     QTest::newRow("0x10") << false << false << 0x10ul << QList<QByteArray> {kLed41Off} << true;
     // Init messages, the part LEDs (group 0, every part sounding, part 0 selected), the page,
+    // the faders,
     // LED 41 off.
     QList<QByteArray> all = kInitMessages;
     for (const char* led : {"902d00", "90097f", "900a7f", "900b7f", "900c7f", "900d7f", "900e7f",
@@ -242,6 +251,7 @@ void TestRemoteLifecycle::refreshFlags_data()
                             "900500", "900600", "900700", "900800", "90007f"})
         all.append(QByteArray::fromHex(led));
     all += kInitPage;
+    all += kFadersAtZero;
     all.append(kLed41Off);
     QTest::newRow("0x1F is not 15") << false << false << 0x1Ful << all << true;
 }
