@@ -72,6 +72,12 @@ int routeLength(const unsigned char* route, int size)
     return -1;
 }
 
+// A route byte names an entry of its level as a signed index.
+int topIndex(unsigned char routeByte)
+{
+    return static_cast<signed char>(routeByte);
+}
+
 bool sameAddress(const unsigned char* a, const QByteArray& b)
 {
     if (b.size() < 3)
@@ -312,14 +318,15 @@ void CRemoteCtrlMng::KeyOnAndDisplay(int key)
         const int targetSize = std::min<int>(kRouteSize - 1, static_cast<int>(jump.route.size()));
         for (int i = 0; i < targetSize && bytes[i] != kRouteEnd; ++i)
             target[i] = bytes[i];
-        if (target[0] == kRouteEnd || target[0] >= m_vWindowTree.size())
+        const int targetTop = topIndex(target[0]);
+        if (targetTop < 0 || targetTop >= m_vWindowTree.size())
             continue;
-        const int targetFormat = m_vWindowTree.at(target[0]).formatNo;
+        const int targetFormat = m_vWindowTree.at(targetTop).formatNo;
         if (targetFormat < 0 || targetFormat >= m_vWindFormList.size())
             continue;
 
-        const int top = m_szTreeRoute[0];
-        const bool topKnown = top < m_vWindowTree.size();
+        const int top = topIndex(m_szTreeRoute[0]);
+        const bool topKnown = top >= 0 && top < m_vWindowTree.size();
         const int previousId = topKnown ? m_vWindowTree.at(top).guiWindowId : 0;
         if (topKnown) {
             const int format = m_vWindowTree.at(top).formatNo;
@@ -341,7 +348,7 @@ void CRemoteCtrlMng::KeyOnAndDisplay(int key)
                 break;
         }
 
-        const TOP_WINDOW_TREE& newTop = m_vWindowTree.at(m_szTreeRoute[0]);
+        const TOP_WINDOW_TREE& newTop = m_vWindowTree.at(targetTop);
         const int newId = newTop.guiWindowId;
         const int second = m_szTreeRoute[1];
         if (KeyHeld(kShiftKey) || newId == previousId) {

@@ -6,7 +6,9 @@
 //   strip 0: 3D0000 Level (bank group 0), 3D000B Select (bank group 1)
 //   strip 3: 3D000C Slot1 (bank group 0), 3D000D Slot2 (bank group 1)
 //   master: 3D000E Slot3; the other strips name parameters the rig does not have.
-// Key n of the template has note n; the encoders report as 0..7.
+// Key n of the template has note n; the encoders report as 0..7. The first line of the part
+// mixer (window 0, route 0) shows 3D0001 Hidden at cell 0; the first line of the multi-edit
+// window (window 1, route 1-0-0, the initial one) shows 37 00 00 at cell 0, toggled by knob 0.
 
 #include "remoterig.h"
 
@@ -28,12 +30,14 @@ QByteArray boundTemplate()
         {"0=3C0000 3C0800\n", "3=3C0300 3C0B00\n", "0=3C0010\n",
          "[EncoderIDList]\nSize=8\n0=10\n1=11\n2=12\n3=13\n4=14\n5=15\n6=16\n7=17\n",
          "[KeyOnJump]\nSize=2\n0=1,30,-1,1-0\n1=-1,31,44,0\n",
-         "[WindowTreeList]\nSize=2\n0=1,Mixer,0,-1,-1,-1\n"},
+         "[WindowTreeList]\nSize=2\n0=1,Mixer,0,-1,-1,-1\n", "0=-1,0,0,0,1,3C0001,0,-1,0,0\n",
+         "0=0,0,0,1,3C0002,0,-1,0,0\n"},
         {"0=3D0000 3D000B\n", "3=3D000C 3D000D\n", "0=3D000E\n",
          "[EncoderIDList]\nSize=8\n0=0\n1=1\n2=2\n3=3\n4=4\n5=5\n6=6\n7=7\n",
          "[KeyOnJump]\nSize=7\n0=1,30,-1,1-0\n1=-1,31,44,0\n2=-1,32,-1,1-0-0\n3=-1,33,-1,5\n"
          "4=-1,34,-1,0\n5=-1,34,-1,1-0-0\n6=-1,35,-1,2\n",
-         "[WindowTreeList]\nSize=3\n2=3,Mixer,7,-1,-1,-1\n0=1,Mixer,0,-1,-1,-1\n"});
+         "[WindowTreeList]\nSize=3\n2=3,Mixer,7,-1,-1,-1\n0=1,Mixer,0,-1,-1,-1\n",
+         "0=-1,0,0,0,1,3D0001,0,-1,-1,0\n", "0=0,1,0,1,370000,0,-1,-1,0\n"});
 }
 
 // The rig, started again on the template above with the fader parameters stored first:
@@ -186,6 +190,19 @@ void TestRemoteInput::messages_data()
     const QStringList none;
     const QStringList selectOff = repeated("90%02x", 0, 8, "00");
 
+    // The mode key from out of the mode brings LEDs and faders up to date before its own LED.
+    const QStringList restored = repeated("90%02x", 0, 0x26, "00")
+        + repeated("90%02x", 0x2c, 0x3c, "00") + QStringList {"90007f"}
+        + repeated("90%02x", 9, 16, "7f")
+        + QStringList {"90117f", "e03840", "e10000", "e20000", "e30000", "e40000", "e50000",
+                       "e60000", "e70000", "e81420"};
+    QTest::newRow("mode key out of the mode")
+        << 0 << 0 << false << QStringList {"90297f"} << restored + QStringList {"90297f"}
+        << none << kStateAtStart << kPartsAtStart << "";
+    QTest::newRow("mode key twice out of the mode")
+        << 0 << 0 << false << QStringList {"90297f", "90297f"}
+        << restored + QStringList {"90297f", "90297f"} << none << kStateAtStart << kPartsAtStart
+        << "";
     QTest::newRow("mode key in the mode") << 0 << 1 << false << QStringList {"90297f"}
                                           << QStringList {"90297f"} << none << kStateAtStart
                                           << kPartsAtStart << "";
@@ -453,7 +470,8 @@ void TestRemoteInput::encoderTurns()
 
 // Each row: the route before (hex, with its end mark), the LED of the selected-channel key, the
 // keys in; then the route after, the windows the console was asked to open, the route window
-// format 1 remembers (up to its end mark) and the LED of the selected-channel key after.
+// format 1 remembers (up to its end mark), the LED of the selected-channel key after and the
+// window messages sent (the mixer's "enter" and "leave"; the other windows send none).
 // Jumps: key 30 to 1-0 only while that LED is on, key 31 to 0 while shift is held, key 32 to
 // 1-0-0, key 33 to a top entry that is not there, key 34 to 0 and then to 1-0-0, key 35 to a top
 // entry whose window format is not there. Top entry 0 opens window 1, top entry 1 window 2.
@@ -466,47 +484,50 @@ void TestRemoteInput::jumps_data()
     QTest::addColumn<QStringList>("opened");
     QTest::addColumn<QByteArray>("format1Route");
     QTest::addColumn<int>("selChLedAfter");
+    QTest::addColumn<QStringList>("windowMessages");
 
     const QByteArray initial = QByteArray::fromHex("010000ff");
     const QByteArray untouched = QByteArray::fromHex("ff");
+    const QStringList enter = {"b01000", "b01001"};
+    const QStringList leave = {"b01100", "b01101", "b01102"};
     auto remembered = [](const char* hex) { return QByteArray::fromHex(hex); };
 
     QTest::newRow("without the selected channel") << initial << 0 << QStringList {"901e7f"}
-                                                  << initial << QStringList() << untouched << 0;
+                                                  << initial << QStringList() << untouched << 0 << QStringList();
     QTest::newRow("with the selected channel: a shorter route ends at its end mark")
         << initial << 127 << QStringList {"901e7f"} << QByteArray::fromHex("0100ff")
-        << QStringList {"2,0,-1"} << remembered("010000ff") << 127;
+        << QStringList {"2,0,-1"} << remembered("010000ff") << 127 << QStringList();
     QTest::newRow("without the held key") << initial << 0 << QStringList {"901f7f"} << initial
-                                          << QStringList() << untouched << 0;
+                                          << QStringList() << untouched << 0 << QStringList();
     QTest::newRow("with the held key: to a route of one level")
         << initial << 0 << QStringList {"902c7f", "901f7f"} << QByteArray::fromHex("00ff")
-        << QStringList {"1,255,-1"} << remembered("010000ff") << 127;
+        << QStringList {"1,255,-1"} << remembered("010000ff") << 127 << enter;
     QTest::newRow("a longer route keeps the current length")
         << QByteArray::fromHex("0100ff") << 0 << QStringList {"90207f"}
         << QByteArray::fromHex("0100ff") << QStringList {"2,0,-1"} << remembered("0100ff")
-        << 127;
+        << 127 << QStringList();
     QTest::newRow("from another top entry")
         << QByteArray::fromHex("00ff") << 0 << QStringList {"90207f"}
-        << QByteArray::fromHex("01ff") << QStringList {"2,255,1"} << untouched << 127;
+        << QByteArray::fromHex("01ff") << QStringList {"2,255,1"} << untouched << 127 << leave;
     QTest::newRow("from another top entry with shift held")
         << QByteArray::fromHex("00ff") << 0 << QStringList {"902c7f", "90207f"}
-        << QByteArray::fromHex("01ff") << QStringList {"2,255,-1"} << untouched << 127;
+        << QByteArray::fromHex("01ff") << QStringList {"2,255,-1"} << untouched << 127 << leave;
     QTest::newRow("two jumps of one key, each from the route before")
         << initial << 0 << QStringList {"90227f"} << QByteArray::fromHex("01ff")
-        << QStringList {"1,255,2", "2,255,1"} << remembered("010000ff") << 127;
+        << QStringList {"1,255,2", "2,255,1"} << remembered("010000ff") << 127 << enter + leave;
     QTest::newRow("to a top entry that is not there") << initial << 0 << QStringList {"90217f"}
                                                       << initial << QStringList() << untouched
-                                                      << 0;
+                                                      << 0 << QStringList();
     QTest::newRow("to a top entry without window format")
-        << initial << 0 << QStringList {"90237f"} << initial << QStringList() << untouched << 0;
+        << initial << 0 << QStringList {"90237f"} << initial << QStringList() << untouched << 0 << QStringList();
     QTest::newRow("from an empty route") << QByteArray::fromHex("ff") << 0
                                          << QStringList {"90207f"} << QByteArray::fromHex("ff")
-                                         << QStringList() << untouched << 0;
+                                         << QStringList() << untouched << 0 << QStringList();
     QTest::newRow("from a top entry that is not there")
         << QByteArray::fromHex("0900ff") << 0 << QStringList {"90207f"}
-        << QByteArray::fromHex("0100ff") << QStringList {"2,0,0"} << untouched << 127;
+        << QByteArray::fromHex("0100ff") << QStringList {"2,0,0"} << untouched << 127 << QStringList();
     QTest::newRow("key released") << initial << 0 << QStringList {"902000"} << initial
-                                  << QStringList() << untouched << 0;
+                                  << QStringList() << untouched << 0 << QStringList();
 }
 
 void TestRemoteInput::jumps()
@@ -518,6 +539,7 @@ void TestRemoteInput::jumps()
     QFETCH(QStringList, opened);
     QFETCH(QByteArray, format1Route);
     QFETCH(int, selChLedAfter);
+    QFETCH(QStringList, windowMessages);
     InputRig rig;
     CRemoteCtrlMng& m = *rig.manager;
     m.m_szTreeRoute.fill(0xEE); // what lies past an end mark must not matter
@@ -544,6 +566,8 @@ void TestRemoteInput::jumps()
     // The LED of the selected-channel key follows each jump's top entry.
     QCOMPARE(surfaceKeysAndFaders(rig.surface).count(QStringLiteral("901a7f")),
              int(opened.size()));
+    QCOMPARE(surfaceKeysAndFaders(rig.surface).filter(QRegularExpression("^b0")),
+             windowMessages);
 }
 
 // A current route without end mark within its 16 bytes stops the jumps.
