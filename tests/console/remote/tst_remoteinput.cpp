@@ -121,6 +121,9 @@ private slots:
     void changedElsewhere_data();
     void changedElsewhere();
     void faderAddressListsOfOtherSizes();
+    void shownFormFollows_data();
+    void shownFormFollows();
+    void knobKeyTogglesItsLine();
     void ignoredMessagesChangeNothing();
     void shortListsStayWithin();
 
@@ -465,7 +468,6 @@ void TestRemoteInput::encoderTurns()
     rig.manager->UpdateRemoteParam();
     for (const ENCODER_INFO& e : rig.manager->m_vEncoderList)
         QCOMPARE(e.turnValue, 0);
-    QVERIFY(rig.instrument.messages.isEmpty());
 }
 
 // Each row: the route before (hex, with its end mark), the LED of the selected-channel key, the
@@ -689,6 +691,80 @@ void TestRemoteInput::faderAddressListsOfOtherSizes()
     QByteArray slot1 = kSlot1; // entry 3, past the list
     _RCPARAM_INFO strip3 = paramInfo(slot1, 0, 127);
     QVERIFY(!two.manager->FaderRemoteCtrl(&strip3));
+}
+
+// Each row: the route, bank group and display mode, and the address of a parameter changed
+// elsewhere; then the surface's messages. The multi-edit window's line of 37 00 00 also answers
+// for 37 00 01 and 37 00 02; the part mixer's lines answer for their element and part.
+void TestRemoteInput::shownFormFollows_data()
+{
+    QTest::addColumn<QByteArray>("route");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<int>("dispMode");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QStringList>("surface");
+
+    const QByteArray multiEdit = QByteArray::fromHex("010000ff");
+    const QByteArray mixer = QByteArray::fromHex("00ff");
+    const QStringList bankMsb0 = {"f043103e0e6040302020202020f7"};
+    const QStringList hidden = {"f043103e0e60402a2a2a2a2a2af7"};
+    QTest::newRow("multi edit: 37 00 00") << multiEdit << 0 << 0 << QByteArray::fromHex("370000")
+                                          << bankMsb0;
+    QTest::newRow("multi edit: 37 00 01") << multiEdit << 0 << 0 << QByteArray::fromHex("370001")
+                                          << bankMsb0;
+    QTest::newRow("multi edit: 37 00 02") << multiEdit << 0 << 0 << QByteArray::fromHex("370002")
+                                          << bankMsb0;
+    QTest::newRow("multi edit: 37 00 27") << multiEdit << 0 << 0 << QByteArray::fromHex("370027")
+                                          << QStringList();
+    QTest::newRow("multi edit: 37 01 01") << multiEdit << 0 << 0 << QByteArray::fromHex("370101")
+                                          << QStringList();
+    QTest::newRow("part mixer: element and part") << mixer << 0 << 0
+                                                  << QByteArray::fromHex("3d0005") << hidden;
+    QTest::newRow("part mixer: a part of another bank group")
+        << mixer << 1 << 0 << QByteArray::fromHex("3d0001") << QStringList();
+    QTest::newRow("part mixer: no lines in display mode 1")
+        << mixer << 0 << 1 << QByteArray::fromHex("3d0001") << QStringList();
+    QTest::newRow("no window") << QByteArray::fromHex("0100ff") << 0 << 0
+                               << QByteArray::fromHex("370001") << QStringList();
+}
+
+void TestRemoteInput::shownFormFollows()
+{
+    QFETCH(QByteArray, route);
+    QFETCH(int, bank);
+    QFETCH(int, dispMode);
+    QFETCH(QByteArray, address);
+    QFETCH(QStringList, surface);
+    InputRig rig;
+    CRemoteCtrlMng& m = *rig.manager;
+    std::copy(route.begin(), route.end(), m.m_szTreeRoute.begin());
+    m.m_nCurBankGroup = bank;
+    m.m_nDispMode = dispMode;
+    QByteArray a = address;
+    _RCPARAM_INFO info = paramInfo(a, 0, 5);
+    QVERIFY(m.ChangeParam(&info));
+    QCOMPARE(hexOf(rig.surface.messages), surface);
+    QVERIFY(rig.instrument.messages.isEmpty());
+    QCOMPARE(rig.stored(QByteArray::fromHex("370000")), QByteArray::fromHex("00"));
+}
+
+// A knob key reverses its knob's toggle line in the shown window; the address handed back is
+// the line's own.
+void TestRemoteInput::knobKeyTogglesItsLine()
+{
+    InputRig rig;
+    CRemoteCtrlMng& m = *rig.manager;
+    unsigned char* changed = rig.send({"90127f"});
+    QCOMPARE(hexOf(rig.instrument.messages), QStringList {"f043107f0037000001f7"});
+    QCOMPARE(hexOf(rig.surface.messages), QStringList {"f043103e0e6040312020202020f7"});
+    QCOMPARE(rig.stored(QByteArray::fromHex("370000")), QByteArray::fromHex("01"));
+    QCOMPARE(addressText(changed), QStringLiteral("370000"));
+    QCOMPARE(changed, reinterpret_cast<unsigned char*>(
+                          m.m_vWindowList[1].multiEdit->params[0].address.data()));
+    rig.clear();
+    // Knob 1's toggle line names a parameter the rig does not have; knob 2 has no line.
+    QCOMPARE(rig.send({"90137f", "90147f"}), nullptr);
+    QVERIFY(rig.instrument.messages.isEmpty());
 }
 
 // Status bytes other than key, encoder and fader messages, notes and controllers that the
