@@ -583,6 +583,9 @@ void TestRemotePages::faderPage()
     QFETCH(QByteArray, lower);
     RemoteRig rig;
     CRemoteCtrlMng& m = *rig.manager;
+    // The start reads the faders' parameters, which the rig lacks: every position from 400 here.
+    for (PART_INFO& part : m.m_vPartInfo)
+        part.faderPos = 400;
     m.m_vPartInfo[0].faderPos = 0;
     m.m_vPartInfo[1].faderPos = 400;
     m.m_vPartInfo[2].faderPos = 512;
