@@ -16,6 +16,12 @@
 //   37 00 27  Sustain of part 0 without display style, 37 01 27 of part 1 with one
 // and solo and mute states for 16 parts, and parts.ini three banks over the library categories
 // 0, 1 and 2 (MSB 63, LSB 0-2).
+// With strips, the parameters our template's faders and forms name, one byte 00-7F each, shown
+// in decimal:
+//   3C cc 00  Fader of channel cc (00-0F), default 40 (position 515)
+//   3C cc 01-03  Own, Voice, Name, default 00
+//   3C 00 04-0F  Spare, default 00
+//   3C 00 10  Master, default 64 (position 805)
 
 #include "fakedialogs.h"
 #include "installedbundle.h"
@@ -85,6 +91,42 @@ inline void addRemoteParameters(const TInstalledBundle& bundle)
                  "2=1,Bank B,BB,1,63,1\r\n3=1,Bank C,BC,2,63,2\r\n");
 }
 
+// The strip parameters (above): a block per channel, added to the block list of the set.
+inline void addStripParameters(const TInstalledBundle& bundle)
+{
+    const QString main = QStringLiteral("VEKT5_7.tpm");
+    const QByteArray text = bundle.read(main);
+    const QByteArray head = "[block_list]\r\nsize=";
+    const qsizetype at = text.indexOf(head);
+    const qsizetype end = text.indexOf("\r\n", at + head.size());
+    if (at < 0 || end < 0)
+        qFatal("the definition set has no block list");
+    const int blocks = text.mid(at + head.size(), end - at - head.size()).toInt();
+    QByteArray names;
+    QByteArray set;
+    for (int channel = 0; channel < 16; ++channel) {
+        const QByteArray cc = QByteArray::number(channel, 16).rightJustified(2, '0').toUpper();
+        const QByteArray name = "RcStrip" + cc;
+        names += QByteArray::number(blocks + channel) + "=" + name + "\r\n";
+        const int params = channel == 0 ? 17 : 4;
+        QByteArrayList lines;
+        for (int p = 0; p < params; ++p) {
+            static const char* const kNames[] = {"Fader", "Own", "Voice", "Name"};
+            const QByteArray pp = QByteArray::number(p, 16).rightJustified(2, '0').toUpper();
+            const char* label = p < 4 ? kNames[p] : p == 16 ? "Master" : "Spare";
+            const QByteArray def = p == 0 ? "40" : p == 16 ? "64" : "00";
+            lines.append("3C" + cc + pp + ",0," + QByteArray::number(p) + ",1,00,7F," + def
+                         + ",0,0,-1," + label);
+        }
+        const QByteArray last = "3C" + cc + QByteArray::number(params - 1, 16)
+                                               .rightJustified(2, '0').toUpper();
+        set += block(name, "3C" + cc + "00", last, params, params, lines);
+    }
+    bundle.replace(main, head + QByteArray::number(blocks) + "\r\n",
+                   head + QByteArray::number(blocks + 16) + "\r\n" + names);
+    bundle.append(main, set);
+}
+
 } // namespace RemoteRigSet
 
 struct RemoteRig {
@@ -97,9 +139,13 @@ struct RemoteRig {
     FakeDialogs dialogs;
     std::unique_ptr<CRemoteCtrlMng> manager = std::make_unique<CRemoteCtrlMng>();
 
-    RemoteRig()
+    enum class Set { Remote, WithStrips };
+
+    explicit RemoteRig(Set set = Set::Remote)
     {
         RemoteRigSet::addRemoteParameters(bundle);
+        if (set == Set::WithStrips)
+            RemoteRigSet::addStripParameters(bundle);
         controller = std::make_unique<CPrmCtrl>(nullptr);
         if (!controller->CreatePrmCtrl(0))
             qFatal("the definition set with the remote parameters does not build");
