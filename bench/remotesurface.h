@@ -13,11 +13,7 @@
 
 struct RemoteSurfaceBench {
     TInstalledBundle bundle;
-    bool edited = [this] {
-        RemoteRigSet::addRemoteParameters(bundle);
-        RemoteRigSet::addStripParameters(bundle);
-        return true;
-    }();
+    bool edited = (RemoteRigSet::addSurfaceParameters(bundle), true);
     BenchConsole console;
     LastMessagePort surface;
     CPrmCtrl* controller = nullptr;

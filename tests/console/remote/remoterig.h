@@ -127,6 +127,13 @@ inline void addStripParameters(const TInstalledBundle& bundle)
     bundle.append(main, set);
 }
 
+// Both sets of parameters above.
+inline void addSurfaceParameters(const TInstalledBundle& bundle)
+{
+    addRemoteParameters(bundle);
+    addStripParameters(bundle);
+}
+
 } // namespace RemoteRigSet
 
 struct RemoteRig {
@@ -143,9 +150,10 @@ struct RemoteRig {
 
     explicit RemoteRig(Set set = Set::Remote)
     {
-        RemoteRigSet::addRemoteParameters(bundle);
         if (set == Set::WithStrips)
-            RemoteRigSet::addStripParameters(bundle);
+            RemoteRigSet::addSurfaceParameters(bundle);
+        else
+            RemoteRigSet::addRemoteParameters(bundle);
         controller = std::make_unique<CPrmCtrl>(nullptr);
         if (!controller->CreatePrmCtrl(0))
             qFatal("the definition set with the remote parameters does not build");
