@@ -2,8 +2,9 @@
 // simulated instrument reaches no surface; surface messages on the remote port reach no
 // manager; the document object's signal is not connected; the manager has no bank list), and between two threads: its timer ticks on the GUI thread while
 // a worker, as the MIDI input thread does, holds the console's memory-API lock and calls into
-// the manager. Both run at once; under ThreadSanitizer the timer's lock shows that no member
-// is touched by both unguarded.
+// the manager (scheduling refreshes, or handing it surface messages that write parameters).
+// Both run at once; under ThreadSanitizer the timer's lock shows that no member is touched by
+// both unguarded.
 
 #include "appserver.h"
 #include "consolerig.h"
@@ -12,6 +13,7 @@
 #include "prmctrl.h"
 #include "remotectrlmng.h"
 #include "remotefixture.h"
+#include "remoterig.h"
 #include "quarnimemapiqobject.h"
 #include "siminstrument.h"
 #include "synthmemory.h"
@@ -22,6 +24,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class TestRemoteConsole : public QObject {
@@ -34,7 +37,94 @@ private slots:
     void surfaceMessagesReachNoManager();
     void consoleLeavesManagerUnconnected();
     void timerBesideInputThread();
+    void surfaceInputBesideTimer();
 };
+
+namespace {
+
+// A message as it stands on the wire: a channel message of the surface's statuses with data
+// bytes below 80, or a whole system exclusive message.
+bool wellFormed(const QByteArray& message, bool surface)
+{
+    if (message.isEmpty())
+        return false;
+    const auto status = uint8_t(message.at(0));
+    if (status == 0xF0) {
+        if (message.size() < 3 || uint8_t(message.back()) != 0xF7)
+            return false;
+        for (qsizetype i = 1; i + 1 < message.size(); ++i)
+            if (uint8_t(message.at(i)) >= 0x80)
+                return false;
+        return true;
+    }
+    const bool known = status == 0x90 || status == 0xB0 || (status >= 0xE0 && status <= 0xE8);
+    return surface && known && message.size() == 3 && uint8_t(message.at(1)) < 0x80
+        && uint8_t(message.at(2)) < 0x80;
+}
+
+// A manager of its own, started on our template over the console's controller, with recording
+// ports as the instrument and the surface.
+struct ManagerOnConsole {
+    ConsoleRig rig;
+    CPrmCtrl* controller = rig.console->synthMemory()->controller();
+    RecordingPort instrument;
+    RecordingPort surface;
+    RemoteFixture::Folder folder;
+    FakeDialogs dialogs;
+    CRemoteCtrlMng manager;
+
+    explicit ManagerOnConsole(const std::function<void(const TInstalledBundle&)>& editSet = {})
+        : rig(ConsoleRig::Set::Installed, editSet)
+    {
+        folder.writeSurface();
+        TMemAPILocker lock(rig.api());
+        controller->SetMIDI(&instrument, 0);
+        controller->SetMIDI(&surface, 1);
+        manager.InitSet(controller, 1, folder.path());
+        surface.messages.clear();
+    }
+    ~ManagerOnConsole()
+    {
+        TMemAPILocker lock(rig.api());
+        controller->SetMIDI(nullptr, 0);
+        controller->SetMIDI(nullptr, 1);
+    }
+    ManagerOnConsole(const ManagerOnConsole&) = delete;
+    ManagerOnConsole& operator=(const ManagerOnConsole&) = delete;
+};
+
+// Runs `input(i)` for i below `rounds` on a worker that holds the console's lock for each, as
+// the MIDI input thread does, while the GUI thread ticks the manager's timer (calling
+// `beforeTick(tick)` first) until the worker is done and `rounds` ticks have run.
+// A std::thread rather than a QThread: a thread that Qt (not built with ThreadSanitizer)
+// starts has its accesses ignored under ignore_noninstrumented_modules. Relaxed flags: they
+// order nothing between the threads, so that only the lock does.
+void besideTicks(ManagerOnConsole& m, int rounds, const std::function<void(int)>& input,
+                 const std::function<void(int)>& beforeTick)
+{
+    std::atomic<bool> started {false};
+    std::atomic<int> done {0};
+    std::thread worker([&] {
+        started.store(true, std::memory_order_relaxed);
+        for (int i = 0; i < rounds; ++i) {
+            TMemAPILocker lock(m.rig.api());
+            input(i);
+            done.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    while (!started.load(std::memory_order_relaxed))
+        QThread::yieldCurrentThread();
+    int ticks = 0;
+    while (done.load(std::memory_order_relaxed) < rounds || ticks < rounds) {
+        beforeTick(ticks);
+        QTimerEvent tick(m.manager.TimerId());
+        m.manager.timerEvent(&tick);
+        ++ticks;
+    }
+    worker.join();
+}
+
+} // namespace
 
 // The console's port pair wired to the simulated instrument and a recording port as port 1:
 // the multi's end refreshes a manager that nothing switched on.
@@ -128,63 +218,81 @@ void TestRemoteConsole::consoleLeavesManagerUnconnected()
 
 void TestRemoteConsole::timerBesideInputThread()
 {
-    ConsoleRig rig;
-    CPrmCtrl* controller = rig.console->synthMemory()->controller();
-    QVERIFY(controller);
-    RecordingPort surface;
-    RemoteFixture::Folder folder;
-    folder.writeSurface();
-    FakeDialogs dialogs;
-    CRemoteCtrlMng manager;
-    {
-        TMemAPILocker lock(rig.api());
-        controller->SetMIDI(&surface, 1);
-        manager.InitSet(controller, 1, folder.path());
-        surface.messages.clear();
-    }
-    QVERIFY(dialogs.messages.isEmpty());
-    QVERIFY(manager.IsEnabled());
-
-    constexpr int kRounds = 2000;
-    // Relaxed flags: they order nothing between the threads, so that only the lock does.
-    std::atomic<bool> started {false};
-    std::atomic<int> scheduled {0};
-    // A std::thread rather than a QThread: a thread that Qt (not built with ThreadSanitizer)
-    // starts has its accesses ignored under ignore_noninstrumented_modules.
-    std::thread input([&] {
-        started.store(true, std::memory_order_relaxed);
-        for (int i = 0; i < kRounds; ++i) {
-            TMemAPILocker lock(rig.api());
-            manager.StartRefreshTimer(CRemoteCtrlMng::kRefreshLed41Off, 0);
+    ManagerOnConsole m;
+    QVERIFY(m.dialogs.messages.isEmpty());
+    QVERIFY(m.manager.IsEnabled());
+    besideTicks(
+        m, 2000,
+        [&](int i) {
+            m.manager.StartRefreshTimer(CRemoteCtrlMng::kRefreshLed41Off, 0);
             if (i % 16 == 0)
-                manager.Refresh(CRemoteCtrlMng::kRefreshPartLeds);
-            scheduled.fetch_add(1, std::memory_order_relaxed);
-        }
-    });
-    while (!started.load(std::memory_order_relaxed))
-        QThread::yieldCurrentThread();
-    // The GUI thread's ticks, as the event loop delivers them, while the worker runs.
-    int ticks = 0;
-    while (scheduled.load(std::memory_order_relaxed) < kRounds || ticks < kRounds) {
-        QTimerEvent tick(manager.TimerId());
-        manager.timerEvent(&tick);
-        ++ticks;
-    }
-    input.join();
+                m.manager.Refresh(CRemoteCtrlMng::kRefreshPartLeds);
+        },
+        [](int) {});
     // Every refresh that ran switched LED 41 off or reset the part LEDs, and at least the last
     // scheduling ran.
-    QTimerEvent last(manager.TimerId());
-    manager.timerEvent(&last);
-    TMemAPILocker lock(rig.api());
-    QVERIFY(!surface.messages.isEmpty());
-    QCOMPARE(surface.messages.last(), QByteArray::fromHex("902900"));
+    QTimerEvent last(m.manager.TimerId());
+    m.manager.timerEvent(&last);
+    TMemAPILocker lock(m.rig.api());
+    QVERIFY(!m.surface.messages.isEmpty());
+    QCOMPARE(m.surface.messages.last(), QByteArray::fromHex("902900"));
     const QByteArrayList expected = QByteArray("902900 902d00 90097f 900a7f 900b7f 900c7f 900d7f "
                                                "900e7f 900f7f 90107f 900000 900100 900200 900300 "
                                                "900400 900500 900600 900700 900800 90007f")
                                         .split(' ');
-    for (const QByteArray& message : surface.messages)
+    for (const QByteArray& message : m.surface.messages)
         QVERIFY2(expected.contains(message.toHex()), message.toHex().constData());
-    controller->SetMIDI(nullptr, 1);
+}
+
+// Surface messages (faders, keys, encoders) on a worker that holds the console's lock, as the
+// MIDI input thread does, while the GUI thread's ticks run the refreshes they and the GUI thread
+// schedule (faders read back, the page redrawn), all at once. Then the last fader message's
+// value is stored and sent, and nothing malformed went out at either port.
+void TestRemoteConsole::surfaceInputBesideTimer()
+{
+    ManagerOnConsole m(RemoteRigSet::addSurfaceParameters);
+    QVERIFY(m.dialogs.messages.isEmpty());
+    QVERIFY(m.manager.IsEnabled());
+    // Fader moves of two strips and the master, status, select, page and bank-group keys
+    // pressed and released, encoders turned both ways; whole rounds end in bank group 0.
+    static const uint8_t kMessages[][3] = {
+        {0xE0, 0x00, 0x40}, {0x90, 0x09, 0x7F}, {0x90, 0x09, 0x00}, {0xB0, 0x10, 0x01},
+        {0xE1, 0x7F, 0x7F}, {0x90, 0x33, 0x7F}, {0x90, 0x33, 0x00}, {0xB0, 0x10, 0x41},
+        {0xE8, 0x00, 0x20}, {0x90, 0x30, 0x7F}, {0x90, 0x30, 0x00}, {0xE0, 0x00, 0x60},
+        {0x90, 0x2F, 0x7F}, {0x90, 0x2F, 0x00}, {0x90, 0x01, 0x7F}, {0x90, 0x01, 0x00},
+    };
+    besideTicks(
+        m, 125 * int(std::size(kMessages)),
+        [&](int i) {
+            const uint8_t* message = kMessages[i % std::size(kMessages)];
+            unsigned char* changed = nullptr;
+            m.manager.SetReceiveMsg(message[0], message[1], message[2], true, &changed);
+        },
+        [&](int tick) {
+            if (tick % 16 != 0)
+                return;
+            TMemAPILocker lock(m.rig.api());
+            m.manager.StartRefreshTimer(
+                CRemoteCtrlMng::kRefreshFaders | CRemoteCtrlMng::kRefreshPage, 0);
+        });
+
+    // Strip 0 of bank group 0 at 30 00: position 384, value 30.
+    TMemAPILocker lock(m.rig.api());
+    unsigned char* changed = nullptr;
+    m.manager.SetReceiveMsg(0xE0, 0x00, 0x30, true, &changed);
+    QVERIFY(changed);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(changed), 3), QByteArray::fromHex("3c0000"));
+    unsigned char address[3] = {0x3C, 0x00, 0x00};
+    unsigned char value = 0;
+    QVERIFY(m.controller->GetData(0, address, &value));
+    QCOMPARE(int(value), 0x30);
+    QVERIFY(!m.instrument.messages.isEmpty());
+    for (const QByteArray& message : m.instrument.messages)
+        QVERIFY2(wellFormed(message, false), message.toHex().constData());
+    QVERIFY(!m.surface.messages.isEmpty());
+    for (const QByteArray& message : m.surface.messages)
+        QVERIFY2(wellFormed(message, true), message.toHex().constData());
+    QVERIFY(m.dialogs.messages.isEmpty());
 }
 
 QTEST_MAIN(TestRemoteConsole)
