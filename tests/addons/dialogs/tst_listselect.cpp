@@ -616,11 +616,13 @@ void TestListSelect::screenshots()
     QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR));
     const QList<QPair<int, QString>> shots = {{10, QStringLiteral("arpselectdialog.png")},
                                               {42, QStringLiteral("waveselectdialog.png")}};
-    for (const auto& [id, file] : shots) {
+    for (const auto& shot : shots) {
+        const int id = shot.first;
+        const QString path = QStringLiteral(KT_SCREENSHOT_DIR "/") + shot.second;
         QSize size;
         QVERIFY(runModal(r.open(id), [&](QDialog& dialog) {
             size = dialog.size();
-            QVERIFY(dialog.grab().save(QStringLiteral(KT_SCREENSHOT_DIR "/") + file));
+            QVERIFY(dialog.grab().save(path));
             dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
         }));
         QVERIFY(size.width() >= (id == 10 ? 274 : 263));
