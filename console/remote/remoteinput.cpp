@@ -350,14 +350,14 @@ void CRemoteCtrlMng::KeyOnAndDisplay(int key)
 
         const TOP_WINDOW_TREE& newTop = m_vWindowTree.at(targetTop);
         const int newId = newTop.guiWindowId;
-        const int second = m_szTreeRoute[1];
+        // Signed, as the page selection passes it: a route of depth 1 gives -1.
+        const int second = static_cast<int8_t>(m_szTreeRoute[1]);
         if (KeyHeld(kShiftKey) || newId == previousId) {
             emit openGuiWindow(newId, second, -1);
-            qDebug().noquote() << QString::asprintf("SetCurrentDisp: %d %d", newId, second);
+            qDebug("SetCurrentDisp: %d %d\n", newId, second);
         } else {
             emit openGuiWindow(newId, second, previousId);
-            qDebug().noquote()
-                << QString::asprintf("SetCurrentDisp: %d %d (%d)", newId, second, previousId);
+            qDebug("SetCurrentDisp: %d %d (%d)\n", newId, second, previousId);
         }
         m_bDispFader = 0;
         SendLedMsg(kSelectedChKey, newTop.selChState != 0 ? kLedOn : kLedOff);

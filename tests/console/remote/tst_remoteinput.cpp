@@ -503,20 +503,20 @@ void TestRemoteInput::jumps_data()
                                           << QStringList() << untouched << 0 << QStringList();
     QTest::newRow("with the held key: to a route of one level")
         << initial << 0 << QStringList {"902c7f", "901f7f"} << QByteArray::fromHex("00ff")
-        << QStringList {"1,255,-1"} << remembered("010000ff") << 127 << enter;
+        << QStringList {"1,-1,-1"} << remembered("010000ff") << 127 << enter;
     QTest::newRow("a longer route keeps the current length")
         << QByteArray::fromHex("0100ff") << 0 << QStringList {"90207f"}
         << QByteArray::fromHex("0100ff") << QStringList {"2,0,-1"} << remembered("0100ff")
         << 127 << QStringList();
     QTest::newRow("from another top entry")
         << QByteArray::fromHex("00ff") << 0 << QStringList {"90207f"}
-        << QByteArray::fromHex("01ff") << QStringList {"2,255,1"} << untouched << 127 << leave;
+        << QByteArray::fromHex("01ff") << QStringList {"2,-1,1"} << untouched << 127 << leave;
     QTest::newRow("from another top entry with shift held")
         << QByteArray::fromHex("00ff") << 0 << QStringList {"902c7f", "90207f"}
-        << QByteArray::fromHex("01ff") << QStringList {"2,255,-1"} << untouched << 127 << leave;
+        << QByteArray::fromHex("01ff") << QStringList {"2,-1,-1"} << untouched << 127 << leave;
     QTest::newRow("two jumps of one key, each from the route before")
         << initial << 0 << QStringList {"90227f"} << QByteArray::fromHex("01ff")
-        << QStringList {"1,255,2", "2,255,1"} << remembered("010000ff") << 127 << enter + leave;
+        << QStringList {"1,-1,2", "2,-1,1"} << remembered("010000ff") << 127 << enter + leave;
     QTest::newRow("to a top entry that is not there") << initial << 0 << QStringList {"90217f"}
                                                       << initial << QStringList() << untouched
                                                       << 0 << QStringList();
