@@ -10,7 +10,7 @@ class CEQEdit : public CGraphEdit {
     Q_PROPERTY(EQType eqType READ eqType WRITE setEQType)
 public:
     enum EQVoiceEditType { NormalElement = 0, DrumKey = 1 };
-    enum EQType { TwoBand = 0, Parametric = 1, FixedLine40 = 2, FixedLine30 = 3, FixedLine10 = 4,
+    enum EQType : int { TwoBand = 0, Parametric = 1, FixedLine40 = 2, FixedLine30 = 3, FixedLine10 = 4,
                   NoType = 5 };
     Q_ENUM(EQType)
 

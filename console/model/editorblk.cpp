@@ -99,7 +99,9 @@ bool rangeHolds(const BLKADRINFO& range, const unsigned char* address, int lengt
 void setBase(const BLKADRINFO& range, const unsigned char* address, int length,
              unsigned char* base)
 {
-    std::memcpy(base, address, length);
+    if (length <= 0)
+        return;
+    std::memcpy(base, address, static_cast<size_t>(length));
     for (int k = 0; k < length; ++k) {
         if (range.start[k] != range.end[k])
             base[k] = range.low[k];

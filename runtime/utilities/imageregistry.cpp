@@ -4,15 +4,33 @@ namespace NS_Utilities {
 
 CImageRegistry::~CImageRegistry()
 {
-    if (this != defaultRegistry())
-        defaultRegistry()->removeRegistry(this);
+    CImageRegistry* const fallback = defaultRegistry();
+    if (fallback && this != fallback)
+        fallback->removeRegistry(this);
 }
 
 CImageRegistry* CImageRegistry::defaultRegistry()
 {
-    // Never destroyed: libraries' registries may leave it during the process's exit.
-    static CImageRegistry* registry = new CImageRegistry;
-    return registry;
+    // Libraries' registries may still leave the default one during the process's exit, so it is
+    // freed only when none is left in it: when this library is unloaded (the host unloads the
+    // plug-in, and every library that registers images has gone before this one).
+    struct Holder {
+        CImageRegistry* registry = new CImageRegistry;
+        ~Holder()
+        {
+            bool empty;
+            {
+                QMutexLocker lock(&registry->m_mutex);
+                empty = registry->m_registries.isEmpty();
+            }
+            if (empty) {
+                delete registry;
+                registry = nullptr;
+            }
+        }
+    };
+    static Holder holder;
+    return holder.registry;
 }
 
 QPixmap CImageRegistry::pixmap(const QString& name)
