@@ -94,6 +94,48 @@ QString addressText(const unsigned char* address)
         QByteArray(reinterpret_cast<const char*>(address), 3).toHex());
 }
 
+// The bound template with knob 1 on the arpeggio tempo (5..300, default 120, two bytes of 7
+// bits): a line of two cells at cell 1 in the multi-edit window and, in bank group 0 only, in the
+// part mixer. The mixer's top entry is taken by the select keys while LED 26 is off.
+QByteArray knobTemplate()
+{
+    return RemoteFixture::edited(boundTemplate(),
+                                 {"1=0,1,1,1,1,3C0101,110002,-1,0,1,Own\n",
+                                  "1=1,1,1,2,3C0003,0,0,1,1,Name\n", "0=1,Mixer,0,-1,-1,-1\n"},
+                                 {"1=0,1,0,1,2,407028,0,-1,-1,0\n",
+                                  "1=1,0,1,2,407028,0,-1,-1,0\n", "0=1,Mixer,0,0,-1,-1\n"});
+}
+
+const QByteArray kTempo = QByteArray::fromHex("407028");
+
+// A display message at `address` with the characters `chars`, as hex.
+QString lcdText(const char* address, const QByteArray& chars)
+{
+    return QString::fromLatin1(
+        (QByteArray::fromHex("f043103e0e60") + QByteArray::fromHex(address) + chars
+         + QByteArray::fromHex("f7"))
+            .toHex());
+}
+
+// A whole display line (upper "00", lower "40"): `chars` and spaces to the line's 55.
+QString lcdLine(const char* address, const QByteArray& chars)
+{
+    return lcdText(address, chars.leftJustified(55, ' '));
+}
+
+// The windows the console was asked to open, as "gui,route byte 1,window left"; the signal
+// that only marks the document changed (-1, -1, -1) is left out.
+QStringList windowsOpened(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const QList<QVariant>& s : spy) {
+        if (s.at(0).toInt() != -1 || s.at(1).toInt() != -1 || s.at(2).toInt() != -1)
+            out.append(QStringLiteral("%1,%2,%3").arg(s.at(0).toInt()).arg(s.at(1).toInt())
+                           .arg(s.at(2).toInt()));
+    }
+    return out;
+}
+
 QStringList repeated(const char* format, int first, int last, const char* value)
 {
     QStringList out;
@@ -124,6 +166,10 @@ private slots:
     void shownFormFollows_data();
     void shownFormFollows();
     void knobKeyTogglesItsLine();
+    void knobsChangeTheirLine_data();
+    void knobsChangeTheirLine();
+    void keysDrawPages_data();
+    void keysDrawPages();
     void ignoredMessagesChangeNothing();
     void shortListsStayWithin();
 
@@ -556,11 +602,7 @@ void TestRemoteInput::jumps()
     const QByteArray route(reinterpret_cast<const char*>(m.m_szTreeRoute.data()),
                            routeAfter.size());
     QCOMPARE(route.toHex(), routeAfter.toHex());
-    QStringList emitted;
-    for (const QList<QVariant>& s : spy)
-        emitted.append(QStringLiteral("%1,%2,%3").arg(s.at(0).toInt()).arg(s.at(1).toInt())
-                           .arg(s.at(2).toInt()));
-    QCOMPARE(emitted, opened);
+    QCOMPARE(windowsOpened(spy), opened);
     const QByteArray format1 = m.m_vWindFormList.at(1).route;
     QCOMPARE(format1.size(), 16);
     QCOMPARE(format1.left(format1.indexOf(char(0xff)) + 1).toHex(), format1Route.toHex());
@@ -764,6 +806,171 @@ void TestRemoteInput::knobKeyTogglesItsLine()
     rig.clear();
     // Knob 1's toggle line names a parameter the rig does not have; knob 2 has no line.
     QCOMPARE(rig.send({"90137f", "90147f"}), nullptr);
+    QVERIFY(rig.instrument.messages.isEmpty());
+}
+
+// Each row: the route, the bank group and the stored tempo before, the messages in; then the
+// instrument's messages, all messages at the surface (display included), the tempo stored after
+// and the address the last message handed back. An encoder turned with the shift key held
+// changes by ten times its steps; a knob key pressed with it resets the knob's parameter. The
+// value shows in the line's field (cell 1, sent from the column that separates it from cell 0).
+void TestRemoteInput::knobsChangeTheirLine_data()
+{
+    QTest::addColumn<QByteArray>("route");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<QByteArray>("tempo");
+    QTest::addColumn<QStringList>("in");
+    QTest::addColumn<QStringList>("instrument");
+    QTest::addColumn<QStringList>("surface");
+    QTest::addColumn<QByteArray>("tempoAfter");
+    QTest::addColumn<QString>("changed");
+
+    const QByteArray multiEdit = QByteArray::fromHex("010000ff");
+    const QByteArray mixer = QByteArray::fromHex("00ff");
+    const QByteArray t120 = QByteArray::fromHex("0078");
+    const QByteArray t200 = QByteArray::fromHex("0148");
+    const QStringList none;
+    QTest::newRow("encoder up 15 with shift: 150") << multiEdit << 0 << t120
+        << QStringList {"902c7f", "b0110f"} << QStringList {"f043107f00407028020ef7"}
+        << QStringList {lcdText("46", " 270          ")} << QByteArray::fromHex("020e")
+        << "407028";
+    QTest::newRow("encoder down 15 with shift: 150") << multiEdit << 0 << t200
+        << QStringList {"902c7f", "b0114f"} << QStringList {"f043107f004070280032f7"}
+        << QStringList {lcdText("46", " 50           ")} << QByteArray::fromHex("0032")
+        << "407028";
+    QTest::newRow("encoder up 15 without shift") << multiEdit << 0 << t120
+        << QStringList {"b0110f"} << QStringList {"f043107f004070280107f7"}
+        << QStringList {lcdText("46", " 135          ")} << QByteArray::fromHex("0107")
+        << "407028";
+    QTest::newRow("shift released: the turn's own steps") << multiEdit << 0 << t120
+        << QStringList {"902c7f", "902c00", "b01104"} << QStringList {"f043107f00407028007cf7"}
+        << QStringList {lcdText("46", " 124          ")} << QByteArray::fromHex("007c")
+        << "407028";
+    QTest::newRow("with shift past the range's top") << multiEdit << 0 << t200
+        << QStringList {"902c7f", "b0110c"} << QStringList {"f043107f00407028022cf7"}
+        << QStringList {lcdText("46", " 300          ")} << QByteArray::fromHex("022c")
+        << "407028";
+    QTest::newRow("part mixer: encoder down 4 with shift") << mixer << 0 << t200
+        << QStringList {"902c7f", "b01144"} << QStringList {"f043107f004070280120f7"}
+        << QStringList {lcdText("46", " 160          ")} << QByteArray::fromHex("0120")
+        << "407028";
+    QTest::newRow("part mixer: the knob's line is of bank group 0") << mixer << 1 << t200
+        << QStringList {"902c7f", "b01144"} << none << none << t200 << "";
+    QTest::newRow("encoder without a line") << multiEdit << 0 << t200
+        << QStringList {"902c7f", "b01244"} << none << none << t200 << "";
+
+    QTest::newRow("knob key with shift resets") << multiEdit << 0 << t200
+        << QStringList {"902c7f", "90137f"} << QStringList {"f043107f004070280078f7"}
+        << QStringList {lcdText("46", " 120          ")} << t120 << "407028";
+    QTest::newRow("knob key without shift: the line does not toggle") << multiEdit << 0 << t200
+        << QStringList {"90137f"} << none << none << t200 << "";
+    QTest::newRow("part mixer: knob key with shift resets") << mixer << 0 << t200
+        << QStringList {"902c7f", "90137f"} << QStringList {"f043107f004070280078f7"}
+        << QStringList {lcdText("46", " 120          ")} << t120 << "407028";
+    QTest::newRow("part mixer: knob key with shift in bank group 1") << mixer << 1 << t200
+        << QStringList {"902c7f", "90137f"} << none << none << t200 << "";
+}
+
+void TestRemoteInput::knobsChangeTheirLine()
+{
+    QFETCH(QByteArray, route);
+    QFETCH(int, bank);
+    QFETCH(QByteArray, tempo);
+    QFETCH(QStringList, in);
+    QFETCH(QStringList, instrument);
+    QFETCH(QStringList, surface);
+    QFETCH(QByteArray, tempoAfter);
+    QFETCH(QString, changed);
+    InputRig rig(knobTemplate());
+    CRemoteCtrlMng& m = *rig.manager;
+    std::copy(route.begin(), route.end(), m.m_szTreeRoute.begin());
+    m.m_nCurBankGroup = bank;
+    m.m_nFaderBankGroup = bank;
+    rig.store(kTempo, tempo);
+    const unsigned char* handed = rig.send(in);
+    QCOMPARE(hexOf(rig.instrument.messages), instrument);
+    QCOMPARE(hexOf(rig.surface.messages), surface);
+    QCOMPARE(rig.stored(kTempo, 2).toHex(), tempoAfter.toHex());
+    QCOMPARE(addressText(handed), changed);
+    if (handed) {
+        // The form line's own bytes.
+        const WINDOW_INFO& w = m.m_vWindowList.at(m.GetWindowNumber(m.m_szTreeRoute.data()));
+        const QByteArray& own = w.partMixer ? w.partMixer->dispModeValue.variables.at(1).address
+                                            : w.multiEdit->params.at(1).address;
+        QCOMPARE(static_cast<const void*>(handed), static_cast<const void*>(own.constData()));
+    }
+}
+
+// Keys that change or redraw the page, with every message at the surface. Each row: the route
+// and the LED of the selected-channel key before, the keys in; then the surface's messages,
+// the route after and the windows the console was asked to open.
+void TestRemoteInput::keysDrawPages_data()
+{
+    QTest::addColumn<QByteArray>("route");
+    QTest::addColumn<int>("selChLed");
+    QTest::addColumn<QStringList>("in");
+    QTest::addColumn<QStringList>("surface");
+    QTest::addColumn<QByteArray>("routeAfter");
+    QTest::addColumn<QStringList>("opened");
+
+    const QByteArray voice = QByteArray::fromHex("010000ff");
+    const QByteArray mixer = QByteArray::fromHex("000000ff");
+    const QStringList selectOff = repeated("90%02x", 0, 8, "00");
+    const QStringList mixerPage = {lcdLine("00", "VOL"), lcdLine("40", "****** 120")};
+    const QStringList voicePage = {lcdLine("00", "Bank M ARPTempo"), lcdLine("40", "0      120")};
+    const QStringList enterMixer = {"b01000", "b01001"};
+    const QStringList leaveMixer = {"b01100", "b01101", "b01102"};
+    QTest::newRow("select key: from the voice page to the mixer")
+        << voice << 0 << QStringList {"90007f"}
+        << selectOff + QStringList {"90007f"} + enterMixer + mixerPage << mixer
+        << QStringList {"1,0,2"};
+    QTest::newRow("select keys: to the mixer and back to the remembered route")
+        << voice << 0 << QStringList {"90007f", "901a7f", "90037f"}
+        << selectOff + QStringList {"90007f"} + enterMixer + mixerPage + QStringList {"901a7f"}
+            + selectOff + QStringList {"90037f"} + leaveMixer + voicePage
+        << voice << QStringList {"1,0,2", "2,0,1"};
+    QTest::newRow("select key: the same entry again")
+        << voice << 127 << QStringList {"90037f"} << selectOff + QStringList {"90037f"} + voicePage
+        << voice << QStringList {"2,0,-1"};
+    QTest::newRow("selected-channel key: no entry for part 0")
+        << voice << 0 << QStringList {"901a7f"} << QStringList {"901a7f"} << voice
+        << QStringList {};
+    QTest::newRow("display-mode key twice")
+        << mixer << 0 << QStringList {"90267f", "90267f"}
+        << QStringList {lcdLine("00", ""), lcdLine("40", "")} + mixerPage << mixer
+        << QStringList {};
+    QTest::newRow("bank group up")
+        << voice << 0 << QStringList {"90307f"}
+        << repeated("90%02x", 9, 17, "7f") + selectOff + voicePage
+            + QStringList {"e07f7f", "e10000", "e20000", "e30000", "e40000", "e50000", "e60000",
+                           "e70000", "e81420"}
+        << voice << QStringList {};
+    QTest::newRow("bank group down at 0") << voice << 0 << QStringList {"902f7f"}
+                                          << QStringList {} << voice << QStringList {};
+}
+
+void TestRemoteInput::keysDrawPages()
+{
+    QFETCH(QByteArray, route);
+    QFETCH(int, selChLed);
+    QFETCH(QStringList, in);
+    QFETCH(QStringList, surface);
+    QFETCH(QByteArray, routeAfter);
+    QFETCH(QStringList, opened);
+    InputRig rig(knobTemplate());
+    CRemoteCtrlMng& m = *rig.manager;
+    rig.store(kTempo, QByteArray::fromHex("0078"));
+    std::copy(route.begin(), route.end(), m.m_szTreeRoute.begin());
+    m.m_vKeyList[26].ledStatus = static_cast<uint8_t>(selChLed);
+    QSignalSpy spy(&m, &CRemoteCtrlMng::openGuiWindow);
+    for (qsizetype i = 0; i < opened.size(); ++i)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetCurrentDisp: "));
+    rig.send(in);
+    QCOMPARE(hexOf(rig.surface.messages), surface);
+    const QByteArray after(reinterpret_cast<const char*>(m.m_szTreeRoute.data()),
+                           routeAfter.size());
+    QCOMPARE(after.toHex(), routeAfter.toHex());
+    QCOMPARE(windowsOpened(spy), opened);
     QVERIFY(rig.instrument.messages.isEmpty());
 }
 
