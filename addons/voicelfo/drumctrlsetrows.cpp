@@ -21,20 +21,16 @@ QString address(const char* parameter, int set)
 QList<TFormRow> makeRows()
 {
     QList<TFormRow> rows;
-    // The rows name their type and their empty text: without them GCC 12 at -O3 takes the
-    // moved row's text for uninitialised.
     for (int set = kSets; set >= 1; --set)
-        rows.append(TFormRow {.name = destinationName(set),
-                              .className = "CPopup",
-                              .geometry = QRect(343, rowTop(set), 69, 12),
-                              .namedAddress = address("kDrmComCtrlDest", set),
-                              .text = std::nullopt});
+        rows.append({.name = destinationName(set),
+                     .className = "CPopup",
+                     .geometry = QRect(343, rowTop(set), 69, 12),
+                     .namedAddress = address("kDrmComCtrlDest", set)});
     for (int set = 1; set <= kSets; ++set)
-        rows.append(TFormRow {.name = depthDialName(set),
-                              .className = "CDial",
-                              .geometry = QRect(kDialPlaces[set - 1], QSize(26, 26)),
-                              .namedAddress = address("kDrmComCtrlDepth", set),
-                              .text = std::nullopt});
+        rows.append({.name = depthDialName(set),
+                     .className = "CDial",
+                     .geometry = QRect(kDialPlaces[set - 1], QSize(26, 26)),
+                     .namedAddress = address("kDrmComCtrlDepth", set)});
     for (int set : kSetOrder) {
         rows.append({.name = depthFieldName(set),
                      .className = "CTextSlider",
