@@ -42,7 +42,7 @@ constexpr int kBankLsbOffset = 1;
 constexpr int kProgramOffset = 2;
 // The rack keeps the parts of its insertion effects in this many parameters.
 constexpr int kRackInsertionSlots = 4;
-// A part's sustain parameter: block 37, entry 27 of MIDI type 0.
+// The sustain parameter of an instrument part: element 0x37, parameter 0x27, MIDI type 0.
 constexpr unsigned char kSustainElement = 0x37;
 constexpr unsigned char kSustainParam = 0x27;
 

@@ -215,7 +215,7 @@ void TestRemoteOutput::statusLeds()
     m.m_vPartInfo.resize(8 * groups);
     m.m_nBankGroupNum = groups;
     m.m_nMasterSoloLed = 0;
-    // Part index 3 muted and index 13 soloed while the surface shows no group of theirs.
+    // Instrument part 3 muted and part 13 soloed while the surface shows no group of theirs.
     m.m_nCurBankGroup = 5;
     m.SetMuteStatus(3, true);
     m.SetSoloStatus(13, true);
@@ -238,7 +238,7 @@ void TestRemoteOutput::statusLeds()
                                                  : QStringLiteral("900c7f")});
 }
 
-// Part index 3 muted and index 5 soloed in the controller: the part LEDs reload, the strips show the
+// Instrument part 3 muted and part 5 soloed in the controller: the part LEDs reload, the strips show the
 // mute values of group 0, part 0 is selected; the fader positions stay.
 void TestRemoteOutput::partStatusFromController()
 {

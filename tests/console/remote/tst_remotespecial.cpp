@@ -64,7 +64,7 @@ QStringList queued(CPrmCtrl& controller)
     return out;
 }
 
-// Part index 0: its bank MSB, LSB and voice number written to the instrument.
+// The first instrument part's bank MSB, LSB and voice number written to the instrument.
 QStringList rackWrites(int msb, int lsb, int program)
 {
     const auto message = [](int param, int value) {
@@ -75,7 +75,8 @@ QStringList rackWrites(int msb, int lsb, int program)
     return {message(0, msb), message(1, lsb), message(2, program)};
 }
 
-// Part index 0 on bank MSB 63, `lsb`, voice `program`; the queue of changed addresses emptied.
+// The first instrument part on bank MSB 63, `lsb`, voice `program`; the queue of changed
+// addresses emptied.
 void storePart(RemoteRig& rig, int lsb, int program)
 {
     rig.store(QByteArray::fromHex("370000"), QByteArray::fromHex("3f"));
@@ -390,8 +391,9 @@ void TestRemoteSpecial::rackReads()
     QCOMPARE(int(info.valid), 1);
 }
 
-// Part index 0: its sustain parameter has no display style: its field is hidden for reads and changes.
-// Part index 1's has one, and a part without a sustain parameter has none: both go the ordinary way.
+// The first instrument part's sustain parameter has no display style: its field is hidden for
+// reads and changes. The second one's has one, and an instrument part without a sustain
+// parameter has none: both go the ordinary way.
 void TestRemoteSpecial::rackSustain()
 {
     RemoteRig rig;
