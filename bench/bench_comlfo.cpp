@@ -43,10 +43,8 @@ private:
 void ElementSwitchToggle(benchmark::State& state)
 {
     Console console;
-    if (!console.api) {
-        state.SkipWithError("no console");
+    if (!console.ready(state))
         return;
-    }
     BoundWindow window(console.api);
     window.show();
     QCoreApplication::processEvents();
@@ -77,14 +75,7 @@ BENCHMARK(ElementSwitchToggle);
 // The reference: the console's write of the switch field alone.
 void ConsoleSetIndParam(benchmark::State& state)
 {
-    Console console;
-    if (!console.api) {
-        state.SkipWithError("no console");
-        return;
-    }
-    writeAlternately(state, console.api, kElement, kParam, kChannel);
-    if (console.port.count != int(state.iterations()))
-        state.SkipWithError("a write did not send its message");
+    ConsoleWriteReference(state, kElement, kParam, kChannel);
 }
 BENCHMARK(ConsoleSetIndParam);
 

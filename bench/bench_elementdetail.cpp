@@ -11,12 +11,12 @@
 // widgets as the window has bound controls, at their places, painted.
 
 #include "benchconsole.h"
-#include "boundcontrols.h"
 #include "detaildialogsaddon.h"
 #include "detaildialogsextensions.h"
 #include "eldetail.h"
 #include "memproxy.h"
 #include "offscreenbenchmain.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,12 +39,6 @@ struct WindowRig {
     ~WindowRig() { addOn->Release(); }
     WindowRig(const WindowRig&) = delete;
     WindowRig& operator=(const WindowRig&) = delete;
-    bool ready(benchmark::State& state) const
-    {
-        if (!console.api)
-            state.SkipWithError("no console");
-        return console.api != nullptr;
-    }
     std::unique_ptr<ElementWindow> open() const
     {
         std::unique_ptr<ElementWindow> window(
@@ -61,44 +55,28 @@ struct WindowRig {
 void OpenElementDetail(benchmark::State& state)
 {
     WindowRig rig;
-    if (!rig.ready(state))
+    if (!rig.console.ready(state))
         return;
-    size_t bound = 0;
-    for (auto _ : state) {
-        std::unique_ptr<ElementWindow> window = rig.open();
-        state.PauseTiming();
-        if (!window) {
-            state.SkipWithError("editor 1 made no window");
-            return;
-        }
-        bound = boundControls(*window).size();
-        window.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["bound"] = double(bound);
+    state.counters["bound"] = double(TimeOpening(state, [&] { return rig.open(); }));
 }
 BENCHMARK(OpenElementDetail)->Unit(benchmark::kMillisecond);
 
 void OpenEmptyDialog(benchmark::State& state)
 {
-    for (auto _ : state) {
+    TimeOpening(state, [] {
         auto dialog = std::make_unique<QDialog>();
         dialog->setFixedSize(kSize);
         dialog->show();
         QCoreApplication::processEvents();
-        state.PauseTiming();
-        dialog.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+        return dialog;
+    });
 }
 BENCHMARK(OpenEmptyDialog)->Unit(benchmark::kMillisecond);
 
 void RefreshElementDetailAfterLoad(benchmark::State& state)
 {
     WindowRig rig;
-    if (!rig.ready(state))
+    if (!rig.console.ready(state))
         return;
     const std::unique_ptr<ElementWindow> window = rig.open();
     if (!window) {
@@ -116,31 +94,16 @@ BENCHMARK(RefreshElementDetailAfterLoad)->Unit(benchmark::kMicrosecond);
 void UpdateAsManyWidgets(benchmark::State& state)
 {
     WindowRig rig;
-    if (!rig.ready(state))
+    if (!rig.console.ready(state))
         return;
-    QWidget window;
-    window.setFixedSize(kSize);
-    std::vector<QWidget*> widgets;
-    {
-        const std::unique_ptr<ElementWindow> detail = rig.open();
-        if (!detail) {
-            state.SkipWithError("editor 1 made no window");
-            return;
-        }
-        for (QWidget* control : boundControls(*detail)) {
-            auto* widget = new QWidget(&window);
-            widget->setGeometry(control->geometry());
-            widgets.push_back(widget);
-        }
+    std::vector<QRect> places;
+    if (const std::unique_ptr<ElementWindow> detail = rig.open()) {
+        places = placesOf(boundControls(*detail));
+    } else {
+        state.SkipWithError("editor 1 made no window");
+        return;
     }
-    window.show();
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        for (QWidget* widget : widgets)
-            widget->update();
-        QCoreApplication::processEvents();
-    }
-    state.counters["widgets"] = double(widgets.size());
+    UpdateWidgetsAt(state, places, kSize, Painting::Timed);
 }
 BENCHMARK(UpdateAsManyWidgets)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 #include "paramwriteloop.h"
 #include "quarnimemapi.h"
 #include "resultcodes.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -70,10 +71,8 @@ void runSteps(benchmark::State& state, QEvent& raise, QEvent& lower,
               const std::function<void(CDial*)>& prepare = {})
 {
     Console console;
-    if (!console.api) {
-        state.SkipWithError("no console");
+    if (!console.ready(state))
         return;
-    }
     KnobWindow window(console.api, 1);
     CDial* dial = window.knobs.front();
     if (!window.allConnected()) {
@@ -122,24 +121,15 @@ BENCHMARK(KnobMouseStep);
 // The reference of the steps: the console's write alone.
 void ConsoleSetIndParam(benchmark::State& state)
 {
-    Console console;
-    if (!console.api) {
-        state.SkipWithError("no console");
-        return;
-    }
-    writeAlternately(state, console.api, kElement, kParam, kChannel);
-    if (console.port.count != int(state.iterations()))
-        state.SkipWithError("a write did not send its message");
+    ConsoleWriteReference(state, kElement, kParam, kChannel);
 }
 BENCHMARK(ConsoleSetIndParam);
 
 void RefreshBoundKnobs(benchmark::State& state)
 {
     Console console;
-    if (!console.api) {
-        state.SkipWithError("no console");
+    if (!console.ready(state))
         return;
-    }
     KnobWindow window(console.api, kKnobs);
     if (!window.allConnected()) {
         state.SkipWithError("a knob did not bind");
@@ -166,24 +156,10 @@ BENCHMARK(RefreshBoundKnobs);
 // The reference of the refresh: 150 update calls on 150 shown widgets of the knob's size.
 void UpdateWidgets(benchmark::State& state)
 {
-    QWidget window;
-    std::vector<QWidget*> widgets;
-    for (int i = 0; i < kKnobs; ++i) {
-        auto* widget = new QWidget(&window);
-        widget->setGeometry(26 * (i % 25), 26 * (i / 25), 26, 26);
-        widgets.push_back(widget);
-    }
-    window.resize(26 * 25, 26 * 6);
-    window.show();
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        for (QWidget* widget : widgets)
-            widget->update();
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["widgets"] = kKnobs;
+    std::vector<QRect> places;
+    for (int i = 0; i < kKnobs; ++i)
+        places.emplace_back(26 * (i % 25), 26 * (i / 25), 26, 26);
+    UpdateWidgetsAt(state, places, QSize(26 * 25, 26 * 6), Painting::Untimed);
 }
 BENCHMARK(UpdateWidgets);
 

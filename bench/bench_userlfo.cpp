@@ -43,10 +43,8 @@ StepParam stepParam(IMemAPI* api, int step)
 void TemplateFillSixteenSteps(benchmark::State& state)
 {
     BenchConsole console;
-    if (!console.api) {
-        state.SkipWithError("no console");
+    if (!console.ready(state))
         return;
-    }
     CommonLFOIEditorExtensions<userLFO> window(nullptr, nullptr, nullptr, {}, nullptr);
     window.EX_postInitialize(console.api);
     window.show();
@@ -74,10 +72,8 @@ BENCHMARK(TemplateFillSixteenSteps);
 void ConsoleSixteenWrites(benchmark::State& state)
 {
     BenchConsole console;
-    if (!console.api) {
-        state.SkipWithError("no console");
+    if (!console.ready(state))
         return;
-    }
     StepParam steps[kSteps];
     for (int step = 1; step <= kSteps; ++step)
         steps[step - 1] = stepParam(console.api, step);

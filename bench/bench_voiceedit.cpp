@@ -10,12 +10,12 @@
 // what they requested between iterations, outside the timing.
 
 #include "benchconsole.h"
-#include "boundcontrols.h"
 #include "memproxy.h"
 #include "offscreenbenchmain.h"
 #include "voiceeditextensions.h"
 #include "voiceeditimages.h"
 #include "voiceeditrows.h"
+#include "windowbench.h"
 
 #include <QApplication>
 
@@ -32,37 +32,22 @@ struct WindowRig {
     CVoiceEditImages pictures;
     BenchConsole console;
     WindowRig() { NS_Utilities::CImageRegistry::defaultRegistry()->addRegistry(&pictures); }
-    bool ready(benchmark::State& state) const
+    std::unique_ptr<VoiceEditIEditorExtensions> open() const
     {
-        if (!console.api)
-            state.SkipWithError("no console");
-        return console.api != nullptr;
+        auto window = std::make_unique<VoiceEditIEditorExtensions>(nullptr, nullptr);
+        window->EX_postInitialize(console.api);
+        window->show();
+        QCoreApplication::processEvents();
+        return window;
     }
 };
-
-std::unique_ptr<VoiceEditIEditorExtensions> openWindow(IMemAPI* api)
-{
-    auto window = std::make_unique<VoiceEditIEditorExtensions>(nullptr, nullptr);
-    window->EX_postInitialize(api);
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
-}
 
 void OpenVoiceEditWindow(benchmark::State& state)
 {
     WindowRig rig;
-    if (!rig.ready(state))
+    if (!rig.console.ready(state))
         return;
-    size_t bound = 0;
-    for (auto _ : state) {
-        std::unique_ptr<VoiceEditIEditorExtensions> window = openWindow(rig.console.api);
-        state.PauseTiming();
-        bound = boundControls(*window).size();
-        window.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    const std::size_t bound = TimeOpening(state, [&] { return rig.open(); });
     if (bound == 0)
         state.SkipWithError("no control was bound");
     state.counters["bound"] = double(bound);
@@ -72,25 +57,22 @@ BENCHMARK(OpenVoiceEditWindow)->Unit(benchmark::kMillisecond);
 // The reference of the opening: an empty widget of the window's size, shown and painted.
 void OpenEmptyWidget(benchmark::State& state)
 {
-    for (auto _ : state) {
+    TimeOpening(state, [] {
         auto widget = std::make_unique<QWidget>();
         widget->setFixedSize(NS_VoiceEditForm::kWindowSize);
         widget->show();
         QCoreApplication::processEvents();
-        state.PauseTiming();
-        widget.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+        return widget;
+    });
 }
 BENCHMARK(OpenEmptyWidget)->Unit(benchmark::kMillisecond);
 
 void RefreshAfterBank(benchmark::State& state)
 {
     WindowRig rig;
-    if (!rig.ready(state))
+    if (!rig.console.ready(state))
         return;
-    const std::unique_ptr<VoiceEditIEditorExtensions> window = openWindow(rig.console.api);
+    const std::unique_ptr<VoiceEditIEditorExtensions> window = rig.open();
     const size_t bound = boundControls(*window).size();
     if (bound == 0) {
         state.SkipWithError("no control was bound");
@@ -111,29 +93,10 @@ BENCHMARK(RefreshAfterBank)->Unit(benchmark::kMicrosecond);
 void UpdateAsManyWidgets(benchmark::State& state)
 {
     WindowRig rig;
-    if (!rig.ready(state))
+    if (!rig.console.ready(state))
         return;
-    QWidget window;
-    window.setFixedSize(NS_VoiceEditForm::kWindowSize);
-    std::vector<QWidget*> widgets;
-    {
-        const std::unique_ptr<VoiceEditIEditorExtensions> voiceEdit = openWindow(rig.console.api);
-        for (QWidget* control : boundControls(*voiceEdit)) {
-            auto* widget = new QWidget(&window);
-            widget->setGeometry(control->geometry());
-            widgets.push_back(widget);
-        }
-    }
-    window.show();
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        for (QWidget* widget : widgets)
-            widget->update();
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["widgets"] = double(widgets.size());
+    const std::vector<QRect> places = placesOf(boundControls(*rig.open()));
+    UpdateWidgetsAt(state, places, NS_VoiceEditForm::kWindowSize, Painting::Untimed);
 }
 BENCHMARK(UpdateAsManyWidgets)->Unit(benchmark::kMicrosecond);
 

@@ -724,6 +724,13 @@ def write(files, out):
 
 
 def main(argv):
+    if len(argv) > 1 and argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return 0
+    # Anything else that looks like an option is a mistake, not a folder to write into.
+    if len(argv) > 2 or (len(argv) > 1 and argv[1].startswith("-")):
+        print("usage: gen_installation.py [output folder]", file=sys.stderr)
+        return 2
     out = argv[1] if len(argv) > 1 else DEFAULT_OUT
     groups = read_name_groups()
     files, blocks = generate(groups)
