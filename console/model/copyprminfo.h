@@ -72,7 +72,8 @@ public:
     bool MakeList(QString path);
     void ReadParamList(QString path, QString section);
 
-    // Part index of the trigger address equal to `address` over `length` bytes; -1 otherwise.
+    // The instrument part whose trigger address equals `address` over `length` bytes (its index
+    // in the trigger list); -1 when none does.
     int CheckTriggerAddres(short type, const unsigned char* address, int length) const;
     // Null for a part outside the list.
     const unsigned char* GetBankMSB(int part) const;

@@ -50,7 +50,8 @@ public:
     static constexpr int kMaxLcdMsgSize = 63;
     static constexpr int kTimerInterval = 100; // ms per refresh tick
     static constexpr int kRemoteModeKey = 41;
-    // Part indexes travel as 8-bit numbers: eight parts per group, the master after them.
+    // The index of an instrument part travels as an 8-bit number: eight parts per group, the
+    // master after them.
     static constexpr int kMaxBankGroups = 31;
     // A template's lists, and the nodes of its window tree, are never longer than this.
     static constexpr int kMaxListSize = 256;

@@ -2,12 +2,14 @@
 // cannot present, chosen by the high 16 bits of a line's special code. A handler answers true
 // when it dealt with the read or change, false when the ordinary path is to run.
 //
-//   17  parameter select: values in named categories of a "parts.ini" table (argument: table)
-//   32  rack insertion switch of a part (argument: part)
-//   33  rack voice number, 34 rack bank: bank MSB, bank LSB and program number of a part,
-//       stepped through the console's voice-bank list
-//   35  rack sustain: hidden where the part's sustain parameter has no display style
-//   37  insertion switch of a part on the earlier model line (argument: part)
+// The kinds (`SpecialKind` below):
+//   parameter select: values in named categories of a "parts.ini" table (argument: the table)
+//   rack insertion: the insertion switch of a part (argument: the part)
+//   rack voice number and rack bank: bank MSB, bank LSB and program number of a part, stepped
+//       through the console's voice-bank list
+//   rack sustain: hidden where the part's sustain parameter has no display style
+//   earlier-model insertion: the insertion switch of a part on the earlier model line
+//       (argument: the part)
 
 #include "remotectrlmng.h"
 
@@ -42,7 +44,8 @@ constexpr int kBankLsbOffset = 1;
 constexpr int kProgramOffset = 2;
 // The rack keeps the parts of its insertion effects in this many parameters.
 constexpr int kRackInsertionSlots = 4;
-// The sustain parameter of an instrument part: element 0x37, parameter 0x27, MIDI type 0.
+// Every part's sustain parameter: element 0x37 (the part's number in the address's middle
+// byte), parameter 0x27, MIDI type 0.
 constexpr unsigned char kSustainElement = 0x37;
 constexpr unsigned char kSustainParam = 0x27;
 

@@ -386,7 +386,8 @@ bool CRemoteCtrlMng::ReadEncoderID(const CIniFileJobCache* tpl)
     return ok;
 }
 
-// Part indexes are 8-bit, so more groups than kMaxBankGroups would reach wrong parts.
+// The indexes of instrument parts are 8-bit, so more groups than kMaxBankGroups would reach
+// wrong parts.
 bool CRemoteCtrlMng::ReadBankGroupList(const CIniFileJobCache* tpl)
 {
     CRemoteSection s(tpl);

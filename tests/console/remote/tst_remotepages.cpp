@@ -563,8 +563,8 @@ void TestRemotePages::faderValue()
     QCOMPARE(int(m.m_bDispFader), 1);
 }
 
-// The eight strips of the current bank group under "FADER": the upper line first. Parts 0-3
-// stand at 0, 400, 512 and 1023, part 8 at 1023, the others at 400 (50).
+// The eight strips of the current bank group under "FADER": the upper line first. The first four
+// parts stand at 0, 400, 512 and 1023, the ninth at 1023, the others at 400 (50).
 void TestRemotePages::faderPage_data()
 {
     QTest::addColumn<int>("bankGroup");

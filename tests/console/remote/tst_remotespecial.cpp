@@ -1,6 +1,6 @@
 // Parameters the control-surface manager reads and changes through its special handlers:
-// parameter-select categories (17), insertion switches (37 and 32), the rack's voice number
-// (33), bank (34) and sustain (35). What the instrument receives (port 0) and the addresses
+// parameter-select categories (special kind 17), insertion switches (kinds 37 and 32), the
+// rack's voice number (kind 33), bank (kind 34) and sustain (kind 35). What the instrument receives (port 0) and the addresses
 // queued for the console's observers are the oracle; the parameters are the rig's
 // (remoterig.h), the banks A, B and C its parts.ini's (MSB 63, LSB 0-2; 128, 128 and 32
 // voices).
@@ -16,8 +16,8 @@ const QByteArray kSelect = QByteArray::fromHex("3d000b");
 const QByteArray kPacked = QByteArray::fromHex("3d0009");
 const QByteArray kSlot1 = QByteArray::fromHex("3d000c");
 const QByteArray kInsert = QByteArray::fromHex("360060");
-const QByteArray kPart0 = QByteArray::fromHex("370000");
-const QByteArray kPart1 = QByteArray::fromHex("370100");
+const QByteArray kFirstPartRecord = QByteArray::fromHex("370000");
+const QByteArray kSecondPartRecord = QByteArray::fromHex("370100");
 
 constexpr uint32_t kind(uint32_t k, uint32_t argument = 0)
 {
@@ -64,7 +64,7 @@ QStringList queued(CPrmCtrl& controller)
     return out;
 }
 
-// The first instrument part's bank MSB, LSB and voice number written to the instrument.
+// The bank MSB, LSB and voice number of the multi's first part, written to the instrument.
 QStringList rackWrites(int msb, int lsb, int program)
 {
     const auto message = [](int param, int value) {
@@ -75,9 +75,9 @@ QStringList rackWrites(int msb, int lsb, int program)
     return {message(0, msb), message(1, lsb), message(2, program)};
 }
 
-// The first instrument part on bank MSB 63, `lsb`, voice `program`; the queue of changed
+// The multi's first part on bank MSB 63, `lsb`, voice `program`; the queue of changed
 // addresses emptied.
-void storePart(RemoteRig& rig, int lsb, int program)
+void storeFirstPart(RemoteRig& rig, int lsb, int program)
 {
     rig.store(QByteArray::fromHex("370000"), QByteArray::fromHex("3f"));
     rig.store(QByteArray::fromHex("370001"), QByteArray(1, char(lsb)));
@@ -201,7 +201,7 @@ void TestRemoteSpecial::declinedReadStartsFromStoredBytes()
     QCOMPARE(text, QStringLiteral("261"));
 }
 
-// Kind 37 (and 32, which changes the same switches): the part's bit of 36 00 60.
+// Special kind 37 (and kind 32, which changes the same switches): the part's bit of 36 00 60.
 void TestRemoteSpecial::insertionSwitches_data()
 {
     QTest::addColumn<uint32_t>("kindOf");
@@ -290,7 +290,7 @@ void TestRemoteSpecial::rackInsertionRead()
     QCOMPARE(int(info.valid), 1);
 }
 
-// Bank (34) and voice number (33) of a part: every change writes MSB, LSB and voice number and
+// Bank (kind 34) and voice number (kind 33) of a part: every change writes MSB, LSB and voice number and
 // queues the three addresses in that order; a bank change selects the bank's first voice; a step
 // that stays on the bank, or a bank or voice the list does not hold, writes nothing.
 void TestRemoteSpecial::rackChanges_data()
@@ -347,8 +347,8 @@ void TestRemoteSpecial::rackChanges()
     QFETCH(QString, text);
     RemoteRig rig;
     nameVoices(*rig.controller);
-    storePart(rig, lsb, program);
-    QByteArray a = kPart0;
+    storeFirstPart(rig, lsb, program);
+    QByteArray a = kFirstPartRecord;
     _RCPARAM_INFO info = paramInfo(a, kind(kindOf), value);
     QString shown;
     QVERIFY(rig.manager->ChangeDocumentParam(&info, shown, 1, mode));
@@ -381,8 +381,8 @@ void TestRemoteSpecial::rackReads()
     QFETCH(QString, text);
     RemoteRig rig;
     nameVoices(*rig.controller);
-    storePart(rig, lsb, 5);
-    QByteArray a = kPart0;
+    storeFirstPart(rig, lsb, 5);
+    QByteArray a = kFirstPartRecord;
     _RCPARAM_INFO info = paramInfo(a, kind(kindOf));
     QString shown;
     QVERIFY(rig.manager->GetParam(&info, shown, 1, 1));
@@ -391,13 +391,13 @@ void TestRemoteSpecial::rackReads()
     QCOMPARE(int(info.valid), 1);
 }
 
-// The first instrument part's sustain parameter has no display style: its field is hidden for
-// reads and changes. The second one's has one, and an instrument part without a sustain
-// parameter has none: both go the ordinary way.
+// The sustain parameter of the multi's first part has no display style: its field is hidden for
+// reads and changes. The second part's has one, and a part without a sustain parameter has
+// none: both go the ordinary way.
 void TestRemoteSpecial::rackSustain()
 {
     RemoteRig rig;
-    QByteArray a = kPart0;
+    QByteArray a = kFirstPartRecord;
     _RCPARAM_INFO info = paramInfo(a, kind(35), 5);
     QString text;
     QVERIFY(rig.manager->GetParam(&info, text, 1, 1));
@@ -405,9 +405,9 @@ void TestRemoteSpecial::rackSustain()
     QVERIFY(rig.manager->ChangeDocumentParam(&info, text, 1, 1));
     QCOMPARE(int(info.valid), 0);
     QVERIFY(rig.instrument.messages.isEmpty());
-    QCOMPARE(rig.stored(kPart0), QByteArray(1, '\0'));
+    QCOMPARE(rig.stored(kFirstPartRecord), QByteArray(1, '\0'));
 
-    QByteArray b = kPart1;
+    QByteArray b = kSecondPartRecord;
     _RCPARAM_INFO other = paramInfo(b, kind(35), 5);
     QVERIFY(rig.manager->ChangeDocumentParam(&other, text, 1, 1));
     QCOMPARE(hexOf(rig.instrument.messages), QStringList {"f043107f0037010005f7"});
@@ -424,7 +424,7 @@ void TestRemoteSpecial::withoutBankListOrdinaryPath()
     RemoteRig rig;
     rig.manager->SetVoiceBanks(nullptr);
     rig.store(QByteArray::fromHex("370000"), QByteArray::fromHex("3f"));
-    QByteArray a = kPart0;
+    QByteArray a = kFirstPartRecord;
     _RCPARAM_INFO info = paramInfo(a, kind(34), 1);
     QString text;
     QVERIFY(rig.manager->ChangeDocumentParam(&info, text, 1, 0));
