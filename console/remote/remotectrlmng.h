@@ -50,6 +50,21 @@ public:
     static constexpr int kMaxLcdMsgSize = 63;
     static constexpr int kTimerInterval = 100; // ms per refresh tick
     static constexpr int kRemoteModeKey = 41;
+    static constexpr int kSelectedChKey = 26;
+    static constexpr int kShiftKey = 44;
+    // Channel strips of the surface: a fader, keys and an encoder each.
+    static constexpr int kStrips = 8;
+    // A note-on on a key's note number sets its LED; velocity 127 lights it.
+    static constexpr unsigned char kNoteOn = 0x90;
+    static constexpr unsigned char kLedOn = 127;
+    // Characters of one display cell.
+    static constexpr int kCellCharacters = 6;
+    // The most bytes a parameter value can have.
+    static constexpr int kMaxValueBytes = 4;
+    using ValueBytes = std::array<unsigned char, kMaxValueBytes>;
+    // Where GetParam reads a value from: the stored one, or the parameter's default.
+    static constexpr unsigned long kSourceCurrent = 1;
+    static constexpr unsigned long kSourceDefault = 2;
     // The index of an instrument part travels as an 8-bit number: eight parts per group, the
     // master after them.
     static constexpr int kMaxBankGroups = 31;

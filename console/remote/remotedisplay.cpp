@@ -20,7 +20,6 @@ constexpr int kHeaderSize = sizeof(kLcdHeader);
 constexpr unsigned char kEox = 0xF7;
 constexpr int kLine = CRemoteCtrlMng::kLcdLineLength;
 constexpr int kCellColumns = 7;     // six characters and a separating column
-constexpr int kCellCharacters = 6;
 // The widest value a message at a cell covers: seven cells.
 constexpr int kMaxSpillCells = 7;
 constexpr int kMaxSpillCharacters = kMaxSpillCells * kCellColumns - 1;

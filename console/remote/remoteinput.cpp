@@ -13,15 +13,12 @@
 namespace {
 
 // Key numbers (indexes into the key list) with a role of their own.
-constexpr int kStrips = 8;
 constexpr int kSelectKeyMaster = 8;
 constexpr int kStatusKeyFirst = 9; // status key of strip 0
 constexpr int kStatusKeyMaster = 17;
 constexpr int kKnobKeyFirst = 18;
 constexpr int kKnobKeyLast = 25;
-constexpr int kSelectedChKey = 26;
 constexpr int kDispModeKey = 38;
-constexpr int kShiftKey = 44;
 constexpr int kSoloModeKey = 45;
 constexpr int kBankDownKey = 47;
 constexpr int kBankUpKey = 48;
@@ -30,11 +27,9 @@ constexpr int kPageRightKey = 51;
 // Keys that hand the surface to another editor (in plug-in operation only).
 constexpr int kOtherModeKeys[] = {39, 40, 42, 43};
 
-constexpr unsigned char kNoteOn = 0x90;
 constexpr unsigned char kControl = 0xB0;
 constexpr unsigned char kPitchBend = 0xE0;
 constexpr unsigned char kPressed = 127;
-constexpr unsigned char kLedOn = 127;
 constexpr unsigned char kLedOff = 0;
 
 constexpr int kMasterChannel = 8;

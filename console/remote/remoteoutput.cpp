@@ -20,9 +20,6 @@ constexpr int kStatusLedMaster = 17;
 constexpr int kModeLedFirst = 39;    // the surface's mode keys: left alone by restores
 constexpr int kModeLedLast = 43;
 constexpr int kSoloModeLed = 45;
-constexpr int kStrips = 8;
-constexpr unsigned char kNoteOn = 0x90;
-constexpr unsigned char kLedOn = 127;
 
 // Longest message text of a template line.
 constexpr int kMaxMessageText = 511;

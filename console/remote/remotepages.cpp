@@ -95,10 +95,7 @@ int lastIndex(int size)
     return std::max(size - 1, 0);
 }
 
-// Keys of the surface this part reads: the selected-channel key (its LED), the shift key and
-// the page-shift key.
-constexpr int kSelectedChKey = 26;
-constexpr int kShiftKey = 44;
+// The page-shift key; the pages also read the selected-channel key (its LED) and the shift key.
 constexpr int kPageShiftKey = 49;
 
 const KEY_INFO& keyAt(const QList<KEY_INFO>& keys, int key)
@@ -130,8 +127,6 @@ WIND_FORM_INFO* formatAt(QList<WIND_FORM_INFO>& formats, int format)
 
 // Page buffers and the items written into them.
 constexpr int kLine = CRemoteCtrlMng::kLcdLineLength;
-constexpr int kCellCharacters = 6;
-constexpr unsigned long kSourceCurrent = 1;
 using PageBuffer = std::array<unsigned char, kLine>;
 
 // The characters of an item `cells` cells wide (a cell and its separating column each, but the

@@ -19,13 +19,8 @@
 
 namespace {
 
-constexpr int kMaxValueBytes = 4;
-constexpr unsigned long kSourceDefault = 2;
-constexpr unsigned long kSourceCurrent = 1;
 constexpr int kShortTextLength = 6;
 constexpr int kNoDispStyle = -1;
-
-using ValueBytes = std::array<unsigned char, kMaxValueBytes>;
 
 bool hasDispStyle(const PRMINFO& prm)
 {

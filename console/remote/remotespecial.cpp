@@ -35,9 +35,6 @@ enum SpecialKind : uint32_t {
     kZtInsertion = 37,
 };
 
-constexpr int kMaxValueBytes = 4;
-using ValueBytes = std::array<unsigned char, kMaxValueBytes>;
-
 // The rack's part parameters, one byte each, from the record's address on.
 constexpr int kBankMsbOffset = 0;
 constexpr int kBankLsbOffset = 1;
