@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -84,6 +85,43 @@ void fitPictures(QTextDocument& document, double width, double height)
     }
 }
 
+// Moves every heading that would stand at the foot of a page, apart from the first line of the
+// text it heads, to the top of the next page. Each move can push later headings, so the layout is
+// checked again until nothing moves.
+void keepHeadingsWithText(QTextDocument& document)
+{
+    const double pageHeight = document.pageSize().height();
+    auto pageOf = [pageHeight](double y) { return int(y / pageHeight); };
+    for (bool moved = true; moved;) {
+        moved = false;
+        document.pageCount(); // lays the whole document out before its lines are read
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextBlock next = block.next();
+            if (block.blockFormat().headingLevel() == 0 || !next.isValid()
+                || block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            // Line rectangles are relative to their block's layout; a line that did not fit is
+            // placed on the next page by the document's layout.
+            const QTextLayout* headingLines = block.layout();
+            const QTextLayout* textLines = next.layout();
+            if (headingLines->lineCount() == 0 || textLines->lineCount() == 0)
+                continue;
+            const double headingTop =
+                headingLines->position().y() + headingLines->lineAt(0).rect().top();
+            const double firstLineBottom =
+                textLines->position().y() + textLines->lineAt(0).rect().bottom();
+            if (pageOf(headingTop) == pageOf(firstLineBottom))
+                continue;
+            QTextCursor cursor(block);
+            QTextBlockFormat format = block.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cursor.setBlockFormat(format);
+            moved = true;
+            break;
+        }
+    }
+}
+
 // Draws one page of the document, in document units, with its number at the foot.
 void drawPage(QPainter& painter, QTextDocument& document, int page)
 {
@@ -95,8 +133,12 @@ void drawPage(QPainter& painter, QTextDocument& document, int page)
     context.palette.setColor(QPalette::Text, Qt::black);
     document.documentLayout()->draw(&painter, context);
     painter.restore();
+    // The document's text is laid out at the screen's resolution and the painter is scaled to
+    // the page; a size in points would be taken again at the printer's resolution, so the foot
+    // gets the pixel size the document's own layout gives it.
     QFont footer = document.defaultFont();
     footer.setPointSizeF(footer.pointSizeF() * 0.8);
+    footer.setPixelSize(QFontInfo(footer).pixelSize());
     painter.setFont(footer);
     painter.setPen(Qt::darkGray);
     const QRectF foot(kMargin, kPage.height() - kMargin + 8, kPage.width() - 2 * kMargin, kFooter);
@@ -179,6 +221,7 @@ int main(int argc, char** argv)
     document.rootFrame()->setFrameFormat(root);
     document.setPageSize(kPage);
     fitPictures(document, kPage.width() - 2 * kMargin, (kPage.height() - 2 * kMargin) * 0.6);
+    keepHeadingsWithText(document);
 
     if (!writePdf(document, arguments.at(2)))
         return 1;
