@@ -240,9 +240,13 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
             } else if (!((infoFlags & TGP_Information::infoReturnWidget) && out)) {
                 if (!noLock)
                     memapi->MAPI_lock(false);
+                // A modal dialog's loop runs inside: the page may go meanwhile (the session
+                // ends), and the dialog with it.
+                const QPointer<QWidget> executed(window);
                 if (extensions)
                     extensions->EX_execute();
-                window->deleteLater();
+                if (executed)
+                    executed->deleteLater();
                 return;
             }
         }

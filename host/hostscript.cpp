@@ -11,7 +11,9 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 namespace KtHost {
@@ -322,7 +324,9 @@ public:
     {
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor(nullptr);
-        if (m_library)
+        m_session.setModalCloser({});
+        // An input the plug-in's Qt has not taken yet would run the agent's code.
+        if (m_library && !m_inputPending)
             dlclose(m_library);
     }
 
@@ -366,6 +370,15 @@ private:
         return seen || printLog(found);
     }
     bool ensurePage(const ScriptStep& step);
+    // Gives the editor input through the agent (`call` answers the agent's result and fills the
+    // report) from the plug-in's own event processing, while the main loop runs for at most
+    // `limit`. A modal dialog that the input opens holds the wait: once the limit has passed or
+    // an interrupt came, the wait's guard closes it. Empty when the input came back in time, its
+    // result in `taken` and `report`; else what the step answers: false when the plug-in held
+    // it past the limit (said as the step's error), true when an interrupt stopped it (said).
+    std::optional<bool> give(const ScriptStep& step, const char* verb,
+                             std::function<bool(std::string*)> call,
+                             std::chrono::milliseconds limit, bool* taken, std::string* report);
 
     bool open(const ScriptStep& step);
     bool receive(const ScriptStep& step);
@@ -382,6 +395,7 @@ private:
     CTrafficLog m_log;
     void* m_library = nullptr;
     const ScriptAgent* m_agent = nullptr;
+    bool m_inputPending = false;
     bool m_quit = false;
 };
 
@@ -400,28 +414,87 @@ bool CRun::ensurePage(const ScriptStep& step)
     m_agent = entry ? entry() : nullptr;
     if (!m_agent)
         return fail(step, m_agentPath + " has no " + kScriptAgentEntryName);
+    m_session.setModalCloser(m_agent->closeModalWindows);
     return true;
+}
+
+// What a given input leaves for the step, held by the queued call as well: the host may stop
+// waiting before the plug-in's Qt takes it.
+struct TInput {
+    std::function<bool(std::string*)> call;
+    bool taken = false;
+    std::string report;
+    bool done = false;
+};
+
+std::optional<bool> CRun::give(const ScriptStep& step, const char* verb,
+                               std::function<bool(std::string*)> call,
+                               std::chrono::milliseconds limit, bool* taken, std::string* report)
+{
+    auto input = std::make_shared<TInput>();
+    input->call = std::move(call);
+    m_agent->deliver(
+        [](void* data) {
+            const std::unique_ptr<std::shared_ptr<TInput>> held(
+                static_cast<std::shared_ptr<TInput>*>(data));
+            TInput& input = **held;
+            input.taken = input.call(&input.report);
+            input.done = true;
+        },
+        new std::shared_ptr<TInput>(input));
+    int escapes = 0;
+    runMainLoopUntil([&] { return input->done; }, limit, &escapes);
+    if (m_session.stopRequestedNow() && (escapes > 0 || !input->done)) {
+        m_inputPending = m_inputPending || !input->done;
+        say(step, std::string(verb) + ": stopped by an interrupt");
+        return true;
+    }
+    if (!input->done) {
+        m_inputPending = true;
+        return fail(step, "the editor did not take the input within "
+                              + std::to_string(limit.count()) + " ms");
+    }
+    if (escapes > 0)
+        return fail(step, "a modal dialog of the plug-in held the step past its limit of "
+                              + std::to_string(step.limit.count()) + " ms and was closed");
+    *taken = input->taken;
+    *report = input->report;
+    return std::nullopt;
 }
 
 bool CRun::open(const ScriptStep& step)
 {
     if (!ensurePage(step))
         return false;
-    // The page builds its workspace once its showing has reached the GUI thread: until then the
-    // agent answers false with no report.
+    // The page builds its workspace, and opens the windows of a saved layout in it, once its
+    // showing has reached the GUI thread.
+    const auto start = std::chrono::steady_clock::now();
+    if (!runMainLoopUntil([this] { return m_agent->workspaceShown() || m_session.stopRequestedNow(); },
+                          step.limit))
+        return fail(step, "no workspace to open " + step.windowTitle + " in within "
+                              + std::to_string(step.limit.count()) + " ms");
+    if (m_session.stopRequestedNow()) {
+        say(step, "open: stopped by an interrupt");
+        return true;
+    }
+    const auto left = std::max(step.limit
+                                   - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start),
+                               std::chrono::milliseconds(1));
     std::string report;
     bool opened = false;
-    runMainLoopUntil(
-        [&] {
-            opened = m_agent->open(step.module.c_str(), step.editorId, step.width, step.height,
-                                   step.placed, step.x, step.y, &report);
-            return opened || !report.empty() || m_session.stopRequestedNow();
-        },
-        step.limit);
+    const ScriptAgent* agent = m_agent;
+    if (const auto ended = give(
+            step, "open",
+            [agent, step](std::string* out) {
+                return agent->open(step.module.c_str(), step.editorId, step.width, step.height,
+                                   step.placed, step.x, step.y, out);
+            },
+            left, &opened, &report))
+        return *ended;
     if (!opened)
-        return fail(step, report.empty() ? "no workspace to open " + step.windowTitle
-                                               + " in within " + std::to_string(step.limit.count())
-                                               + " ms"
+        return fail(step, report.empty() ? "the workspace to open " + step.windowTitle
+                                               + " in has gone"
                                          : report);
     say(step, "open: " + step.windowTitle + " is shown");
     say(step, "open: " + report);
@@ -453,7 +526,16 @@ bool CRun::turn(const ScriptStep& step)
                               + std::to_string(step.limit.count()) + " ms");
     m_log.take();
     std::string report;
-    if (!m_agent->turn(name, step.amount, &report))
+    bool turned = false;
+    const ScriptAgent* agent = m_agent;
+    if (const auto ended = give(
+            step, "turn",
+            [agent, step](std::string* out) {
+                return agent->turn(step.name.c_str(), step.amount, out);
+            },
+            step.limit, &turned, &report))
+        return *ended;
+    if (!turned)
         return fail(step, report);
     say(step, "turn: " + report);
     const auto stored = [](const std::string& line) {
@@ -477,7 +559,14 @@ bool CRun::click(const ScriptStep& step)
                               + std::to_string(step.limit.count()) + " ms");
     m_log.take();
     std::string report;
-    if (!m_agent->click(name, &report))
+    bool clicked = false;
+    const ScriptAgent* agent = m_agent;
+    if (const auto ended = give(
+            step, "click",
+            [agent, step](std::string* out) { return agent->click(step.name.c_str(), out); },
+            step.limit, &clicked, &report))
+        return *ended;
+    if (!clicked)
         return fail(step, report);
     say(step, "click: " + report);
     // What the click sent, once the GUI thread has handled it.
@@ -499,7 +588,16 @@ bool CRun::set(const ScriptStep& step)
                               + std::to_string(step.limit.count()) + " ms");
     m_log.take();
     std::string report;
-    if (!m_agent->set(name, step.value.c_str(), &report))
+    bool entered = false;
+    const ScriptAgent* agent = m_agent;
+    if (const auto ended = give(
+            step, "set",
+            [agent, step](std::string* out) {
+                return agent->set(step.name.c_str(), step.value.c_str(), out);
+            },
+            step.limit, &entered, &report))
+        return *ended;
+    if (!entered)
         return fail(step, report);
     say(step, "set: " + report);
     runMainLoopUntil([] { return false; }, kSettle);
@@ -549,7 +647,14 @@ bool CRun::play(const ScriptStep& step)
                               + std::to_string(step.limit.count()) + " ms");
     m_log.take();
     std::string report;
-    if (!m_agent->press(kKeyboardClass, true, &report)) {
+    bool pressed = false;
+    const ScriptAgent* agent = m_agent;
+    const auto press = [agent](bool down) {
+        return [agent, down](std::string* out) { return agent->press(kKeyboardClass, down, out); };
+    };
+    if (const auto ended = give(step, "play", press(true), step.limit, &pressed, &report))
+        return *ended;
+    if (!pressed) {
         if (!report.empty())
             return fail(step, report);
         say(step, "play: no on-screen keyboard (CKeyboard) in the window; no key played");
@@ -559,7 +664,8 @@ bool CRun::play(const ScriptStep& step)
     const bool on =
         awaitLine([](const std::string& line) { return isNoteOn(outgoingBytes(line)); }, step.limit);
     runMainLoopUntil([] { return false; }, kSettle);
-    m_agent->press(kKeyboardClass, false, &report);
+    if (const auto ended = give(step, "play", press(false), step.limit, &pressed, &report))
+        return *ended;
     say(step, "play: " + report);
     const bool off = awaitLine(
         [](const std::string& line) { return isNoteOff(outgoingBytes(line)); }, step.limit);

@@ -30,7 +30,8 @@
 // open, receive, turn, click, set, resize and play wait for their result and take "within MS" at
 // the end (default 10000 ms). A step that fails prints "script line N: error: ..." and ends the
 // script. A modal dialog of the plug-in that holds the host past a step's limit (or past an
-// interrupt) is closed as a window manager closes a window.
+// interrupt) is closed as a window manager closes a window; a step whose input opened it fails
+// (or, after an interrupt, stops the script).
 
 #include <chrono>
 #include <cstdint>

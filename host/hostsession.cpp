@@ -90,12 +90,12 @@ CHostSession::~CHostSession()
 
 void CHostSession::closeModalDialogs()
 {
-    if (!m_window) {
+    if (!m_window && !m_modalCloser) {
         m_print("a modal dialog of the plug-in holds the host; without a window of its own on an"
                 " X server the host cannot close it");
         return;
     }
-    const int asked = m_window->closeModalWindowsOfProcess();
+    const int asked = m_window ? m_window->closeModalWindowsOfProcess() : m_modalCloser();
     m_print("a modal dialog of the plug-in held the host: " + std::to_string(asked)
             + " modal window(s) of the plug-in asked to close, as a window manager does");
 }

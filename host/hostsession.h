@@ -15,7 +15,8 @@
 //
 // A modal dialog of the plug-in that holds one of the session's waits past its limit, or past
 // an interrupt, or that comes up while the session ends, is closed as a window manager closes a
-// window (hostthreadcall.h).
+// window (hostthreadcall.h): through the X server when the host has a window there, else through
+// the closer a script gives (its agent inside the plug-in's Qt).
 //
 // Total recall: the host asks the plug-in for its recall features, calls HXRecall from a host
 // thread with its progress handler and prints the progress and the result. The plug-in selects
@@ -98,6 +99,9 @@ public:
     void print(const std::string& line) const { m_print(line); }
     // Whether the program asked the session to end (an interrupt).
     bool stopRequestedNow() const { return stopRequested(); }
+    // Asks the plug-in's modal windows to close and answers how many it asked, where the host
+    // has no window on an X server; empty: none.
+    void setModalCloser(std::function<int()> closer) { m_modalCloser = std::move(closer); }
 
     // Whether a step failed so far; the message of the first failure.
     bool failed() const { return !m_firstError.empty(); }
@@ -138,6 +142,7 @@ private:
     IPropertyPage* m_page = nullptr;
     std::unique_ptr<KtPlatform::HostWindow> m_window;
     EventLoopTimerRef m_windowWatch = nullptr;
+    std::function<int()> m_modalCloser;
     bool m_passingOnSize = false;
     bool m_ending = false;                   // the page is being deactivated: the session ends
     CHostStream* m_loadStream = nullptr;     // the project being loaded, until it has been read

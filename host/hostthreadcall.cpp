@@ -24,6 +24,7 @@ struct TWaitGuard {
     int depth;                                     // the loop's depth outside the wait's rounds
     std::chrono::steady_clock::time_point deadline;
     std::chrono::steady_clock::time_point escaped{};
+    int escapes = 0;
 
     // A timer callback of the wait's own round runs one level deeper; further down, something
     // inside the round services the loop again: a modal loop holds the round.
@@ -37,6 +38,7 @@ struct TWaitGuard {
         if (!due || now - guard.escaped < kEscapeRepeat)
             return;
         guard.escaped = now;
+        ++guard.escapes;
         s_escape();
     }
 };
@@ -57,7 +59,8 @@ void setModalEscape(std::function<bool()> interrupted, std::function<void()> esc
     s_escape = std::move(escape);
 }
 
-bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                      int* escapes)
 {
     KtPlatform::HostMainLoop& loop = KtPlatform::HostMainLoop::main();
     const auto start = std::chrono::steady_clock::now();
@@ -67,8 +70,15 @@ bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
     struct Remove {
         KtPlatform::HostMainLoop& loop;
         EventLoopTimerRef timer;
-        ~Remove() { loop.removeTimer(timer); }
-    } remove{loop, guardTimer};
+        const TWaitGuard& guard;
+        int* escapes;
+        ~Remove()
+        {
+            loop.removeTimer(timer);
+            if (escapes)
+                *escapes = guard.escapes;
+        }
+    } remove{loop, guardTimer, guard, escapes};
     while (!done()) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);

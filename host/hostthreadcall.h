@@ -14,8 +14,10 @@ namespace KtHost {
 // A round may not come back for long: the plug-in runs a modal loop of its own inside it (a
 // modal dialog waiting for an answer). The plug-in services the host's timers meanwhile, as a
 // host's modal loop does; a guard timer of this wait then asks the modal escape (below) to end
-// that modal loop once the wait's limit has passed or the program was interrupted.
-bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+// that modal loop once the wait's limit has passed or the program was interrupted. `escapes`,
+// when given, counts how often the guard asked.
+bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                      int* escapes = nullptr);
 
 // What the guard asks: whether the program was interrupted, and the escape that ends a modal
 // loop holding a round (closing its dialog as a window manager does). Empty functions: none.

@@ -225,6 +225,11 @@ bool open(const char* module, int id, int width, int height, bool placed, int x,
     return true;
 }
 
+bool workspaceShown()
+{
+    return clientServices() != nullptr;
+}
+
 // ---- clicks and values
 
 // A visible button or hot-spot label with the name, or an enabled menu item (QAction) of the
@@ -445,8 +450,34 @@ void handOver(const char* offerModule, int offerId)
     });
 }
 
+void deliver(void (*call)(void*), void* data)
+{
+    // A timer of the plug-in's Qt fires once the round's posted events (layouts, the page's
+    // showing) have been delivered, as the host's call between two rounds found them.
+    if (qApp)
+        QTimer::singleShot(0, qApp, [call, data] { call(data); });
+}
+
+int closeModalWindows()
+{
+    if (!qApp)
+        return 0;
+    // Guarded, all taken first: closing one may end another.
+    QList<QPointer<QWidget>> modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isModal())
+            modal.append(window);
+    }
+    for (const QPointer<QWidget>& window : std::as_const(modal)) {
+        if (window)
+            window->close();
+    }
+    return int(modal.size());
+}
+
 const ScriptAgent s_agent{&visibleWidgetOfClass, &visibleWidgetNamed, &turn, &press, &grab,
-                          &open, &clickable, &click, &set, &pageSize, &handOver};
+                          &open, &workspaceShown, &clickable, &click, &set, &pageSize, &handOver, &deliver,
+                          &closeModalWindows};
 
 } // namespace
 

@@ -3,8 +3,9 @@
 // the program) once the plug-in's Qt runs, so that the host itself links no Qt. It finds the
 // editor's widgets by class and object name and gives them synthetic input through Qt's event
 // delivery, as the window system would. Every function is called on the host's main thread, the
-// plug-in's GUI thread, outside the main loop's rounds. Texts come back through `out`: a report
-// on success, the reason on failure.
+// plug-in's GUI thread; the host calls those that give input (turn, press, open, click, set)
+// through `deliver`, the others outside the main loop's rounds. Texts come back through `out`: a
+// report on success, the reason on failure.
 
 #include <string>
 
@@ -30,6 +31,8 @@ struct ScriptAgent {
     // shown yet).
     bool (*open)(const char* module, int id, int width, int height, bool placed, int x, int y,
                  std::string* out);
+    // Whether there is a workspace to open an editor in: the page is shown.
+    bool (*workspaceShown)();
     // Whether a visible button, hot-spot label or enabled menu item has the name (object name,
     // or the name of the form row that made it; a menu item also by its text without "&" and
     // "...").
@@ -45,6 +48,15 @@ struct ScriptAgent {
     // answered, and an offer the script answered is made again (the editor `offerId` of the
     // module), from the next round of the main loop.
     void (*handOver)(const char* offerModule, int offerId);
+    // Runs `call(data)` from the plug-in's own event processing, in a later round of the host's
+    // main loop, where a person's input arrives: a modal dialog that the call opens then runs its
+    // loop where the plug-in services the host's main loop meanwhile, as it does for a dialog a
+    // person opens, so that the host's time limits and signals still reach it.
+    void (*deliver)(void (*call)(void* data), void* data);
+    // Asks every visible modal window of the plug-in to close, as a window manager asks (a close
+    // event, which the window may refuse); answers how many were asked. For a platform without a
+    // window manager the host can reach (offscreen).
+    int (*closeModalWindows)();
 };
 
 

@@ -511,6 +511,17 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QVERIFY(rig.workspace()->subWindowList().isEmpty());
         delete window;
+
+        // The page may go while a run-once window's modal loop runs (the session ends), and the
+        // window with it: the shell leaves the window it no longer has alone.
+        addOn->whileExecuting = [](QWidget* executing) { delete executing; };
+        window = nullptr;
+        QCOMPARE(rig.server()->CS_openEditor(kModuleA, 1, &window, nullptr, true),
+                 KtResult::Failure);
+        QVERIFY(!window);
+        QCOMPARE(addOn->calls.count(QStringLiteral("execute 1")), 2);
+        rig.flush();
+        QVERIFY(rig.workspace()->subWindowList().isEmpty());
     }
 
     void newWindowsGetTheEditorFontEnlargedAndToolStyle()

@@ -16,6 +16,10 @@
 #    offer open is saved to <build>/screenshots/host-offer-xvfb.png.
 # 4. On the saved project again, a script that ends without quit hands the window to the person:
 #    the offer it answered while it ran comes back, and Ctrl+C ends the session.
+# 5. A modal dialog that a script step opens (the store dialog and the voice list through open,
+#    the store dialog through the tool bar's button) is closed once the step's limit has passed,
+#    and the step fails with its message; with the store dialog open, SIGTERM ends the session,
+#    which saves a project that the host loads again.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -175,4 +179,39 @@ kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
 grep -q "^session: OK$" "$out" || fail "the handed-over session did not end cleanly"
+# ---- 5. modal dialogs that a step opens: the step's limit, then SIGTERM, close them
+while IFS='|' read -r opener line; do
+  start_script_session "$(printf 'open voiceedit within 20000\n%s\n' "$opener")" \
+    --project "$work/modal.kt5proj"
+  end_script_session 120
+  [ "$status" = 1 ] || fail "$opener: the host ended with status $status, not 1"
+  grep -q "^a modal dialog of the plug-in held the host: [1-9][0-9]* modal window(s) " "$out" \
+    || fail "$opener: the dialog was not closed"
+  grep -qxF "script line 2: error: $line" "$out" || fail "$opener: the step did not fail with: $line"
+  grep -q "^project saved: $work/modal.kt5proj, " "$out" || fail "$opener: the project was not saved"
+  grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "$opener: the plug-in was not unloaded"
+done <<'CASES'
+open dialogs 37 within 5000|a modal dialog of the plug-in held the step past its limit of 5000 ms and was closed
+open dialogs 17 within 6000|a modal dialog of the plug-in held the step past its limit of 6000 ms and was closed
+click StoreButton within 5000|a modal dialog of the plug-in held the step past its limit of 5000 ms and was closed
+CASES
+
+rm -f "$work/term.kt5proj"
+start_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+click StoreButton within 600000
+SCRIPT
+)" --project "$work/term.kt5proj"
+wait_for 600 xdotool search --onlyvisible --name "^Store Voice$" >/dev/null \
+  || fail "the store dialog did not appear"
+kill -TERM "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the host ended with status $status after SIGTERM"
+grep -q "^script line 2: click: stopped by an interrupt$" "$out" \
+  || fail "the click was not stopped by SIGTERM"
+grep -q "^project saved: $work/term.kt5proj, " "$out" || fail "the project was not saved after SIGTERM"
+grep -q "^session: OK$" "$out" || fail "the session did not end cleanly after SIGTERM"
+run_script_session "quit" --project "$work/term.kt5proj"
+grep -q "^project loaded: [0-9]* bytes read$" "$out" \
+  || fail "the project saved after SIGTERM does not load"
 echo "PASS"

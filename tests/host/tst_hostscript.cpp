@@ -298,11 +298,15 @@ void TestHostScript::modalLoopHoldingAWaitIsEnded()
         modal ? loop.installTimer(std::chrono::milliseconds(0), std::chrono::nanoseconds(0),
                                   &modalLoop, &rig)
               : nullptr;
-    KtHost::runMainLoopUntil([&rig] { return rig.escapes > 0; }, std::chrono::milliseconds(limit));
+    int counted = -1;
+    KtHost::runMainLoopUntil([&rig] { return rig.escapes > 0; }, std::chrono::milliseconds(limit),
+                             &counted);
     if (held)
         loop.removeTimer(held);
     KtHost::setModalEscape({}, {});
     QCOMPARE(rig.escapes, escaped ? 1 : 0);
+    // The wait tells its caller that it asked the escape.
+    QCOMPARE(counted, rig.escapes);
 }
 
 QTEST_GUILESS_MAIN(TestHostScript)

@@ -38,6 +38,32 @@ constexpr HRESULT kFailure = static_cast<HRESULT>(0x80000008u);
 
 const std::string kBundle = KT_BUNDLE_DIR;
 
+// The host program as a person runs it without a display, its settings in `dir`: what it
+// printed and its exit code (-1: it did not end normally within two minutes).
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments)
+{
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("KT_HOST_SCRIPT_OFFER"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    host.setProcessEnvironment(environment);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
+    ProgramRun run;
+    const bool ended = host.waitForFinished(120000);
+    run.output = QString::fromLocal8Bit(host.readAll());
+    if (ended && host.exitStatus() == QProcess::NormalExit)
+        run.exitCode = host.exitCode();
+    return run;
+}
+
 int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task"))
@@ -174,6 +200,8 @@ private Q_SLOTS:
     void unreadableProjectLoadsNothingAndIsReported();
     void programKeepsAProjectItCannotLoad_data();
     void programKeepsAProjectItCannotLoad();
+    void programClosesAModalDialogThatHoldsAScriptStep_data();
+    void programClosesAModalDialogThatHoldsAScriptStep();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
     void sessionConnectsThePlugInToItsMidiBackend_data();
@@ -522,22 +550,13 @@ void TestHostSession::programKeepsAProjectItCannotLoad()
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(file), file.size());
     }
-    QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    host.setProcessEnvironment(environment);
-    host.setProcessChannelMode(QProcess::MergedChannels);
     // The test bundle: the build's shell and definition set with the test add-ons only, so that no
     // first-use dialog waits for a person.
-    host.start(QStringLiteral(KT_HOST_PROGRAM),
-               {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
-                QStringLiteral("--project"), path});
-    QVERIFY(host.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(host.readAll());
-    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(host.exitCode() == 1, qPrintable(output));
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), path});
+    const QString& output = run.output;
+    QVERIFY2(run.exitCode == 1, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("IPersistStream::Load from a host thread, before "
                                             "HXConnect: 0x80000008, %1, %2 bytes: the plug-in "
                                             "refuses it")
@@ -551,6 +570,51 @@ void TestHostSession::programKeepsAProjectItCannotLoad()
     QVERIFY(in.open(QIODevice::ReadOnly));
     QCOMPARE(in.readAll(), file);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("user.kt5proj")});
+}
+
+// Without an X server, a modal dialog that a script step opens is closed once the step's limit
+// has passed (through the script agent, as a window manager would); the step fails with its
+// message and the session saves the project and ends cleanly.
+void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000";
+    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000";
+    QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000";
+}
+
+void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
+{
+    QFETCH(QString, step);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("modal.script"));
+    const QString project = dir.filePath(QStringLiteral("user.kt5proj"));
+    {
+        QFile out(script);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("open voiceedit within 20000\n" + step.toLatin1() + "\nquit\n");
+    }
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QString::fromStdString(kBundle),
+              QStringLiteral("--project"), project, QStringLiteral("--script"), script});
+    const QString& output = run.output;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    QVERIFY2(run.exitCode == 1, qPrintable(output));
+    QVERIFY2(lines.contains(QStringLiteral("a modal dialog of the plug-in held the host: 1 modal "
+                                           "window(s) of the plug-in asked to close, as a window "
+                                           "manager does")),
+             qPrintable(output));
+    QVERIFY2(lines.contains(QStringLiteral("script line 2: error: a modal dialog of the plug-in "
+                                           "held the step past its limit of 2000 ms and was "
+                                           "closed")),
+             qPrintable(output));
+    QVERIFY2(lines.contains(QStringLiteral("script: FAILED")), qPrintable(output));
+    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^project saved: %1, [0-9]+ bytes$")
+                                                  .arg(QRegularExpression::escape(project))))
+                  .isEmpty(),
+             qPrintable(output));
+    QVERIFY2(lines.contains(QStringLiteral("unload: the plug-in library is unloaded")),
+             qPrintable(output));
 }
 
 void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()

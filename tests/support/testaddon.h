@@ -79,6 +79,8 @@ public:
     QStringList calls;
     // A count other than the table's, as a broken add-on reports it.
     std::optional<int> reportedEditorCount;
+    // Runs inside a run-once window's execute, as a modal dialog's loop runs there.
+    std::function<void(QWidget* window)> whileExecuting;
     // Records a call; with KT_TEST_ADDON_TRACE set it is also printed to stderr as
     // "test add-on: <call>", for runs of the host program that watch its output.
     void record(const QString& call)
@@ -269,6 +271,8 @@ inline HRESULT TTestEditorWindow::EX_postInitialize(IMemAPI*)
 inline HRESULT TTestEditorWindow::EX_execute()
 {
     addOn->record(QStringLiteral("execute %1").arg(windowIndex));
+    if (addOn->whileExecuting)
+        addOn->whileExecuting(this);
     return 0;
 }
 
