@@ -5,6 +5,7 @@
 #include "appserver.h"
 #include "compihxinitialise.h"
 #include "editorframes.h"
+#include "editorworkspace.h"
 #include "genericeditorplugin.h"
 #include "imemapi.h"
 #include "resultcodes.h"
@@ -49,43 +50,31 @@ void resizeInFrame(QMdiSubWindow* frame, QWidget* window, const QSize& size)
     frame->resize(size + decoration);
 }
 
-// A saved rectangle (frame corner, window size) whose frame would lie outside the workspace
-// area is brought back inside it.
-QRect clampedToArea(const QRect& rect, const QSize& decoration, const QSize& area)
+// Places a window that came into the workspace at a saved rectangle: the window at the size, its
+// frame at the corner as the workspace's one rule for frames keeps it (a frame the rule leaves
+// where it is comes back exactly there); a rectangle at (0, 0) exactly filling the workspace
+// maximizes it.
+void placeWindow(const QMdiArea* workspace, QWidget* window, const QRect& saved)
 {
-    if (area.width() <= 0 || area.height() <= 0)
-        return rect;
-    QRect clamped = rect;
-    clamped.setWidth(std::clamp(rect.width(), 1, std::max(1, area.width() - decoration.width())));
-    clamped.setHeight(std::clamp(rect.height(), 1, std::max(1, area.height() - decoration.height())));
-    clamped.moveLeft(std::clamp(rect.left(), 0, area.width() - decoration.width() - clamped.width()));
-    clamped.moveTop(std::clamp(rect.top(), 0, area.height() - decoration.height() - clamped.height()));
-    if (clamped != rect)
-        qCInfo(lcShell) << "saved window rectangle" << rect << "lies outside the workspace; placed at"
-                        << clamped;
-    return clamped;
-}
-
-// Places a window that came into the workspace at a saved rectangle: its frame at the corner,
-// the window at the size; a rectangle at (0, 0) exactly filling the workspace maximizes it.
-void placeWindow(QWidget* window, const QRect& saved)
-{
+    const QSize size = saved.size().expandedTo(QSize(1, 1));
     QMdiSubWindow* frame = frameOf(window);
-    if (!frame) {
-        window->resize(saved.size());
+    if (!frame || !workspace) {
+        window->resize(size);
         return;
     }
     const QSize decoration = frame->size() - window->size();
-    const QWidget* area = frame->parentWidget();
-    const QRect rect = area ? clampedToArea(saved, decoration, area->size()) : saved;
-    frame->move(rect.topLeft());
-    if (rect.topLeft() == QPoint(0, 0) && area
-        && area->width() == decoration.width() + rect.width()
-        && area->height() == decoration.height() + rect.height()) {
+    if (saved.topLeft() == QPoint(0, 0)
+        && CEditorWorkspace::placementArea(workspace) == decoration + size) {
+        frame->move(0, 0);
         frame->showMaximized();
         return;
     }
-    resizeInFrame(frame, window, rect.size());
+    resizeInFrame(frame, window, size);
+    const QPoint corner = CEditorWorkspace::keptPlace(workspace, QRect(saved.topLeft(), frame->size()));
+    if (corner != saved.topLeft())
+        qCInfo(lcShell) << "saved window rectangle" << saved << "lies outside the workspace; placed at"
+                        << corner;
+    frame->move(corner);
 }
 
 // Places a window that opens without a saved rectangle: a window larger than the workspace that
@@ -233,7 +222,7 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                     if (sized)
                         resizeInFrame(frame, window, size);
                     if (rect)
-                        placeWindow(window, *rect);
+                        placeWindow(m_workspace, window, *rect);
                     else
                         placeNewWindow(m_workspace, frame, window, opener);
                 }

@@ -60,4 +60,19 @@ QPoint placeFrame(const QSize& area, const QSize& frame, const QList<QRect>& win
     return best;
 }
 
+QPoint keptInArea(const QRect& frame, const QSize& area)
+{
+    const int margin = kReachableMargin;
+    if (area.width() < margin || area.height() < margin)
+        return frame.topLeft();
+    const int left = frame.left();
+    const int top = frame.top();
+    const bool reachable = top >= 0 && top <= area.height() - margin
+        && left <= area.width() - margin && left + frame.width() >= margin;
+    if (reachable)
+        return frame.topLeft();
+    return QPoint(std::clamp(left, 0, std::max(0, area.width() - frame.width())),
+                  std::clamp(top, 0, std::max(0, area.height() - frame.height())));
+}
+
 } // namespace NS_WindowPlacement

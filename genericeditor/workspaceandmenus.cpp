@@ -2,6 +2,7 @@
 
 #include "addondescriptor.h"
 #include "compihxinitialise.h"
+#include "editorworkspace.h"
 #include "genericeditorplugin.h"
 #include "imemapi.h"
 #include "resultcodes.h"
@@ -45,7 +46,7 @@ QMdiArea* CompIHXInitialise::workspace(QWidget* parent)
         qCInfo(lcShell) << "no workspace without a connected console";
         return nullptr;
     }
-    auto* created = new QMdiArea(parent);
+    auto* created = new CEditorWorkspace(parent);
     created->setObjectName(QStringLiteral("KT5/KT7 (Voice)"));
     created->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     created->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -11,7 +11,8 @@
 //                                  editor id (voiceedit: 1 when left out; element N: element N,
 //                                  1 to 4).
 //                                  W H resizes the window, at X Y puts its frame there in the
-//                                  workspace. Reports the window's place and size.
+//                                  workspace, as a person's drag would (the editor keeps a frame
+//                                  out of reach inside). Reports the window's place and size.
 //   receive editbuffer             total recall of "Current" from the instrument (a bulk request
 //                                  of the edit buffer through the console)
 //   turn NAME STEPS                wheel notches (+ up, - down) on the control with that object name

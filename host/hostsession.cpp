@@ -146,22 +146,22 @@ bool CHostSession::fail(const std::string& message)
 
 bool CHostSession::run()
 {
-    if (start()) {
-        // A project that does not load leaves a session that still runs; only its file is not
-        // replaced at the end.
-        loadProject();
+    // A project that cannot be read, loaded or saved again opens no session: the work done in it
+    // could not be kept.
+    if (start() && loadProject()) {
         choosePorts();
         if (connect()) {
-            awaitProjectLoad();
-            recall();
-            if (m_options.script) {
-                if (!m_options.script(*this))
-                    fail("the script failed");
-            } else {
-                activatePage();
-                keepRunning();
+            if (awaitProjectLoad()) {
+                recall();
+                if (m_options.script) {
+                    if (!m_options.script(*this))
+                        fail("the script failed");
+                } else {
+                    activatePage();
+                    keepRunning();
+                }
+                deactivatePage();
             }
-            deactivatePage();
             saveProject();
         }
     }
@@ -232,35 +232,60 @@ bool CHostSession::loadProject()
         m_print("project: none given; nothing is loaded or saved");
         return true;
     }
+    std::string error;
     if (!m_projectFile.exists()) {
+        if (!m_projectFile.checkWritable(&error))
+            return refuseProject(error, "give a --project in a folder that can be written");
         m_print("project: " + m_projectFile.path() + " does not exist yet; the session starts empty");
         return true;
     }
-    std::string error;
+    constexpr const char* kMoveAside =
+        "the file is left as it was: move it aside or give another --project";
     CHostStream* stream = m_projectFile.read(&error);
-    if (!stream) {
-        m_projectUnreadable = true;
-        return fail(error);
+    if (!stream)
+        return refuseProject(error, kMoveAside);
+    // The session ends by replacing the file: a file it could not replace opens none.
+    if (!m_projectFile.checkWritable(&error)) {
+        stream->Release();
+        return refuseProject(error, "the file is left as it was: make it writable or give another"
+                                    " --project");
     }
     if (!m_persistence) {
         stream->Release();
         return fail("no persistence to load the project into");
     }
-    // Before HXConnect the plug-in reads and checks the chunk, keeps it and loads it on its GUI
-    // thread once the connection has made its console. A chunk it refuses is refused here.
+    // Before HXConnect the plug-in reads and checks the whole chunk, keeps it and loads it on its
+    // GUI thread once the connection has made its console. A chunk it refuses is refused here; a
+    // file it reads only in part holds more than a project the host saved.
     const HRESULT result = callOnHostThread([&] { return m_persistence->Load(stream); });
-    std::string detail = m_projectFile.path() + ", " + std::to_string(stream->bytes().size())
-        + " bytes";
+    const size_t size = stream->bytes().size();
+    const size_t read = stream->position();
+    std::string detail = m_projectFile.path() + ", " + std::to_string(size) + " bytes";
     if (result != 0)
         detail += ": the plug-in refuses it (a damaged project, or one of a form it does not read)";
     if (!report("IPersistStream::Load from a host thread, before HXConnect", result, result == 0,
                 detail)) {
-        m_projectUnreadable = true;
         stream->Release();
-        return false;
+        return refuseProject({}, kMoveAside);
+    }
+    if (read != size) {
+        stream->Release();
+        return refuseProject("the plug-in could not load the project " + m_projectFile.path()
+                                 + ": it read " + std::to_string(read) + " of " + std::to_string(size)
+                                 + " bytes and stopped (a chunk it does not read)",
+                             kMoveAside);
     }
     m_loadStream = stream;
     return true;
+}
+
+bool CHostSession::refuseProject(const std::string& error, const std::string& whatToDo)
+{
+    m_projectUnreadable = true;
+    if (!error.empty())
+        fail(error);
+    m_print("project: no session is opened on " + m_projectFile.path() + "; " + whatToDo);
+    return false;
 }
 
 bool CHostSession::connect()

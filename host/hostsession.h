@@ -2,9 +2,11 @@
 // One session of the host with the plug-in, in the order the host uses the component: the shell
 // library loaded through the plug-in factory, the main component made and asked for its
 // persistence, the project file loaded from a host thread before the connection (the plug-in
-// applies it once connected), HXConnect from a host thread, the session's work, the project saved
-// from a host thread into the file, HXDisconnect, the final release from a host thread and the
-// library unloaded. Each step is printed with its result code.
+// applies it once connected; a file that cannot be read, that the plug-in refuses or that could
+// not be saved again ends the session there, the file as it was), HXConnect from a host thread,
+// the session's work, the project saved from a host thread into the file, HXDisconnect, the
+// final release from a host thread and the library unloaded. Each step is printed with its
+// result code.
 //
 // The property page: once connected, the host makes the page through the factory, hands it the
 // main component and activates and shows it from host threads. Under an X server that the
@@ -83,7 +85,8 @@ public:
 
     // The steps of run(), in this order; each answers whether it succeeded.
     bool start();             // main component through the factory, its IPersistStream, MIDI
-    bool loadProject();       // the file read and loaded from a host thread before HXConnect
+    bool loadProject();       // the file read, loaded from a host thread before HXConnect and
+                              // checked to be writable; a new file's folder checked
     bool connect();           // HXConnect from a host thread, incoming MIDI to the event filter
     bool awaitProjectLoad();  // the main loop runs until the plug-in has read the project
     bool choosePorts();       // without a project: the backend's only ports, before HXConnect
@@ -122,6 +125,9 @@ private:
     // Prints "<step>: <result code>[, <detail>]"; a failure is remembered.
     bool report(const std::string& step, HRESULT result, bool ok, const std::string& detail = {});
     bool fail(const std::string& message);
+    // A project file the session cannot use: the error (none when already reported) and what the
+    // person can do; false.
+    bool refuseProject(const std::string& error, const std::string& whatToDo);
     bool startMidi();
     bool stopRequested() const { return m_options.stopRequested && m_options.stopRequested(); }
     void finishMidi();
@@ -149,7 +155,7 @@ private:
     bool m_loadingPortChoice = false;        // m_loadStream only names the ports
     std::optional<HRESULT> m_recallResult;
     bool m_connected = false;
-    bool m_projectUnreadable = false;        // the file exists but could not be loaded
+    bool m_projectUnreadable = false;        // the file cannot be loaded or saved: kept as it was
     bool m_finished = false;
     std::string m_firstError;
 };

@@ -20,6 +20,17 @@ void setError(std::string* error, std::string text)
         *error = std::move(text);
 }
 
+// QSaveFile writes a temporary file in the target's folder, syncs it to the disk on commit and
+// only then renames it over the target; a cancelled or failed one is thrown away.
+bool openForSaving(QSaveFile& file, const std::string& path, std::string* error)
+{
+    file.setDirectWriteFallback(false);
+    if (file.open(QIODevice::WriteOnly))
+        return true;
+    setError(error, "cannot save the project file " + path + ": " + file.errorString().toStdString());
+    return false;
+}
+
 } // namespace
 
 CProjectFile::CProjectFile(std::string path) : m_path(std::move(path)) {}
@@ -27,6 +38,15 @@ CProjectFile::CProjectFile(std::string path) : m_path(std::move(path)) {}
 bool CProjectFile::exists() const
 {
     return QFile::exists(qPath(m_path));
+}
+
+bool CProjectFile::checkWritable(std::string* error) const
+{
+    QSaveFile file(qPath(m_path));
+    if (!openForSaving(file, m_path, error))
+        return false;
+    file.cancelWriting();
+    return true;
 }
 
 CHostStream* CProjectFile::read(std::string* error) const
@@ -51,17 +71,12 @@ CHostStream* CProjectFile::read(std::string* error) const
     return new CHostStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+
 bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) const
 {
-    // QSaveFile writes a temporary file in the target's folder, syncs it to the disk on commit
-    // and only then renames it over the target; a cancelled or failed one is thrown away.
     QSaveFile file(qPath(m_path));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, "cannot save the project file " + m_path + ": "
-                            + file.errorString().toStdString());
+    if (!openForSaving(file, m_path, error))
         return false;
-    }
     constexpr size_t kPiece = 64 * 1024;
     size_t written = 0;
     while (written < bytes.size()) {

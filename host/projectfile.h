@@ -28,6 +28,12 @@ public:
     // the file cannot be read or is larger than kMaxBytes; `error` then says why.
     CHostStream* read(std::string* error) const;
 
+    // Whether save() could replace the file, or make it when it does not exist yet: opens the
+    // temporary file save() would write beside it and throws it away, leaving the folder as it
+    // was. False when the path names a folder, the file is read-only to this user, or its folder
+    // is missing, no folder or cannot be written; `error` then says why.
+    bool checkWritable(std::string* error) const;
+
     // Replaces the file by `bytes` atomically. False, the old file untouched, when any step
     // fails; `error` then says which.
     bool save(const std::vector<uint8_t>& bytes, std::string* error) const;

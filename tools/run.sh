@@ -9,11 +9,43 @@
 # opened, the edit buffer received, a knob turned, a key of the on-screen keyboard played and the
 # window saved to <build>/screenshots/host-run.png; it prints what happened at each step.
 # Arguments are passed on to the host (e.g. --midi alsa).
+#
+# A <build>/session.kt5proj that the host cannot use (it cannot read it, the editor refuses it, or
+# it could not be saved again) stops the host before it opens anything; the run command then says
+# so, moves the file aside to <build>/session.kt5proj.unusable-DATE-TIME, names both files and
+# runs the host again on a new project.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KT_BUILD_DIR:-$root/build}"
 "$root/tools/build.sh"
-host=("$build/bin/kt5_7_host" --bundle "$build/KT5_7_PTE.bundle" --project "$build/session.kt5proj")
+project="$build/session.kt5proj"
+host=("$build/bin/kt5_7_host" --bundle "$build/KT5_7_PTE.bundle" --project "$project")
+
+# Runs COMMAND... (the host with its arguments) and answers its status. When the host opened no
+# session because the project cannot be used, the project is moved aside and COMMAND runs again.
+run_host() {
+  local log status=0 aside
+  log="$(mktemp)"
+  # tee ignores Ctrl+C: the host ends its session on it and still prints while it saves.
+  "$@" | tee -i "$log" || status=$?
+  if [ "$status" = 0 ] \
+    || ! grep -qF -- "project: no session is opened on $project; the file is left as it was: " "$log"; then
+    rm -f "$log"
+    return "$status"
+  fi
+  rm -f "$log"
+  aside="$project.unusable-$(date +%Y%m%d-%H%M%S)"
+  [ ! -e "$aside" ] || aside="$aside-$$"
+  if ! mv -- "$project" "$aside"; then
+    echo "run: the project $project cannot be used, and it cannot be moved aside"
+    return "$status"
+  fi
+  echo "run: the project $project cannot be used (the host said why above): it is moved aside to" \
+    "$aside, and the host runs again on a new project $project"
+  status=0
+  "$@" || status=$?
+  return "$status"
+}
 
 if [ -n "${DISPLAY:-}" ]; then
   cat >"$build/run-window.script" <<'EOF'
@@ -21,7 +53,9 @@ open voiceedit within 20000
 receive editbuffer
 EOF
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
-  exec "${host[@]}" --script "$build/run-window.script" "$@"
+  status=0
+  run_host "${host[@]}" --script "$build/run-window.script" "$@" || status=$?
+  exit "$status"
 fi
 
 cat >"$build/run-xvfb.script" <<'EOF'
@@ -39,6 +73,6 @@ xvfb_start "$work" || { echo "run: $xvfb_error"; exit 1; }
 echo "run: no display; the host runs under Xvfb on $DISPLAY"
 status=0
 QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
-  timeout -s TERM 300 "${host[@]}" --script "$build/run-xvfb.script" "$@" || status=$?
+  run_host timeout -s TERM 300 "${host[@]}" --script "$build/run-xvfb.script" "$@" || status=$?
 [ "$status" = 0 ] && echo "run: the window is in $build/screenshots/host-run.png"
 exit "$status"

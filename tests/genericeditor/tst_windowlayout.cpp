@@ -1,12 +1,15 @@
 // The saved window layout: what is written, how it is read and how the windows come back.
 
 #include "appserver.h"
+#include "editorworkspace.h"
 #include "imemapi.h"
 #include "resultcodes.h"
 #include "uirig.h"
+#include "windowplacement.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <thread>
@@ -292,6 +295,110 @@ private Q_SLOTS:
         const QRect frame = away->parentWidget()->geometry();
         QVERIFY(area->viewport()->rect().contains(frame));
         QCOMPARE(away->size(), QSize(150, 120));
+    }
+
+    // The one rule for a frame's place in a 400 x 300 area: a frame that keeps 5 pixels of its
+    // top row inside stays, also partly outside; any other comes wholly inside.
+    void frameRule_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QPoint>("kept");
+        const QSize area(400, 300);
+        QTest::newRow("inside") << QRect(10, 20, 100, 80) << area << QPoint(10, 20);
+        QTest::newRow("partly below") << QRect(30, 295, 100, 80) << area << QPoint(30, 295);
+        QTest::newRow("one row too low") << QRect(30, 296, 100, 80) << area << QPoint(30, 220);
+        QTest::newRow("partly right") << QRect(395, 10, 100, 80) << area << QPoint(395, 10);
+        QTest::newRow("one column too far right")
+            << QRect(396, 10, 100, 80) << area << QPoint(300, 10);
+        QTest::newRow("partly left") << QRect(-95, 10, 100, 80) << area << QPoint(-95, 10);
+        QTest::newRow("one column too far left")
+            << QRect(-96, 10, 100, 80) << area << QPoint(0, 10);
+        QTest::newRow("bottom-right corner") << QRect(395, 295, 100, 80) << area << QPoint(395, 295);
+        QTest::newRow("top above the area") << QRect(50, -1, 100, 80) << area << QPoint(50, 0);
+        QTest::newRow("far away") << QRect(5000, -300, 150, 120) << area << QPoint(250, 0);
+        QTest::newRow("larger than the area") << QRect(-600, 900, 500, 400) << area << QPoint(0, 0);
+        QTest::newRow("area below the margin") << QRect(50, 50, 10, 10) << QSize(4, 300)
+                                               << QPoint(50, 50);
+    }
+
+    void frameRule()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QSize, area);
+        QFETCH(QPoint, kept);
+        QCOMPARE(NS_WindowPlacement::keptInArea(frame, area), kept);
+        // What the rule gives it keeps.
+        QCOMPARE(NS_WindowPlacement::keptInArea(QRect(kept, frame.size()), area), kept);
+    }
+
+    // Windows at the workspace's edges: where they are placed is where they come back, and a
+    // start and save without any move writes the layout byte for byte as it was.
+    void windowsAtTheEdgesComeBackExactly()
+    {
+        const auto editors = [] { return QList<Editor>{plainEditor(), plainEditor(), plainEditor(),
+                                                       plainEditor(), plainEditor()}; };
+        QByteArray first;
+        QList<QPoint> placed;
+        {
+            UiRig rig;
+            QVERIFY(rig.shell.connect() == KtResult::Ok);
+            rig.addAddOn(kModuleA, editors());
+            rig.activate();
+            rig.flush();
+            // The workspace's inside: the frames partly outside it bring up its scroll bars, which
+            // take room from the view but not from the area the rule keeps frames in.
+            const QSize area = CEditorWorkspace::placementArea(rig.workspace());
+            QCOMPARE(area, rig.workspace()->viewport()->size());
+            const int m = NS_WindowPlacement::kReachableMargin;
+            QList<QWidget*> frames;
+            for (int id = 1; id <= 5; ++id)
+                frames << rig.open(kModuleA, id)->parentWidget();
+            const QList<QPoint> asked{{area.width() - m, 40},
+                                      {m - frames[1]->width(), 60},
+                                      {30, area.height() - m},
+                                      {area.width() - m, area.height() - m},
+                                      {area.width() + 50, area.height() + 50}};
+            for (int i = 0; i < frames.size(); ++i)
+                frames[i]->move(asked[i]);
+            rig.flush();
+            for (QWidget* frame : frames)
+                placed << frame->pos();
+            // Placed as asked where the rule allows it; the last frame, out of reach, inside.
+            QCOMPARE(placed.mid(0, 4), asked.mid(0, 4));
+            QCOMPARE(placed[4], QPoint(area.width() - frames[4]->width(),
+                                       area.height() - frames[4]->height()));
+            first = writeLayout(rig.server());
+            const QList<Group> groups = readGroups(first);
+            QCOMPARE(groups.size(), 5);
+            for (int i = 0; i < groups.size(); ++i)
+                QCOMPARE(groups[i].rect.topLeft(), placed[i]);
+        }
+        // The next start: the project's layout read, the windows reopened, saved again.
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        rig.addAddOn(kModuleA, editors());
+        rig.activate();
+        rig.flush();
+        readLayout(rig.server(), first);
+        rig.server()->CS_reopenDefaultEditors(false);
+        rig.flush();
+        const QList<QWidget*> windows = rig.windows();
+        QCOMPARE(windows.size(), 5);
+        for (int i = 0; i < windows.size(); ++i)
+            QCOMPARE(windows[i]->parentWidget()->pos(), placed[i]);
+        QCOMPARE(writeLayout(rig.server()), first);
+
+        // Scrolling the view moves every frame with it and places none: scrolled there and back,
+        // each is where it was.
+        QScrollBar* bar = rig.workspace()->verticalScrollBar();
+        QVERIFY(bar->isVisible() && bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCOMPARE(windows[0]->parentWidget()->pos(), placed[0] - QPoint(0, bar->maximum()));
+        bar->setValue(bar->minimum());
+        for (int i = 0; i < windows.size(); ++i)
+            QCOMPARE(windows[i]->parentWidget()->pos(), placed[i]);
+        QCOMPARE(writeLayout(rig.server()), first);
     }
 
     void layoutNamingMissingEditorsOpensTheRest()

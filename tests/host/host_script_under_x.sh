@@ -20,6 +20,9 @@
 #    the store dialog through the tool bar's button) is closed once the step's limit has passed,
 #    and the step fails with its message; with the store dialog open, SIGTERM ends the session,
 #    which saves a project that the host loads again.
+# 6. Windows put at the workspace's edges (partly below it, partly right of it) stay there, one put
+#    out of reach comes inside; on the next start they come back where they were and a start and
+#    quit without a step saves the project byte for byte (<build>/screenshots/host-edges-xvfb.png).
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -214,4 +217,40 @@ grep -q "^session: OK$" "$out" || fail "the session did not end cleanly after SI
 run_script_session "quit" --project "$work/term.kt5proj"
 grep -q "^project loaded: [0-9]* bytes read$" "$out" \
   || fail "the project saved after SIGTERM does not load"
+
+# ---- 6. windows at the workspace's edges: placed partly below and partly right of it they stay
+# where they were put, one put out of reach comes wholly inside; the next start brings each back
+# where it was, and a start and quit without any step of a person saves the project byte for byte
+edges="$work/edges.kt5proj"
+screenshot="$work/none.png"
+run_script_session "$(cat <<'SCRIPT'
+open voiceedit at 330 290 within 20000
+receive editbuffer
+open element 2 at 10 300 within 20000
+open element 3 at 940 120 within 20000
+open element 4 at 3000 3000 within 20000
+quit
+SCRIPT
+)" --project "$edges"
+grep -q "^script line 1: open: VoiceEdit[A-Za-z]* at (330, 290), " "$out" \
+  || fail "the voice edit window was not left at (330, 290), partly below the workspace"
+grep -q "^script line 3: open: NormalElement[A-Za-z]* at (10, 300), " "$out" \
+  || fail "element editor 2 was not left at (10, 300), partly below the workspace"
+grep -q "^script line 4: open: NormalElement[A-Za-z]* at (940, 120), " "$out" \
+  || fail "element editor 3 was not left at (940, 120), partly right of the workspace"
+grep -Eq "^script line 5: open: NormalElement[A-Za-z]* at \([0-9]{1,3}, [0-9]{1,3}\), " "$out" \
+  || fail "element editor 4, put out of reach, was not brought into the workspace"
+grep -q "^recall result: 0x00000000$" "$out" || fail "the edit buffer was not received"
+grep -q "^project saved: $edges, [0-9]* bytes$" "$out" || fail "the edges project was not saved"
+cp "$edges" "$work/edges-first.kt5proj"
+screenshot="$build/screenshots/host-edges-xvfb.png"
+run_script_session "$(cat <<'SCRIPT'
+screenshot host-edges-xvfb.png
+quit
+SCRIPT
+)" --project "$edges"
+grep -q "^project loaded: " "$out" || fail "the edges project was not loaded"
+check_session_end 1
+cmp "$edges" "$work/edges-first.kt5proj" >"$work/cmp.out" \
+  || fail "a start and quit without a step rewrote the edges project: $(cat "$work/cmp.out")"
 echo "PASS"

@@ -15,6 +15,7 @@
 #include "projectfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -41,23 +43,33 @@ const std::string kBundle = KT_BUNDLE_DIR;
 // The host program as a person runs it without a display, its settings in `dir`: what it
 // printed and its exit code (-1: it did not end normally within two minutes).
 struct ProgramRun {
+    bool started = false;
     int exitCode = -1;
     QString output;
 };
 
-ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments)
+// Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
+// program and its arguments that start the host (e.g. setpriv to run it as another user).
+ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
+                          const QStringList& runAs = {})
 {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("KT_HOST_SCRIPT_OFFER"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), dir.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     host.setProcessEnvironment(environment);
     host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
+    if (runAs.isEmpty())
+        host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
+    else
+        host.start(runAs.first(), runAs.mid(1) + QStringList{QStringLiteral(KT_HOST_PROGRAM)} + arguments);
     ProgramRun run;
-    const bool ended = host.waitForFinished(120000);
+    run.started = host.waitForStarted(20000);
+    const bool ended = run.started && host.waitForFinished(120000);
     run.output = QString::fromLocal8Bit(host.readAll());
     if (ended && host.exitStatus() == QProcess::NormalExit)
         run.exitCode = host.exitCode();
@@ -198,8 +210,8 @@ private Q_SLOTS:
     void sessionKeepsTheProjectFromOneRunToTheNext();
     void unreadableProjectLoadsNothingAndIsReported_data();
     void unreadableProjectLoadsNothingAndIsReported();
-    void programKeepsAProjectItCannotLoad_data();
-    void programKeepsAProjectItCannotLoad();
+    void programOpensNoSessionOnAProjectItCannotUse_data();
+    void programOpensNoSessionOnAProjectItCannotUse();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
     void programClosesAModalDialogThatHoldsAScriptStep();
     void hostThreadsCallWhileTheMainLoopRuns();
@@ -465,8 +477,8 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
 void TestHostSession::unreadableProjectLoadsNothingAndIsReported_data()
 {
     QTest::addColumn<QByteArray>("file");
-    // Whether the plug-in refuses the chunk when the host loads it; else only the host sees that
-    // the file holds more than the chunk the plug-in loaded.
+    // Whether the plug-in refuses the chunk when the host loads it; else it takes the chunk and
+    // only the host sees that the file holds more than that.
     QTest::addColumn<bool>("refusedAtLoad");
     QTest::addColumn<QString>("reason");
     const QString refused = QStringLiteral("the plug-in refuses it");
@@ -475,7 +487,10 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported_data()
     for (const TDamagedProject& project : damagedProjects(m_changedChunk))
         QTest::newRow(project.name) << project.chunk << true << refused;
     QTest::newRow("a byte after the chunk")
-        << m_changedChunk + 'x' << false << "stopped (a chunk it does not read)";
+        << m_changedChunk + 'x' << false
+        << QStringLiteral("it read %1 of %2 bytes and stopped (a chunk it does not read)")
+               .arg(m_changedChunk.size())
+               .arg(m_changedChunk.size() + 1);
 }
 
 void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
@@ -500,16 +515,17 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
         lines << QString::fromStdString(line);
     });
     QVERIFY(session.start());
-    QCOMPARE(session.loadProject(), !refusedAtLoad);
-    QCOMPARE(session.failed(), refusedAtLoad);
-    QVERIFY(session.connect());
-    // A refused project leaves nothing to wait for.
-    QCOMPARE(session.awaitProjectLoad(), refusedAtLoad);
+    // Found before the connection, said with what to do about it.
+    QVERIFY(!session.loadProject());
+    QVERIFY(session.failed());
     const std::string error = session.firstError();
     QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
     QVERIFY2(error.find(reason.toStdString()) != std::string::npos, error.c_str());
+    QCOMPARE(lines.last(), QStringLiteral("project: no session is opened on %1; the file is left "
+                                          "as it was: move it aside or give another --project")
+                               .arg(path));
 
-    // The file that could not be loaded is not replaced by the session's save.
+    // The file that could not be loaded is not replaced by a save.
     QVERIFY(!session.saveProject());
     QVERIFY(lines.last().startsWith(QStringLiteral("project not saved: ")));
     {
@@ -518,58 +534,169 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
         QCOMPARE(in.readAll(), file);
     }
 
-    // Nothing of a refused chunk was applied: the component saves a fresh console's chunk.
-    auto* stream = new KtHost::CHostStream;
-    const HRESULT result =
-        callOnHostThread([&] { return session.persistence()->Save(stream, true); });
-    const QByteArray saved = toBytes(stream->bytes());
-    stream->Release();
-    QCOMPARE(result, HRESULT(0));
-    QCOMPARE(saved, refusedAtLoad ? m_defaultChunk : m_changedChunk);
+    if (refusedAtLoad) {
+        // Nothing of a refused chunk was applied: connected, the component saves a fresh
+        // console's chunk.
+        QVERIFY(session.connect());
+        auto* stream = new KtHost::CHostStream;
+        const HRESULT result =
+            callOnHostThread([&] { return session.persistence()->Save(stream, true); });
+        const QByteArray saved = toBytes(stream->bytes());
+        stream->Release();
+        QCOMPARE(result, HRESULT(0));
+        QCOMPARE(saved, m_defaultChunk);
+    }
     QVERIFY(!session.finish());
     QCOMPARE(session.firstError(), error);
     QVERIFY(!shellLibraryMapped());
 }
 
-// The host program as a person runs it on a project it cannot load: it says why, exits with 1
-// and leaves every byte of the file as it was.
-void TestHostSession::programKeepsAProjectItCannotLoad_data()
+namespace {
+
+// Every file and folder under `root` with its bytes, for comparing a folder before and after.
+QStringList folderContents(const QString& root)
 {
-    QTest::addColumn<QByteArray>("file");
-    for (const TDamagedProject& project : damagedProjects(m_changedChunk))
-        QTest::newRow(project.name) << project.chunk;
+    QStringList contents;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString entry = QDir(root).relativeFilePath(path);
+        QFile file(path);
+        if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
+            entry += QStringLiteral(": ") + QString::fromLatin1(file.readAll().toHex().left(64))
+                + QStringLiteral(" ") + QString::number(file.size());
+        contents << entry;
+    }
+    contents.sort();
+    return contents;
 }
 
-void TestHostSession::programKeepsAProjectItCannotLoad()
+} // namespace
+
+// The host program as a person runs it on a project it cannot use: one it cannot read, one the
+// plug-in refuses, one it could not save again, a new one in a folder it cannot write. It says
+// why, names the file and what to do, opens no session (no connection, no window) and exits with
+// 1; every file and folder is left as it was.
+//
+// Read-only and unreadable files and folders stop a user but not root: when the test runs as
+// root, the host of those rows runs as the user "nobody" (setpriv), so that the modes hold. The
+// other file-system rows fail for root too: a folder in place of the file, a missing folder, a
+// folder that is a file.
+void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
+{
+    QTest::addColumn<QByteArray>("file");     // the project file's bytes
+    // "file": the project file; "folder": a folder in its place; "missing folder", "under a file":
+    // a new project in a folder that does not exist, or is a file; "read-only file", "unreadable
+    // file", "read-only folder" (a new project in it): modes that only a user is held by.
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("error");       // what the host says, {path} the project's path
+    QTest::addColumn<QString>("whatToDo");
+    const QString refused = QStringLiteral(
+        "IPersistStream::Load from a host thread, before HXConnect: 0x80000008, {path}, %1 bytes: "
+        "the plug-in refuses it");
+    const QString moveAside =
+        QStringLiteral("the file is left as it was: move it aside or give another --project");
+    const QString otherFolder = QStringLiteral("give a --project in a folder that can be written");
+    const QString unreadable = QStringLiteral("error: cannot read the project file {path}: ");
+    const QString unwritable = QStringLiteral("error: cannot save the project file {path}: ");
+    for (const TDamagedProject& project : damagedProjects(m_changedChunk))
+        QTest::newRow(project.name) << project.chunk << "file"
+                                    << refused.arg(project.chunk.size())
+                                    << moveAside;
+    QTest::newRow("a byte after the chunk")
+        << m_changedChunk + 'x' << "file"
+        << QStringLiteral("error: the plug-in could not load the project {path}: it read %1 of %2 "
+                          "bytes")
+               .arg(m_changedChunk.size())
+               .arg(m_changedChunk.size() + 1)
+        << moveAside;
+    QTest::newRow("a folder in place of the file") << QByteArray() << "folder" << unreadable << moveAside;
+    QTest::newRow("new project in a missing folder")
+        << QByteArray() << "missing folder" << unwritable + "No such file or directory" << otherFolder;
+    QTest::newRow("new project under a file")
+        << QByteArray() << "under a file" << unwritable + "Not a directory" << otherFolder;
+    QTest::newRow("read-only file")
+        << m_changedChunk << "read-only file" << unwritable
+        << QStringLiteral("the file is left as it was: make it writable or give another --project");
+    QTest::newRow("unreadable file") << m_changedChunk << "unreadable file"
+                                     << unreadable + "Permission denied" << moveAside;
+    QTest::newRow("new project in a read-only folder")
+        << QByteArray() << "read-only folder" << unwritable + "Permission denied" << otherFolder;
+}
+
+void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QString, place);
+    QFETCH(QString, error);
+    QFETCH(QString, whatToDo);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("user.kt5proj"));
-    {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QCOMPARE(out.write(file), file.size());
+    QString path = dir.filePath(QStringLiteral("user.kt5proj"));
+    const auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile out(name);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    if (place == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(write(path + QStringLiteral("/inside"), "kept"));
+    } else if (place == QLatin1String("missing folder")) {
+        path = dir.filePath(QStringLiteral("missing/user.kt5proj"));
+    } else if (place == QLatin1String("under a file")) {
+        QVERIFY(write(dir.filePath(QStringLiteral("plain")), "kept"));
+        path = dir.filePath(QStringLiteral("plain/user.kt5proj"));
+    } else if (place == QLatin1String("read-only folder")) {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("shut"))));
+        path = dir.filePath(QStringLiteral("shut/user.kt5proj"));
+    } else {
+        QVERIFY(write(path, file));
+    }
+    const QStringList before = folderContents(dir.path());
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadOther;
+    if (place == QLatin1String("read-only file"))
+        QVERIFY(QFile::setPermissions(path, readOnly));
+    else if (place == QLatin1String("unreadable file"))
+        QVERIFY(QFile::setPermissions(path, {}));
+    else if (place == QLatin1String("read-only folder"))
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("shut")),
+                                      readOnly | QFile::ExeOwner | QFile::ExeOther));
+    const bool modes = place.startsWith(QLatin1String("read-only"))
+        || place.startsWith(QLatin1String("unreadable"));
+
+    QStringList runAs;
+    if (modes && ::geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), kNobody, kNobody) == 0);
+        runAs = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                 QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
     }
     // The test bundle: the build's shell and definition set with the test add-ons only, so that no
     // first-use dialog waits for a person.
     const ProgramRun run = runHostProgram(
         dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
-              QStringLiteral("--project"), path});
+              QStringLiteral("--project"), path},
+        runAs);
+    if (!run.started && !runAs.isEmpty())
+        QSKIP("running as root, and setpriv cannot run the host as another user");
     const QString& output = run.output;
     QVERIFY2(run.exitCode == 1, qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("IPersistStream::Load from a host thread, before "
-                                            "HXConnect: 0x80000008, %1, %2 bytes: the plug-in "
-                                            "refuses it")
-                                 .arg(path)
-                                 .arg(file.size())),
+    QVERIFY2(output.contains(QString(error).replace(QStringLiteral("{path}"), path)),
              qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("project not saved: %1 could not be loaded").arg(path)),
+    QVERIFY2(output.contains(QStringLiteral("\nproject: no session is opened on %1; %2\n")
+                                 .arg(path, whatToDo)),
              qPrintable(output));
-    QVERIFY2(output.trimmed().endsWith(QStringLiteral("(failed)")), qPrintable(output));
-    QFile in(path);
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QCOMPARE(in.readAll(), file);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("user.kt5proj")});
+    // No session: the plug-in was never connected, no page shown, nothing saved.
+    QVERIFY2(!output.contains(QStringLiteral("HXConnect from a host thread")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("IPropertyPage")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("project saved")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("\nunload: the plug-in library is unloaded\n")),
+             qPrintable(output));
+    QVERIFY2(output.trimmed().section(QLatin1Char('\n'), -1).startsWith(
+                 QStringLiteral("session: FAILED: ")),
+             qPrintable(output));
+    if (place == QLatin1String("unreadable file"))
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(folderContents(dir.path()), before);
 }
 
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit

@@ -1,5 +1,6 @@
 // The host's project file: read whole into a stream, saved atomically (a failed save leaves the
-// old file and no temporary behind), and the stream's record of a reader that ran past the end.
+// old file and no temporary behind), checked to be writable without a trace, and the stream's
+// record of a reader that ran past the end.
 
 #include "projectfile.h"
 
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void failedWriteLeavesTheOldFileAndNoTemporary();
     void saveIntoAPlaceThatCannotHoldTheFileFails_data();
     void saveIntoAPlaceThatCannotHoldTheFileFails();
+    void writableCheckLeavesTheFolderAsItWas_data();
+    void writableCheckLeavesTheFolderAsItWas();
     void streamTellsAReaderThatRanPastTheEnd_data();
     void streamTellsAReaderThatRanPastTheEnd();
 };
@@ -180,13 +183,38 @@ void TestProjectFile::saveIntoAPlaceThatCannotHoldTheFileFails()
         writeFile(dir.filePath(QStringLiteral("plain")), "x");
         path = dir.filePath(QStringLiteral("plain/p.kt5proj"));
     }
+    // The check the host makes before a session says so first, in the same words.
+    std::string checked;
+    QVERIFY(!CProjectFile(path.toStdString()).checkWritable(&checked));
     std::string error;
     QVERIFY(!CProjectFile(path.toStdString()).save({1, 2, 3}, &error));
     QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
+    QCOMPARE(checked, error);
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(fileBytes(dir.filePath(QStringLiteral("plain"))),
              kind == QLatin1String("file parent") ? QByteArray("x") : QByteArray("<missing>"));
+}
+
+void TestProjectFile::writableCheckLeavesTheFolderAsItWas_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("new file") << false;
+    QTest::newRow("existing file") << true;
+}
+
+void TestProjectFile::writableCheckLeavesTheFolderAsItWas()
+{
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    if (exists)
+        writeFile(path, "old bytes");
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    std::string error;
+    QVERIFY2(CProjectFile(path.toStdString()).checkWritable(&error), error.c_str());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(fileBytes(path), exists ? QByteArray("old bytes") : QByteArray("<missing>"));
 }
 
 void TestProjectFile::streamTellsAReaderThatRanPastTheEnd_data()
