@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <QWindow>
 
 namespace {
 
@@ -27,7 +28,26 @@ using NS_EditorFrames::processPendingEvents;
 
 constexpr unsigned kRawInformationFlag = 0x200;
 
-
+// A dialog that runs over a page drawn into the host's window: Qt ties a window only to a
+// top-level window (it refuses the page's, with a warning), and the page's window is a child of
+// the host's. Such a dialog stands on its own, tied to the host's window itself; whoever runs it
+// deletes it afterwards, as before.
+void tieToHostWindow(QWidget* dialog)
+{
+    QWidget* parent = dialog ? dialog->parentWidget() : nullptr;
+    if (!parent || !dialog->isWindow())
+        return;
+    QWindow* page = parent->window()->windowHandle();
+    if (!page || page->isTopLevel())
+        return;
+    QWindow* host = page;
+    while (host->parent())
+        host = host->parent();
+    dialog->setParent(nullptr, dialog->windowFlags());
+    dialog->createWinId();
+    if (QWindow* own = dialog->windowHandle())
+        own->setTransientParent(host);
+}
 
 TGP_Information* describe(IGenericEditorPluginInterface* addOn, int id, unsigned flags)
 {
@@ -240,6 +260,7 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
             } else if (!((infoFlags & TGP_Information::infoReturnWidget) && out)) {
                 if (!noLock)
                     memapi->MAPI_lock(false);
+                tieToHostWindow(window);
                 if (extensions)
                     extensions->EX_execute();
                 window->deleteLater();
