@@ -43,7 +43,11 @@ void tieToHostWindow(QWidget* dialog)
     QWindow* host = page;
     while (host->parent())
         host = host->parent();
+    // Over the middle of the page, where it opened before.
+    const QWidget* pageWidget = parent->window();
+    const QPoint middle = pageWidget->mapToGlobal(pageWidget->rect().center());
     dialog->setParent(nullptr, dialog->windowFlags());
+    dialog->move(middle - QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->createWinId();
     if (QWindow* own = dialog->windowHandle())
         own->setTransientParent(host);
