@@ -520,8 +520,11 @@ void enlargeOwnFonts(QWidget* widget)
             enlargeOwnFonts(childWidget);
     if (widget->testAttribute(Qt::WA_SetFont)) {
         QFont font = widget->font();
-        const float size = float(font.pointSizeF()) * 1.25f + 0.5f;
-        font.setPointSize(int(size));
+        // A font given in pixels has no point size (-1): its pixel size grows instead.
+        if (font.pixelSize() > 0)
+            font.setPixelSize(int(float(font.pixelSize()) * 1.25f + 0.5f));
+        else
+            font.setPointSize(int(float(font.pointSizeF()) * 1.25f + 0.5f));
         widget->setFont(font);
     }
 }

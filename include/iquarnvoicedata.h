@@ -90,3 +90,13 @@ inline IQuarnVoiceData* voiceDataOf(const IMemAPI* console)
     QObject* document = console ? console->MAPI_qself() : nullptr;
     return document ? dynamic_cast<IQuarnVoiceData*>(document) : nullptr;
 }
+
+// The edit voice's name as window titles show it: without the blanks that pad it to its ten
+// characters.
+inline QString editVoiceTitleName(IQuarnVoiceData& data)
+{
+    QString name = data.getEditVoiceName();
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name;
+}

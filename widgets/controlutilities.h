@@ -3,6 +3,7 @@
 // window of a control, deleting a private record, and the strip-image look (one frame of a
 // strip, grey when disabled, tinted when focused).
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
 #include <QPainter>
@@ -52,6 +53,23 @@ void drawFittedText(QPainter& painter, const QRect& box, int alignment, const QS
 // (the shell enlarges the fonts a window sets itself), the font shrinks as fittedFont does until
 // the text fits. For labels whose rectangle the form fixes.
 void keepTextFitted(QLabel* label);
+// The font the form gives such a label, the largest it shows; the label's own font for a label
+// that is not kept fitted.
+QFont formFontOf(const QLabel* label);
+
+// WCAG relative luminance of a colour (0 black to 1 white), and the contrast ratio of two
+// colours (1 to 21).
+double relativeLuminance(const QColor& colour);
+double contrastRatio(const QColor& first, const QColor& second);
+
+// A panel of the given colour whose disabled texts stay readable: the background role takes the
+// colour (filled), and the disabled text roles a grey that stands out from it by at least 3.5:1,
+// still apart from the enabled text's colour. The children inherit both.
+void setPanelColour(QWidget* panel, const QColor& colour);
+
+// A button that opens a window (DETAIL, an element or key button) looks the same after its click
+// as before: the click opens, it switches nothing. Only the pressed look shows while it is down.
+void keepOpenerLook(QAbstractButton* button);
 
 } // namespace NS_Utilities
 

@@ -202,7 +202,10 @@ void CPopup::dynamicPopup()
     delete m_grid;
     createDynamicStringList();
     m_list.takeLimits(*this);
-    m_grid = new CPopupItem(this, m_list.texts(), this);
+    // The grid is a window of its own, not the selector's child: Qt cannot tie a window to the
+    // selector's window when that is drawn into another program's window (a host's), and says
+    // so. The selector deletes the grid, or the grid itself when it closes.
+    m_grid = new CPopupItem(this, m_list.texts(), nullptr);
     m_grid->setSelectedItem(m_selection);
     m_grid->popup();
 }

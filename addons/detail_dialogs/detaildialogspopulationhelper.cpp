@@ -1,5 +1,6 @@
 #include "detaildialogspopulationhelper.h"
 
+#include "controlutilities.h"
 #include "detailformrows.h"
 #include "fader.h"
 #include "hotspotlabel.h"
@@ -37,14 +38,6 @@ constexpr int kPairRight = 200;
 QList<QWidget*> directChildWidgets(QWidget* parent)
 {
     return parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void setBackgroundColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(widget->backgroundRole(), colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 void setForegroundColour(QWidget* widget, const QColor& colour)
@@ -335,16 +328,16 @@ void DetailDialogsPopulationHelper::slotInitialise()
         return;
     for (QTabWidget* tabs :
          m_form->findChildren<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        setBackgroundColour(tabs, kPageGrey);
+        NS_Utilities::setPanelColour(tabs, kPageGrey);
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget* page = tabs->widget(i);
-            setBackgroundColour(page, kPageGrey);
+            NS_Utilities::setPanelColour(page, kPageGrey);
             populateCombos(page);
             generateParamsMap(page);
             generateWidgetMap(page);
         }
         if (auto* own = qobject_cast<CTabWidget*>(tabs); own && own->getTabBar())
-            setBackgroundColour(own->getTabBar(), kPageGrey);
+            NS_Utilities::setPanelColour(own->getTabBar(), kPageGrey);
     }
     memapi->MAPI_signalSlot("2enterCompareMode(bool)", this, "1slotEnterCompareMode(bool)", true);
     IQuarnVoiceData* data = voiceDataOf(memapi);

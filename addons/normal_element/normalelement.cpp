@@ -1,5 +1,6 @@
 #include "normalelement.h"
 
+#include "controlutilities.h"
 #include "envelopeedit.h"
 #include "eqedit.h"
 #include "filteredit.h"
@@ -103,6 +104,7 @@ void NormalElement::init()
     for (const QString& failure : NS_Forms::CFormBuilder::makeConnections(
              m_form, this, NS_NormalElementForm::connections()))
         qWarning().noquote() << "NormalElement: no connection" << failure;
+    NS_Utilities::keepOpenerLook(member<QAbstractButton>(QStringLiteral("detailButton")));
     // The wave selection pop-up is never shown or bound.
     if (auto* waveSelect = member(QStringLiteral("waveSelectPresetUserPulldown"))) {
         QMetaObject::invokeMethod(waveSelect, "setNamedAddress", Qt::DirectConnection,

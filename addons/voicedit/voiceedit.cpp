@@ -1,6 +1,7 @@
 #include "voiceedit.h"
 
 #include "arpeggiotypes.h"
+#include "controlutilities.h"
 #include "dialogs.h"
 #include "hotspotlabel.h"
 #include "iquarnvoicedata.h"
@@ -62,6 +63,15 @@ constexpr TButtonSignal kDetailButtons[] = {
     {"cOnOffButtonReverbDetailDrum", &VoiceEdit::drumDetailReverbClick},
     {"cOnOffButtonChorusDetailDrum", &VoiceEdit::drumDetailChorusClick},
     {"cOnOffButtonCtrlDrum", &VoiceEdit::drumDetailCtrlSetClick},
+};
+
+// The other buttons that open a window: the element, key, board element and native-parameter
+// buttons.
+constexpr const char* kOtherOpeners[] = {
+    "butt_normal_elt_1",           "butt_normal_elt_2",
+    "butt_normal_elt_3",           "butt_normal_elt_4",
+    "cOnOffButtonKeyDrum",         "cOnOffButtonElmDetailPlugin",
+    "cOnOffButtonNativeParamPlugin",
 };
 
 // Element 1 lamp A, element 1 lamp B, element 2 lamp A, ...
@@ -209,9 +219,13 @@ void VoiceEdit::init()
                                       Q_ARG(QString, QString()));
     }
     for (const TButtonSignal& entry : kDetailButtons) {
-        if (auto* button = member<QAbstractButton>(QString::fromLatin1(entry.button)))
+        if (auto* button = member<QAbstractButton>(QString::fromLatin1(entry.button))) {
             connect(button, &QAbstractButton::clicked, this, entry.signal);
+            NS_Utilities::keepOpenerLook(button);
+        }
     }
+    for (const char* opener : kOtherOpeners)
+        NS_Utilities::keepOpenerLook(member<QAbstractButton>(QString::fromLatin1(opener)));
     for (const char* lamp : kInsertionEffectLamps) {
         if (QWidget* widget = member(QString::fromLatin1(lamp)))
             widget->setFocusPolicy(Qt::NoFocus);
@@ -368,11 +382,7 @@ void VoiceEdit::UpdateCaption()
     int type = NormalVoice;
     QString typeName;
     data->getEditVoiceType(type, typeName);
-    // The name without the blanks that pad it to its ten characters, as the library lists it.
-    QString name = data->getEditVoiceName();
-    while (name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    QString caption = typeName + QLatin1String(" - ") + name + QLatin1String(" - ")
+    QString caption = typeName + QLatin1String(" - ") + editVoiceTitleName(*data) + QLatin1String(" - ")
         + message("Common");
     if (data->isEditBufferDirty())
         caption += message("*");

@@ -612,8 +612,8 @@ QList<TLine> lines()
          .names = drumOnly("InsEffReverbSendDrum"),
          .geometry = at(347, 203, 26, 26),
          .addresses = drumOnly("00kDrumCommon/kDrmComInsEffReverbSendLevel")},
-        // Starts off and lights at its click, as the element buttons do (set on, it would go
-        // dark while its editor opens).
+        // Starts off, as the element buttons do; like every opener it keeps its look when
+        // clicked.
         {.className = "COnOffButton",
          .names = drumOnly("cOnOffButtonKeyDrum"),
          .geometry = at(52, 227, 32, 52),

@@ -1,5 +1,6 @@
 #include "drumkey.h"
 
+#include "controlutilities.h"
 #include "drumkeyrows.h"
 #include "envelopeedit.h"
 #include "eqedit.h"
@@ -225,8 +226,10 @@ void DrumKey::connectMemAPI()
     create(alternateGroupNotifier, "FEkDrumKey/kDrmKeyAlternateGroup",
            SLOT(alternateGroupChanged(int)));
 
-    if (auto* detail = member<QAbstractButton>(QStringLiteral("cOnOffButtonDrumKeyDetail")))
+    if (auto* detail = member<QAbstractButton>(QStringLiteral("cOnOffButtonDrumKeyDetail"))) {
         connect(detail, &QAbstractButton::clicked, this, &DrumKey::slotDetailButtonClicked);
+        NS_Utilities::keepOpenerLook(detail);
+    }
     api->MAPI_signalSlot("2editBufferLoaded(short, short)", this,
                          "1OnEditBufferLoaded(short, short)", true);
     api->MAPI_signalSlot("2enterCompareMode(bool)", this, "1OnEnterCompareMode(bool)", true);

@@ -1,6 +1,7 @@
 #include "ctrlset_comlfo.h"
 
 #include "commonlfo.h"
+#include "controlutilities.h"
 #include "ctrlset_comlforows.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
@@ -49,9 +50,11 @@ CtrlSet_ComLFO::CtrlSet_ComLFO(QWidget* parent, const char* name, Qt::WindowFlag
     : CCtrlSetForm(parent, name, flags, kDescription), m_ctrlSetSwitches(Form::kControllerSets),
       m_lfoSwitches(Form::kLFODestinations)
 {
-    if (auto* userLFO = member<QAbstractButton>(QString::fromLatin1(Form::kUserLFOButton)))
+    if (auto* userLFO = member<QAbstractButton>(QString::fromLatin1(Form::kUserLFOButton))) {
         connect(userLFO, &QAbstractButton::clicked, this,
                 &CtrlSet_ComLFO::cOnOffButtonUserLFO_clicked);
+        NS_Utilities::keepOpenerLook(userLFO);
+    }
     init();
 }
 
@@ -151,7 +154,7 @@ void CtrlSet_ComLFO::updateCommonLFOButtons(int) { m_lfoSwitches.refresh(m_bAcce
 void CtrlSet_ComLFO::buttonPressedCtrlSet(int) { m_ctrlSetSwitches.write(m_bAcceptSwitchChanges); }
 void CtrlSet_ComLFO::buttonPressedLFO(int) { m_lfoSwitches.write(m_bAcceptSwitchChanges); }
 
-// "Normal - <voice name> - CtrlSet/ComLFO", with "*" while the edit buffer differs from its
+// "Normal - <voice name> - CtrlSet/ComLFO" (the name without its padding), with "*" while the edit buffer differs from its
 // stored voice. Without the console's voice data the caption stays as it is.
 void CtrlSet_ComLFO::UpdateCaption()
 {
@@ -161,7 +164,7 @@ void CtrlSet_ComLFO::UpdateCaption()
     int type = 0;
     QString typeText;
     data->getEditVoiceType(type, typeText);
-    QString caption = typeText + QStringLiteral(" - ") + data->getEditVoiceName() +
+    QString caption = typeText + QStringLiteral(" - ") + editVoiceTitleName(*data) +
                       QStringLiteral(" - ") +
                       QCoreApplication::translate("@default", "CtrlSet/ComLFO");
     if (data->isEditBufferDirty())

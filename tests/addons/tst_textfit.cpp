@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,7 @@ QString withoutMnemonics(QString text)
 class TTextCheck {
 public:
     QStringList cuts;
+    QStringList small; // labels shrunk further than their texts need
 
     void window(QWidget* root)
     {
@@ -178,6 +180,29 @@ private:
             return;
         }
         fits(label, text, label->font(), area.width());
+        notSmallerThanNeeded(label, text, area.width());
+    }
+
+    // A label whose font was made smaller to fit its text is no smaller than its current text
+    // needs: one pixel more would cut it, or reach the font the form gives it.
+    void notSmallerThanNeeded(const QLabel* label, const QString& text, int available)
+    {
+        const QFont font = label->font();
+        if (font.pixelSize() <= 0)
+            return;
+        const QFont form = NS_Utilities::formFontOf(label);
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        if (larger.pixelSize() > QFontInfo(form).pixelSize())
+            return;
+        int needed = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            needed = std::max(needed, QFontMetrics(larger).horizontalAdvance(line));
+        if (needed <= available)
+            small << QStringLiteral("%1: \"%2\" in %3 px, fits in %4 px")
+                         .arg(label->objectName(), text)
+                         .arg(font.pixelSize())
+                         .arg(larger.pixelSize());
     }
 
     void buttonText(QAbstractButton* button)
@@ -243,6 +268,44 @@ private:
         }
         popup->cancel();
     }
+};
+
+// The warnings (and worse) Qt and the windows print while it lives; it is ended before the texts
+// are read (reading opens the selectors' grids).
+class TWarnings {
+public:
+    TWarnings()
+    {
+        s_caught.clear();
+        m_previous = qInstallMessageHandler(&TWarnings::catchOne);
+        m_installed = true;
+    }
+    ~TWarnings() { take(); }
+    TWarnings(const TWarnings&) = delete;
+    TWarnings& operator=(const TWarnings&) = delete;
+
+    QStringList take()
+    {
+        if (m_installed) {
+            qInstallMessageHandler(m_previous);
+            m_installed = false;
+        }
+        return std::exchange(s_caught, {});
+    }
+
+private:
+    static void catchOne(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        // The offscreen platform's own remarks on what it leaves out (size hints, raising) are
+        // no fault of a window; under X they never come.
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            !message.startsWith(QLatin1String("This plugin does not support")))
+            s_caught << message;
+    }
+
+    static inline QStringList s_caught;
+    QtMessageHandler m_previous = nullptr;
+    bool m_installed = false;
 };
 
 // The add-ons as the shell initialises them: with the console and client services.
@@ -342,6 +405,40 @@ private Q_SLOTS:
                      text);
     }
 
+    // A label fitted to a long text and given a short one is shrunk further than it needs until
+    // it is next painted; then it has the form's font again, and a long text shrinks it once more.
+    void checkFindsShrunkLabels()
+    {
+        QWidget window;
+        window.resize(400, 100);
+        window.setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+        auto* label = new QLabel(QStringLiteral("FEkDrumKeyEQ/kDrmKeyEQLowFreq"), &window);
+        label->setGeometry(0, 0, 150, 16);
+        NS_Utilities::keepTextFitted(label);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(label->font().pixelSize() > 0);
+        TTextCheck fitted;
+        fitted.window(&window);
+        QVERIFY2(fitted.cuts.isEmpty() && fitted.small.isEmpty(),
+                 qPrintable((fitted.cuts + fitted.small).join(QLatin1String("\n"))));
+
+        label->setText(QStringLiteral("Low Freq"));
+        TTextCheck renamed;
+        renamed.window(&window);
+        QCOMPARE(renamed.small.size(), 1);
+        QTRY_COMPARE(label->font(), window.font());
+        TTextCheck repainted;
+        repainted.window(&window);
+        QVERIFY(repainted.small.isEmpty());
+
+        label->setText(QStringLiteral("Cutoff Frequency Key Follow"));
+        QTRY_VERIFY(label->font().pixelSize() > 0);
+        TTextCheck longer;
+        longer.window(&window);
+        QVERIFY(longer.cuts.isEmpty() && longer.small.isEmpty());
+    }
+
     void everyTextFits_data()
     {
         QTest::addColumn<int>("index");
@@ -353,11 +450,16 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         const TWindow& entry = kWindows[index];
+        TWarnings warnings;
         const std::unique_ptr<QWidget> window = m_bundle->open(entry.module, entry.id);
+        // Opening the window (made, given its fonts, bound, shown and painted) warns of nothing.
+        const QStringList opening = warnings.take();
+        QVERIFY2(opening.isEmpty(), qPrintable(opening.join(QLatin1String("\n"))));
         QVERIFY2(window, "the add-on made no window");
         TTextCheck check;
         check.window(window.get());
         QVERIFY2(check.cuts.isEmpty(), qPrintable(check.cuts.join(QLatin1String("\n"))));
+        QVERIFY2(check.small.isEmpty(), qPrintable(check.small.join(QLatin1String("\n"))));
     }
 
 private:

@@ -541,29 +541,39 @@ private Q_SLOTS:
         QVERIFY(window->parentWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
     }
 
+    // A font given in points grows by its point size, one given in pixels (a label's fitted
+    // font) by its pixel size, silently.
     void enlargeOwnFontsTouchesOnlyOwnFonts_data()
     {
-        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("pixels");
+        QTest::addColumn<int>("size");
         QTest::addColumn<int>("expected");
-        QTest::newRow("8 -> 10") << 8 << 10;
-        QTest::newRow("9 -> 11") << 9 << 11;
-        QTest::newRow("10 -> 13") << 10 << 13;
-        QTest::newRow("12 -> 15") << 12 << 15;
+        QTest::newRow("8 -> 10 points") << false << 8 << 10;
+        QTest::newRow("9 -> 11 points") << false << 9 << 11;
+        QTest::newRow("10 -> 13 points") << false << 10 << 13;
+        QTest::newRow("12 -> 15 points") << false << 12 << 15;
+        QTest::newRow("8 -> 10 pixels") << true << 8 << 10;
+        QTest::newRow("11 -> 14 pixels") << true << 11 << 14;
     }
     void enlargeOwnFontsTouchesOnlyOwnFonts()
     {
-        QFETCH(int, points);
+        QFETCH(bool, pixels);
+        QFETCH(int, size);
         QFETCH(int, expected);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QWidget parent;
         auto* own = new QLabel(&parent);
         auto* inherited = new QLabel(&parent);
         QFont font = own->font();
-        font.setPointSize(points);
+        if (pixels)
+            font.setPixelSize(size);
+        else
+            font.setPointSize(size);
         own->setFont(font);
-        const int inheritedBefore = inherited->font().pointSize();
+        const QFont inheritedBefore = inherited->font();
         enlargeOwnFonts(&parent);
-        QCOMPARE(own->font().pointSize(), expected);
-        QCOMPARE(inherited->font().pointSize(), inheritedBefore);
+        QCOMPARE(pixels ? own->font().pixelSize() : own->font().pointSize(), expected);
+        QCOMPARE(inherited->font(), inheritedBefore);
         enlargeOwnFonts(nullptr);
     }
 

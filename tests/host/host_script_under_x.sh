@@ -103,6 +103,12 @@ for size in "1100 x 800" "700 x 500" "640 x 480" "996 x 716"; do
 done
 check_session_end 14
 grep -q "^project saved: $project, [0-9]* bytes$" "$out" || fail "the project was not saved"
+# Opening, showing and resizing the windows draws none of Qt's font or window warnings.
+for warning in "QFont::setPointSize" "must be a top level window"; do
+  if grep -q "$warning" "$work/host.err"; then
+    fail "Qt warned: $(grep -m1 "$warning" "$work/host.err")"
+  fi
+done
 cp "$project" "$work/first.kt5proj"
 
 # ---- 2. the same project again: the windows come back where they were

@@ -1,13 +1,16 @@
 // The controls' shared helpers: the frame of a strip image, the look of a frame (grey when
 // disabled, tinted when focused), repainting after a geometry change and finding the editor
-// window of a control.
+// window of a control, labels that keep their texts fitted, readable disabled texts and
+// buttons that open windows.
 
 #include "bufferedlook.h"
 #include "controlutilities.h"
 #include "controltestsupport.h"
 #include "valuetip.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -49,6 +52,13 @@ private Q_SLOTS:
     void valueTipSitsUnderTheControlAndFitsItsText();
     void bufferedLookRendersOncePerBurstAndOnStateChanges();
     void fittedFontShrinksOnlyWhatDoesNotFit();
+    void fittedLabelFollowsItsTextAndItsFormsFont();
+    void contrastRatio_data();
+    void contrastRatio();
+    void panelKeepsDisabledTextsReadable_data();
+    void panelKeepsDisabledTextsReadable();
+    void openerKeepsItsLookWhenClicked_data();
+    void openerKeepsItsLookWhenClicked();
 };
 
 void TestControlUtilities::stripFrameRect_data()
@@ -234,6 +244,117 @@ void TestControlUtilities::fittedFontShrinksOnlyWhatDoesNotFit()
     QCOMPARE(NS_Utilities::fittedFont(font, QStringLiteral("A text far too long for the box"), 10)
                  .pixelSize(),
              7);
+}
+
+// A label with a font of its own: shrunk for a long text, back to its own font for a short one,
+// and following a new font of its own (the shell enlarging it) as its largest.
+void TestControlUtilities::fittedLabelFollowsItsTextAndItsFormsFont()
+{
+    QWidget window;
+    window.resize(300, 60);
+    auto* label = new QLabel(QStringLiteral("Cutoff Frequency Scaling"), &window);
+    label->setGeometry(0, 0, 130, 20);
+    QFont own(QStringLiteral("Liberation Sans"));
+    own.setPointSize(9);
+    own.setBold(true);
+    label->setFont(own);
+    NS_Utilities::keepTextFitted(label);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(label->font().pixelSize() > 0);
+    QVERIFY(label->font().bold());
+    QCOMPARE(NS_Utilities::formFontOf(label), own);
+
+    label->setText(QStringLiteral("Offset1"));
+    QTRY_COMPARE(label->font(), own);
+
+    QFont larger = own;
+    larger.setPointSize(11);
+    label->setFont(larger);
+    QCOMPARE(label->font(), larger);
+    QCOMPARE(NS_Utilities::formFontOf(label), larger);
+    label->setText(QStringLiteral("Cutoff Frequency Scaling"));
+    QTRY_VERIFY(label->font().pixelSize() > 0);
+    QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= 130);
+    QCOMPARE(NS_Utilities::formFontOf(label), larger);
+}
+
+void TestControlUtilities::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("same colour") << QColor(192, 192, 192) << QColor(192, 192, 192) << 1.0;
+    // The grey of value fields in compare mode on their black.
+    QTest::newRow("grey 128 on black") << QColor(128, 128, 128) << QColor(Qt::black) << 5.32;
+    QTest::newRow("grey 128 on grey 192") << QColor(128, 128, 128) << QColor(192, 192, 192) << 2.17;
+}
+
+void TestControlUtilities::contrastRatio()
+{
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(NS_Utilities::contrastRatio(first, second) - ratio) < 0.01,
+             qPrintable(QString::number(NS_Utilities::contrastRatio(first, second))));
+}
+
+// Light and dark panels: the disabled texts stand out by 3:1 or more, yet not as far as the
+// panel's farthest colour, so that they still look disabled; enabled texts are left alone.
+void TestControlUtilities::panelKeepsDisabledTextsReadable_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("detail page grey") << QColor(192, 192, 192);
+    QTest::newRow("white") << QColor(Qt::white);
+    QTest::newRow("dark panel") << QColor(40, 44, 52);
+    QTest::newRow("black") << QColor(Qt::black);
+}
+
+void TestControlUtilities::panelKeepsDisabledTextsReadable()
+{
+    QFETCH(QColor, colour);
+    QWidget panel;
+    auto* label = new QLabel(QStringLiteral("Type"), &panel);
+    const QColor enabled = label->palette().color(QPalette::Active, QPalette::WindowText);
+    NS_Utilities::setPanelColour(&panel, colour);
+    QVERIFY(panel.autoFillBackground());
+    QCOMPARE(panel.palette().color(panel.backgroundRole()), colour);
+    label->setEnabled(false);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        const QColor text = label->palette().color(QPalette::Disabled, role);
+        const double ratio = NS_Utilities::contrastRatio(text, colour);
+        QVERIFY2(ratio >= 3.0 && ratio < 6.0, qPrintable(QString::number(ratio)));
+    }
+    QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), enabled);
+}
+
+// Checked (lit) or not at rest, an opener shows after its click what it showed before, and the
+// click still reaches whoever opens the window.
+void TestControlUtilities::openerKeepsItsLookWhenClicked_data()
+{
+    QTest::addColumn<bool>("lit");
+    QTest::newRow("lit at rest") << true;
+    QTest::newRow("dark at rest") << false;
+}
+
+void TestControlUtilities::openerKeepsItsLookWhenClicked()
+{
+    QFETCH(bool, lit);
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("DETAIL"), &window);
+    button->setCheckable(true);
+    button->setChecked(lit);
+    NS_Utilities::keepOpenerLook(button);
+    NS_Utilities::keepOpenerLook(button); // twice is once
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    window.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(button->isChecked(), lit);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->isChecked(), lit);
 }
 
 QTEST_MAIN(TestControlUtilities)

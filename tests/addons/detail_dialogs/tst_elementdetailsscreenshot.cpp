@@ -1,14 +1,22 @@
-// The element detail dialog (pages OSC, FILTER EG and AMP SCALE) and the drum key detail dialog
-// (both pages, a key that plays a wave and one that plays a voice) as the add-on builds them,
-// bound to a console with a voice set up as a person would, saved for people to look at.
+// The element detail dialog (pages OSC, FILTER EG, FILTER SCALE and AMP SCALE, and OSC in compare
+// mode) and the drum key detail dialog (both pages, a key that plays a wave and one that plays a
+// voice) as the add-on builds them, bound to a console with a voice set up as a person would,
+// saved for people to look at. In compare mode the disabled labels stay readable on their page.
 
 #include "detailwindowrig.h"
 #include "drumkeydetail.h"
+#include "controlutilities.h"
 #include "eldetail.h"
 
+#include <QLabel>
+
 #include <QDir>
+#include <QImage>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -22,6 +30,25 @@ bool save(DetailWindowRig& bound, int page, const QString& file, const QSize& si
            image.save(QStringLiteral(KT_SCREENSHOT_DIR "/") + file + QStringLiteral(".png"));
 }
 
+// The contrast of a label's text as drawn in the window's picture: its most frequent colour is
+// the background, the colour farthest from it the letters' core.
+double drawnContrast(const QImage& window, const QLabel* label)
+{
+    const QRect area(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[window.pixel(x, y)];
+    const QColor background(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+    double best = 1.0;
+    for (const auto& [rgb, count] : counts)
+        best = std::max(best, NS_Utilities::contrastRatio(QColor(rgb), background));
+    return best;
+}
+
 } // namespace
 
 class TestElementDetailsScreenshot : public QObject {
@@ -33,6 +60,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
     }
     void elementDetail();
+    void elementDetailInCompareMode();
     void drumKeyDetail();
 };
 
@@ -52,7 +80,30 @@ void TestElementDetailsScreenshot::elementDetail()
     const QSize size(500, 350);
     QVERIFY(save(bound, 0, QStringLiteral("detail-element-osc"), size));
     QVERIFY(save(bound, 2, QStringLiteral("detail-element-filter-eg"), size));
+    QVERIFY(save(bound, 3, QStringLiteral("detail-element-filter-scale"), size));
     QVERIFY(save(bound, 5, QStringLiteral("detail-element-amp-scale"), size));
+}
+
+// Compare mode disables every widget of the pages; the parameter names, the captions ("Type",
+// "Wave") and the section titles are still read at a glance: 3:1 or more against the page.
+void TestElementDetailsScreenshot::elementDetailInCompareMode()
+{
+    DetailWindowRig bound(2);
+    bound.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bound.window.get()));
+    bound.data().setCompareMode(true);
+    QVERIFY(save(bound, 0, QStringLiteral("detail-element-osc-compare"), QSize(500, 350)));
+    const QImage picture = bound.window->grab().toImage();
+    for (const char* name : {"textLabel503", "textLabel495", "textLabel502", "textLabel504",
+                             "textLabel496", "textLabel510", "textLabel513"}) {
+        const auto* label = bound.member<QLabel>(QString::fromLatin1(name));
+        QVERIFY2(label && label->isVisible() && !label->isEnabled(), name);
+        const double contrast = drawnContrast(picture, label);
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 \"%2\": %3:1")
+                                                 .arg(QLatin1String(name), label->text())
+                                                 .arg(contrast, 0, 'f', 2)));
+    }
+    bound.data().setCompareMode(false);
 }
 
 void TestElementDetailsScreenshot::drumKeyDetail()

@@ -17,6 +17,7 @@
 #include "textslider.h"
 
 #include <QFrame>
+#include <QAbstractButton>
 #include <QtTest>
 
 namespace {
@@ -336,7 +337,11 @@ void TestNormalElementWindow::editorsOpened()
     QFETCH(int, element);
     QFETCH(int, waveSelector);
     ElementRig bound(element);
-    QTest::mouseClick(bound.window.member(QStringLiteral("detailButton")), Qt::LeftButton);
+    auto* detail = qobject_cast<QAbstractButton*>(bound.window.member(QStringLiteral("detailButton")));
+    QVERIFY(detail && detail->isChecked());
+    QTest::mouseClick(detail, Qt::LeftButton);
+    // DETAIL stays lit after the click that opens its window.
+    QVERIFY(detail->isChecked());
     QSignalSpy waveRequests(&bound.window, &NormalElement::openWaveSelect);
     QTest::mouseClick(bound.window.member(QStringLiteral("waveSelectorHotspot")), Qt::RightButton,
                       {}, QPoint(10, 10));

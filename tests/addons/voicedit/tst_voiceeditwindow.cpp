@@ -67,8 +67,8 @@ private Q_SLOTS:
     void requestsOpenEditors_data();
     void requestsOpenEditors();
     void requestsWithoutServicesOpenNothing();
-    void editorButtonsLightAtTheirClick_data();
-    void editorButtonsLightAtTheirClick();
+    void editorButtonsKeepTheirLookAtTheirClick_data();
+    void editorButtonsKeepTheirLookAtTheirClick();
 
     void nativeParams_data();
     void nativeParams();
@@ -233,7 +233,10 @@ void TestVoiceEditWindow::requestsOpenEditors()
     if (!button.isEmpty()) {
         auto* widget = window.member<QAbstractButton>(button);
         QVERIFY(widget);
+        const bool lit = widget->isChecked();
         widget->click();
+        // An opener looks after its click as it did before.
+        QCOMPARE(widget->isChecked(), lit);
     } else {
         QVERIFY(QMetaObject::invokeMethod(&window, slot.constData()));
     }
@@ -251,16 +254,16 @@ void TestVoiceEditWindow::requestsWithoutServicesOpenNothing()
     QCOMPARE(window.GetAppToolBar(), nullptr);
 }
 
-void TestVoiceEditWindow::editorButtonsLightAtTheirClick_data()
+void TestVoiceEditWindow::editorButtonsKeepTheirLookAtTheirClick_data()
 {
     QTest::addColumn<QString>("button");
     QTest::newRow("element 2") << QString("butt_normal_elt_2");
     QTest::newRow("drum key") << QString("cOnOffButtonKeyDrum");
 }
 
-// The buttons that open an element's or a key's editor are dark until clicked and lit once the
-// editor opens (the strip's on frame).
-void TestVoiceEditWindow::editorButtonsLightAtTheirClick()
+// The buttons that open an element's or a key's editor are dark at rest and stay so at the click
+// that opens the editor, as every button that opens a window keeps its look.
+void TestVoiceEditWindow::editorButtonsKeepTheirLookAtTheirClick()
 {
     QFETCH(QString, button);
     FakeClientServices services;
@@ -270,7 +273,7 @@ void TestVoiceEditWindow::editorButtonsLightAtTheirClick()
     QVERIFY(!widget->isChecked());
     widget->click();
     QCOMPARE(services.opened.size(), 1);
-    QVERIFY(widget->isChecked());
+    QVERIFY(!widget->isChecked());
 }
 
 void TestVoiceEditWindow::nativeParams_data()

@@ -486,6 +486,8 @@ void TestCtrlSetComLFO::caption_data()
     QTest::newRow("onDirty(false)") << "onDirty" << false << "Normal - Lead Synth - CtrlSet/ComLFO";
     QTest::newRow("voiceStored") << "voiceStored" << false << "Normal - Lead Synth - CtrlSet/ComLFO";
     QTest::newRow("name changed") << "name" << true << "Normal - Lead Synth - CtrlSet/ComLFO*";
+    // The title shows the name without the blanks that pad it to its ten characters.
+    QTest::newRow("padded name") << "padded" << false << "Normal - FM Keys 2 - CtrlSet/ComLFO";
 }
 
 void TestCtrlSetComLFO::caption()
@@ -500,7 +502,8 @@ void TestCtrlSetComLFO::caption()
     });
     if (!event.isEmpty()) {
         // The console's state changes first; the window reads it when the signal comes.
-        bound.data().setEditVoiceName(QStringLiteral("Lead Synth"), 0);
+        bound.data().setEditVoiceName(
+            event == "padded" ? QStringLiteral("FM Keys 2 ") : QStringLiteral("Lead Synth"), 0);
         bound.data().setEditBufferDirty(dirty);
         if (event == "onDirty")
             emitDocument(bound.api(), "onDirty", Q_ARG(bool, !dirty));
