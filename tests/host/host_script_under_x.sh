@@ -16,6 +16,9 @@
 #    offer open is saved to <build>/screenshots/host-offer-xvfb.png.
 # 4. On the saved project again, a script that ends without quit hands the window to the person:
 #    the offer it answered while it ran comes back, and Ctrl+C ends the session.
+# 5. Compare on an edit buffer received from the instrument (no stored voice to compare with):
+#    COMPARE twice says why in a notice and starts no transmission; nothing holds the host, the
+#    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -175,4 +178,27 @@ kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
 grep -q "^session: OK$" "$out" || fail "the handed-over session did not end cleanly"
+
+# ---- 5. COMPARE with no stored voice to compare with: a notice, no wait for a transmission
+screenshot="$build/screenshots/host-compare-xvfb.png"
+run_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+receive editbuffer
+click CompareButton
+click CompareButton
+screenshot host-compare-xvfb.png
+quit
+SCRIPT
+)"
+grep -q "^recall result: 0x00000000$" "$out" || fail "the edit buffer was not received"
+for line in 3 4; do
+  grep -q "^script line $line: click: clicked QToolButton CompareButton$" "$out" \
+    || fail "COMPARE was not clicked (script line $line)"
+done
+grep -q "modal dialog of the plug-in held the host" "$out" \
+  && fail "a modal dialog held the host after COMPARE"
+grep -q "^script line 5: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot reported"
+[ -s "$screenshot" ] || fail "no screenshot at $screenshot"
+grep -q "^session: OK$" "$out" || fail "the session after COMPARE did not end cleanly"
+grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
 echo "PASS"
