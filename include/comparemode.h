@@ -23,9 +23,8 @@ inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
             NS_Utilities::CDialogs::current().notice(
                 QMessageBox::Information, parent,
                 QCoreApplication::translate("@default", "KT5/KT7 Editor"),
-                QCoreApplication::translate("@default",
-                                            "Nothing to compare with: the voice in the edit "
-                                            "buffer is not stored in the library."));
+                QCoreApplication::translate(
+                    "@default", "Nothing to compare with: this voice is not stored in the library."));
             return;
         }
     }

@@ -305,8 +305,8 @@ void TestToolbar::compareWithoutAStoredVoiceSaysWhy()
     const ShownMessage& notice = boxes.notices.first();
     QCOMPARE(notice.icon, QMessageBox::Information);
     QCOMPARE(notice.caption, QStringLiteral("KT5/KT7 Editor"));
-    QCOMPARE(notice.text, QStringLiteral("Nothing to compare with: the voice in the edit buffer "
-                                         "is not stored in the library."));
+    QCOMPARE(notice.text,
+             QStringLiteral("Nothing to compare with: this voice is not stored in the library."));
     QVERIFY(r.services.opened.isEmpty());
     QCOMPARE(r.rig.port.messages, QList<QByteArray>());
 
