@@ -2,6 +2,7 @@
 
 #include "appserver.h"
 #include "imemapi.h"
+#include "iquarnvoicedata.h"
 #include "marshallevent.h"
 #include "utilities.h"
 
@@ -57,7 +58,8 @@ void TransmittingDialog::execute()
         console->MAPI_slotSignal(SLOT(sendMultiBulk()), this, SIGNAL(startBulkTransfer()), true);
         TransmitProgressBar->setValue(0);
         emit startBulkTransfer();
-        exec();
+        if (self && !transferFinished)
+            exec();
         if (self) {
             progressConnection(console, false);
             console->MAPI_slotSignal(SLOT(sendMultiBulk()), this, SIGNAL(startBulkTransfer()),
@@ -78,7 +80,8 @@ void TransmittingDialog::transmit()
     transferFinished = false;
     progressConnection(console, true);
     TransmitProgressBar->setValue(0);
-    if (startTransmit())
+    // A transmission may end inside its start (nothing to send): then nothing is left to wait for.
+    if (startTransmit() && self && !transferFinished)
         exec();
     // A document object that went during the run took its connection with it.
     if (self && document)
@@ -103,11 +106,25 @@ void TransmittingDialog::setProgress(int progress)
     }
 }
 
+void TransmittingDialog::reject()
+{
+    if (NS_Utilities::mainThreadRunning())
+        close();
+}
+
+// A hidden dialog leaves the request unanswered. A shown one always closes: asked before the
+// transmission ended (close box, Escape, the host ending the session), it stops the transmission
+// first, so that nothing is left sending for a window that is gone.
 void TransmittingDialog::closeEvent(QCloseEvent* event)
 {
-    if (isHidden() || !transferFinished) {
+    if (isHidden()) {
         event->ignore();
         return;
+    }
+    if (!transferFinished) {
+        transferFinished = true;
+        if (IQuarnVoiceData* data = voiceDataOf(memapi()))
+            data->stopBulkRequest();
     }
     event->accept();
 }

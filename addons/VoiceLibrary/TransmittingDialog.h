@@ -2,7 +2,8 @@
 // The voice library's progress dialog for one transmission to the instrument. The monitor
 // transmission derives from it and starts its own send in startTransmit(); the dialog follows
 // the console's bulk progress and closes itself at 100. The progress may be reported from any
-// thread: it reaches the bar on the GUI thread.
+// thread: it reaches the bar on the GUI thread. It closes whenever asked; a close before the end
+// stops the transmission.
 //
 // The dialogs add-on has a dialog of the same name with other rules; this one lives in the
 // library's namespace so that both can be linked into one program.
@@ -34,11 +35,14 @@ public Q_SLOTS:
     // end; then schedules the dialog's deletion.
     virtual void transmit();
     virtual void setProgress(int progress);
+    // Escape closes as the close box does.
+    void reject() override;
 
 Q_SIGNALS:
     void startBulkTransfer();
 
 protected:
+    // A close before the end stops the transmission.
     void closeEvent(QCloseEvent* event) override;
 
     bool transferFinished = false;

@@ -1,6 +1,7 @@
 #include "VoiceLibrary_addon.h"
 
 #include "LibraryDragObjects.h"
+#include "comparemode.h"
 #include "iclientservices.h"
 #include "guithreadqueue.h"
 #include "importextensions.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QToolButton>
 
@@ -299,8 +301,11 @@ void VoiceLibraryAddOn::OnStore()
 void VoiceLibraryAddOn::OnCompare()
 {
     m_guiThread->run([this] {
-        if (IQuarnVoiceData* data = voiceData())
-            data->setCompareMode(!data->compareMode());
+        IQuarnVoiceData* data = voiceData();
+        if (!data)
+            return;
+        QMdiArea* workspace = m_console->MAPI_workspace(nullptr);
+        switchCompareMode(*data, workspace ? workspace->window() : nullptr);
     });
 }
 

@@ -112,12 +112,14 @@ private:
 class ITransmitAction {
 public:
     virtual ~ITransmitAction() = default;
-    virtual void Transmit(IMemAPI* console) = 0;
+    // True when the console was asked to send: its progress will end with 100. False when there
+    // was nothing to send; no progress comes then.
+    virtual bool Transmit(IMemAPI* console) = 0;
 };
 
 // A progress dialog that runs one transmission. The form declares transmit() (connects the
-// progress, calls startTransmit() when it has a console and runs modally until the end) and
-// startTransmit().
+// progress, calls startTransmit() when it has a console and, when that started a transmission,
+// runs modally until the end) and startTransmit().
 template <class Form>
 class TTransmitProgressExtensions : public DialogsIEditorExtensions<Form> {
 public:
@@ -133,11 +135,7 @@ public:
         this->transmit();
         return 0;
     }
-    void startTransmit() override
-    {
-        if (m_action)
-            m_action->Transmit(this->memapi());
-    }
+    bool startTransmit() override { return m_action && m_action->Transmit(this->memapi()); }
 
 private:
     std::unique_ptr<ITransmitAction> m_action;

@@ -31,14 +31,18 @@ std::optional<TSourceVoice> sourceVoiceOf(IMemAPI* console)
 
 } // namespace
 
-void MonitorVoiceAction::Transmit(IMemAPI* console)
+bool MonitorVoiceAction::Transmit(IMemAPI* console)
 {
-    if (const auto source = sourceVoiceOf(console))
+    const auto source = sourceVoiceOf(console);
+    if (source)
         source->data->monitorVoice(source->bank, source->voice);
+    return source.has_value();
 }
 
-void MonitorEditVoiceAction::Transmit(IMemAPI* console)
+bool MonitorEditVoiceAction::Transmit(IMemAPI* console)
 {
-    if (const auto source = sourceVoiceOf(console))
+    const auto source = sourceVoiceOf(console);
+    if (source)
         source->data->monitorEditBuffVoice(source->bank, source->voice);
+    return source.has_value();
 }

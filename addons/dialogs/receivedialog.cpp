@@ -239,10 +239,13 @@ void ReceiveDialog::reject()
         close();
 }
 
-// Closing is refused while a transfer runs (Close is disabled then).
+// Close is disabled while a transfer runs, but the dialog still closes when asked otherwise
+// (close box, Escape, the host): the transfer is stopped first.
 void ReceiveDialog::closeEvent(QCloseEvent* event)
 {
-    answerClose(*this, *event, CloseButton->isEnabled());
+    if (m_transfer != Transfer::Idle)
+        stopTransfer();
+    answerClose(*this, *event, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,10 +379,16 @@ void ReceivingDialog::reject()
         close();
 }
 
-// Closing is accepted only once the receive has ended.
+// A close before the receive ended (close box, Escape, the host) stops it and closes.
 void ReceivingDialog::closeEvent(QCloseEvent* event)
 {
-    answerClose(*this, *event, transferFinished);
+    if (!transferFinished) {
+        transferFinished = true;
+        if (timeoutTimer)
+            timeoutTimer->stop();
+        emit stopBulkTransfer();
+    }
+    answerClose(*this, *event, true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // The bulk receive dialogs. ReceiveDialog lets the user pick a receive category (or the preset
 // voices), start and stop the receive and watch it; it stays open for further receives.
 // ReceivingDialog has no controls: it receives the multi set-up as soon as it runs and closes
-// itself when the receive ends, fails or times out.
+// itself when the receive ends, fails or times out. Both close whenever they are asked to; a
+// close during a receive stops it.
 //
 // The console reports progress and errors in whatever thread advances the transfer, often the
 // MIDI input thread inside the memory-API lock. Those reports are handed to the GUI thread with
@@ -96,7 +97,7 @@ public:
     QGroupBox* groupBox6;
     QProgressBar* ReceiveProgressBar;
     QTimer* timeoutTimer = nullptr;
-    // The receive has ended: a close request is now accepted.
+    // The receive has ended (completed, failed, timed out or stopped by a close).
     bool transferFinished = false;
 
     void setBulkTimeouts(int startMs, int progressMs) { m_timeouts = {startMs, progressMs}; }

@@ -1,5 +1,6 @@
 #include "toolbar.h"
 
+#include "comparemode.h"
 #include "editorhelpers.h"
 #include "iclientservices.h"
 #include "imageregistry.h"
@@ -299,8 +300,9 @@ void ToolbarIEditorExtensions::OnCompare()
     IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
-    voiceData->setCompareMode(!voiceData->compareMode());
-    // A console that could not switch sends no enterCompareMode: the click's toggle is undone.
+    switchCompareMode(*voiceData, window());
+    // A console that could not switch (or nothing stored to compare with) sends no
+    // enterCompareMode: the click's toggle is undone.
     OnEnterCompareMode(voiceData->compareMode());
 }
 

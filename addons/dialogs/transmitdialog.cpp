@@ -156,10 +156,13 @@ void TransmitDialog::reject()
         close();
 }
 
-// Closing is refused while a transmission runs (Close is disabled then).
+// Close is disabled while a transmission runs, but the dialog still closes when asked otherwise
+// (close box, Escape, the host): the transmission is stopped first.
 void TransmitDialog::closeEvent(QCloseEvent* event)
 {
-    answerClose(*this, *event, CloseButton->isEnabled());
+    if (m_transmitting)
+        stopTransfer();
+    answerClose(*this, *event, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,7 +189,7 @@ void TransmittingDialog::transmit()
         run(Start::OwnTransmission);
 }
 
-void TransmittingDialog::startTransmit() {}
+bool TransmittingDialog::startTransmit() { return false; }
 
 void TransmittingDialog::run(Start start)
 {
@@ -199,11 +202,13 @@ void TransmittingDialog::run(Start start)
         TransmitProgressBar->setValue(0);
         // Cleared before the start: the transmission may end inside it.
         transferFinished = false;
+        bool started = true;
         if (start == Start::MultiSetUp)
             emit startBulkTransfer();
         else
-            startTransmit();
-        if (guard && !transferFinished)
+            started = startTransmit();
+        // Nothing started means no progress will come: there is nothing to wait for.
+        if (guard && started && !transferFinished)
             exec();
         if (guard)
             joinConsole(*console, this, connections, false);
@@ -227,14 +232,27 @@ void TransmittingDialog::setProgress(int percent)
     }
 }
 
-// A hidden dialog leaves the request unanswered; a shown one closes once the transmission ended.
-// Escape ends the dialog through QDialog::reject without asking.
+void TransmittingDialog::reject()
+{
+    if (NS_Utilities::mainThreadRunning())
+        close();
+}
+
+// A hidden dialog leaves the request unanswered. A shown one always closes: asked before the
+// transmission ended (close box, Escape, the host ending the session), it stops the transmission
+// first, so that nothing is left sending for a window that is gone.
 void TransmittingDialog::closeEvent(QCloseEvent* event)
 {
-    if (isVisible() && transferFinished)
-        QDialog::closeEvent(event);
-    else
+    if (!isVisible()) {
         event->ignore();
+        return;
+    }
+    if (!transferFinished) {
+        transferFinished = true;
+        if (IQuarnVoiceData* data = voiceDataOf(memapi()))
+            data->stopBulkRequest();
+    }
+    answerClose(*this, *event, true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 // start a transmission of its own (startTransmit()) and shows its progress.
 //
 // Progress may be reported in any thread; off the GUI thread every value is posted, in order,
-// to the GUI thread. Neither dialog has a time-out.
+// to the GUI thread. Neither dialog has a time-out; both can always be closed, and a close
+// during a transmission cancels it.
 
 #include "dialogform.h"
 
@@ -64,23 +65,28 @@ public:
                                 bool modal = false, Qt::WindowFlags flags = {});
 
     QProgressBar* TransmitProgressBar;
-    // The transmission has ended: a close request is accepted. Cleared before every run.
+    // The transmission has ended (or was cancelled by a close). Cleared before every run.
     bool transferFinished = false;
 
 public Q_SLOTS:
     // Transmits the multi set-up and runs modally until it has been sent.
     virtual void execute();
-    // Runs the transmission that startTransmit() starts, modally until it has been sent.
+    // Runs the transmission that startTransmit() starts, modally until it has been sent; not
+    // shown when nothing was started or the transmission ended inside the start.
     virtual void transmit();
-    // Starts the transmission of transmit(); nothing here: subclasses start their own.
-    virtual void startTransmit();
+    // Starts the transmission of transmit() and answers whether it started one; nothing here
+    // (false): subclasses start their own.
+    virtual bool startTransmit();
     // Any thread.
     virtual void setProgress(int percent);
+    // Escape closes as the close box does.
+    void reject() override;
 
 Q_SIGNALS:
     void startBulkTransfer();
 
 protected:
+    // A close before the end cancels the transmission.
     void closeEvent(QCloseEvent* event) override;
 
 protected Q_SLOTS:

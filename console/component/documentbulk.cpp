@@ -234,7 +234,7 @@ void QuarnIMemAPIQObject::sendMultiBulk()
         return;
     {
         TMemAPILocker lock(m_owner);
-        m_sendInterval = 0;
+        beginSend(0);
         front->sendMultiBulk(this);
     }
     startTimer(m_bulkTimer, 0);
@@ -279,7 +279,7 @@ void QuarnIMemAPIQObject::sendUserVoiceBulk(int category)
     {
         TMemAPILocker lock(m_owner);
         disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
-        m_sendInterval = interval;
+        beginSend(interval);
         front->sendUserVoiceBulk(category, this);
     }
     startTimer(m_bulkTimer, interval);
@@ -321,6 +321,14 @@ void QuarnIMemAPIQObject::bulkTimer()
     }
     if (more)
         startTimer(m_bulkTimer, m_sendInterval);
+}
+
+// A send's first report may already be its end (nothing to send, or a single message): the
+// percentage of an earlier send must not hide it, so each send starts the comparison afresh.
+void QuarnIMemAPIQObject::beginSend(int interval)
+{
+    m_sendInterval = interval;
+    m_lastSendProgress = 0;
 }
 
 // Only changes of the percentage are passed on; the segment of a multi-part send is not.

@@ -237,6 +237,8 @@ private:
     // special-request timer's time-out sends.
     enum class BulkRequestForm { UserVoices, PresetVoices, Multi };
     void requestBulk(BulkRequestForm form, int bank, bool retry);
+    // Before a send is queued: its pace, and a fresh start for its progress reports.
+    void beginSend(int interval);
 
     int32_t m_remoteFocus[3] = {-1, -1, -1};
     QuarnIMemAPI* m_owner;

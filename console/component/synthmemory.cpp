@@ -711,18 +711,28 @@ bool CSynthMemory::CopyVoiceToEditBuffer(int category, int voice)
         || !m_bankController->CopyToEditBuff(static_cast<short>(category),
                                              static_cast<short>(voice), false))
         return false;
+    setEditBufferOrigin(category, voice);
+    return true;
+}
+
+// The stored voice is from now on the edit buffer's stored version (what compare mode compares
+// with), as when the voice had been loaded from there.
+bool CSynthMemory::CopyEditBufferToVoice(int category, int voice)
+{
+    if (!m_bankController
+        || !m_bankController->CopyFromEditBuff(static_cast<short>(category),
+                                               static_cast<short>(voice)))
+        return false;
+    setEditBufferOrigin(category, voice);
+    return true;
+}
+
+void CSynthMemory::setEditBufferOrigin(int category, int voice)
+{
     CPrmCtrl::EditBufferOrigin& origin = m_bankController->m_editBufferOrigin;
     origin.kind = static_cast<short>(GetBankType(category));
     origin.category = static_cast<short>(category);
     origin.number = static_cast<short>(voice);
-    return true;
-}
-
-bool CSynthMemory::CopyEditBufferToVoice(int category, int voice)
-{
-    return m_bankController
-        && m_bankController->CopyFromEditBuff(static_cast<short>(category),
-                                              static_cast<short>(voice));
 }
 
 bool CSynthMemory::MoveVoicesInBank(int category, int first, int last, int dest)

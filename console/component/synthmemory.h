@@ -205,6 +205,8 @@ private:
     int modelLimit(int element, int channel, int param, bool maximum);
     enum class BulkLink { Receive, Send, Identity };
     void connectBulk(QObject* receiver, BulkLink link);
+    // Records the stored voice the edit buffer corresponds to (bank controller present).
+    void setEditBufferOrigin(int category, int voice);
     // Board position 1.. of the selected board (4C 20 40), 0 for none.
     int selectedBoardPosition();
     // The part's bank select MSB and LSB (37 pp 00 and 37 pp 01).

@@ -422,9 +422,9 @@ void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short
         return;
     {
         TMemAPILocker lock(m_owner);
+        beginSend(0);
         front->BulkDumpImportLibraryVoice(libraryFile(handle), category, voice, this);
     }
-    m_sendInterval = 0;
     startTimer(m_bulkTimer, 0);
 }
 
@@ -435,9 +435,9 @@ void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
         return;
     {
         TMemAPILocker lock(m_owner);
+        beginSend(0);
         front->BulkDumpVoice(category, voice, this);
     }
-    m_sendInterval = 0;
     startTimer(m_bulkTimer, 0);
 }
 
@@ -451,9 +451,9 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
         TMemAPILocker lock(m_owner);
         if (front->controller()->GetEditBufferInfo(type, source, voice) != 0)
             return;
+        beginSend(0);
         front->BulkDumpEditBuffer(this, category);
     }
-    m_sendInterval = 0;
     startTimer(m_bulkTimer, 0);
 }
 

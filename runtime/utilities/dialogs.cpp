@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <atomic>
 
 namespace NS_Utilities {
@@ -17,6 +18,23 @@ QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* p
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                      const QString& text)
+{
+    static QPointer<QMessageBox> shown;
+    if (!shown) {
+        shown = new QMessageBox(icon, caption, text, QMessageBox::Ok, parent);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->setWindowModality(Qt::NonModal);
+    } else {
+        shown->setIcon(icon);
+        shown->setWindowTitle(caption);
+        shown->setText(text);
+    }
+    shown->show();
+    shown->raise();
 }
 
 QString CDialogs::saveFileName(const QString& start, const QString& filter, const QString& caption,

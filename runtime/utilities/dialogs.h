@@ -1,6 +1,6 @@
 #pragma once
 // The message boxes and file dialogs of the utilities library, behind one replaceable object so
-// that tests can answer them. Default: Qt's modal dialogs (GUI thread only).
+// that tests can answer them. Default: Qt's dialogs, modal but for the notice (GUI thread only).
 
 #include <QMessageBox>
 #include <QString>
@@ -18,6 +18,10 @@ public:
                                                 const QString& caption, const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
+    // A one-line notice that does not wait for an answer: the window stays usable. One notice at
+    // a time: a new one replaces the text of one still shown.
+    virtual void notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                        const QString& text);
     // File dialogs without parent; symbolic links resolved. Empty text: cancelled.
     virtual QString saveFileName(const QString& start, const QString& filter, const QString& caption,
                                  QString* selectedFilter);

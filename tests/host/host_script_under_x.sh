@@ -23,6 +23,9 @@
 # 6. Windows put at the workspace's edges (partly below it, partly right of it) stay there, one put
 #    out of reach comes inside; on the next start they come back where they were and a start and
 #    quit without a step saves the project byte for byte (<build>/screenshots/host-edges-xvfb.png).
+# 7. Compare on an edit buffer received from the instrument (no stored voice to compare with):
+#    COMPARE twice says why in a notice and starts no transmission; nothing holds the host, the
+#    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -259,4 +262,27 @@ grep -q "^project loaded: " "$out" || fail "the edges project was not loaded"
 check_session_end 1
 cmp "$edges" "$work/edges-first.kt5proj" >"$work/cmp.out" \
   || fail "a start and quit without a step rewrote the edges project: $(cat "$work/cmp.out")"
+
+# ---- 7. COMPARE with no stored voice to compare with: a notice, no wait for a transmission
+screenshot="$build/screenshots/host-compare-xvfb.png"
+run_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+receive editbuffer
+click CompareButton
+click CompareButton
+screenshot host-compare-xvfb.png
+quit
+SCRIPT
+)"
+grep -q "^recall result: 0x00000000$" "$out" || fail "the edit buffer was not received"
+for line in 3 4; do
+  grep -q "^script line $line: click: clicked QToolButton CompareButton$" "$out" \
+    || fail "COMPARE was not clicked (script line $line)"
+done
+grep -q "modal dialog of the plug-in held the host" "$out" \
+  && fail "a modal dialog held the host after COMPARE"
+grep -q "^script line 5: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot reported"
+[ -s "$screenshot" ] || fail "no screenshot at $screenshot"
+grep -q "^session: OK$" "$out" || fail "the session after COMPARE did not end cleanly"
+grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
 echo "PASS"

@@ -1,13 +1,14 @@
 // The library's monitor transmission against the real console: the monitor voice goes out as a
 // bulk dump (the stored voice, the edit buffer's source voice or a voice of an import file)
 // while the progress dialog is up, and the dialog closes at the end. Nothing to send shows no
-// dialog. The progress dialog's own rules: it closes at 100 or more, refuses the close box
-// before, and applies progress reported from another thread on the GUI thread only.
+// dialog. The progress dialog's own rules: it closes at 100 or more, a close before stops the
+// transmission, and it applies progress reported from another thread on the GUI thread only.
 #include "TransmittingDialog.h"
 #include "VoiceLibrary_addon.h"
 #include "appserver.h"
 #include "monitorextensions.h"
 #include "quarnimemapi.h"
+#include "quarnimemapiqobject.h"
 #include "synthmemory.h"
 #include "voicelibraryfixture.h"
 
@@ -15,6 +16,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -88,13 +90,6 @@ public:
             onStart(this);
         return answer;
     }
-    bool closeAccepted()
-    {
-        QCloseEvent event;
-        closeEvent(&event);
-        return event.isAccepted();
-    }
-
     int starts = 0;
     bool answer = true;
     std::function<void(ProgressDialog*)> onStart;
@@ -117,6 +112,9 @@ private Q_SLOTS:
     void progressClosesAtTheEnd_data();
     void progressClosesAtTheEnd();
     void nothingToSendShowsNothing();
+    void closeBeforeTheEndStopsTheTransmission_data();
+    void closeBeforeTheEndStopsTheTransmission();
+    void transmissionEndedInsideItsStartShowsNothing();
     void withoutConsoleNothingHappens();
     void progressFromAnotherThreadReachesTheGuiThread();
 };
@@ -202,11 +200,9 @@ void TestMonitorTransmission::progressClosesAtTheEnd()
     QFETCH(bool, closedByProgress);
     ConsoleRig rig;
     QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
-    bool closeRefusedWhileSending = false;
     bool visibleAfterReports = false;
     dialog->onStart = [&](ProgressDialog* self) {
         QTimer::singleShot(0, self, [&, self] {
-            closeRefusedWhileSending = !self->closeAccepted();
             for (int progress : reports)
                 self->setProgress(progress);
             visibleAfterReports = self->isVisible();
@@ -215,7 +211,6 @@ void TestMonitorTransmission::progressClosesAtTheEnd()
         });
     };
     dialog->transmit();
-    QVERIFY(closeRefusedWhileSending);
     QCOMPARE(visibleAfterReports, !closedByProgress);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
@@ -228,6 +223,73 @@ void TestMonitorTransmission::nothingToSendShowsNothing()
     ShowCounter counter;
     dialog->installEventFilter(&counter);
     dialog->answer = false;
+    dialog->transmit();
+    QCOMPARE(dialog->starts, 1);
+    QCOMPARE(counter.shows, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+}
+
+void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission_data()
+{
+    QTest::addColumn<bool>("escape"); // Escape, or the close box (as the window manager asks)
+    QTest::newRow("close box") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// Closed while the voice still goes out (the close box, Escape, the host ending the session),
+// the dialog closes at once and nothing more is sent.
+void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
+{
+    QFETCH(bool, escape);
+    ConsoleRig rig;
+    IQuarnVoiceData* data = voiceDataOf(rig.api());
+    QVERIFY(data);
+    QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
+    bool closed = false;
+    int progressAtTheClose = -1;
+    qsizetype sentAtTheClose = -1;
+    dialog->onStart = [&](ProgressDialog* self) {
+        data->monitorVoice(kNormalUser, 5);
+        QTimer::singleShot(0, self, [&, self] {
+            progressAtTheClose = self->TransmitProgressBar->value();
+            if (escape)
+                QTest::keyClick(self, Qt::Key_Escape);
+            else
+                self->close();
+            closed = !self->isVisible();
+            sentAtTheClose = rig.port.messages.size();
+        });
+    };
+    dialog->transmit();
+    QVERIFY(closed);
+    QVERIFY(progressAtTheClose < 100);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(rig.port.messages.size(), sentAtTheClose);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+}
+
+// A transmission that has nothing to send ends inside its start: the dialog is not shown and
+// goes at once, also right after another transmission ended.
+void TestMonitorTransmission::transmissionEndedInsideItsStartShowsNothing()
+{
+    ConsoleRig rig;
+    IQuarnVoiceData* data = voiceDataOf(rig.api());
+    QVERIFY(data);
+    QSignalSpy progress(rig.console->qself(), &QuarnIMemAPIQObject::bulkProgressChanged);
+    data->monitorVoice(kNormalUser, 5);
+    QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
+    ShowCounter counter;
+    dialog->installEventFilter(&counter);
+    dialog->onStart = [data](ProgressDialog* self) {
+        // No such category: nothing is queued.
+        data->monitorVoice(-1, 0);
+        // A dialog shown all the same is ended, so that the failure shows.
+        QTimer::singleShot(0, self, [self] { self->done(QDialog::Rejected); });
+    };
     dialog->transmit();
     QCOMPARE(dialog->starts, 1);
     QCOMPARE(counter.shows, 0);

@@ -5,6 +5,7 @@
 
 #include "VoiceLibrary_addon.h"
 #include "appserver.h"
+#include "fakedialogs.h"
 #include "imemapi.h"
 #include "ivoicelibrarywindow.h"
 #include "voicelibraryfixture.h"
@@ -355,14 +356,23 @@ void TestVoiceLibraryAddOn::commandsOpeningOtherEditors()
     QVERIFY(rig.services.opened.first().show);
 }
 
+// Compare compares with the stored voice: without one the command says why in a notice and
+// leaves compare mode off; once the voice is stored it switches compare mode on and off.
 void TestVoiceLibraryAddOn::compareCommandToggles()
 {
+    FakeDialogs boxes;
     AddOnRig rig;
     QVERIFY(!rig.data->compareMode());
+    rig.create(11);
+    QVERIFY(!rig.data->compareMode());
+    QCOMPARE(boxes.notices.size(), 1);
+    QVERIFY(rig.data->storeEditBuffer(0, 3));
     rig.create(11);
     QVERIFY(rig.data->compareMode());
     rig.create(11);
     QVERIFY(!rig.data->compareMode());
+    QCOMPARE(boxes.notices.size(), 1);
+    QVERIFY(boxes.messages.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

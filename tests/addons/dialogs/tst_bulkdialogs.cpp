@@ -1,7 +1,7 @@
 // The bulk receive and transmit dialogs on the real console with its recording port, driven
 // through their slots as the buttons and the console drive them: the state tables (progress 99,
-// 100, 101, errors, Stop, closing refused while a transfer runs), the time-outs, the dialogs
-// without a console, and the editors the add-on makes for them. Reports from other threads:
+// 100, 101, errors, Stop), closing during a transfer (which stops it), the time-outs, the
+// dialogs without a console, and the editors the add-on makes for them. Reports from other threads:
 // tst_bulkthreads.cpp and, against the simulated instrument, tst_bulkendtoend.cpp.
 
 #include "appserver.h"
@@ -9,6 +9,7 @@
 #include "dialogsaddon.h"
 #include "fakeclientservices.h"
 #include "fakedialogs.h"
+#include "iquarnvoicedata.h"
 #include "monitoractions.h"
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -69,16 +71,16 @@ private Q_SLOTS:
     void receiveStates();
     void stopDecidesByTheTransfer_data();
     void stopDecidesByTheTransfer();
-    void receiveRefusesClosingWhileReceiving();
     void receiveTimesOut_data();
     void receiveTimesOut();
     void receivingDialogEnds_data();
     void receivingDialogEnds();
-    void receivingDialogRefusesClosingWhileReceiving();
     void transmitStates_data();
     void transmitStates();
     void transmitStopResetsAndStopsTheConsole();
     void transmitDestroyedDuringItsRunStopsTheConsole();
+    void closingDuringATransferStopsIt_data();
+    void closingDuringATransferStopsIt();
     void withoutConsoleNothingIsShown();
     void addOnMakesTheBulkEditors_data();
     void addOnMakesTheBulkEditors();
@@ -232,26 +234,6 @@ void TestBulkDialogs::stopDecidesByTheTransfer()
     });
 }
 
-void TestBulkDialogs::receiveRefusesClosingWhileReceiving()
-{
-    BulkRig rig;
-    QPointer<ReceiveDialog> dialog = makeDialog<ReceiveDialog>(rig.api(), "ReceiveDialog");
-    bool closedWhileReceiving = true;
-    bool escapedWhileReceiving = true;
-    runModal(dialog, [=] { dialog->execute(); }, [&] {
-        dialog->StartTransfer();
-        closedWhileReceiving = dialog->close();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        escapedWhileReceiving = !dialog->isVisible();
-        dialog->setProgress(100);
-        // Idle again: the close box ends the dialog's run.
-        QVERIFY(dialog->close());
-    });
-    QVERIFY(!closedWhileReceiving);
-    QVERIFY(!escapedWhileReceiving);
-    QVERIFY(!dialog); // deleted after its run
-}
-
 void TestBulkDialogs::receiveTimesOut_data()
 {
     QTest::addColumn<QList<int>>("progress");
@@ -338,21 +320,6 @@ void TestBulkDialogs::receivingDialogEnds()
     QVERIFY(!dialog);
 }
 
-void TestBulkDialogs::receivingDialogRefusesClosingWhileReceiving()
-{
-    BulkRig rig;
-    auto* dialog = makeDialog<ReceivingDialog>(rig.api(), "ReceivingDialog");
-    bool closed = true;
-    runModal(dialog, [=] { dialog->execute(); }, [&] {
-        closed = dialog->close();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QVERIFY(dialog->isVisible());
-        dialog->setProgress(100);
-        QVERIFY(!dialog->isVisible());
-    });
-    QVERIFY(!closed);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TransmitDialog
 
@@ -381,7 +348,6 @@ void TestBulkDialogs::transmitStates()
     QFETCH(int, bar);
     BulkRig rig;
     auto* dialog = makeDialog<TransmitDialog>(rig.api(), "TransmitDialog");
-    bool closed = true;
     runModal(dialog, [=] { dialog->execute(); }, [&] {
         QComboBox& list = *dialog->TransmitTypeComboBox;
         QVERIFY(list.count() > 4);
@@ -398,15 +364,9 @@ void TestBulkDialogs::transmitStates()
         QCOMPARE(dialog->StopButton->isVisible(), transmitting);
         QCOMPARE(dialog->TransmitProgressBar->value(), bar);
         QVERIFY(controlsAgree(*dialog));
-        if (transmitting) {
-            closed = dialog->close();
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            QVERIFY(dialog->isVisible());
+        if (transmitting)
             dialog->stopTransfer();
-        }
     });
-    if (transmitting)
-        QVERIFY(!closed);
 }
 
 void TestBulkDialogs::transmitStopResetsAndStopsTheConsole()
@@ -448,6 +408,79 @@ void TestBulkDialogs::transmitDestroyedDuringItsRunStopsTheConsole()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Closing during a transfer
+
+void TestBulkDialogs::closingDuringATransferStopsIt_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("escape"); // Escape, or the close box (as the window manager asks)
+    for (const char* dialog : {"receive", "receiving", "transmit", "transmitting", "compare"}) {
+        QTest::addRow("%s, close box", dialog) << QString::fromLatin1(dialog) << false;
+        QTest::addRow("%s, Escape", dialog) << QString::fromLatin1(dialog) << true;
+    }
+}
+
+// Every dialog that waits for a transfer closes when asked, at any time, and stops the transfer:
+// no request is left waiting, no identity check, and nothing more goes out to the instrument.
+void TestBulkDialogs::closingDuringATransferStopsIt()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, escape);
+    FakeDialogs boxes;
+    BulkRig rig;
+    FakeClientServices services;
+    rig.api()->MAPI_associate(&rig.rig.port, &rig.rig.prefs, 0, &services);
+    QDialog* made = nullptr;
+    if (dialog == QLatin1String("receive"))
+        made = makeDialog<ReceiveDialog>(rig.api(), "ReceiveDialog");
+    else if (dialog == QLatin1String("receiving"))
+        made = makeDialog<ReceivingDialog>(rig.api(), "ReceivingDialog");
+    else if (dialog == QLatin1String("transmit"))
+        made = makeDialog<TransmitDialog>(rig.api(), "TransmitDialog");
+    else if (dialog == QLatin1String("transmitting"))
+        made = makeDialog<TransmittingDialog>(rig.api(), "TransmittingDialog");
+    else {
+        // Compare mode entered on a voice loaded from the library: its stored voice goes out.
+        QVERIFY(voiceDataOf(rig.api())->loadToEditBuffer(0, 5, false));
+        auto* progress = new TTransmitProgressExtensions<TransmittingDialog>(
+            nullptr, nullptr, new MonitorVoiceAction, nullptr, "TransmittingDialog");
+        progress->EX_postInitialize(rig.api());
+        made = progress;
+    }
+    // The dialogs with a Start button start their transfer as the user does; the others start
+    // it when they run, as the shell runs them.
+    const bool startButton = made->metaObject()->indexOfSlot("StartTransfer()") >= 0;
+    auto* editor = dynamic_cast<IEditorExtensions*>(made);
+    const std::function<void()> entry = [editor] { editor->EX_execute(); };
+    const std::function<void()> start = [made, startButton] {
+        if (startButton)
+            QMetaObject::invokeMethod(made, "StartTransfer");
+    };
+    const QPointer<QDialog> guard(made);
+    bool waited = false;
+    bool closed = false;
+    runModal(made, entry, [&] {
+        start();
+        waited = guard->isVisible();
+        if (escape)
+            QTest::keyClick(guard, Qt::Key_Escape);
+        else
+            guard->close();
+        closed = !guard->isVisible();
+    });
+    QVERIFY(waited);
+    QVERIFY(closed);
+    QVERIFY(!guard); // deleted after its run
+    QCOMPARE(rig.document()->requestState(), 0);
+    QCOMPARE(rig.document()->identityState(), 0);
+    rig.takeMessages();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(rig.takeMessages(), QList<QByteArray>());
+    QVERIFY(boxes.messages.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
 // TransmittingDialog
 
 namespace {
@@ -456,7 +489,11 @@ namespace {
 class RecordingAction final : public ITransmitAction {
 public:
     explicit RecordingAction(QList<IMemAPI*>& consoles) : m_consoles(consoles) {}
-    void Transmit(IMemAPI* console) override { m_consoles.append(console); }
+    bool Transmit(IMemAPI* console) override
+    {
+        m_consoles.append(console);
+        return true;
+    }
 
 private:
     QList<IMemAPI*>& m_consoles;

@@ -2,7 +2,8 @@
 // dialog with the instrument's replies handed in on a MIDI input thread, a receive that the
 // instrument spoils or never answers, the multi set-up received and sent by the progress
 // windows, a bank sent through the transmit dialog, the stored voice sent by the compare-mode
-// editor, and a screenshot of each dialog.
+// editor, every dialog's wait ending whatever the instrument does (or without a port), and a
+// screenshot of each dialog.
 
 #include "appserver.h"
 #include "bulkrig.h"
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 
 namespace {
@@ -39,12 +41,13 @@ struct SimBulkRig {
     SimPort port{sim};
     FakeClientServices services;
 
-    SimBulkRig()
+    // withPort false: no port is set, as before the user chose one.
+    explicit SimBulkRig(bool withPort = true)
     {
         if (!sim.Load(rig.bundle.folder))
             qFatal("the simulated instrument did not load: %s", qPrintable(sim.Error()));
         rig.prefs.values[kPrefTransmitInterval] = 0;
-        rig.console->MAPI_associate(&port, &rig.prefs, 0, &services);
+        rig.console->MAPI_associate(withPort ? &port : nullptr, &rig.prefs, 0, &services);
     }
     IMemAPI* api() const { return rig.api(); }
     QuarnIMemAPIQObject* document() const { return documentOf(rig); }
@@ -103,9 +106,92 @@ void saveScreenshot(QWidget& window, const char* name)
     QVERIFY(window.grab().save(QStringLiteral(KT_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name))));
 }
 
+// How a dialog's wait for a transfer ended.
+struct TWaitEnd {
+    bool shown = false;       // the dialog was shown at all
+    bool endedByItself = false; // the transfer ended without the test's help
+    QString text;             // what the dialog said at the end (title, message); empty: nothing
+};
+
+// A dialog with a list, Start and Stop, which stays open after a transfer: the plug-in bank
+// started, its wait ends when it shows its controls for the next transfer.
+template <class Form>
+TWaitEnd runUntilIdle(SimBulkRig& sim, Form* form, QComboBox* list)
+{
+    TWaitEnd end;
+    runModal(form, [form] { form->execute(); }, [&] {
+        end.shown = form->isVisible();
+        list->setCurrentIndex(kPluginBank);
+        form->StartTransfer();
+        if (!sim.deliverRepliesOnMidiThread())
+            return;
+        end.endedByItself =
+            QTest::qWaitFor([&] { return !form->StopButton->isVisible(); }, kTransferCapMs);
+        end.text = form->GroupBox->title();
+    });
+    return end;
+}
+
+// Runs the dialog of `kind` on the rig and starts its transfer as its user or the console would,
+// and answers how the wait ended. The progress windows close themselves. A wait that never ends
+// is cut after the cap and reported as not ended.
+TWaitEnd runUntilTheWaitEnds(SimBulkRig& sim, const QString& kind, FakeDialogs& boxes)
+{
+    TWaitEnd end;
+    if (kind == QLatin1String("receive")) {
+        auto* form = makeDialog<ReceiveDialog>(sim.api(), "ReceiveDialog");
+        form->setBulkTimeouts(kShortTimeoutMs, kShortTimeoutMs);
+        return runUntilIdle(sim, form, form->ReceiveTypeComboBox);
+    }
+    if (kind == QLatin1String("transmit")) {
+        auto* form = makeDialog<TransmitDialog>(sim.api(), "TransmitDialog");
+        return runUntilIdle(sim, form, form->TransmitTypeComboBox);
+    }
+    QPointer<QDialog> dialog;
+    std::function<void()> entry;
+    if (kind == QLatin1String("receiving")) {
+        auto* form = makeDialog<ReceivingDialog>(sim.api(), "ReceivingDialog");
+        form->setBulkTimeouts(kShortTimeoutMs, kShortTimeoutMs);
+        entry = [form] { form->execute(); };
+        dialog = form;
+    } else if (kind == QLatin1String("transmitting")) {
+        auto* form = makeDialog<TransmittingDialog>(sim.api(), "TransmittingDialog");
+        entry = [form] { form->execute(); };
+        dialog = form;
+    } else {
+        // Compare mode entered (editor 36) or left (editor 34).
+        ITransmitAction* action = kind == QLatin1String("compare on")
+            ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
+            : static_cast<ITransmitAction*>(new MonitorEditVoiceAction);
+        auto* form = new TTransmitProgressExtensions<TransmittingDialog>(
+            nullptr, nullptr, action, nullptr, "TransmittingDialog");
+        form->EX_postInitialize(sim.api());
+        entry = [form] { form->EX_execute(); };
+        dialog = form;
+    }
+    // A dialog whose transfer ended inside its start is never shown: its run is then over at once.
+    end.endedByItself = true;
+    runModal(dialog, entry, [&] {
+        end.shown = dialog && dialog->isVisible();
+        if (!sim.deliverRepliesOnMidiThread())
+            return;
+        end.endedByItself =
+            QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, kTransferCapMs);
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (dialog)
+        end.endedByItself = false; // outlived its run
+    if (!boxes.messages.isEmpty())
+        end.text = boxes.messages.last().text;
+    return end;
+}
+
+enum class Instrument { Answers, Silent, WrongChecksum, NoPort };
+
 } // namespace
 
 Q_DECLARE_METATYPE(SimInstrument::Fault)
+Q_DECLARE_METATYPE(Instrument)
 
 class TestBulkEndToEnd : public QObject {
     Q_OBJECT
@@ -119,6 +205,8 @@ private Q_SLOTS:
     void bankIsSentThroughTheDialog();
     void multiSetUpIsSentAndTheWindowCloses();
     void compareModeSendsTheStoredVoice();
+    void everyWaitForATransferEnds_data();
+    void everyWaitForATransferEnds();
 };
 
 void TestBulkEndToEnd::bankIsReceivedThroughTheDialog()
@@ -274,6 +362,71 @@ void TestBulkEndToEnd::compareModeSendsTheStoredVoice()
     for (const QByteArray& dump : sim.received(SimInstrument::Kind::BulkDump))
         sent += dump;
     QVERIFY(sent.contains(QByteArrayLiteral("Source 6  ")));
+}
+
+void TestBulkEndToEnd::everyWaitForATransferEnds_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<Instrument>("instrument");
+    QTest::addColumn<bool>("storedVoice"); // the edit buffer was loaded from a stored voice
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("end"); // what the dialog says at the end; empty: nothing
+    const QString timeout = QStringLiteral("Bulk Data Timeout Error!");
+    const QString transmitted = QStringLiteral("Transmit completed successfully");
+    const auto row = [](const char* name, const char* dialog, Instrument instrument, bool stored,
+                        bool shown, const QString& end) {
+        QTest::newRow(name) << QString::fromLatin1(dialog) << instrument << stored << shown << end;
+    };
+    row("receive: the instrument is silent", "receive", Instrument::Silent, false, true, timeout);
+    row("receive: no port is set", "receive", Instrument::NoPort, false, true, timeout);
+    row("receiving: the instrument is silent", "receiving", Instrument::Silent, false, true,
+        timeout);
+    row("receiving: a wrong checksum", "receiving", Instrument::WrongChecksum, false, true,
+        QStringLiteral("Bulk Data Checksum Error!"));
+    row("receiving: no port is set", "receiving", Instrument::NoPort, false, true, timeout);
+    // The identity check that opens a bank send goes unanswered: the send goes on without it.
+    row("transmit: the identity goes unanswered", "transmit", Instrument::Silent, false, true,
+        transmitted);
+    row("transmitting: the instrument is silent", "transmitting", Instrument::Silent, false, true,
+        QString());
+    // Without a stored voice compare mode has nothing to send either way: no window waits.
+    row("compare on: no stored voice", "compare on", Instrument::Answers, false, false,
+        QString());
+    row("compare off: no stored voice", "compare off", Instrument::Answers, false, false,
+        QString());
+    row("compare on: a stored voice", "compare on", Instrument::Silent, true, true, QString());
+    row("compare off: a stored voice", "compare off", Instrument::Silent, true, true, QString());
+}
+
+// No dialog waits for a transfer for ever: whatever the instrument does (answers, stays silent,
+// spoils its answer) or when no port is set, each wait ends by itself with its message, and a
+// start that sends nothing shows no window at all.
+void TestBulkEndToEnd::everyWaitForATransferEnds()
+{
+    QFETCH(QString, dialog);
+    QFETCH(Instrument, instrument);
+    QFETCH(bool, storedVoice);
+    QFETCH(bool, shown);
+    QFETCH(QString, end);
+    FakeDialogs boxes;
+    SimBulkRig sim(instrument != Instrument::NoPort);
+    sim.document()->setBulkTimeouts(kShortTimeoutMs, kShortTimeoutMs);
+    if (storedVoice)
+        QVERIFY(voiceDataOf(sim.api())->loadToEditBuffer(0, 5, false));
+    QCoreApplication::processEvents();
+    if (instrument == Instrument::Silent)
+        sim.sim.SetFault(SimInstrument::Fault::Silence);
+    else if (instrument == Instrument::WrongChecksum)
+        sim.sim.SetFault(SimInstrument::Fault::WrongChecksum);
+    sim.sim.ClearTraffic();
+    const TWaitEnd ended = runUntilTheWaitEnds(sim, dialog, boxes);
+    QCOMPARE(ended.shown, shown);
+    QVERIFY(ended.endedByItself);
+    QCOMPARE(ended.text, end);
+    // Nothing is left running: no request waits for an answer.
+    QCOMPARE(sim.document()->requestState(), 0);
+    if (!shown)
+        QVERIFY(sim.sim.TrafficRecord().isEmpty());
 }
 
 QTEST_MAIN(TestBulkEndToEnd)

@@ -82,7 +82,11 @@ Form* makeDialog(IMemAPI* console)
 class RecordingAction final : public ITransmitAction {
 public:
     explicit RecordingAction(QList<IMemAPI*>& consoles) : m_consoles(consoles) {}
-    void Transmit(IMemAPI* console) override { m_consoles.append(console); }
+    bool Transmit(IMemAPI* console) override
+    {
+        m_consoles.append(console);
+        return true;
+    }
 
 private:
     QList<IMemAPI*>& m_consoles;
@@ -291,7 +295,6 @@ void TestBulkThreads::transmittingDialogClosesAtOneHundred()
     }
     QPointer<TransmittingDialog> guard(dialog);
     QCOMPARE(dialog->TransmitProgressBar->value(), 20);
-    bool closed = true;
     bool ended = false;
     runModal(dialog, [=] {
         if (throughTransmit)
@@ -301,7 +304,6 @@ void TestBulkThreads::transmittingDialogClosesAtOneHundred()
     }, [&] {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Transmitting bulk data....."));
         QCOMPARE(dialog->TransmitProgressBar->value(), 0);
-        closed = dialog->close();
         dialog->setProgress(99);
         QVERIFY(dialog->isVisible());
         dialog->setProgress(101);
@@ -310,7 +312,6 @@ void TestBulkThreads::transmittingDialogClosesAtOneHundred()
         QVERIFY(!dialog->isVisible());
         ended = true;
     });
-    QVERIFY(!closed);
     QVERIFY(ended);
     QVERIFY(!guard);
     QCOMPARE(started, throughTransmit ? QList<IMemAPI*>{&console} : QList<IMemAPI*>{});

@@ -55,7 +55,7 @@ public:
         if (memapi())
             startTransmit();
     }
-    virtual void startTransmit() {}
+    virtual bool startTransmit() { return false; }
 };
 
 // What the action saw, kept outside it: the wrapper deletes the action.
@@ -68,7 +68,11 @@ class RecordingAction final : public ITransmitAction {
 public:
     explicit RecordingAction(ActionRecord& record) : m_record(record) {}
     ~RecordingAction() override { m_record.deleted = true; }
-    void Transmit(IMemAPI* console) override { m_record.consoles.append(console); }
+    bool Transmit(IMemAPI* console) override
+    {
+        m_record.consoles.append(console);
+        return true;
+    }
 
 private:
     ActionRecord& m_record;
@@ -232,10 +236,11 @@ void TestDialogsWrappers::compareSendsTheSourceVoice()
     QVERIFY(data->loadToEditBuffer(kNormalUser, 5, false));
     runPendingSends();
     rig.port.messages.clear();
+    // The action answers that a transmission started: its progress window waits for the end.
     if (entering)
-        MonitorVoiceAction().Transmit(rig.api());
+        QVERIFY(MonitorVoiceAction().Transmit(rig.api()));
     else
-        MonitorEditVoiceAction().Transmit(rig.api());
+        QVERIFY(MonitorEditVoiceAction().Transmit(rig.api()));
     runPendingSends();
     const QByteArray sent = rig.port.messages.join();
     QVERIFY(!sent.isEmpty());
@@ -253,7 +258,8 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing_data()
 }
 
 // A fresh edit buffer holds no stored voice: the console reports bank 0, voice 0. Neither
-// direction may send that (unrelated) voice to the instrument.
+// direction may send that (unrelated) voice to the instrument, and each answers that it started
+// nothing, so that no progress window waits for it.
 void TestDialogsWrappers::compareWithoutSourceSendsNothing()
 {
     QFETCH(bool, entering);
@@ -267,8 +273,8 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing()
     runPendingSends();
     rig.port.messages.clear();
     const auto transmit = [&rig](ITransmitAction&& action) {
-        action.Transmit(rig.api());
-        action.Transmit(nullptr);
+        QVERIFY(!action.Transmit(rig.api()));
+        QVERIFY(!action.Transmit(nullptr));
     };
     if (entering)
         transmit(MonitorVoiceAction());

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void monitorTwiceLeavesTheMode();
     void compareModeFollowsTheConsole();
     void compareTheConsoleRefusesStaysOff();
+    void compareWithoutAStoredVoiceSaysWhy();
     void initialStatesFromTheConsole();
     void labelFollowsTheDocument();
     void moduleIsTheAddOn();
@@ -243,6 +244,7 @@ void TestToolbar::monitorTwiceLeavesTheMode()
 void TestToolbar::compareModeFollowsTheConsole()
 {
     BarRig r;
+    QVERIFY(r.doc->loadToEditBuffer(0, 5, false));
     QToolButton* compare = r.button("CompareButton");
     QToolButton* store = r.button("StoreButton");
     QSignalSpy entered(r.doc, &QuarnIMemAPIQObject::enterCompareMode);
@@ -280,6 +282,42 @@ void TestToolbar::compareTheConsoleRefusesStaysOff()
     QVERIFY(!r.doc->compareMode());
     QVERIFY(!compare->isChecked());
     QVERIFY(r.button("StoreButton")->isEnabled());
+}
+
+// A voice that was never stored (here the fresh edit buffer; the scripted host session receives
+// one from the instrument) has no version to compare with: each click says so in one line that
+// waits for no answer, compare mode stays off with Store usable, and no transmission (and so no
+// progress window) starts. Once the voice is stored, Compare compares with it.
+void TestToolbar::compareWithoutAStoredVoiceSaysWhy()
+{
+    FakeDialogs boxes;
+    BarRig r;
+    QToolButton* compare = r.button("CompareButton");
+    QToolButton* store = r.button("StoreButton");
+    for (int click = 1; click <= 2; ++click) {
+        compare->click();
+        QVERIFY(!r.doc->compareMode());
+        QVERIFY(!compare->isChecked());
+        QVERIFY(store->isEnabled());
+        QCOMPARE(boxes.notices.size(), click);
+    }
+    QVERIFY(boxes.messages.isEmpty());
+    const ShownMessage& notice = boxes.notices.first();
+    QCOMPARE(notice.icon, QMessageBox::Information);
+    QCOMPARE(notice.caption, QStringLiteral("KT5/KT7 Editor"));
+    QCOMPARE(notice.text,
+             QStringLiteral("Nothing to compare with: this voice is not stored in the library."));
+    QVERIFY(r.services.opened.isEmpty());
+    QCOMPARE(r.rig.port.messages, QList<QByteArray>());
+
+    QVERIFY(r.doc->storeEditBuffer(0, 7));
+    compare->click();
+    QVERIFY(r.doc->compareMode());
+    QVERIFY(compare->isChecked());
+    QVERIFY(!store->isEnabled());
+    QCOMPARE(boxes.notices.size(), 2);
+    QCOMPARE(r.services.openedIds(), QList<TOpened>{TOpened(DialogsModule::guid, 36)});
+    compare->click();
 }
 
 void TestToolbar::initialStatesFromTheConsole()

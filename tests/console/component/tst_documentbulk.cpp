@@ -196,6 +196,7 @@ private Q_SLOTS:
     void userBankIsSentAfterTheIdentityCheckPacedByTheBulkTimer();
     void multiSetUpIsSentWithoutPause();
     void sendProgressIsPassedOnOncePerPercentage();
+    void everySendReportsItsEnd();
     void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
 
     void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
@@ -615,6 +616,30 @@ void TestDocumentBulk::sendProgressIsPassedOnOncePerPercentage()
     QCOMPARE(progress.at(0).at(0).toInt(), 50);
     QCOMPARE(progress.at(1).at(0).toInt(), 100);
     document.stopBulkRequest();
+}
+
+// Every send reports its end (100), also one that ends inside its start (nothing to send) right
+// after another send ended: a progress window waits for that report.
+void TestDocumentBulk::everySendReportsItsEnd()
+{
+    SimRig sim;
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    const auto ends = [&progress] {
+        return !progress.isEmpty() && progress.last().at(0).toInt() == 100;
+    };
+    sim.document->monitorVoice(0, 5);
+    QTRY_VERIFY(ends());
+    QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
+    for (int send = 0; send < 2; ++send) {
+        progress.clear();
+        // No such category: nothing is queued, and the send ends inside the call.
+        sim.document->monitorVoice(-1, 0);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.at(0).at(0).toInt(), 100);
+    }
+    progress.clear();
+    sim.document->monitorVoice(0, 6);
+    QTRY_VERIFY(ends());
 }
 
 // A stop that lands while the identity check's outcome is handed on leaves nothing to do: no new

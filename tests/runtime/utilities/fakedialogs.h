@@ -30,6 +30,7 @@ public:
     QStringList fileNames;                       // the file dialogs' answers; cancelled when none is left
     QString selectedFilter;                      // and the filter they report as chosen
     QList<ShownMessage> messages;
+    QList<ShownMessage> notices;                 // the notices, with Ok as their button
     QList<ShownFileDialog> fileDialogs;
 
     QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
@@ -38,6 +39,11 @@ public:
     {
         messages.append({icon, parent, caption, text, buttons, defaultButton});
         return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+    }
+    void notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                const QString& text) override
+    {
+        notices.append({icon, parent, caption, text, QMessageBox::Ok, QMessageBox::Ok});
     }
     QString saveFileName(const QString& start, const QString& filter, const QString& caption,
                          QString* selected) override

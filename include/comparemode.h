@@ -1,0 +1,32 @@
+#pragma once
+// Compare mode as the user switches it (the tool bar's Compare button, the voice library's
+// Compare command). Compare mode compares the edit buffer with the stored voice it came from. A
+// voice that was never stored (a fresh edit buffer, or one received from the instrument) has
+// none: compare mode then stays off, and a notice that waits for no answer says why.
+
+#include "dialogs.h"
+#include "iquarnvoicedata.h"
+
+#include <QCoreApplication>
+
+class QWidget;
+
+// Switches compare mode to the opposite of its state; the notice goes over `parent`.
+inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
+{
+    if (!data.compareMode()) {
+        short bank = 0;
+        short voice = 0;
+        bool notStored = true;
+        data.getEditBufferVoice(bank, voice, notStored);
+        if (notStored) {
+            NS_Utilities::CDialogs::current().notice(
+                QMessageBox::Information, parent,
+                QCoreApplication::translate("@default", "KT5/KT7 Editor"),
+                QCoreApplication::translate(
+                    "@default", "Nothing to compare with: this voice is not stored in the library."));
+            return;
+        }
+    }
+    data.setCompareMode(!data.compareMode());
+}
