@@ -4,6 +4,7 @@
 #include "memproxybasic.h"
 #include "observerproxy.h"
 #include "resultcodes.h"
+#include "zguard.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -58,6 +59,9 @@ StdIMemAPI::StdIMemAPI()
 
 StdIMemAPI::~StdIMemAPI()
 {
+    // Refreshes posted for this memory API and still waiting in the GUI thread's queue would
+    // lock it when they run.
+    Z_Guard::cancelFor(this);
     m_editorAssociations.clear();
     m_workspace.clear();
     qDeleteAll(m_observers);

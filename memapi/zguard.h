@@ -16,6 +16,12 @@ public:
     QObject* proxyObject() const { return m_proxy.data(); }
     IMemAPI* memory() const { return m_memory; }
 
+    // A memory API going away cancels the refreshes it still has waiting: they keep neither
+    // the memory API nor the proxy (whose pending count goes back to 0), so their callback runs
+    // nothing. Called on the GUI thread, where the callbacks run, once no other thread posts
+    // for that memory API any more.
+    static void cancelFor(const IMemAPI* memory);
+
 private:
     QPointer<QObject> m_proxy;
     IMemAPI* m_memory;

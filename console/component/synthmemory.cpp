@@ -11,6 +11,7 @@
 #include "memapilocker.h"
 #include "pluginboardblk.h"
 #include "prmctrl.h"
+#include "remotectrlmng.h"
 #include "utilities.h"
 #include "vcemem.h"
 
@@ -1036,6 +1037,20 @@ void CSynthMemory::connectRemoteNotifier(QObject* receiver, const char* slot)
 // ---------------------------------------------------------------------------------------------
 // Files and streams
 
+namespace {
+
+// After a load, in remote-control mode only: the control surface is repainted whole. Under the
+// memory-API lock, which the MIDI input thread holds whenever it calls the manager.
+void refreshRemoteSurface(CPrmCtrl* controller, IMemAPI* memory)
+{
+    if (!controller || !CPrmCtrl::IsRemoteCtrlMode())
+        return;
+    TMemAPILocker lock(memory);
+    controller->RemoteCtrlMng()->Refresh(CRemoteCtrlMng::kRefreshAll);
+}
+
+} // namespace
+
 bool CSynthMemory::saveFile(const QString& name)
 {
     if (!m_controller)
@@ -1064,6 +1079,7 @@ bool CSynthMemory::loadFile(const QString& name)
     // Files of this system never carry their own mute and solo state.
     m_controller->ResetSoloMuteMode();
     m_controller->ClearIrrelevantStatus();
+    refreshRemoteSurface(m_controller.get(), m_memAPI);
     return true;
 }
 
@@ -1201,6 +1217,7 @@ bool CSynthMemory::loadImage(const QByteArray* image)
     m_controller->CopyToEditBuff(0, 0, false);
     m_controller->ResetLink();
     m_controller->ResetSoloMuteMode();
+    refreshRemoteSurface(m_controller.get(), m_memAPI);
     return loaded;
 }
 

@@ -3,7 +3,8 @@
 #
 #   fail MESSAGE...               prints the message and the host's output, ends with status 1
 #   run_script_session SCRIPT [ARGS...]
-#                                 runs the host with the real bundle, the script and the further
+#                                 runs the host with the session's copy of the real bundle
+#                                 ($bundle, no preset voices known), the script and the further
 #                                 host arguments under xcb; its output is in $out
 #   start_script_session SCRIPT [ARGS...]
 #                                 the same in the background: the host's process is $host_pid
@@ -44,8 +45,20 @@ fail() {
 xvfb_start "$work" || fail "$xvfb_error"
 echo "Xvfb on display $DISPLAY"
 
-bundle="$build/KT5_7_PTE.bundle"
-[ -d "$bundle" ] || fail "no bundle at $bundle"
+# The sessions run on a bundle of their own, so that the editor starts in its first-use state
+# whatever a person's run stored in the build's bundle (the preset-voice cache, "KT5_7PRESETS",
+# in its installation folder), and nothing a session stores there reaches the build's bundle:
+# the build's files linked (hard links: the plug-in's add-on scan takes each library for the one
+# already loaded) and a copy of the installation folder without the cache.
+build_bundle="$build/KT5_7_PTE.bundle"
+[ -d "$build_bundle" ] || fail "no bundle at $build_bundle"
+bundle="$work/KT5_7_PTE.bundle"
+cp -al "$build_bundle" "$bundle" 2>"$work/bundle.err" \
+  || fail "the bundle's files could not be linked into $bundle: $(cat "$work/bundle.err")"
+rm -rf "$bundle/Contents/KPEDITOR"
+cp -R "$build_bundle/Contents/KPEDITOR" "$bundle/Contents/KPEDITOR" \
+  || fail "the installation folder could not be copied into $bundle"
+rm -f "$bundle/Contents/KPEDITOR/KT5_7/KT5_7PRESETS"
 
 run_script_session() {
   printf '%s\n' "$1" >"$work/session.script"

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,8 @@ private Q_SLOTS:
     // ---- refreshes from other threads
     void workerAlertsCollapseIntoOneRefresh();
     void refreshOfADestroyedProxyIsDropped();
+    void refreshesOfAReleasedMemoryRunNothing_data();
+    void refreshesOfAReleasedMemoryRunNothing();
     void nothingIsPostedWhileClosingDown();
     void undeliveredRefreshIsFreed();
 
@@ -432,6 +436,55 @@ void TestMemProxy::refreshOfADestroyedProxyIsDropped()
     // The callback still ran: it took and released the lock, and called nobody.
     QVERIFY(memory.lockCalls() > locks);
     QCOMPARE(memory.lockCalls(), memory.unlockCalls());
+}
+
+void TestMemProxy::refreshesOfAReleasedMemoryRunNothing_data()
+{
+    QTest::addColumn<bool>("controlsKept");
+    QTest::newRow("controls closed first") << false;
+    QTest::newRow("controls kept") << true;
+}
+
+// A memory API released while refreshes of its controls still wait in the queue (nobody pumped
+// it) cancels them: they neither lock the freed memory API (AddressSanitizer reports any use)
+// nor reach a control, and a control that is kept has its gate open again.
+void TestMemProxy::refreshesOfAReleasedMemoryRunNothing()
+{
+    QFETCH(bool, controlsKept);
+    constexpr int kControls = 64;
+    auto memory = std::make_unique<CFakeMemAPI>();
+    std::vector<std::unique_ptr<TProbeControl>> controls;
+    for (int i = 0; i < kControls; ++i) {
+        const QString name = QStringLiteral("00kNormalCommon/p%1").arg(i);
+        memory->defineAddress(name, {CFakeMemAPI::entry(3, 2, short(i))});
+        controls.push_back(std::make_unique<TProbeControl>());
+        controls.back()->setNamedAddress(name);
+        memory->MAPI_assignServer(controls.back().get(), 0);
+        controls.back()->calls.clear();
+    }
+    // A refresh of another memory API waits beside them.
+    TBoundControl other;
+
+    runOnWorker([&] {
+        for (int i = 0; i < kControls; ++i)
+            memory->MAPI_setIndParam(3, short(i), 2, i, 0, IMemAPI::ePostMarkSendDirty);
+        other.edit(9);
+    });
+    for (const auto& control : controls)
+        QCOMPARE(control->pendingRefreshes(), 1);
+    if (!controlsKept)
+        controls.clear();
+    memory->MAPI_closingDown(true);
+    memory.reset();
+
+    QCoreApplication::sendPostedEvents();
+    for (const auto& control : controls) {
+        QVERIFY(control->calls.isEmpty());
+        QCOMPARE(control->pendingRefreshes(), 0);
+    }
+    QCOMPARE(other.control.calls.size(), 1);
+    QCOMPARE(other.control.calls[0].value, 9);
+    QCOMPARE(other.control.pendingRefreshes(), 0);
 }
 
 void TestMemProxy::nothingIsPostedWhileClosingDown()

@@ -3,7 +3,7 @@
 // change is written once, also while its signals are blocked. Also the parts no window uses
 // yet: the alternative address mode, the translation table, the display-text request, number
 // entry, the level-knob frame and the rendered background; and refreshes from another thread
-// while knobs are made and destroyed.
+// while knobs are made and destroyed, or still queued when the console goes.
 
 #include "appserver.h"
 #include "consolerig.h"
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -175,6 +176,7 @@ private Q_SLOTS:
     void erasePixmapShowsTheCurrentFrame();
     void emissionsRequestedElsewhereArriveOnce();
     void destroyingWhileAnotherThreadWrites();
+    void refreshesQueuedWhenTheConsoleGoes();
 };
 
 void TestDial::frameIndex_data()
@@ -785,6 +787,49 @@ void TestDial::destroyingWhileAnotherThreadWrites()
     QCOMPARE(connected, 200);
     // Each write changes the value and sends one message; no knob wrote anything back.
     QCOMPARE(rig.port.messages.size(), qsizetype(written));
+}
+
+// 64 knobs on one address are refreshed on this thread while the writer alerts them from its
+// own. Then a write leaves a refresh of every knob queued, and with nobody pumping the queue the
+// window closes and the console is released directly (not through the shell, whose teardown
+// pumps the queue in between). The refreshes that run afterwards touch nothing of the console:
+// run under AddressSanitizer and ThreadSanitizer too.
+void TestDial::refreshesQueuedWhenTheConsoleGoes()
+{
+    constexpr int kKnobs = 64;
+    ConsoleRig rig;
+    auto window = std::make_unique<QWidget>();
+    QList<CDial*> knobs;
+    for (int i = 0; i < kKnobs; ++i) {
+        auto* dial = new CDial(window.get());
+        dial->setNamedAddress(kVeloShift);
+        rig.api()->MAPI_assignServerChannel(dial, kServerChannel);
+        QVERIFY(dial->isConnected());
+        knobs.append(dial);
+    }
+    {
+        TVeloShiftWriter writer(rig.api());
+        for (int round = 0; round < 200; ++round)
+            QCoreApplication::processEvents();
+        writer.stopAfter(100);
+    }
+    QCoreApplication::processEvents();
+    const int stored = rig.api()->MAPI_getIndParam(kElement, kParam, kChannel, false, nullptr);
+    for (CDial* dial : std::as_const(knobs)) {
+        QCOMPARE(dial->value(), stored);
+        QCOMPARE(dial->pendingRefreshes(), 0);
+    }
+
+    std::thread([&] {
+        rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, 0x2F, ~0u, IMemAPI::ePostNothing);
+    }).join();
+    for (CDial* dial : std::as_const(knobs))
+        QCOMPARE(dial->pendingRefreshes(), 1);
+    window.reset();
+    rig.api()->MAPI_closingDown(true);
+    rig.console->Release();
+    rig.console = nullptr;
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TestDial)

@@ -4,6 +4,7 @@
 // document stream body; and a bank received through the bulk entry points.
 
 #include "appserver.h"
+#include "bytestream.h"
 #include "consolerig.h"
 #include "hostinterfaces.h"
 #include "libraryfile.h"
@@ -68,30 +69,6 @@ struct FrontRig {
     RecordingPort port;
     CSynthMemory memory{nullptr};
     FrontRig() { memory.SetMIDI(&port, 0); }
-};
-
-// The host's stream over bytes; it can fail its reads.
-class ByteStream : public IStream {
-public:
-    explicit ByteStream(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    bool failReads = false;
-    HRESULT QueryInterface(REFIID, void**) override { return KtResult::NoInterface; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT Read(void* buffer, ULONG count, ULONG* done) override
-    {
-        const qsizetype n = std::min<qsizetype>(count, m_bytes.size() - m_position);
-        std::memcpy(buffer, m_bytes.constData() + m_position, size_t(n));
-        m_position += n;
-        if (done)
-            *done = ULONG(n);
-        return failReads ? KtResult::Failure : KtResult::Ok;
-    }
-    HRESULT Write(const void*, ULONG, ULONG*) override { return KtResult::Failure; }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_position = 0;
 };
 
 // Receives the bulk engine's signals as the document object does.

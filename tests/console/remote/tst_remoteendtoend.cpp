@@ -5,9 +5,10 @@
 // simulated instrument, whose memory holds the value), shows the faders on the display, puts the
 // remote-control focus on the parameter and moves the editor's fader bound to it, and nothing
 // else. The other way round, a parameter changed in the editor moves the motor fader once the
-// surface hears of it.
+// surface hears of it. A library file or a project's library image loaded repaints the surface.
 
 #include "appserver.h"
+#include "bytestream.h"
 #include "consolerig.h"
 #include "fader.h"
 #include "fakedialogs.h"
@@ -21,6 +22,7 @@
 #include "simport.h"
 #include "synthmemory.h"
 
+#include <QDataStream>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -130,6 +132,8 @@ private slots:
     void faderMessageReachesInstrumentAndEditor();
     void editorChangeMovesMotorFader_data();
     void editorChangeMovesMotorFader();
+    void loadRepaintsTheSurface_data();
+    void loadRepaintsTheSurface();
 };
 
 void TestRemoteEndToEnd::faderMessageReachesInstrumentAndEditor_data()
@@ -245,6 +249,58 @@ void TestRemoteEndToEnd::editorChangeMovesMotorFader()
     }
     QCOMPARE(s.surface.messages, surface);
     QCOMPARE(s.port.messages.size(), 1);
+}
+
+enum class Load { File, Stream, StreamCutShort };
+Q_DECLARE_METATYPE(Load)
+
+void TestRemoteEndToEnd::loadRepaintsTheSurface_data()
+{
+    QTest::addColumn<Load>("load");
+    QTest::addColumn<bool>("remoteMode");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("library file") << Load::File << true << true;
+    QTest::newRow("project's image") << Load::Stream << true << true;
+    // The edit buffer takes voice 0 of the first bank even then.
+    QTest::newRow("project's image cut short") << Load::StreamCutShort << true << false;
+    QTest::newRow("library file, mode off") << Load::File << false << true;
+    QTest::newRow("project's image, mode off") << Load::Stream << false << true;
+}
+
+// The whole surface is repainted after the load (what a full refresh sends on the loaded
+// memory), and only in remote-control mode.
+void TestRemoteEndToEnd::loadRepaintsTheSurface()
+{
+    QFETCH(Load, load);
+    QFETCH(bool, remoteMode);
+    QFETCH(bool, loaded);
+    SurfaceConsole s;
+    CSynthMemory* memory = s.rig.console->synthMemory();
+    const QString file = s.rig.bundle.scratchPath(QStringLiteral("voices.vxa"));
+    QVERIFY(memory->saveFile(file));
+    QByteArray image;
+    {
+        QDataStream out(&image, QIODevice::WriteOnly);
+        QVERIFY(memory->saveViaStream(out));
+    }
+    image = image.mid(4, qsizetype(memory->libraryImageSize()));
+    if (load == Load::StreamCutShort)
+        image.chop(1);
+    CPrmCtrl::SetRemoteCtrlModeForTesting(remoteMode);
+    {
+        TMemAPILocker lock(s.rig.api());
+        s.surface.messages.clear();
+    }
+
+    ByteStream stream(image);
+    QCOMPARE(load == Load::File ? memory->loadFile(file) : memory->loadIStream(&stream), loaded);
+
+    TMemAPILocker lock(s.rig.api());
+    const QList<QByteArray> sent = s.surface.messages;
+    s.surface.messages.clear();
+    s.manager->Refresh(CRemoteCtrlMng::kRefreshAll);
+    QVERIFY(!s.surface.messages.isEmpty());
+    QCOMPARE(sent, remoteMode ? s.surface.messages : QList<QByteArray>());
 }
 
 QTEST_MAIN(TestRemoteEndToEnd)
