@@ -229,6 +229,37 @@ TABLES.update({
     "ArpType": (2, arpeggio_types()),
 })
 
+# What the common LFO modulates: controller destinations an LFO can sweep, named as the
+# controller sets name them.
+LFO_DESTINATIONS = [
+    "Off", "Volume", "Pan", "Pitch", "Cutoff", "Resonance", "HPF Cutoff", "Filter Dist",
+    "Elm LFO Speed", "Elm LFO PMod", "Elm LFO FMod", "Elm LFO AMod", "InsA Ctrl 1",
+    "InsA Ctrl 2", "InsA Ctrl 3", "InsA Ctrl 4", "InsB Ctrl 1", "InsB Ctrl 2", "InsB Ctrl 3",
+    "InsB Ctrl 4", "Ins Balance", "Reverb Send", "Chorus Send", "Elm EQ Gain 1",
+    "Elm EQ Gain 2", "Elm EQ Freq 1", "Elm EQ Freq 2",
+]
+assert set(LFO_DESTINATIONS) <= set(CONTROLLER_DESTINATIONS)
+
+# Start phase of the common LFO, and each element's offset from it.
+LFO_PHASES = ["0\u00b0", "90\u00b0", "120\u00b0", "180\u00b0", "240\u00b0", "270\u00b0"]
+LFO_PHASE_OFFSETS = ["0\u00b0", "90\u00b0", "180\u00b0", "270\u00b0"]
+
+# The envelope segments whose times follow the velocity.
+EG_SEGMENTS = ["Attack", "Atk+Dcy", "Decay", "Atk+Rls", "All"]
+
+TABLES.update({
+    # Portamento glides at a fixed rate (longer for wider intervals) or in a fixed time.
+    "PortamentoTimeMode": (1, indexed(["Rate", "Time"])),
+    "LFODest": (1, indexed(LFO_DESTINATIONS)),
+    "LFOPhase": (1, indexed(LFO_PHASES)),
+    "LFOPhaseOffset": (1, indexed(LFO_PHASE_OFFSETS)),
+    # The EQ frequency steps for one-byte parameters.
+    "EQFreqByte": (1, eq_frequency()),
+    "EGSegment": (1, indexed(EG_SEGMENTS)),
+    # An arpeggio change takes effect at once or at the next measure.
+    "ArpChangeTiming": (1, indexed(["Realtime", "Measure"])),
+})
+
 # Tables whose values have gaps the instrument leaves unused: only the limits need a text.
 SPARSE_TABLES = {"ArpType"}
 
