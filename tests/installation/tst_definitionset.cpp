@@ -191,15 +191,18 @@ const ListOwners kListOwners[] = {
                "|NtvB\\d(EQLoGain|EQHiGain|InsLowEQGain|InsHighEQGain)"},
     {"EQFreq", "(Elm|Key)EQ\\dFreq"},
     {"EQFreqByte", "ElmEQ(Low|High)Freq|NtvB\\d(EQLoFreq|EQHiFreq|InsLowEQFreq|InsHighEQFreq)"},
-    {"Time", "(Com|Elm)LFOFadeInTime|ElmLFODelay|ElmLFOKeyOnDelayTime"},
+    {"TempoNote", "ComLFOTempoSpeed|ElmKeyOnDelayTempo"},
     {"EGSegment", "Elm(AEG|FEG|PEG)TimeVeloSegment"},
     {"ArpType", "ComARP(Type|SF\\d)"},
     {"ArpKeyMode", "ComARPKeyMode"},
     {"ArpVelMode", "ComARPVelMode"},
     {"ArpChangeTiming", "ComARPChangeTiming"},
+    {"QuantizeValue", "ComARPQauntVal"},
+    {"UnitMultiply", "ComARPUnitMulti"},
     {"ElmWave", "ElmWaveNumber"},
     {"DrumWave", "KeyWaveNumber"},
     {"VoiceWaveType", "KeyWaveType"},
+    {"AlternateGroup", "KeyAlternateGroup"},
     {"Phrase", "AudPhraseNumber"},
     {"UserStep", "ComUserWaveTotalStep"},
     {"UserSlope", "ComUserWaveSlope"},
@@ -705,7 +708,8 @@ void TestDefinitionSet::everyValueListIsShownOnlyByItsKindOfParameter()
                 dependents << entry.section(QLatin1Char(','), 1, 1);
             for (const QString& entry :
                  listNames(job, maps.value(link[1].toInt()).toLatin1().constData())) {
-                const QByteArray set = sets.value(entry.section(QLatin1Char(','), 1, 1).toInt()).toLatin1();
+                const int setIndex = entry.section(QLatin1Char(','), 1, 1).toInt();
+                const QByteArray set = sets.value(setIndex).toLatin1();
                 QVERIFY2(job.GetSection(set.constData()), set.constData());
                 const int lines = number(job, "size");
                 int item = 0;

@@ -33,11 +33,6 @@ def eq_frequency():
     return out
 
 
-def lfo_speed_ms():
-    # Delay and fade times of the element LFO: 0-127 as milliseconds.
-    return [(v, f"{v * 20}ms") for v in range(128)]
-
-
 def indexed(texts):
     return list(enumerate(texts))
 
@@ -71,7 +66,6 @@ TABLES = {
     "NoteName": (1, indexed(NOTE_NAMES)),
     "EQGain": (1, signed_db(52, 76, 64)),
     "EQFreq": (2, eq_frequency()),
-    "Time": (1, lfo_speed_ms()),
     "ArpKeyMode": (1, indexed(["Sort", "Thru", "Direct", "Sort+Direct", "Thru+Direct"])),
     "ArpVelMode": (1, indexed(["Original", "Thru"])),
     "TempoSync": (1, indexed(["Off", "On"])),
@@ -244,6 +238,9 @@ assert set(LFO_DESTINATIONS) <= set(CONTROLLER_DESTINATIONS)
 LFO_PHASES = ["0\u00b0", "90\u00b0", "120\u00b0", "180\u00b0", "240\u00b0", "270\u00b0"]
 LFO_PHASE_OFFSETS = ["0\u00b0", "90\u00b0", "180\u00b0", "270\u00b0"]
 
+QUANTIZE_VALUES = ["1/32", "1/16 T", "1/16", "1/8 T", "1/8", "1/4 T", "1/4"]
+UNIT_MULTIPLIERS = ["50%", "66%", "75%", "100%", "133%", "150%", "200%"]
+
 # The envelope segments whose times follow the velocity.
 EG_SEGMENTS = ["Attack", "Atk+Dcy", "Decay", "Atk+Rls", "All"]
 
@@ -258,6 +255,12 @@ TABLES.update({
     "EGSegment": (1, indexed(EG_SEGMENTS)),
     # An arpeggio change takes effect at once or at the next measure.
     "ArpChangeTiming": (1, indexed(["Realtime", "Measure"])),
+    # Note lengths for tempo-synchronised times, and the arpeggio's grid and its stretch.
+    "TempoNote": (1, indexed(NOTE_LENGTHS)),
+    "QuantizeValue": (1, indexed(QUANTIZE_VALUES)),
+    "UnitMultiply": (1, indexed(UNIT_MULTIPLIERS)),
+    # A key in no alternate group plays alongside every other key.
+    "AlternateGroup": (1, [(0, "Off")] + [(v, str(v)) for v in range(1, 128)]),
 })
 
 # Tables whose values have gaps the instrument leaves unused: only the limits need a text.
