@@ -9,6 +9,7 @@
 #include "parameternametable.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QtTest>
 #include <algorithm>
 #include <cstring>
@@ -27,7 +28,7 @@ struct Range {
 };
 
 struct Param {
-    int address = 0, offset = 0, size = 0, assign = 0, display = 0;
+    int address = 0, offset = 0, size = 0, assign = 0, display = 0, link = -1;
     std::vector<int> lo, hi, def;
 };
 
@@ -91,6 +92,7 @@ bool readBlocks(const QString& path, std::vector<Block>& blocks)
             p.size = t[3].toInt();
             p.assign = t[7].toInt();
             p.display = t[8].toInt();
+            p.link = t[9].toInt();
             for (int j = 0; j < p.size; ++j, ++line) {
                 t = tokens(job, QByteArray::number(line));
                 if (t.size() < 7)
@@ -137,6 +139,128 @@ int channelCount(int element)
     return element >= 0x47 ? 73 : 4;
 }
 
+// Every address a name-table entry names: one per element or drum key of a per-channel group.
+std::vector<int> addressesOf(const valentry& e)
+{
+    std::vector<int> addresses;
+    if (e.block > 0xFF)
+        addresses.push_back((e.block << 8) | e.param);
+    else
+        for (int ch = 0; ch < channelCount(e.block); ++ch)
+            addresses.push_back((e.block << 16) | (ch << 8) | e.param);
+    return addresses;
+}
+
+// Which parameters each value list of the set belongs to: their name-table names without the
+// voice prefix (kNrm, kDrm, kPlg). A parameter of any other name that shows the list took it
+// through a rule that matches too wide; a new list says here whose it is.
+struct ListOwners {
+    const char* lists;
+    const char* names;
+};
+
+const ListOwners kListOwners[] = {
+    {"OnOff", "ComARP(Sw|Hold)|ComLFOKeyOnReset|ComQEDPortamentoSw|ElmLFOKeyOnSync|KeyRcvNoteOff"
+              "|NtvB\\d(UnisonSw|ArpStepSw|RcvB4SysEx|NoteSel\\dIns)"},
+    {"TempoSync", "ComLFOTempoSync|ElmKeyOnDelayTempoSync"},
+    {"Note", "(ComARP|Elm)NoteLimit(Low|High)|Elm(Level|FilterCutoff)ScalingBP\\d"
+             "|Elm(AEG|FEG|PEG)TimeKeyFollowCenterNotes?|ElmPitchKeyFollowCenterNote"
+             "|NtvB\\dNoteSel\\d"},
+    {"Pan", "(Rev|Cho|Com|Elm|Key)Pan|NtvB\\dNoteSel\\dPan"},
+    {"Category", "ComVoiceMainCategory"},
+    {"SubCat\\w+", "ComVoiceSubCategory"},
+    {"EffTypes", "(Rev|Cho|InsA|InsB)Type"},
+    {"FilterType", "ElmFilterType"},
+    {"EQType", "(Elm|Key)EQType"},
+    {"LFOWave", "ComLFOWave"},
+    {"ElmLFOWave", "ElmLFOWave"},
+    {"LFODest", "ComLFODest\\d"},
+    {"LFOPhase", "ComLFOPhase"},
+    {"LFOPhaseOffset", "ElmLFOPhaseOffset"},
+    {"CtrlSource", "ComCtrlSrc\\d"},
+    {"CtrlDest", "ComCtrlDest\\d"},
+    {"KeyOnAssign", "ComKeyOnAssign|KeyAssignMode"},
+    {"MonoPoly", "ComQEDMonoPoly"},
+    {"InsSwitch", "(Elm|Key)InsEffSwitch"},
+    {"InsConnect", "ComInsertionConnectType"},
+    {"PortamentoMode", "ComQEDPortamentoMode|NtvB4PortamentoMode"},
+    {"PortamentoTimeMode", "ComPortamentoMode"},
+    {"NoteName", "ComMicroTuningRoot"},
+    {"MicroTuningScale", "ComMicroTuningScale"},
+    {"EQGain", "ComEQ(Low|LowMid|HighMid|High)Gain|(Elm|Key)EQ\\dGain|ElmEQ(Low|High)Gain"
+               "|NtvB\\d(EQLoGain|EQHiGain|InsLowEQGain|InsHighEQGain)"},
+    {"EQFreq", "(Elm|Key)EQ\\dFreq"},
+    {"EQFreqByte", "ElmEQ(Low|High)Freq|NtvB\\d(EQLoFreq|EQHiFreq|InsLowEQFreq|InsHighEQFreq)"},
+    {"TempoNote", "ComLFOTempoSpeed|ElmKeyOnDelayTempo"},
+    {"EGSegment", "Elm(AEG|FEG|PEG)TimeVeloSegment"},
+    {"ArpType", "ComARP(Type|SF\\d)"},
+    {"ArpKeyMode", "ComARPKeyMode"},
+    {"ArpVelMode", "ComARPVelMode"},
+    {"ArpChangeTiming", "ComARPChangeTiming"},
+    {"QuantizeValue", "ComARPQauntVal"},
+    {"UnitMultiply", "ComARPUnitMulti"},
+    {"ElmWave", "ElmWaveNumber"},
+    {"DrumWave", "KeyWaveNumber"},
+    {"VoiceWaveType", "KeyWaveType"},
+    {"AlternateGroup", "KeyAlternateGroup"},
+    {"Phrase", "AudPhraseNumber"},
+    {"UserStep", "ComUserWaveTotalStep"},
+    {"UserSlope", "ComUserWaveSlope"},
+    // The effects' own lists, which the links of their type give the sixteen parameters.
+    {"RevTime|EffHPF|EffLPF|EffFreq|EffEQGain|ErRevBalance|DryWet|ErType|EffLFOFreq|NoteLength"
+     "|EffOnOff|AmpType|CompRatio|Vowel",
+     "(Rev|Cho|InsA|InsB)Param\\d+"},
+    // The boards' own lists.
+    {"BoardLFOFreq", "NtvB\\dInsLFOFreq"},
+    {"BoardDryWet", "NtvB\\dInsDryWet(Level)?"},
+    {"ClipCurve", "NtvB\\dInsClipCurve"},
+    {"SustainCurve", "NtvB\\dSustainCurve"},
+    {"PianoMode", "NtvB\\d(PF|B6)?Mode"}, // B2 answers to B6's name too
+    {"ControlNumber", "NtvB4AC4Controller|NtvB7\\w+No"},
+    {"AC1Destination", "NtvB1AC1Destination"},
+    {"AC4Parameter", "NtvB4AC4ParamSelect"},
+    {"BreathMode", "NtvB7BreathMode"},
+};
+
+QRegularExpression whole(const char* pattern)
+{
+    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(QLatin1String(pattern)));
+}
+
+// Collects the parameters that show a value list not theirs, and the lists shown.
+struct TListOwnership {
+    QStringList faults;
+    QSet<QString> shown;
+
+    void check(const QString& list, const char* ident)
+    {
+        shown << list;
+        static const QRegularExpression voicePrefix(QStringLiteral("^k(Nrm|Drm|Plg)"));
+        const QString name = QString::fromLatin1(ident).remove(voicePrefix);
+        for (const ListOwners& o : kListOwners) {
+            if (!whole(o.lists).match(list).hasMatch())
+                continue;
+            if (!whole(o.names).match(name).hasMatch())
+                faults << QStringLiteral("%1 shows %2").arg(QLatin1String(ident), list);
+            return;
+        }
+        faults << QStringLiteral("%1 shows %2, a list of no one").arg(QLatin1String(ident), list);
+    }
+};
+
+// The list a display style names: a table of the main file (100 up) or the board's own (500
+// up, named after the board); empty for a built-in style.
+QString listOfStyle(int display, const QStringList& mainTables, const QStringList& boardTables)
+{
+    if (display >= 500 && display - 500 < boardTables.size()) {
+        const QString name = boardTables[display - 500];
+        return name.left(name.lastIndexOf(QLatin1Char('_')));
+    }
+    if (display >= 100 && display - 100 < mainTables.size())
+        return mainTables[display - 100];
+    return {};
+}
+
 } // namespace
 
 class TestDefinitionSet : public QObject {
@@ -158,6 +282,7 @@ private Q_SLOTS:
     void boardFilesReplaceOnlyTheirNativeBlock();
     void voiceSelectBanksNameStoredCategories();
     void containerTemplateHoldsEveryStoredVoice();
+    void everyValueListIsShownOnlyByItsKindOfParameter();
 
 private:
     std::vector<Block> m_blocks;
@@ -537,6 +662,74 @@ void TestDefinitionSet::containerTemplateHoldsEveryStoredVoice()
     }
     const auto rootChunk = extent(root[1]);
     QVERIFY(rootChunk.first + 32 + kRecord * rootRecords <= rootChunk.second);
+}
+
+void TestDefinitionSet::everyValueListIsShownOnlyByItsKindOfParameter()
+{
+    CIniFileJob job(kMain);
+    const QStringList mainTables = listNames(job, "DispStyleList");
+    std::map<int, const char*> identAt;
+    TListOwnership owners;
+    for (const valgroup& g : ParameterNameTable::nameTable().groups()) {
+        std::vector<Block> boardBlocks;
+        QStringList boardTables;
+        const bool board = std::strncmp(g.name, "kPluginNativeB", 14) == 0;
+        if (board) {
+            const QString file = kDir + QStringLiteral("PlugIn/XPB300-B%1.tpm").arg(g.name[14]);
+            QVERIFY2(readBlocks(file, boardBlocks), qPrintable(file));
+            CIniFileJob boardJob(file);
+            boardTables = listNames(boardJob, "DispStyleList");
+        }
+        for (const valentry* e = g.first; e->name; ++e)
+            for (int a : addressesOf(*e)) {
+                const Block* b = blockOf(board ? boardBlocks : m_blocks, a);
+                QVERIFY2(b && b->paramAt(a), e->name);
+                const QString list = listOfStyle(b->paramAt(a)->display, mainTables, boardTables);
+                if (!list.isEmpty())
+                    owners.check(list, e->name);
+                if (!board)
+                    identAt[a] = e->name;
+            }
+    }
+    // The lists that links give a parameter while another parameter selects them.
+    const QStringList links = listNames(job, "InitLinkList");
+    const QStringList addressLists = listNames(job, "Init adrs");
+    const QStringList maps = listNames(job, "InitDataMapList");
+    const QStringList sets = listNames(job, "Init data");
+    for (const Block& b : m_blocks)
+        for (const Param& driver : b.params) {
+            if (driver.link < 0)
+                continue;
+            const QStringList link = links.value(driver.link).split(QLatin1Char(','));
+            QCOMPARE(link.size(), 2);
+            QStringList dependents;
+            for (const QString& entry :
+                 listNames(job, addressLists.value(link[0].toInt()).toLatin1().constData()))
+                dependents << entry.section(QLatin1Char(','), 1, 1);
+            for (const QString& entry :
+                 listNames(job, maps.value(link[1].toInt()).toLatin1().constData())) {
+                const int setIndex = entry.section(QLatin1Char(','), 1, 1).toInt();
+                const QByteArray set = sets.value(setIndex).toLatin1();
+                QVERIFY2(job.GetSection(set.constData()), set.constData());
+                const int lines = number(job, "size");
+                int item = 0;
+                for (int line = 0; line < lines; ++line) {
+                    const QList<QByteArray> t = tokens(job, QByteArray::number(line));
+                    if (t.size() < 7) // a further byte of the item before
+                        continue;
+                    const int dependent = (driver.address & 0xFFFF00)
+                                          | (dependents.value(item++).toInt(nullptr, 16) & 0xFF);
+                    QVERIFY(identAt.count(dependent));
+                    const QString list = listOfStyle(t[5].toInt(), mainTables, {});
+                    if (!list.isEmpty())
+                        owners.check(list, identAt[dependent]);
+                }
+            }
+        }
+    QVERIFY2(owners.faults.isEmpty(), qPrintable(owners.faults.join(QLatin1Char('\n'))));
+    // Every list of the main file is shown by someone.
+    for (const QString& list : mainTables)
+        QVERIFY2(owners.shown.contains(list), qPrintable(list));
 }
 
 QTEST_GUILESS_MAIN(TestDefinitionSet)

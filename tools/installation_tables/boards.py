@@ -34,7 +34,6 @@ AC4_PARAMETERS = ["Off", "Carrier Level", "Modulator Level", "Feedback", "Portam
 
 def _board_tables():
     return {
-        "BoardEQFreq": (1, styles.eq_frequency()),
         "BoardLFOFreq": (1, styles.lfo_frequencies()),
         "BoardDryWet": (1, styles.balance("D", "W")),
         "ClipCurve": (1, styles.indexed(["Soft", "Hard"])),
@@ -56,8 +55,8 @@ BOARD_RULES = [
     (r"NtvB\dNoteSel\d$", (0, 127, 36, "Note")),
     (r"NtvB\dNoteSel\dPan$", (1, 127, 64, "Pan")),
     (r"NtvB\dNoteSel\dTune$", (16, 112, 64, 8)),
-    (r"NtvB\d(EQLoFreq|InsLowEQFreq)$", (4, 40, 14, "BoardEQFreq")),
-    (r"NtvB\d(EQHiFreq|InsHighEQFreq)$", (28, 58, 50, "BoardEQFreq")),
+    (r"NtvB\d(EQLoFreq|InsLowEQFreq)$", (4, 40, 14, "EQFreqByte")),
+    (r"NtvB\d(EQHiFreq|InsHighEQFreq)$", (28, 58, 50, "EQFreqByte")),
     (r"NtvB\d(EQLoGain|EQHiGain|InsLowEQGain|InsHighEQGain)$", (52, 76, 64, "EQGain")),
     (r"NtvB\dInsLFOFreq$", (0, 127, 20, "BoardLFOFreq")),
     (r"NtvB\dInsDryWet(Level)?$", (1, 127, 64, "BoardDryWet")),

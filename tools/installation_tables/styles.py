@@ -33,11 +33,6 @@ def eq_frequency():
     return out
 
 
-def lfo_speed_ms():
-    # Delay and fade times of the element LFO: 0-127 as milliseconds.
-    return [(v, f"{v * 20}ms") for v in range(128)]
-
-
 def indexed(texts):
     return list(enumerate(texts))
 
@@ -71,7 +66,6 @@ TABLES = {
     "NoteName": (1, indexed(NOTE_NAMES)),
     "EQGain": (1, signed_db(52, 76, 64)),
     "EQFreq": (2, eq_frequency()),
-    "Time": (1, lfo_speed_ms()),
     "ArpKeyMode": (1, indexed(["Sort", "Thru", "Direct", "Sort+Direct", "Thru+Direct"])),
     "ArpVelMode": (1, indexed(["Original", "Thru"])),
     "TempoSync": (1, indexed(["Off", "On"])),
@@ -227,6 +221,46 @@ TABLES.update({
     "DrumWave": (2, grouped(0, DRUM_WAVE_GROUPS, 3)),
     "Phrase": (2, numbered(0, 255, "Phrase ", 3)),
     "ArpType": (2, arpeggio_types()),
+})
+
+# What the common LFO modulates: controller destinations an LFO can sweep, named as the
+# controller sets name them.
+LFO_DESTINATIONS = [
+    "Off", "Volume", "Pan", "Pitch", "Cutoff", "Resonance", "HPF Cutoff", "Filter Dist",
+    "Elm LFO Speed", "Elm LFO PMod", "Elm LFO FMod", "Elm LFO AMod", "InsA Ctrl 1",
+    "InsA Ctrl 2", "InsA Ctrl 3", "InsA Ctrl 4", "InsB Ctrl 1", "InsB Ctrl 2", "InsB Ctrl 3",
+    "InsB Ctrl 4", "Ins Balance", "Reverb Send", "Chorus Send", "Elm EQ Gain 1",
+    "Elm EQ Gain 2", "Elm EQ Freq 1", "Elm EQ Freq 2",
+]
+assert set(LFO_DESTINATIONS) <= set(CONTROLLER_DESTINATIONS)
+
+# Start phase of the common LFO, and each element's offset from it.
+LFO_PHASES = ["0\u00b0", "90\u00b0", "120\u00b0", "180\u00b0", "240\u00b0", "270\u00b0"]
+LFO_PHASE_OFFSETS = ["0\u00b0", "90\u00b0", "180\u00b0", "270\u00b0"]
+
+QUANTIZE_VALUES = ["1/32", "1/16 T", "1/16", "1/8 T", "1/8", "1/4 T", "1/4"]
+UNIT_MULTIPLIERS = ["50%", "66%", "75%", "100%", "133%", "150%", "200%"]
+
+# The envelope segments whose times follow the velocity.
+EG_SEGMENTS = ["Attack", "Atk+Dcy", "Decay", "Atk+Rls", "All"]
+
+TABLES.update({
+    # Portamento glides at a fixed rate (longer for wider intervals) or in a fixed time.
+    "PortamentoTimeMode": (1, indexed(["Rate", "Time"])),
+    "LFODest": (1, indexed(LFO_DESTINATIONS)),
+    "LFOPhase": (1, indexed(LFO_PHASES)),
+    "LFOPhaseOffset": (1, indexed(LFO_PHASE_OFFSETS)),
+    # The EQ frequency steps for one-byte parameters.
+    "EQFreqByte": (1, eq_frequency()),
+    "EGSegment": (1, indexed(EG_SEGMENTS)),
+    # An arpeggio change takes effect at once or at the next measure.
+    "ArpChangeTiming": (1, indexed(["Realtime", "Measure"])),
+    # Note lengths for tempo-synchronised times, and the arpeggio's grid and its stretch.
+    "TempoNote": (1, indexed(NOTE_LENGTHS)),
+    "QuantizeValue": (1, indexed(QUANTIZE_VALUES)),
+    "UnitMultiply": (1, indexed(UNIT_MULTIPLIERS)),
+    # A key in no alternate group plays alongside every other key.
+    "AlternateGroup": (1, [(0, "Off")] + [(v, str(v)) for v in range(1, 128)]),
 })
 
 # Tables whose values have gaps the instrument leaves unused: only the limits need a text.

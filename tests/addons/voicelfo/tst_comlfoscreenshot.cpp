@@ -1,9 +1,14 @@
 // The common LFO window bound to a normal voice with some controller sets, element switches and
-// LFO settings made, saved for people to look at; and the same window in compare mode.
+// LFO settings made, saved for people to look at; the same window in compare mode, and with an
+// LFO destination's list open.
 
 #include "comlforig.h"
 
+#include "popup.h"
+#include "popupitem.h"
+
 #include <QDir>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -31,13 +36,15 @@ void setUpVoice(IMemAPI* api)
     for (short element = 0; element < 4; ++element) {
         set(api, kElement, kControllerSetField, element, controllerFields[element]);
         set(api, kElement, kLFOField, element, lfoFields[element]);
-        // Phase offset and the element depths of the three LFO destinations.
-        set(api, 0x44, 0x50, element, 40 + 16 * element);
+        // Phase offset (0, 90, 180, 270 degrees) and the element depths of the three LFO
+        // destinations.
+        set(api, 0x44, 0x50, element, element);
         for (short row = 0; row < 3; ++row)
             set(api, 0x44, short(0x51 + row), element, 30 + 20 * row + 10 * element);
     }
-    // Wave, speed, delay, fade-in, hold, fade-out, the three destinations and their depths.
-    const QList<QPair<short, int>> lfo = {{1, 3},   {2, 70},  {5, 20},  {6, 40},  {7, 30},
+    // Phase, wave, speed, delay, fade-in, hold, fade-out, the three destinations and their
+    // depths.
+    const QList<QPair<short, int>> lfo = {{0, 2},   {1, 3},   {2, 70},  {5, 20},  {6, 40},  {7, 30},
                                           {8, 50},  {10, 2},  {11, 90}, {13, 5},  {14, 60},
                                           {16, 9},  {17, 30}, {37, 64}};
     for (const auto& [param, value] : lfo)
@@ -54,6 +61,28 @@ void save(QWidget& window, const char* file)
     QVERIFY(image.save(QStringLiteral(KT_SCREENSHOT_DIR "/") + QLatin1String(file)));
 }
 
+// The window with a selector's list open over it, as a person sees the two together.
+void saveWithListOpen(QWidget& window, CPopup& selector, const char* file)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    selector.dynamicPopup();
+    CPopupItem* list = selector.PopupItem();
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const QRect listArea(window.mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->size());
+    const QRect all = window.rect() | listArea;
+    QImage image(all.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPixmap(-all.topLeft(), window.grab());
+    painter.drawPixmap(listArea.topLeft() - all.topLeft(), list->grab());
+    painter.end();
+    selector.cancel();
+    QVERIFY(QDir().mkpath(QStringLiteral(KT_SCREENSHOT_DIR)));
+    QVERIFY(image.save(QStringLiteral(KT_SCREENSHOT_DIR "/") + QLatin1String(file)));
+}
+
 } // namespace
 
 class TestComLFOScreenshot : public QObject {
@@ -61,6 +90,7 @@ class TestComLFOScreenshot : public QObject {
 private Q_SLOTS:
     void initTestCase() { CAppServer::Instance(); }
     void normalVoiceAndCompareMode();
+    void destinationListOpen();
 };
 
 void TestComLFOScreenshot::normalVoiceAndCompareMode()
@@ -74,6 +104,15 @@ void TestComLFOScreenshot::normalVoiceAndCompareMode()
     bound.data().setCompareMode(true);
     save(bound.window, "lfo-common-compare.png");
     bound.data().setCompareMode(false);
+}
+
+void TestComLFOScreenshot::destinationListOpen()
+{
+    ComLFORig bound([](ComLFORig& rig) { setUpVoice(rig.api()); });
+    auto* destination = bound.member<CPopup>("cPullDownMenu1_7");
+    QVERIFY(destination);
+    QCOMPARE(destination->buttonText(), QStringLiteral("Pan"));
+    saveWithListOpen(bound.window, *destination, "lfo-common-destinations.png");
 }
 
 QTEST_MAIN(TestComLFOScreenshot)
