@@ -16,6 +16,8 @@
 #    offer open is saved to <build>/screenshots/host-offer-xvfb.png.
 # 4. On the saved project again, a script that ends without quit hands the window to the person:
 #    the offer it answered while it ran comes back, and Ctrl+C ends the session.
+# 5. A board voice (boardsession.sh): the board page and the native-parameter windows of the
+#    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -175,4 +177,7 @@ kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
 grep -q "^session: OK$" "$out" || fail "the handed-over session did not end cleanly"
+
+# ---- 5. a board voice
+. "$(dirname "${BASH_SOURCE[0]}")/boardsession.sh"
 echo "PASS"

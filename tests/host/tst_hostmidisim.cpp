@@ -55,7 +55,7 @@ struct SimRig {
     bool start()
     {
         std::string error;
-        if (!backend->load(kDefinitionFolder, &error)) {
+        if (!backend->load(kDefinitionFolder, {}, &error)) {
             qWarning("%s", error.c_str());
             return false;
         }
