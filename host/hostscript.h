@@ -19,8 +19,9 @@
 //   click NAME                     a click on a button, hot-spot label or menu item, found by
 //                                  object name or by the form row that made it (a menu item
 //                                  also by its one-word text, e.g. "Common")
-//   set NAME VALUE                 a value field (spin box, line edit, combo box text, or a
-//                                  control's value) set as the user sets it
+//   set NAME VALUE                 a value field (spin box, line edit, combo box text, a
+//                                  selector's entry text, or a control's value) set as the
+//                                  user sets it
 //   resize W H                     the host's window resized on the X server, as a person drags
 //                                  its corner; waits until the page has that size
 //   play key                       a click on the on-screen keyboard (class CKeyboard)

@@ -5,7 +5,7 @@
 // its own and runs until that window is closed; an interrupt (Ctrl+C, SIGTERM) ends the session
 // in the same orderly way.
 //
-//   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim|alsa[:CLIENT:PORT]]
+//   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim[:VOICE]|alsa[:CLIENT:PORT]]
 //              [--recall upload|download:FEATURE] [--script FILE]
 //
 // --script FILE runs a scripted session once the plug-in is connected, one step a line, printing
@@ -61,17 +61,20 @@ void onInterrupt(int)
 int usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s [--bundle DIR] [--project FILE] [--midi sim|alsa[:CLIENT:PORT]]"
+                 "usage: %s [--bundle DIR] [--project FILE] [--midi sim[:VOICE]|alsa[:CLIENT:PORT]]"
                  " [--recall upload|download:FEATURE] [--script FILE]\n",
                  program);
     return 2;
 }
 
-// "sim", "alsa" or "alsa:CLIENT:PORT" with decimal numbers.
+// "sim", "sim:normal", "sim:drum", "sim:board=NAME", "alsa" or "alsa:CLIENT:PORT" with decimal
+// numbers. The simulator says whether it has the board NAME.
 bool validMidiChoice(const std::string& choice)
 {
-    if (choice == "sim" || choice == "alsa")
+    if (choice == "sim" || choice == "alsa" || choice == "sim:normal" || choice == "sim:drum")
         return true;
+    if (choice.rfind("sim:board=", 0) == 0)
+        return choice.size() > 10;
     if (choice.rfind("alsa:", 0) != 0)
         return false;
     const std::string address = choice.substr(5);

@@ -52,9 +52,10 @@ public:
     virtual void setReport(Report) {}
 };
 
-// The backend `choice` names ("sim", "alsa" or "alsa:CLIENT:PORT"). The simulator comes from
-// `simulatorModule` (a library loaded at run time, so that the host links none of the plug-in's
-// libraries) and reads the definition set in `definitionFolder`. When ALSA has no sequencer the
+// The backend `choice` names ("sim", "sim:VOICE", "alsa" or "alsa:CLIENT:PORT"). The simulator
+// comes from `simulatorModule` (a library loaded at run time, so that the host links none of the
+// plug-in's libraries) and reads the definition set in `definitionFolder`; VOICE chooses the
+// voice in its edit buffer ("normal", "drum" or "board=NAME"). When ALSA has no sequencer the
 // reason goes to `say` and the simulator is used. Null, with the reason said, when nothing could
 // be opened.
 std::unique_ptr<CPortBackend> openPortBackend(const std::string& choice,
@@ -63,8 +64,11 @@ std::unique_ptr<CPortBackend> openPortBackend(const std::string& choice,
                                               const std::function<void(const std::string&)>& say);
 
 // The name of the simulator module's factory function:
-//   CPortBackend* ktHostCreateSimulatorBackend(const char* definitionFolder, std::string* error)
+//   CPortBackend* ktHostCreateSimulatorBackend(const char* definitionFolder,
+//                                              const char* editVoice, std::string* error)
+// with `editVoice` empty for the instrument's own edit buffer.
 inline constexpr const char* kSimulatorFactoryName = "ktHostCreateSimulatorBackend";
-using SimulatorFactory = CPortBackend* (*)(const char* definitionFolder, std::string* error);
+using SimulatorFactory = CPortBackend* (*)(const char* definitionFolder, const char* editVoice,
+                                           std::string* error);
 
 } // namespace KtHost

@@ -47,6 +47,7 @@ private:
 };
 
 std::unique_ptr<CPortBackend> openSimulator(const std::string& module, const std::string& folder,
+                                            const std::string& editVoice,
                                             const std::function<void(const std::string&)>& say)
 {
     void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -58,14 +59,15 @@ std::unique_ptr<CPortBackend> openSimulator(const std::string& module, const std
     }
     auto factory = reinterpret_cast<SimulatorFactory>(dlsym(library, kSimulatorFactoryName));
     std::string error;
-    CPortBackend* backend = factory ? factory(folder.c_str(), &error) : nullptr;
+    CPortBackend* backend = factory ? factory(folder.c_str(), editVoice.c_str(), &error) : nullptr;
     if (!backend) {
         say("MIDI: the simulated instrument cannot start ("
             + (factory ? error : module + " has no " + kSimulatorFactoryName) + ")");
         dlclose(library);
         return nullptr;
     }
-    say("MIDI: simulated instrument (definition set " + folder + ")");
+    say("MIDI: simulated instrument (definition set " + folder + ")"
+        + (editVoice.empty() ? std::string() : ", edit buffer " + editVoice));
     return std::make_unique<CModuleBackend>(library, backend);
 }
 
@@ -88,7 +90,9 @@ std::unique_ptr<CPortBackend> openPortBackend(const std::string& choice,
             return alsa;
         say("MIDI: the simulated instrument is used instead");
     }
-    return openSimulator(simulatorModule, definitionFolder, say);
+    const std::string simPrefix = "sim:";
+    const std::string editVoice = choice.rfind(simPrefix, 0) == 0 ? choice.substr(simPrefix.size()) : "";
+    return openSimulator(simulatorModule, definitionFolder, editVoice, say);
 }
 
 } // namespace KtHost

@@ -359,6 +359,14 @@ bool set(const char* name, const char* value, std::string* out)
         if (index >= 0)
             combo->setCurrentIndex(index);
         taken = index >= 0;
+    } else if (field->metaObject()->indexOfSlot("setSelectionConfirm(int)") >= 0) {
+        // A selector of named values (CPopup): the entry with that text, chosen as from its grid.
+        const int index = field->property("labels").toString().split(QLatin1Char(';')).indexOf(text);
+        if (index >= 0
+            && QMetaObject::invokeMethod(field, "setSelectionConfirm", Q_ARG(int, index))) {
+            *out = what + ": chose " + value;
+            return true;
+        }
     } else {
         // A control of the editor: its own setValue(int), the user's way of changing it.
         bool number = false;

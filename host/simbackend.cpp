@@ -25,12 +25,16 @@ CSimBackend::~CSimBackend()
     m_instrument.SetOutput({});
 }
 
-bool CSimBackend::load(const std::string& definitionFolder, std::string* error)
+bool CSimBackend::load(const std::string& definitionFolder, const std::string& editVoice,
+                       std::string* error)
 {
-    if (m_instrument.Load(QString::fromStdString(definitionFolder)))
+    QString reason;
+    if (!m_instrument.Load(QString::fromStdString(definitionFolder)))
+        reason = m_instrument.Error();
+    else if (editVoice.empty() || m_instrument.ChooseEditVoice(QString::fromStdString(editVoice), &reason))
         return true;
     if (error)
-        *error = m_instrument.Error().toStdString();
+        *error = reason.toStdString();
     return false;
 }
 

@@ -18,8 +18,9 @@ public:
     CSimBackend();
     ~CSimBackend() override;
 
-    // Reads the instrument's definition set; false with the reason.
-    bool load(const std::string& definitionFolder, std::string* error);
+    // Reads the instrument's definition set and, unless `editVoice` is empty, puts that voice in
+    // its edit buffer (SimInstrument::ChooseEditVoice); false with the reason.
+    bool load(const std::string& definitionFolder, const std::string& editVoice, std::string* error);
     SimInstrument& instrument() { return m_instrument; }
 
     std::string name() const override;

@@ -5,10 +5,10 @@
 #include "simbackend.h"
 
 extern "C" __attribute__((visibility("default"))) KtHost::CPortBackend*
-ktHostCreateSimulatorBackend(const char* definitionFolder, std::string* error)
+ktHostCreateSimulatorBackend(const char* definitionFolder, const char* editVoice, std::string* error)
 {
     auto* backend = new KtHost::CSimBackend;
-    if (!backend->load(definitionFolder ? definitionFolder : "", error)) {
+    if (!backend->load(definitionFolder ? definitionFolder : "", editVoice ? editVoice : "", error)) {
         delete backend;
         return nullptr;
     }

@@ -104,12 +104,16 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
         opener = s.opener;
     }
     bool opened = false;
-    if (opener)
+    if (opener) {
         opened = opener(document);
-    else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(document));
-    else
-        opened = QProcess::startDetached(QStringLiteral("xdg-open"), {document});
+    } else {
+        // The desktop's handler: through Qt where its platform opens documents (under X it runs
+        // xdg-open itself), else through xdg-open, which offscreen Qt leaves alone.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            opened = QDesktopServices::openUrl(QUrl::fromLocalFile(document));
+        if (!opened)
+            opened = QProcess::startDetached(QStringLiteral("xdg-open"), {document});
+    }
     return opened ? noErr : kLSApplicationNotFoundErr;
 }
 

@@ -3,6 +3,7 @@
 #include "simvoiceset.h"
 
 #include <QMutexLocker>
+#include <QStringList>
 
 #include <algorithm>
 #include <utility>
@@ -158,6 +159,72 @@ int SimInstrument::EditBufferKind() const
 {
     QMutexLocker lock(&m_lock);
     return m_editKind;
+}
+
+namespace {
+
+// The board voice's parameters that name its board and its voice on the board.
+const QByteArray kBoardTypeAddress("\x4C\x20\x40", 3);
+const QByteArray kBoardVoiceAddresses[] = {QByteArray("\x4C\x10\x00", 3),
+                                           QByteArray("\x4C\x10\x01", 3),
+                                           QByteArray("\x4C\x10\x02", 3)};
+constexpr int kBoardVoiceType = 0;
+
+} // namespace
+
+bool SimInstrument::SetEditBoard(int board)
+{
+    QMutexLocker lock(&m_lock);
+    if (board < 0 || board >= m_map.Boards().size() || m_map.EditDumps().size() <= kBoardVoice)
+        return false;
+    const SimMemoryMap::Board& fitted = m_map.Boards().at(board);
+    const auto put = [this](const QByteArray& address, const QByteArray& bytes) {
+        SimMemoryMap::Parameter parameter;
+        if (!m_map.FindParameter(kBoardVoiceType, address, parameter))
+            return false;
+        m_edit[parameter.block].replace(parameter.offset, qMin<qsizetype>(parameter.size, bytes.size()),
+                                        bytes.left(parameter.size));
+        return true;
+    };
+    if (!put(kBoardTypeAddress, fitted.identity))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        put(kBoardVoiceAddresses[i], fitted.voice.mid(i, 1));
+    const int native = m_map.BlockStartingAt(fitted.type, fitted.nativeAddress);
+    if (native >= 0)
+        m_edit[native].replace(0, qMin(fitted.nativeDefaults.size(), m_edit.at(native).size()),
+                               fitted.nativeDefaults.left(m_edit.at(native).size()));
+    m_editKind = kBoardVoice;
+    return true;
+}
+
+bool SimInstrument::ChooseEditVoice(const QString& choice, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (choice == QLatin1String("normal") || choice == QLatin1String("drum")) {
+        SetEditBufferKind(choice == QLatin1String("normal") ? kNormalVoice : kDrumVoice);
+        return true;
+    }
+    static const QLatin1String boardPrefix("board=");
+    if (!choice.startsWith(boardPrefix))
+        return fail(QStringLiteral("unknown edit-buffer voice \"%1\" (normal, drum or board=NAME)")
+                        .arg(choice));
+    const QString wanted = choice.mid(boardPrefix.size());
+    QStringList names;
+    const QList<SimMemoryMap::Board>& boards = Map().Boards();
+    for (qsizetype b = 0; b < boards.size(); ++b) {
+        const QString name = QString::fromLatin1(boards.at(b).name);
+        if (!wanted.isEmpty()
+            && (name == wanted || name.section(QLatin1Char('-'), -1) == wanted))
+            return SetEditBoard(int(b)) || fail(QStringLiteral("the board voice of %1 cannot be made").arg(name));
+        names << name;
+    }
+    return fail(QStringLiteral("no board \"%1\" in the definition set (%2)")
+                    .arg(wanted, names.isEmpty() ? QStringLiteral("it has none") : names.join(QStringLiteral(", "))));
 }
 
 void SimInstrument::SetClock(Clock clock)

@@ -82,6 +82,19 @@ public:
     // edit-buffer request is answered.
     void SetEditBufferKind(int kind);
     int EditBufferKind() const;
+    // The voice layouts (voice kinds) of the definition set.
+    static constexpr int kNormalVoice = 0;
+    static constexpr int kDrumVoice = 1;
+    static constexpr int kBoardVoice = 2;
+    // Makes the edit buffer's board voice one of board `board` (an index into Map().Boards()):
+    // the board type names the board, the bank and program its first voice, and the native
+    // parameters hold the board's defaults. The edit buffer then holds that board voice. False
+    // when there is no such board.
+    bool SetEditBoard(int board);
+    // The edit buffer's voice as a person chooses it: "normal", "drum", or "board=NAME" with NAME
+    // a board's name or the part after its last "-" (e.g. "B3"). False, with the reason, when
+    // the choice names nothing this instrument has.
+    bool ChooseEditVoice(const QString& choice, QString* error);
 
     // The clock that times traffic and slow replies; a monotonic clock when never set.
     void SetClock(Clock clock);

@@ -3,9 +3,11 @@
 #include "inifilejob.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 namespace {
 
@@ -197,6 +199,7 @@ bool SimMemoryMap::Load(const QString& folder)
     m_footers.clear();
     m_editDumps.clear();
     m_storage.clear();
+    m_boards.clear();
     m_error.clear();
     const QString path = QDir(folder).filePath(QLatin1String(kMainFile));
     if (!m_formats.MakeList(path))
@@ -204,9 +207,107 @@ bool SimMemoryMap::Load(const QString& folder)
     CIniFileJob job(path);
     if (!job.Opened())
         return Fail(QStringLiteral("cannot open %1").arg(path));
-    return ReadBlocks(job) && ReadLayouts(job) && ReadBanks(job)
-        && ReadPatterns(job, "header", m_headers) && ReadPatterns(job, "hooter", m_footers)
-        && ReadEditDumps(job) && ReadStorage(job);
+    if (!(ReadBlocks(job) && ReadLayouts(job) && ReadBanks(job)
+          && ReadPatterns(job, "header", m_headers) && ReadPatterns(job, "hooter", m_footers)
+          && ReadEditDumps(job) && ReadStorage(job)))
+        return false;
+    ReadBoards(QDir(folder).filePath(QLatin1String(kBoardFolder)));
+    return true;
+}
+
+void SimMemoryMap::ReadBoards(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& file : dir.entryList({QStringLiteral("*.tpm")}, QDir::Files, QDir::Name)) {
+        Board board;
+        if (ReadBoard(dir.filePath(file), board))
+            m_boards.append(board);
+    }
+}
+
+namespace {
+
+// Numbers as the 7-bit data bytes of a message.
+QByteArray DataBytes(std::initializer_list<int> numbers)
+{
+    QByteArray bytes;
+    for (int number : numbers)
+        bytes.append(char(number & 0x7F));
+    return bytes;
+}
+
+// The bank MSB, bank LSB and program of the first voice of a voice list: its first MSB line
+// names a section whose first line is a voice (type 2: program, LSB, name) or a range of
+// programs with a section of its own (type 0).
+QByteArray FirstVoice(const QString& path)
+{
+    CIniFileJob job(path);
+    QList<QByteArray> tokens;
+    int msb = 0;
+    if (!job.GetSection("vce_list") || !LineTokens(job, "0", tokens) || tokens.size() < 2
+        || !Number(tokens.at(0), msb))
+        return {};
+    QByteArray section = tokens.at(1);
+    for (int depth = 0; depth < 4; ++depth) {
+        int type = 0, program = 0, lsb = 0;
+        if (!job.GetSection(section.constData()) || !job.GetItem("type", type)
+            || !LineTokens(job, "0", tokens) || tokens.size() < 3)
+            return {};
+        if (type == 0) {
+            section = tokens.at(2);
+            continue;
+        }
+        if (type != 2 || !Number(tokens.at(0), program) || !Number(tokens.at(1), lsb))
+            return {};
+        return DataBytes({msb, lsb, program});
+    }
+    return {};
+}
+
+} // namespace
+
+bool SimMemoryMap::ReadBoard(const QString& path, Board& board)
+{
+    CIniFileJob job(path);
+    QByteArray name, voiceFile;
+    int msb = 0, lsb = 0, product = 0;
+    if (!job.Opened() || !job.GetSection("PlugInBorad") || !Value(job, "Name", name)
+        || !job.GetItem("MSB", msb) || !job.GetItem("LSB", lsb) || !job.GetItem("ProductNo", product)
+        || !Value(job, "VoiceFile", voiceFile))
+        return false;
+    board.name = name.trimmed();
+    board.identity = DataBytes({msb, lsb, product});
+    board.voice = FirstVoice(QFileInfo(path).dir().filePath(QString::fromLatin1(voiceFile.trimmed())));
+
+    // The board's native block: a parameter of size s takes s lines, line j carrying byte j of
+    // its default.
+    QList<QByteArray> names, tokens;
+    int size = 0, lines = 0;
+    if (!SubSectionNames(job, "block_list", names) || names.isEmpty()
+        || !job.GetSection(names.first().constData()) || !job.GetItem("MemSize", size) || size <= 0
+        || !job.GetItem("size", lines) || !LineTokens(job, "midi", tokens) || tokens.isEmpty()
+        || !Number(tokens.first(), board.type) || !LineTokens(job, "info0", tokens)
+        || tokens.isEmpty())
+        return false;
+    board.nativeAddress = QByteArray::fromHex(tokens.first());
+    board.nativeDefaults = QByteArray(size, '\0');
+    for (int line = 0; line < lines;) {
+        int offset = 0, bytes = 0;
+        if (!LineTokens(job, Name(line).constData(), tokens) || tokens.size() < 7
+            || !Number(tokens.at(2), offset) || !Number(tokens.at(3), bytes) || bytes <= 0)
+            return false;
+        for (int j = 0; j < bytes && line + j < lines; ++j) {
+            const QByteArray value = LineTokens(job, Name(line + j).constData(), tokens)
+                    && tokens.size() >= 7
+                ? HexBytes(tokens.at(6), 1)
+                : QByteArray();
+            if (value.isEmpty() || offset + j < 0 || offset + j >= size)
+                return false;
+            board.nativeDefaults[offset + j] = value.at(0);
+        }
+        line += bytes;
+    }
+    return !board.name.isEmpty() && !board.voice.isEmpty();
 }
 
 bool SimMemoryMap::ReadBlocks(CIniFileJob& job)

@@ -108,7 +108,19 @@ public:
         Parameter parameter;
     };
 
+    // An expansion board the instrument can have fitted, from a board file of the definition
+    // set's "PlugIn" folder.
+    struct Board {
+        QByteArray name;            // the board kind, e.g. "XPB300-B3"
+        QByteArray identity;        // bank MSB, bank LSB and product number: the board type's bytes
+        QByteArray voice;           // bank MSB, bank LSB and program of its voice list's first voice
+        int type = 0;               // the MIDI type of its native block
+        QByteArray nativeAddress;   // the native block's lowest address
+        QByteArray nativeDefaults;  // the native parameters' defaults, one byte per data byte
+    };
+
     static constexpr char kMainFile[] = "VEKT5_7.tpm";
+    static constexpr char kBoardFolder[] = "PlugIn";
 
     // A parameter's bytes (or its lowest or highest bytes) read as one number of 7-bit groups,
     // most significant first.
@@ -150,6 +162,8 @@ public:
     const QList<Pattern>& Headers() const { return m_headers; }
     const QList<EditDump>& EditDumps() const { return m_editDumps; }
     const QList<Storage>& StorageFrames() const { return m_storage; }
+    // By file name; a board file that cannot be read is left out, as the editor leaves it out.
+    const QList<Board>& Boards() const { return m_boards; }
 
 private:
     bool Fail(const QString& why);
@@ -160,6 +174,8 @@ private:
     bool ReadPatterns(CIniFileJob& job, const char* section, QList<Pattern>& out);
     bool ReadEditDumps(CIniFileJob& job);
     bool ReadStorage(CIniFileJob& job);
+    void ReadBoards(const QString& folder);
+    static bool ReadBoard(const QString& path, Board& board);
     // The channel-message form of a parameter at `address` in a block sending with `sendType`.
     void AddChannelParameter(int sendType, const QByteArray& address, const Parameter& parameter);
     // A parameter at an instance address: the first instance's record from `index` (keyed by
@@ -183,5 +199,6 @@ private:
     QList<Pattern> m_footers;
     QList<EditDump> m_editDumps;
     QList<Storage> m_storage;
+    QList<Board> m_boards;
     QString m_error;
 };

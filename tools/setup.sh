@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool
   clang libclang-rt-14-dev
   fonts-liberation2
+  xdg-utils   # xdg-open: Help > Manual... shows the PDF with the desktop's viewer
 )
 
 missing=()

@@ -3,13 +3,6 @@
 // registry for as long as the add-on library is loaded. A picture is decoded on its first
 // request.
 
-#include "imageregistry.h"
-
-class CNormalElementImages : public NS_Utilities::CImageRegistry {
-public:
-    QImage data(const QString& name) override;
-};
-
 // Installs the add-on's registry into the default registry; nothing when it is installed.
 void qInitImages_kt5_7_pte21_editor_normal_element_addon();
 // Removes and deletes the installed registry; nothing when none is installed.

@@ -214,7 +214,12 @@ void enumDirectory(QDir& folder, QStringList& files, bool recursive)
     }
 }
 
-bool LaunchHelpSystem(const QString& url, QWidget* parent)
+namespace {
+
+// Opens the document through the platform: noErr once it is opened (or, on an old system, once
+// the failure has been reported), fnfErr when there is no such file, Launch Services' error when
+// nothing opens it.
+OSErr launchHelpDocument(const QString& url)
 {
     CFURLRef cfUrl = CFURLCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(url.utf16()),
                                           url.size() * 2, kCFStringEncodingUnicode, nullptr);
@@ -222,7 +227,7 @@ bool LaunchHelpSystem(const QString& url, QWidget* parent)
         FSRef reference;
         const OSErr result = CFURLGetFSRef(cfUrl, &reference) ? FinderLaunch(1, &reference) : fnfErr;
         CFRelease(cfUrl);
-        return result == noErr;
+        return result;
     }
     CDialogs::current().message(QMessageBox::Critical, nullptr, QStringLiteral("Jaguar"),
                                 QStringLiteral("Due to some technical difficulties, your help file can "
@@ -230,10 +235,18 @@ bool LaunchHelpSystem(const QString& url, QWidget* parent)
                                 QMessageBox::Ok, QMessageBox::Ok);
     if (cfUrl)
         CFRelease(cfUrl);
-    return true;
+    return noErr;
 }
 
-void ShowHelpDocumentation(const QString& caption, QWidget* parent, const QString& fileName,
+} // namespace
+
+bool LaunchHelpSystem(const QString& url, QWidget*)
+{
+    return launchHelpDocument(url) == noErr;
+}
+
+// The launch opens the document in an application of its own: the parent is not used.
+void ShowHelpDocumentation(const QString& caption, QWidget*, const QString& fileName,
                            const QString* bundleIdentifier)
 {
     const QString folder = moduleLocation(systemVersion() < 0x1030 ? nullptr : bundleIdentifier);
@@ -241,12 +254,21 @@ void ShowHelpDocumentation(const QString& caption, QWidget* parent, const QStrin
     QString text;
     if (!folder.isNull())
         text = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
-    if (text.isNull() || !LaunchHelpSystem(text, parent))
-        CDialogs::current().message(QMessageBox::Warning, nullptr, caption,
-                                    QStringLiteral("Failed to load \"%1\" help document.\r\n"
-                                                   "Please try re-installing the package.")
-                                        .arg(text),
-                                    QMessageBox::Ok, QMessageBox::Ok);
+    const OSErr result = text.isNull() ? fnfErr : launchHelpDocument(text);
+    if (result == noErr)
+        return;
+    // The document is there but nothing on this machine shows its kind: re-installing the
+    // package would not help, so the message names what is missing and where the file lies.
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString message = result == kLSApplicationNotFoundErr
+        ? QStringLiteral("No application to show %1 files was found.\r\n"
+                         "The document is \"%2\".")
+              .arg(suffix.isEmpty() ? QStringLiteral("such") : suffix.toUpper(), text)
+        : QStringLiteral("Failed to load \"%1\" help document.\r\n"
+                         "Please try re-installing the package.")
+              .arg(text);
+    CDialogs::current().message(QMessageBox::Warning, nullptr, caption, message, QMessageBox::Ok,
+                                QMessageBox::Ok);
 }
 
 } // namespace NS_Utilities

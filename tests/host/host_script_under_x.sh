@@ -26,6 +26,8 @@
 # 7. Compare on an edit buffer received from the instrument (no stored voice to compare with):
 #    COMPARE twice says why in a notice and starts no transmission; nothing holds the host, the
 #    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
+# 8. A board voice (boardsession.sh): the board page and the native-parameter windows of the
+#    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -285,4 +287,7 @@ grep -q "^script line 5: screenshot: $screenshot, 996 x 716$" "$out" || fail "no
 [ -s "$screenshot" ] || fail "no screenshot at $screenshot"
 grep -q "^session: OK$" "$out" || fail "the session after COMPARE did not end cleanly"
 grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
+
+# ---- 8. a board voice
+. "$(dirname "${BASH_SOURCE[0]}")/boardsession.sh"
 echo "PASS"

@@ -55,7 +55,7 @@ struct SimRig {
     bool start()
     {
         std::string error;
-        if (!backend->load(kDefinitionFolder, &error)) {
+        if (!backend->load(kDefinitionFolder, {}, &error)) {
             qWarning("%s", error.c_str());
             return false;
         }
@@ -187,6 +187,18 @@ void TestHostMidiSim::simulatorLoadedAsTheHostLoadsIt()
     QVERIFY(!openPortBackend("sim", KT_SIMULATOR_MODULE, "/nonexistent", say));
     QCOMPARE(said.size(), 1);
     QVERIFY(said[0].startsWith(QStringLiteral("MIDI: the simulated instrument cannot start (")));
+
+    // The edit buffer's voice chosen after "sim:"; a board the definition set lacks is refused.
+    said.clear();
+    QVERIFY(openPortBackend("sim:board=B3", KT_SIMULATOR_MODULE, kDefinitionFolder, say));
+    QCOMPARE(said, QStringList{QStringLiteral("MIDI: simulated instrument (definition set %1), edit buffer board=B3")
+                                   .arg(QString::fromStdString(kDefinitionFolder))});
+    said.clear();
+    QVERIFY(!openPortBackend("sim:board=B9", KT_SIMULATOR_MODULE, kDefinitionFolder, say));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith(QStringLiteral("MIDI: the simulated instrument cannot start (no board \"B9\" "
+                                               "in the definition set (XPB300-B1, ")),
+             qPrintable(said[0]));
 }
 
 // Two host threads write requests through the host's output while a third reads the port

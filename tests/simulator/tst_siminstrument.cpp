@@ -190,6 +190,8 @@ private slots:
     void answersVoiceRequestWithValidDumps();
     void answersOnlyEditBufferRequestOfItsKind_data();
     void answersOnlyEditBufferRequestOfItsKind();
+    void choosesEditBufferVoice_data();
+    void choosesEditBufferVoice();
     void editBufferDumpCarriesParameterChanges_data();
     void editBufferDumpCarriesParameterChanges();
     void answersRequestSplitAcrossWrites();
@@ -425,6 +427,74 @@ void TestSimInstrument::answersOnlyEditBufferRequestOfItsKind()
     QCOMPARE(Dump::Read(reply.last()).address, footer);
     for (const QByteArray& message : reply)
         QVERIFY(Dump::Read(message).Valid());
+}
+
+void TestSimInstrument::choosesEditBufferVoice_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("kind");          // -1: refused
+    QTest::addColumn<QByteArray>("header"); // of the one edit-buffer dump answered
+    QTest::addColumn<QByteArray>("boardElement");   // 4C 10 00 .. 02 and 4C 20 40 .. 42
+    QTest::addColumn<QByteArray>("native");         // the first bytes of 4C 20 00 ..
+    QTest::addColumn<QString>("error");
+    QTest::newRow("normal") << "normal" << 0 << Hex("0E0F00") << QByteArray() << QByteArray()
+                            << QString();
+    QTest::newRow("drum") << "drum" << 1 << Hex("0E2F00") << QByteArray() << QByteArray()
+                          << QString();
+    // The board's identity (MSB, LSB, product number), its first voice (bank 64/0, program 0)
+    // and its native defaults from its board file.
+    QTest::newRow("board by its short name")
+        << "board=B3" << 2 << Hex("0E1F00") << Hex("400000030013") << Hex("2400406440") << QString();
+    QTest::newRow("board by its name")
+        << "board=XPB300-B7" << 2 << Hex("0E1F00") << Hex("400000070017") << Hex("4000") << QString();
+    QTest::newRow("board not in the set")
+        << "board=B9" << -1 << QByteArray() << QByteArray() << QByteArray()
+        << "no board \"B9\" in the definition set (XPB300-B1, XPB300-B2, XPB300-B3, XPB300-B4, "
+           "XPB300-B5, XPB300-B6, XPB300-B7)";
+    QTest::newRow("board without a name")
+        << "board=" << -1 << QByteArray() << QByteArray() << QByteArray()
+        << "no board \"\" in the definition set (XPB300-B1, XPB300-B2, XPB300-B3, XPB300-B4, "
+           "XPB300-B5, XPB300-B6, XPB300-B7)";
+    QTest::newRow("unknown kind") << "performance" << -1 << QByteArray() << QByteArray()
+                                  << QByteArray()
+                                  << "unknown edit-buffer voice \"performance\" (normal, drum or board=NAME)";
+}
+
+void TestSimInstrument::choosesEditBufferVoice()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, boardElement);
+    QFETCH(QByteArray, native);
+    QFETCH(QString, error);
+    m_sim->SetEditBufferKind(1);
+    QString reason;
+    QCOMPARE(m_sim->ChooseEditVoice(choice, &reason), kind >= 0);
+    QCOMPARE(reason, error);
+    if (kind < 0) {
+        QCOMPARE(m_sim->EditBufferKind(), 1);   // as it was
+        return;
+    }
+    QCOMPARE(m_sim->EditBufferKind(), kind);
+    const QList<QByteArray> reply = Ask(Hex("F043207F00120F0014F7") + Hex("F043207F00122F0014F7")
+                                        + Hex("F043207F00121F0014F7"));
+    QVERIFY(!reply.isEmpty());
+    QCOMPARE(Dump::Read(reply.first()).address, header);
+    if (boardElement.isEmpty())
+        return;
+    // What the editor receives names a board of its definition set, with that board's values.
+    QByteArray element, nativeBlock;
+    for (const QByteArray& message : reply) {
+        const Dump dump = Dump::Read(message);
+        QVERIFY(dump.Valid());
+        if (dump.address == Hex("4C1000"))
+            element = dump.data;
+        else if (dump.address == Hex("4C2000"))
+            nativeBlock = dump.data;
+    }
+    QCOMPARE(element.left(3) + element.mid(36, 3), boardElement);
+    QCOMPARE(nativeBlock.left(native.size()), native);
 }
 
 void TestSimInstrument::editBufferDumpCarriesParameterChanges_data()

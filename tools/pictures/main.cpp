@@ -1,7 +1,7 @@
 // Draws every picture of the table and writes each in the form its taker needs:
-//   <generated>/embedimagerecord.h       the embedded image record
 //   <generated>/<table>.h, .cpp          an add-on's embedded image records (voiceditimages,
-//                                        dialogsimages)
+//                                        dialogsimages), of the record type the utilities
+//                                        library declares (embedimage.h)
 //   <generated>/<folder>/<name>          the same pictures as PNG files, for people to look at
 //   <module folder>/<name>               PNG files that the bundle carries
 // Usage: kt_pictures <generated folder> <module folder>
@@ -93,31 +93,6 @@ bool indexedPixels(const QImage& image, RecordPixels& out)
     return true;
 }
 
-const char* const kRecordHeader = R"(#pragma once
-// Written by tools/pictures; edit the program, not this file.
-
-namespace NS_Pictures {
-
-// One embedded picture. data holds the pixels as qUncompress reads them: a 32-bit big-endian
-// length, then the zlib stream of the rows, top to bottom. depth 32: width 32-bit ARGB words
-// per row; alpha: the words carry straight (not premultiplied) alpha, otherwise the pictures
-// are opaque. depth 8: one index into colorTable (numColors 0xAARRGGBB entries) per pixel,
-// each row padded to a multiple of 4 bytes.
-struct TEmbedImage {
-    int width;
-    int height;
-    int depth;
-    const unsigned char* data;
-    unsigned long compressed;
-    int numColors;
-    const unsigned int* colorTable;
-    bool alpha;
-    const char* name;
-};
-
-} // namespace NS_Pictures
-)";
-
 // One add-on's embedded table: the pictures of its consumer, in table order.
 struct EmbeddedTable {
     Consumer consumer;
@@ -142,7 +117,7 @@ QByteArray tableHeader(const EmbeddedTable& table)
 {
     return QByteArray("#pragma once\n"
                       "// Written by tools/pictures from its table of pictures; edit the table, not this file.\n\n"
-                      "#include \"embedimagerecord.h\"\n\nnamespace NS_Pictures {\n\n// The ")
+                      "#include \"embedimage.h\"\n\nnamespace NS_Pictures {\n\n// The ")
         + table.owner + " add-on's pictures in lookup order, ended by a record whose data is null.\n"
         + "const TEmbedImage* " + table.function + "();\n\n} // namespace NS_Pictures\n";
 }
@@ -209,7 +184,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    bool ok = writeIfChanged(generated + QStringLiteral("/embedimagerecord.h"), kRecordHeader);
+    bool ok = true;
     for (const EmbeddedTable& table : kEmbeddedTables) {
         const QString pngFolder = generated + QLatin1Char('/') + QLatin1String(table.pngFolder);
         if (!QDir().mkpath(pngFolder)) {

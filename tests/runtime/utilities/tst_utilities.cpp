@@ -332,6 +332,71 @@ private Q_SLOTS:
         KtPlatform::unregisterBundle(id);
     }
 
+    // Without the test's opener the platform's own handler is asked: xdg-open, found on a PATH
+    // that holds only the test's own folder, where the test may put one that notes its argument.
+    void helpDocumentIsShownOrReportedByItsCause_data()
+    {
+        QTest::addColumn<bool>("handler");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("text");   // empty: no message
+        QTest::newRow("present, shown by xdg-open") << true << true << QString();
+        QTest::newRow("present, no application to show it")
+            << false << true << QStringLiteral("No application to show PDF files was found.\r\n"
+                                               "The document is \"%1\".");
+        QTest::newRow("missing") << true << false
+                                 << QStringLiteral("Failed to load \"%1\" help document.\r\n"
+                                                   "Please try re-installing the package.");
+    }
+    void helpDocumentIsShownOrReportedByItsCause()
+    {
+        QFETCH(bool, handler);
+        QFETCH(bool, present);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString root = QDir(dir.path()).absolutePath();
+        const QString bundle = root + QStringLiteral("/Help Test.bundle");
+        QVERIFY(QDir().mkpath(bundle + "/Contents/Resources"));
+        QVERIFY(QDir().mkpath(root + "/bin"));
+        const QString document = bundle + QStringLiteral("/Contents/Manual.pdf");
+        if (present)
+            touch(document);
+        const QString noted = root + QStringLiteral("/opened");
+        if (handler) {
+            QFile script(root + QStringLiteral("/bin/xdg-open"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
+                             .arg(noted)
+                             .toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QString id = QStringLiteral("org.example.test.handler");
+        KtPlatform::registerBundleFolder(id, bundle);
+        KtPlatform::setDocumentOpener({});
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(root + "/bin"));
+
+        FakeDialogs dialogs;
+        NS_Utilities::ShowHelpDocumentation(QStringLiteral("Manual"), nullptr, QStringLiteral("Manual.pdf"), &id);
+        qputenv("PATH", path);
+        KtPlatform::unregisterBundle(id);
+        if (text.isEmpty()) {
+            QVERIFY(dialogs.messages.isEmpty());
+            // xdg-open runs detached: its note comes when it has run.
+            QTRY_VERIFY(QFile::exists(noted));
+            QFile note(noted);
+            QVERIFY(note.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(note.readAll()), document);
+            return;
+        }
+        QCOMPARE(dialogs.messages.size(), 1);
+        const ShownMessage& shown = dialogs.messages.first();
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        QCOMPARE(shown.caption, QStringLiteral("Manual"));
+        QCOMPARE(shown.text, text.arg(document));
+        QVERIFY(!QFile::exists(noted));
+    }
+
     void helpLaunchOnOldSystemsReportsAndSucceeds_data()
     {
         QTest::addColumn<SInt32>("version");
