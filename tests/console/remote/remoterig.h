@@ -57,12 +57,19 @@ inline void addRemoteParameters(const TInstalledBundle& bundle)
     bundle.replace(main, "[block_list]\r\nsize=113\r\n",
                    "[block_list]\r\nsize=117\r\n113=RcValues\r\n114=RcInsert\r\n"
                    "115=RcPart0\r\n116=RcPart1\r\n");
-    bundle.replace(main, "[DispStyleList]\r\nsize=62\r\n",
-                   "[DispStyleList]\r\nsize=63\r\n62=RcTexts\r\n");
+    // RcTexts joins the display tables after the installed ones; a parameter names a table by
+    // 100 + its index.
+    const QByteArray tables = "[DispStyleList]\r\nsize=";
+    const QByteArray installed = bundle.read(main);
+    const qsizetype at = installed.indexOf(tables) + tables.size();
+    const QByteArray count = installed.mid(at, installed.indexOf('\r', at) - at);
+    const QByteArray textsStyle = QByteArray::number(100 + count.toInt());
+    bundle.replace(main, tables + count + "\r\n",
+                   tables + QByteArray::number(count.toInt() + 1) + "\r\n" + count + "=RcTexts\r\n");
     QByteArray set;
     set += block("RcValues", "3D0000", "3D000F", 16, 11,
                  {"3D0000,0,0,1,00,7F,40,0,0,-1,Level", "3D0001,0,1,1,00,7F,00,0,-1,-1,Hidden",
-                  "3D0002,0,2,1,00,7F,00,0,162,-1,Texts", "3D0003,0,3,5,00,7F,00,0,0,-1,Wide",
+                  "3D0002,0,2,1,00,7F,00,0," + textsStyle + ",-1,Texts", "3D0003,0,3,5,00,7F,00,0,0,-1,Wide",
                   "3D0004,0,4,1,00,7F,00", "3D0005,0,5,1,00,7F,00", "3D0006,0,6,1,00,7F,00",
                   "3D0007,0,7,1,00,7F,00", "3D0008,0,8,1,00,7F,00,0,0,-1,Masked",
                   "3D0009,0,9,2,00,7F,00,4,0,-1,Packed", "3D000A,0,10,1,00,7F,00",
