@@ -18,9 +18,9 @@
 #include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QtTest>
 
 #include <functional>
 #include <memory>

@@ -13,7 +13,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include <map>
 #include <tuple>

@@ -12,7 +12,7 @@
 #include "siminstrument.h"
 #include "synthmemory.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

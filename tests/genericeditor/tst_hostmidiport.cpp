@@ -8,7 +8,7 @@
 #include "appserver.h"
 #include "compihxinitialise.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <thread>

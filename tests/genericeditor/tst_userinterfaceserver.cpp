@@ -13,7 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

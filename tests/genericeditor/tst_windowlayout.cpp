@@ -10,7 +10,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

@@ -10,7 +10,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -19,7 +19,8 @@
 #include "vcemem.h"
 
 #include <QSet>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <memory>
 

@@ -19,7 +19,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The simulator command: hexadecimal lines in, reply lines out, faults from its options.
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 class TestSimCommand : public QObject {
     Q_OBJECT

@@ -14,7 +14,8 @@
 #include "utilities.h"
 
 #include <QDirIterator>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "cocreateguid.h"
 #include "guidconversion.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 

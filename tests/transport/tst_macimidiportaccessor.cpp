@@ -3,7 +3,7 @@
 
 #include "temporarysettings.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <optional>
 

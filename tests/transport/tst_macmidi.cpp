@@ -2,7 +2,7 @@
 #include "macmidi.h"
 #include "transportdoubles.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #include "midieventpushthread.h"
 #include "transportdoubles.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 TMIDIEvent* numberedEvent(int n)

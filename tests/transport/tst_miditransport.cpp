@@ -3,7 +3,7 @@
 #include "midieventpushthread.h"
 #include "transportdoubles.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 

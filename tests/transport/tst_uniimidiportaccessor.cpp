@@ -2,7 +2,7 @@
 
 #include "temporarysettings.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 namespace ListControlCases {
 

@@ -9,7 +9,7 @@
 #include "controltestsupport.h"
 
 #include <QDataStream>
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

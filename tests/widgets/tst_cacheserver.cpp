@@ -7,7 +7,7 @@
 #include "controltestsupport.h"
 #include "onoffbutton.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

@@ -11,7 +11,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

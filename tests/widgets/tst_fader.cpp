@@ -12,7 +12,8 @@
 #include <QDataStream>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

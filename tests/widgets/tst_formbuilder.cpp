@@ -14,8 +14,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 using namespace NS_Forms;
 

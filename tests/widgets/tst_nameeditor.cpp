@@ -7,9 +7,10 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QTabBar>
+#include <QTest>
 #include <QValidator>
-#include <QtTest>
 
 namespace {
 

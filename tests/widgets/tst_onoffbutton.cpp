@@ -10,7 +10,7 @@
 #include "simplenotifier.h"
 #include "stripimages.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

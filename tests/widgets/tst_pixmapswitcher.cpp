@@ -6,7 +6,8 @@
 
 #include <QPainter>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

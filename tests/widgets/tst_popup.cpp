@@ -14,7 +14,8 @@
 #include <QCursor>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "pulldownmenu.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "radiobutton.h"
 
 #include <QButtonGroup>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

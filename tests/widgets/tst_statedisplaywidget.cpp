@@ -9,7 +9,8 @@
 #include "statedisplaywidget.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <thread>
 

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyleFactory>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include <QLineEdit>
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <climits>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "textsliderforms.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

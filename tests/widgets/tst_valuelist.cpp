@@ -4,7 +4,7 @@
 
 #include "valuelist.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestValueList : public QObject {
     Q_OBJECT

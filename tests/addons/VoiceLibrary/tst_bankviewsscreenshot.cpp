@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QFont>
-#include <QtTest>
+#include <QTest>
 
 class TestBankViewsScreenshot : public QObject {
     Q_OBJECT

@@ -10,7 +10,7 @@
 #include <QFont>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestImportDialogScreenshot : public QObject {
     Q_OBJECT

@@ -17,9 +17,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>

@@ -25,8 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "voicelibraryfixture.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <QLibrary>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtTest>
 
 #include <atomic>
 #include <thread>

@@ -12,7 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 class TestVoiceLibraryShell : public QObject {
     Q_OBJECT

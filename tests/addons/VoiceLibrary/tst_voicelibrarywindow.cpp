@@ -10,12 +10,13 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolBar>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
+#include <QToolBar>
 
 #include <atomic>
 #include <thread>

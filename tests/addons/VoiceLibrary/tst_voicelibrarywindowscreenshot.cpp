@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFont>
-#include <QtTest>
+#include <QTest>
 
 class TestVoiceLibraryWindowScreenshot : public QObject {
     Q_OBJECT

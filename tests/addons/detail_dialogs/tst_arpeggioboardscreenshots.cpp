@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -10,8 +10,9 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "temporarysettings.h"
 #include "xpb300boards.h"
 
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 #include <memory>
 

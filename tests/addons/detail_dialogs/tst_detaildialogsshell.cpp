@@ -29,9 +29,10 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -14,8 +14,9 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <map>

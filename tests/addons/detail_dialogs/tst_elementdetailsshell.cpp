@@ -15,7 +15,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

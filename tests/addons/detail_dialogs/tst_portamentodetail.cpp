@@ -8,8 +8,9 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

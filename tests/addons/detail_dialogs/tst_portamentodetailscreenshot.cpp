@@ -3,7 +3,7 @@
 #include "portamentorig.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 class TestPortamentoDetailScreenshot : public QObject {
     Q_OBJECT

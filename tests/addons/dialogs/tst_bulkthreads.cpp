@@ -16,7 +16,7 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <functional>

@@ -21,12 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QTemporaryDir>
-#include <QPointer>
-#include <QToolBar>
 #include <QMdiArea>
 #include <QPointer>
-#include <QtTest>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 #include "monitoractions.h"
 #include "temporarysettings.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -17,9 +17,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

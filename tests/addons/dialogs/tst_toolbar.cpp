@@ -17,10 +17,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

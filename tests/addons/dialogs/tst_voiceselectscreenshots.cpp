@@ -15,7 +15,7 @@
 
 #include <QDir>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "temporarysettings.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

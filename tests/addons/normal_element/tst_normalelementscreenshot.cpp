@@ -4,7 +4,7 @@
 #include "normalelementrig.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 class TestNormalElementScreenshot : public QObject {
     Q_OBJECT

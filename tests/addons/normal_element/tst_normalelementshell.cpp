@@ -13,7 +13,7 @@
 #include "uirig.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -16,9 +16,10 @@
 #include "simplenotifier.h"
 #include "textslider.h"
 
-#include <QFrame>
 #include <QAbstractButton>
-#include <QtTest>
+#include <QFrame>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "voiceeditextensions.h"
 
 #include <QLibrary>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

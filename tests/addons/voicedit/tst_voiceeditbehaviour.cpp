@@ -26,10 +26,11 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtTest>
 
 #include <functional>
 

@@ -14,7 +14,7 @@
 #include <QMap>
 #include <QSet>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 
 using namespace NS_Forms;

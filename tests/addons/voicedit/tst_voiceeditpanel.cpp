@@ -9,7 +9,7 @@
 #include "voiceeditrows.h"
 
 #include <QFrame>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

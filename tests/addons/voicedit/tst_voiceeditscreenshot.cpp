@@ -11,7 +11,7 @@
 
 #include <QDir>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 class TestVoiceEditScreenshot : public QObject {
     Q_OBJECT

@@ -14,8 +14,9 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
-#include <QtTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "imageregistry.h"
 
 #include <QLibrary>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

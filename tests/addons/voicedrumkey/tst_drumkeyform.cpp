@@ -17,7 +17,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "filteredit.h"
 #include "keyboard.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace NS_Pictures;
 

@@ -7,7 +7,7 @@
 #include "keyboard.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 class TestDrumKeyScreenshot : public QObject {
     Q_OBJECT

@@ -15,7 +15,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "graphtestsupport.h"
 #include "simplenotifier.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace NS_GraphTests;
 

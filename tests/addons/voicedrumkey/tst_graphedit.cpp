@@ -13,7 +13,7 @@
 #include "notevelolimit.h"
 #include "simplenotifier.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace NS_GraphTests;
 

@@ -9,7 +9,7 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

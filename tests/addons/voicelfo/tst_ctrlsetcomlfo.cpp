@@ -16,7 +16,8 @@
 #include "simplenotifier.h"
 #include "textslider.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace Form = NS_CtrlSetComLFOForm;
 

@@ -9,7 +9,7 @@
 #include "pluginctrlsetrows.h"
 #include "voicelfopanel.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

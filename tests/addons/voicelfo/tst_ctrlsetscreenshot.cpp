@@ -5,7 +5,7 @@
 #include "ctrlsetrig.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

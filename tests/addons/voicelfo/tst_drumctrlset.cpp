@@ -15,7 +15,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "voicelfoimagetable.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

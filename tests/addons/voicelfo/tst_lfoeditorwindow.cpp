@@ -8,7 +8,7 @@
 #include "moduleguids.h"
 #include "resultcodes.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QAbstractButton>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

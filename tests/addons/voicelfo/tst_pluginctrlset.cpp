@@ -13,7 +13,7 @@
 
 #include <QButtonGroup>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

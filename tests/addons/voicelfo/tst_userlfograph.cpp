@@ -15,7 +15,7 @@
 #include "userwave.h"
 #include "valuereceiver.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace NS_GraphTests;
 

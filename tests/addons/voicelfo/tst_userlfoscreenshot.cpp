@@ -8,7 +8,7 @@
 #include "textslider.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

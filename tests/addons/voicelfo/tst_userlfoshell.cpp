@@ -17,7 +17,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "userlforig.h"
 #include "userlforows.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "quarnimemapiqobject.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "temporarysettings.h"
 #include "transportdoubles.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

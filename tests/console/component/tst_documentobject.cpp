@@ -15,8 +15,9 @@
 #include "synthmemory.h"
 
 #include <QSignalSpy>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <atomic>
 #include <thread>

@@ -18,7 +18,8 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QRect>
-#include <QtTest>
+#include <QTest>
+#include <QtEndian>
 
 #include <atomic>
 #include <memory>

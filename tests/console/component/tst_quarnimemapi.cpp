@@ -13,7 +13,8 @@
 #include "synthmemory.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <thread>
 

@@ -12,7 +12,7 @@
 #include "synthmemory.h"
 
 #include <QDataStream>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <memory>

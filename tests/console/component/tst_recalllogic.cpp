@@ -15,7 +15,9 @@
 #include "siminstrument.h"
 #include "synthmemory.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>

@@ -17,7 +17,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "prmctrl.h"
 #include "voicebanks.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <memory>
 

@@ -17,8 +17,9 @@
 #include "vxdtovxaconverter.h"
 
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

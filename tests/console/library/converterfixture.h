@@ -5,7 +5,7 @@
 #include "quarnfileconverter.h"
 
 #include <QByteArray>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdint>
 #include <cstring>

@@ -10,7 +10,8 @@
 
 #include <QDataStream>
 #include <QDir>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <cstring>
 #include <memory>

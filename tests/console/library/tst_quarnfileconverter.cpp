@@ -8,7 +8,7 @@
 #include "vxdtovxaconverter.h"
 #include "vxntoktvxaconverter.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace ConverterFixture;
 

@@ -5,7 +5,7 @@
 #include "vxatoktvxaconverter.h"
 #include "vxntoktvxaconverter.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace ConverterFixture;
 using C = CQuarnFileConverter;

@@ -3,7 +3,7 @@
 #include "converterfixture.h"
 #include "vxbtovxaconverter.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace ConverterFixture;
 using C = CQuarnFileConverter;

@@ -4,7 +4,7 @@
 #include "vxctovxaconverter.h"
 #include "vxdtables.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace ConverterFixture;
 using C = CQuarnFileConverter;

@@ -4,7 +4,7 @@
 #include "vxdfixture.h"
 #include "vxdtables.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace VxdFixture;
 using VxdTables::Effect;

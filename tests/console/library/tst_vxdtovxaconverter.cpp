@@ -5,7 +5,7 @@
 #include "vxdfixture.h"
 #include "vxdtables.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace DefFixture {
 

@@ -7,7 +7,7 @@
 #include "midiformat.h"
 #include "pluginboardblk.h"
 
-#include <QtTest>
+#include <QTest>
 
 struct StyleBoards {
     StyleBoards()

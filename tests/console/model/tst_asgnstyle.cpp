@@ -1,6 +1,7 @@
 // Assign styles: built-in MIDI/data conversions, user styles with their value lists, limits.
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include "asgnstyle.h"
 #include "deffixture.h"

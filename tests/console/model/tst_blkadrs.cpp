@@ -4,7 +4,8 @@
 #include "deffixture.h"
 #include "midiformat.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 class TestBlkAdrs : public QObject {
     Q_OBJECT

@@ -9,7 +9,8 @@
 #include "prmctrl.h"
 #include "recordingport.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 namespace {
 

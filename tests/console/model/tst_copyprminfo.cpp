@@ -5,7 +5,7 @@
 #include "deffixture.h"
 #include "listfixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Display styles: built-in numeric texts, string tables of the definition file, board tables.
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include "deffixture.h"
 #include "dispstyle.h"

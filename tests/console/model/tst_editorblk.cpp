@@ -4,7 +4,7 @@
 #include "blockmodel.h"
 #include "strarray.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include "deffixture.h"
 #include "hdr.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 class TestHdr : public QObject {
     Q_OBJECT

@@ -5,7 +5,8 @@
 #include "inifilejob.h"
 #include "inifilejobcache.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <cstring>
 

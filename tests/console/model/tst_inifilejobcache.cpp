@@ -3,7 +3,7 @@
 
 #include "inifilejobcache.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestIniFileJobCache : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include "mem.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestMem : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include "blockmodel.h"
 #include "midictrl.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -3,7 +3,8 @@
 #include "deffixture.h"
 #include "midiformat.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 class TestMidiFormat : public QObject {
     Q_OBJECT

@@ -6,7 +6,8 @@
 #include "modulepath.h"
 #include "utilities.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 class TestModulePath : public QObject {
     Q_OBJECT

@@ -8,7 +8,8 @@
 #include "strarray.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "recordingport.h"
 #include "strarray.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "recordingport.h"
 
 #include <QSemaphore>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>

@@ -5,7 +5,8 @@
 #include "installedmodel.h"
 #include "prmctrl.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include "listfixture.h"
 #include "prmfuncinfo.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

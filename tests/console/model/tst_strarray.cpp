@@ -2,7 +2,7 @@
 
 #include "strarray.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestStrArray : public QObject {
     Q_OBJECT

@@ -11,8 +11,9 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -19,9 +19,10 @@
 #include "synthmemory.h"
 
 #include <QSignalSpy>
+#include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QTimerEvent>
-#include <QtTest>
 
 #include <atomic>
 #include <functional>

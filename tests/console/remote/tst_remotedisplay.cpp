@@ -5,7 +5,7 @@
 
 #include "remotectrlmng.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

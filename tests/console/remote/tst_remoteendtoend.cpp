@@ -24,7 +24,8 @@
 
 #include <QDataStream>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

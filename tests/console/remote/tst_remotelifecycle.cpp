@@ -11,8 +11,8 @@
 #include "remotefixture.h"
 
 #include <QAbstractEventDispatcher>
+#include <QTest>
 #include <QTimerEvent>
-#include <QtTest>
 
 #include <memory>
 

@@ -4,7 +4,8 @@
 
 #include "remoterig.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "remoterig.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <array>
 

@@ -8,7 +8,9 @@
 #include "remoterig.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "remotectrlmng.h"
 #include "remotefixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 
