@@ -13,7 +13,6 @@
 
 #include <QPainter>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>

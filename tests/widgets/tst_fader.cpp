@@ -12,7 +12,6 @@
 #include <QDataStream>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>

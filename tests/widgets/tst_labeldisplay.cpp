@@ -7,7 +7,6 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

@@ -14,7 +14,6 @@
 #include <QCursor>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

@@ -11,7 +11,6 @@
 #include "pulldownmenu.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

@@ -7,7 +7,6 @@
 #include "slider.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

@@ -9,7 +9,6 @@
 #include "statedisplaywidget.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <thread>

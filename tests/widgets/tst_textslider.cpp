@@ -13,7 +13,6 @@
 #include <QLineEdit>
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <climits>

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 

@@ -13,7 +13,6 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>

@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 

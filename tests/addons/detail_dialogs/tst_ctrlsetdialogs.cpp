@@ -10,7 +10,6 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 

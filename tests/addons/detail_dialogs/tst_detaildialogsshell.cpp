@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

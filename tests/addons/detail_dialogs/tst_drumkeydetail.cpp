@@ -14,7 +14,6 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 

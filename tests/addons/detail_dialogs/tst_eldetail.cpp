@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 

@@ -23,7 +23,6 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>

@@ -5,7 +5,6 @@
 #include "keyboard.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

@@ -9,7 +9,6 @@
 #include "quarnimemapiqobject.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {

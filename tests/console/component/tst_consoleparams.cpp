@@ -10,7 +10,6 @@
 #include "synthmemory.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <thread>

@@ -18,7 +18,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 

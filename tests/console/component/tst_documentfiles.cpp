@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -15,7 +15,6 @@
 #include "synthmemory.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 

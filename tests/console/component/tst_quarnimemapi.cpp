@@ -13,7 +13,6 @@
 #include "synthmemory.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <thread>

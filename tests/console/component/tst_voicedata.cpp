@@ -17,7 +17,6 @@
 #include "vxdtovxaconverter.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -19,7 +19,6 @@
 #include "synthmemory.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimerEvent>

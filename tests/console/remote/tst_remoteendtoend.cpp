@@ -24,7 +24,6 @@
 
 #include <QDataStream>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>

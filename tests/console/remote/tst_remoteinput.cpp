@@ -13,7 +13,6 @@
 #include "remoterig.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 

@@ -7,7 +7,6 @@
 #include "remoterig.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 

@@ -8,7 +8,6 @@
 #include "remoterig.h"
 
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
