@@ -1,6 +1,7 @@
 #include "TransmittingDialog.h"
 
 #include "appserver.h"
+#include "dialogs.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "marshallevent.h"
@@ -47,6 +48,8 @@ void TransmittingDialog::progressConnection(IMemAPI* console, bool connect)
 {
     console->MAPI_signalSlot(SIGNAL(bulkProgressChanged(int)), this, SLOT(setProgress(int)),
                              connect);
+    console->MAPI_signalSlot(SIGNAL(bulkSendErrorOccurred(QString)), this,
+                             SLOT(sendRefused(QString)), connect);
 }
 
 void TransmittingDialog::execute()
@@ -104,6 +107,16 @@ void TransmittingDialog::setProgress(int progress)
         transferFinished = true;
         close();
     }
+}
+
+void TransmittingDialog::sendRefused(const QString& text)
+{
+    if (transferFinished)
+        return;
+    transferFinished = true;
+    close();
+    NS_Utilities::CDialogs::current().notice(QMessageBox::Warning, parentWidget(), windowTitle(),
+                                             text);
 }
 
 void TransmittingDialog::reject()

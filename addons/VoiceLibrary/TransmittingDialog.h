@@ -35,6 +35,8 @@ public Q_SLOTS:
     // end; then schedules the dialog's deletion.
     virtual void transmit();
     virtual void setProgress(int progress);
+    // The console refused the send before it started: the window closes and a notice says why.
+    void sendRefused(const QString& text);
     // Escape closes as the close box does.
     void reject() override;
 

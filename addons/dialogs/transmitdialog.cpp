@@ -2,6 +2,7 @@
 
 #include "bulkdialogparts.h"
 #include "controlutilities.h"
+#include "dialogs.h"
 #include "iquarnvoicedata.h"
 #include "utilities.h"
 
@@ -23,12 +24,14 @@ constexpr int kSendCategoryTable = 4;
 const std::initializer_list<TConnection> kTransmitConnections = {
     {TConnection::ToConsoleSlot, "2startBulkTransfer(int)", "1sendUserVoiceBulk(int)"},
     {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
+    {TConnection::FromConsoleSignal, "1sendRefused(QString)", "2bulkSendErrorOccurred(QString)"},
     {TConnection::ToConsoleSlot, "2stopBulkTransfer()", "1stopBulkRequest()"},
 };
 
 const std::initializer_list<TConnection> kMultiSetUpConnections = {
     {TConnection::ToConsoleSlot, "2startBulkTransfer()", "1sendMultiBulk()"},
     {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
+    {TConnection::FromConsoleSignal, "1sendRefused(QString)", "2bulkSendErrorOccurred(QString)"},
 };
 
 const std::initializer_list<TConnection> kProgressConnection = {
@@ -145,6 +148,16 @@ void TransmitDialog::setProgress(int percent)
     }
 }
 
+void TransmitDialog::sendRefused(const QString& text)
+{
+    if (!m_transmitting)
+        return;
+    m_transmitting = false;
+    TransmitProgressBar->setValue(0);
+    GroupBox->setTitle(text);
+    showIdle();
+}
+
 void TransmitDialog::showIdle()
 {
     showTransferControls(false, *TransmitTypeComboBox, *StartButton, *StopButton, *CloseButton);
@@ -230,6 +243,16 @@ void TransmittingDialog::setProgress(int percent)
         transferFinished = true;
         close();
     }
+}
+
+void TransmittingDialog::sendRefused(const QString& text)
+{
+    if (transferFinished)
+        return;
+    transferFinished = true;
+    close();
+    NS_Utilities::CDialogs::current().notice(QMessageBox::Warning, parentWidget(),
+                                             windowTitle(), text);
 }
 
 void TransmittingDialog::reject()

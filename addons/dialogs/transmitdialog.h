@@ -40,6 +40,8 @@ public Q_SLOTS:
     virtual void StartTransfer();
     // Any thread.
     virtual void setProgress(int percent);
+    // The console refused the send before it started: its text takes the title's place.
+    void sendRefused(const QString& text);
     void reject() override;
 
 Q_SIGNALS:
@@ -79,6 +81,8 @@ public Q_SLOTS:
     virtual bool startTransmit();
     // Any thread.
     virtual void setProgress(int percent);
+    // The console refused the send before it started: the window closes and a notice says why.
+    void sendRefused(const QString& text);
     // Escape closes as the close box does.
     void reject() override;
 

@@ -17,6 +17,7 @@
 #include "synthmemory.h"
 #include "tmidiproxyinout.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QUuid>
 #include <QVariant>
@@ -195,6 +196,19 @@ bool QuarnIMemAPI::connected_port(int index, int direction) const
     TMemAPILocker lock(this);
     const TMIDIProxyInOut* proxy = MAPI_ioProxy(index);
     return proxy && !proxy->portIdentity(direction).isNull();
+}
+
+bool QuarnIMemAPI::outputPortReady()
+{
+    if (!connected_port(0, 1))
+        MAPI_setPortsFromPreferences();
+    return connected_port(0, 1);
+}
+
+QString QuarnIMemAPI::portsNotSetUpText()
+{
+    return QCoreApplication::translate("@default", "KT5/KT7 Editor")
+        + QCoreApplication::translate("QuarnIMemAPI", " ports are not setup!");
 }
 
 unsigned char QuarnIMemAPI::put_synth_in_multi_mode()

@@ -28,8 +28,7 @@ long QuarnIMemAPI::MAPI_totalRecall(void*, bool upload, unsigned int features,
         MAPI_setPortsFromPreferences();
     if (!connected_port(0, 0) || !connected_port(0, 1) || !m_recallLogic) {
         if (handler) {
-            const QString text = QCoreApplication::translate("@default", "KT5/KT7 Editor")
-                + QCoreApplication::translate("QuarnIMemAPI", " ports are not setup!");
+            const QString text = portsNotSetUpText();
             handler->HXProgress(0, 0, 100, reinterpret_cast<const char16_t*>(text.utf16()));
         }
         if (error)

@@ -230,7 +230,7 @@ int QuarnIMemAPIQObject::getTransmitInterval() const
 void QuarnIMemAPIQObject::sendMultiBulk()
 {
     CSynthMemory* front = memory();
-    if (!front)
+    if (!front || refuseSendWithoutPort())
         return;
     {
         TMemAPILocker lock(m_owner);
@@ -265,6 +265,8 @@ void QuarnIMemAPIQObject::sendUserVoiceBulk(int category)
     // The check's own connection is made and undone under the memory-API lock, like the
     // emission of the reply that uses it on the MIDI input thread.
     if (state == kIdentityIdle) {
+        if (refuseSendWithoutPort())
+            return;
         TMemAPILocker lock(m_owner);
         connect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)),
                 Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
@@ -283,6 +285,14 @@ void QuarnIMemAPIQObject::sendUserVoiceBulk(int category)
         front->sendUserVoiceBulk(category, this);
     }
     startTimer(m_bulkTimer, interval);
+}
+
+bool QuarnIMemAPIQObject::refuseSendWithoutPort()
+{
+    if (m_owner->outputPortReady())
+        return false;
+    emit bulkSendErrorOccurred(QuarnIMemAPI::portsNotSetUpText());
+    return true;
 }
 
 void QuarnIMemAPIQObject::onRcvIdentityReply()

@@ -149,6 +149,11 @@ public:
     static void ReleaseHXPORTMemory(tagHXPORTDATA& table);
     // Port proxy `index` exists and has a port of the direction (0 input, 1 output).
     bool connected_port(int index, int direction) const;
+    // Port proxy 0 has an output port, after selecting the ports from the preferences when it
+    // had none (a new document leaves them unselected).
+    bool outputPortReady();
+    // "KT5/KT7 Editor ports are not setup!", translated: what a transfer without ports reports.
+    static QString portsNotSetUpText();
     // Built, called nowhere in the system.
     unsigned char put_synth_in_multi_mode();
     void autoSetRemotePorts();

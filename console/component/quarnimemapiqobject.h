@@ -205,6 +205,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void bulkRcvErrorOccurred(int code);
+    // A send refused before it started (no output port), with the text to show; GUI thread.
+    void bulkSendErrorOccurred(const QString& text);
     void bulkProgressChanged(int percent);
     void openGuiWindow(int a, int b, int c);
     void remoteControlFocus(int element, int channel, int param);
@@ -239,6 +241,9 @@ private:
     void requestBulk(BulkRequestForm form, int bank, bool retry);
     // Before a send is queued: its pace, and a fresh start for its progress reports.
     void beginSend(int interval);
+    // Without an output port every message of a send would be dropped and its end still
+    // reported as a success: the send is refused with bulkSendErrorOccurred instead.
+    bool refuseSendWithoutPort();
 
     int32_t m_remoteFocus[3] = {-1, -1, -1};
     QuarnIMemAPI* m_owner;

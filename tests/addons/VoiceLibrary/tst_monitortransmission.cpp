@@ -6,6 +6,7 @@
 #include "TransmittingDialog.h"
 #include "VoiceLibrary_addon.h"
 #include "appserver.h"
+#include "fakedialogs.h"
 #include "monitorextensions.h"
 #include "quarnimemapi.h"
 #include "quarnimemapiqobject.h"
@@ -16,7 +17,6 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSignalSpy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +118,8 @@ private Q_SLOTS:
     void closeBeforeTheEndStopsTheTransmission();
     void transmissionEndedInsideItsStartShowsNothing();
     void withoutConsoleNothingHappens();
+    void multiSetUpNeedsPorts_data();
+    void multiSetUpNeedsPorts();
     void progressFromAnotherThreadReachesTheGuiThread();
 };
 
@@ -310,6 +312,43 @@ void TestMonitorTransmission::withoutConsoleNothingHappens()
     QVERIFY(dialog->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
+}
+
+void TestMonitorTransmission::multiSetUpNeedsPorts_data()
+{
+    QTest::addColumn<bool>("portsSetUp");
+    QTest::newRow("ports set up") << true;
+    QTest::newRow("no ports") << false;
+}
+
+// With ports the multi set-up goes out while the window is up, and the window closes at the end.
+// Without, nothing could reach the instrument: the console refuses the send, the window is not
+// shown and a notice says why (rather than the window closing as if all had been sent).
+void TestMonitorTransmission::multiSetUpNeedsPorts()
+{
+    QFETCH(bool, portsSetUp);
+    FakeDialogs boxes;
+    ConsoleRig rig;
+    if (!portsSetUp)
+        rig.port.chosen[0] = rig.port.chosen[1] = QUuid();
+    QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
+    ShowCounter counter;
+    dialog->installEventFilter(&counter);
+    QTimer::singleShot(30000, dialog.data(), [&dialog] {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QFAIL("the multi set-up never completed");
+    });
+    dialog->execute();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QCOMPARE(counter.shows > 0, portsSetUp);
+    QCOMPARE(!rig.port.messages.isEmpty(), portsSetUp);
+    if (portsSetUp) {
+        QVERIFY(boxes.notices.isEmpty());
+    } else {
+        QCOMPARE(boxes.notices.size(), 1);
+        QCOMPARE(boxes.notices.first().text, QStringLiteral("KT5/KT7 Editor ports are not setup!"));
+    }
 }
 
 // The console reports the progress in the thread that sends (a direct connection). Reports

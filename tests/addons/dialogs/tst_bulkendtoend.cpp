@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -41,9 +40,10 @@ struct SimBulkRig {
     SimInstrument sim;
     SimPort port{sim};
     FakeClientServices services;
+    const bool withPort;
 
     // withPort false: no port is set, as before the user chose one.
-    explicit SimBulkRig(bool withPort = true)
+    explicit SimBulkRig(bool withPort = true) : withPort(withPort)
     {
         if (!sim.Load(rig.bundle.folder))
             qFatal("the simulated instrument did not load: %s", qPrintable(sim.Error()));
@@ -117,7 +117,7 @@ struct TWaitEnd {
 // A dialog with a list, Start and Stop, which stays open after a transfer: the plug-in bank
 // started, its wait ends when it shows its controls for the next transfer.
 template <class Form>
-TWaitEnd runUntilIdle(SimBulkRig& sim, Form* form, QComboBox* list)
+TWaitEnd runUntilIdle(SimBulkRig& sim, Form* form, QComboBox* list, const char* screenshot = nullptr)
 {
     TWaitEnd end;
     runModal(form, [form] { form->execute(); }, [&] {
@@ -129,6 +129,8 @@ TWaitEnd runUntilIdle(SimBulkRig& sim, Form* form, QComboBox* list)
         end.endedByItself =
             QTest::qWaitFor([&] { return !form->StopButton->isVisible(); }, kTransferCapMs);
         end.text = form->GroupBox->title();
+        if (screenshot)
+            saveScreenshot(*form, screenshot);
     });
     return end;
 }
@@ -146,7 +148,8 @@ TWaitEnd runUntilTheWaitEnds(SimBulkRig& sim, const QString& kind, FakeDialogs& 
     }
     if (kind == QLatin1String("transmit")) {
         auto* form = makeDialog<TransmitDialog>(sim.api(), "TransmitDialog");
-        return runUntilIdle(sim, form, form->TransmitTypeComboBox);
+        return runUntilIdle(sim, form, form->TransmitTypeComboBox,
+                            sim.withPort ? nullptr : "transmitdialog-noports");
     }
     QPointer<QDialog> dialog;
     std::function<void()> entry;
@@ -184,6 +187,8 @@ TWaitEnd runUntilTheWaitEnds(SimBulkRig& sim, const QString& kind, FakeDialogs& 
         end.endedByItself = false; // outlived its run
     if (!boxes.messages.isEmpty())
         end.text = boxes.messages.last().text;
+    else if (!boxes.notices.isEmpty())
+        end.text = boxes.notices.last().text;
     return end;
 }
 
@@ -374,6 +379,7 @@ void TestBulkEndToEnd::everyWaitForATransferEnds_data()
     QTest::addColumn<QString>("end"); // what the dialog says at the end; empty: nothing
     const QString timeout = QStringLiteral("Bulk Data Timeout Error!");
     const QString transmitted = QStringLiteral("Transmit completed successfully");
+    const QString noPorts = QStringLiteral("KT5/KT7 Editor ports are not setup!");
     const auto row = [](const char* name, const char* dialog, Instrument instrument, bool stored,
                         bool shown, const QString& end) {
         QTest::newRow(name) << QString::fromLatin1(dialog) << instrument << stored << shown << end;
@@ -388,8 +394,11 @@ void TestBulkEndToEnd::everyWaitForATransferEnds_data()
     // The identity check that opens a bank send goes unanswered: the send goes on without it.
     row("transmit: the identity goes unanswered", "transmit", Instrument::Silent, false, true,
         transmitted);
+    // Without a port nothing could reach the instrument: the send is refused, not reported done.
+    row("transmit: no port is set", "transmit", Instrument::NoPort, false, true, noPorts);
     row("transmitting: the instrument is silent", "transmitting", Instrument::Silent, false, true,
         QString());
+    row("transmitting: no port is set", "transmitting", Instrument::NoPort, false, false, noPorts);
     // Without a stored voice compare mode has nothing to send either way: no window waits.
     row("compare on: no stored voice", "compare on", Instrument::Answers, false, false,
         QString());

@@ -123,17 +123,6 @@ private:
     QList<ULONG> m_totals;
 };
 
-// The console's port pair, connected, wired to the simulated instrument.
-class ConnectedSimPort : public SimPort {
-public:
-    using SimPort::SimPort;
-    QUuid portIdentity(int direction) const override
-    {
-        return direction == 0 ? QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f50}")
-                              : QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f51}");
-    }
-};
-
 // The MIDI input thread: the instrument's replies go to the console from here.
 class MidiInputThread {
 public:
@@ -216,7 +205,7 @@ private:
 struct RecallRig {
     ConsoleRig rig;
     SimInstrument sim;
-    ConnectedSimPort port{sim};
+    SimPort port{sim};
     std::unique_ptr<MidiInputThread> input;
     CompletionRecorder ends;
 
@@ -628,7 +617,8 @@ void TestRecallLogic::maskThatFindsNothingReportsFailure()
 
 void TestRecallLogic::missingPortsAreReported()
 {
-    ConsoleRig rig; // its recording port has no ports selected
+    ConsoleRig rig;
+    rig.port.chosen[0] = rig.port.chosen[1] = QUuid(); // no ports set up
     FakeProgressHandler handler;
     long error = 0;
     QCOMPARE(rig.api()->MAPI_totalRecall(nullptr, true, 0, &handler, &error),
