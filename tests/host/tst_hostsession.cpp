@@ -7,6 +7,7 @@
 #include "damagedprojects.h"
 #include "hostdocument.h"
 #include "hostmidifakes.h"
+#include "hostscript.h"
 #include "hostsession.h"
 #include "hoststream.h"
 #include "hostthreadcall.h"
@@ -214,6 +215,8 @@ private Q_SLOTS:
     void programOpensNoSessionOnAProjectItCannotUse();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
     void programClosesAModalDialogThatHoldsAScriptStep();
+    void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
+    void scriptStepFailsOnARefusedChangeAndPrintsAllItSent();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
     void sessionConnectsThePlugInToItsMidiBackend_data();
@@ -701,25 +704,34 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
 
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit
 // has passed (through the script agent, as a window manager would); the step fails with its
-// message and the session saves the project and ends cleanly.
+// message and the session saves the project and ends cleanly. A step that fails while its input
+// is still queued (a limit of 1 ms) leaves the input to the plug-in's Qt, which may open its
+// dialog only once the script has ended, while the page is deactivated: the agent's closer is
+// still there and closes it.
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
-    QTest::addColumn<QString>("step");
-    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000";
-    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000";
-    QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000";
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("error");   // the failed step's line, a pattern
+    const QString held = QStringLiteral("^script line 2: error: a modal dialog of the plug-in held "
+                                        "the step past its limit of 2000 ms and was closed$");
+    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held;
+    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held;
+    QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000" << held;
+    QTest::newRow("the store dialog from an input still queued")
+        << "wait 1000\nclick StoreButton within 1" << "^script line 3: error: ";
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
 {
-    QFETCH(QString, step);
+    QFETCH(QString, steps);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("modal.script"));
     const QString project = dir.filePath(QStringLiteral("user.kt5proj"));
     {
         QFile out(script);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("open voiceedit within 20000\n" + step.toLatin1() + "\nquit\n");
+        out.write("open voiceedit within 20000\n" + steps.toLatin1() + "\nquit\n");
     }
     const ProgramRun run = runHostProgram(
         dir, {QStringLiteral("--bundle"), QString::fromStdString(kBundle),
@@ -731,10 +743,7 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
                                            "window(s) of the plug-in asked to close, as a window "
                                            "manager does")),
              qPrintable(output));
-    QVERIFY2(lines.contains(QStringLiteral("script line 2: error: a modal dialog of the plug-in "
-                                           "held the step past its limit of 2000 ms and was "
-                                           "closed")),
-             qPrintable(output));
+    QVERIFY2(!lines.filter(QRegularExpression(error)).isEmpty(), qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("script: FAILED")), qPrintable(output));
     QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^project saved: %1, [0-9]+ bytes$")
                                                   .arg(QRegularExpression::escape(project))))
@@ -742,6 +751,76 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
              qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("unload: the plug-in library is unloaded")),
              qPrintable(output));
+}
+
+// A script's input whose parameter change the instrument refuses fails its step with the
+// instrument's line (the fake instrument refuses every SysEx), and every message the host sent
+// while the script ran is printed, those after the failed step as well.
+void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("a knob turned") << "turn AmpVolumeNormal -3 within 8000";
+    QTest::newRow("a value set") << "set cTextSliderArpTempoNormal 100 within 8000";
+    QTest::newRow("a switch clicked") << "click PortaSwitchNormal within 8000";
+}
+
+void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent()
+{
+    QFETCH(QString, step);
+    // The build's bundle, which holds the add-ons, registered as the plug-in's bundle before the
+    // library loads, as TInstalledBundle registers its copy (without the add-ons).
+    struct BuildBundle {
+        BuildBundle()
+        {
+            KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
+                                             QString::fromStdString(kBundle));
+        }
+        ~BuildBundle() { KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier); }
+    } bundle;
+    QTemporaryDir dir;
+    std::vector<std::string> errors;
+    KtHost::CScriptRunner runner(
+        KtHost::parseScript("open voiceedit within 20000\n" + step.toStdString() + "\nquit\n",
+                            &errors),
+        KT_SCRIPT_AGENT, dir.path().toStdString());
+    QVERIFY(errors.empty());
+    KtHost::CHostSession::Options options;
+    options.bundleFolder = kBundle;
+    options.settle = std::chrono::milliseconds(0);
+    std::shared_ptr<std::atomic<int>> sent;
+    options.openBackend = [&sent] {
+        auto backend = std::make_unique<FakeBackend>();
+        backend->removeInput(12);
+        backend->removeOutput(22);
+        backend->sysExAnswer = "instrument: parameter change refused";
+        sent = backend->sentCount;
+        return std::unique_ptr<KtHost::CPortBackend>(std::move(backend));
+    };
+    int sentBefore = -1;
+    options.script = [&](KtHost::CHostSession& session) {
+        sentBefore = *sent;
+        return runner.run(session);
+    };
+    QStringList lines;
+    bool succeeded = true;
+    {
+        KtHost::CHostSession session(options, [&](const std::string& line) {
+            lines << QString::fromStdString(line);
+        });
+        succeeded = session.run();
+    }
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY(!shellLibraryMapped());
+    QVERIFY2(!succeeded, qPrintable(all));
+    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral(
+                 "^script line 2: error: instrument: parameter change refused: F0 43 1[0-9A-F] "
+                 "[0-9A-F ]+ F7$"))).isEmpty(),
+             qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("script: FAILED")), qPrintable(all));
+    QVERIFY2(sentBefore >= 0 && *sent > sentBefore, qPrintable(all));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
+             *sent - sentBefore);
+    QCOMPARE(lines.last(), QStringLiteral("session: FAILED: the script failed"));
 }
 
 void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
