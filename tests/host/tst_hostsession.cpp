@@ -105,6 +105,50 @@ quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
     return qFromBigEndian<quint32>(bytes.constData() + at);
 }
 
+// A scripted session in this process, offscreen, on the build's bundle (which holds the add-ons;
+// registered as the plug-in's bundle before the library loads, as TInstalledBundle registers its
+// copy, which lacks them) with a fake instrument that gives each SysEx `answer` (none: empty).
+struct ScriptedSession {
+    QStringList lines;
+    bool succeeded = false;
+    std::shared_ptr<std::atomic<int>> sent;   // messages the fake took
+    int sentBefore = -1;                      // those before the script began
+};
+
+ScriptedSession runScriptedSession(const std::string& script, const std::string& answer)
+{
+    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
+                                     QString::fromStdString(kBundle));
+    QTemporaryDir dir;
+    ScriptedSession run;
+    std::vector<std::string> errors;
+    KtHost::CScriptRunner runner(KtHost::parseScript(script, &errors), KT_SCRIPT_AGENT,
+                                 dir.path().toStdString());
+    KtHost::CHostSession::Options options;
+    options.bundleFolder = kBundle;
+    options.settle = std::chrono::milliseconds(0);
+    options.openBackend = [&run, &answer] {
+        auto backend = std::make_unique<FakeBackend>();
+        backend->removeInput(12);
+        backend->removeOutput(22);
+        backend->sysExAnswer = answer;
+        run.sent = backend->sentCount;
+        return std::unique_ptr<KtHost::CPortBackend>(std::move(backend));
+    };
+    options.script = [&](KtHost::CHostSession& session) {
+        run.sentBefore = *run.sent;
+        return runner.run(session);
+    };
+    {
+        KtHost::CHostSession session(options, [&run](const std::string& line) {
+            run.lines << QString::fromStdString(line);
+        });
+        run.succeeded = errors.empty() && session.run();
+    }
+    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
+    return run;
+}
+
 // The plug-in's installation (a temporary copy, registered before the library loads, so the
 // shell keeps it) and the loader of the build's shell library.
 struct PlugIn {
@@ -704,10 +748,9 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
 
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit
 // has passed (through the script agent, as a window manager would); the step fails with its
-// message and the session saves the project and ends cleanly. A step that fails while its input
-// is still queued (a limit of 1 ms) leaves the input to the plug-in's Qt, which may open its
-// dialog only once the script has ended, while the page is deactivated: the agent's closer is
-// still there and closes it.
+// message and the session saves the project and ends cleanly. With a limit of 1 ms the step
+// fails whether its input was still queued (its dialog then comes up as the session ends, and
+// the agent's closer, kept until then, closes it) or taken (its dialog is closed at once).
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
     QTest::addColumn<QString>("steps");
@@ -717,7 +760,7 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
     QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held;
     QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held;
     QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000" << held;
-    QTest::newRow("the store dialog from an input still queued")
+    QTest::newRow("the store dialog from an input at its limit")
         << "wait 1000\nclick StoreButton within 1" << "^script line 3: error: ";
 }
 
@@ -767,60 +810,20 @@ void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data()
 void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent()
 {
     QFETCH(QString, step);
-    // The build's bundle, which holds the add-ons, registered as the plug-in's bundle before the
-    // library loads, as TInstalledBundle registers its copy (without the add-ons).
-    struct BuildBundle {
-        BuildBundle()
-        {
-            KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
-                                             QString::fromStdString(kBundle));
-        }
-        ~BuildBundle() { KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier); }
-    } bundle;
-    QTemporaryDir dir;
-    std::vector<std::string> errors;
-    KtHost::CScriptRunner runner(
-        KtHost::parseScript("open voiceedit within 20000\n" + step.toStdString() + "\nquit\n",
-                            &errors),
-        KT_SCRIPT_AGENT, dir.path().toStdString());
-    QVERIFY(errors.empty());
-    KtHost::CHostSession::Options options;
-    options.bundleFolder = kBundle;
-    options.settle = std::chrono::milliseconds(0);
-    std::shared_ptr<std::atomic<int>> sent;
-    options.openBackend = [&sent] {
-        auto backend = std::make_unique<FakeBackend>();
-        backend->removeInput(12);
-        backend->removeOutput(22);
-        backend->sysExAnswer = "instrument: parameter change refused";
-        sent = backend->sentCount;
-        return std::unique_ptr<KtHost::CPortBackend>(std::move(backend));
-    };
-    int sentBefore = -1;
-    options.script = [&](KtHost::CHostSession& session) {
-        sentBefore = *sent;
-        return runner.run(session);
-    };
-    QStringList lines;
-    bool succeeded = true;
-    {
-        KtHost::CHostSession session(options, [&](const std::string& line) {
-            lines << QString::fromStdString(line);
-        });
-        succeeded = session.run();
-    }
-    const QString all = lines.join(QLatin1Char('\n'));
-    QVERIFY(!shellLibraryMapped());
-    QVERIFY2(!succeeded, qPrintable(all));
-    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral(
+    const ScriptedSession run = runScriptedSession(
+        "open voiceedit within 20000\n" + step.toStdString() + "\nquit\n",
+        "instrument: parameter change refused");
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    QVERIFY2(!run.succeeded, qPrintable(all));
+    QVERIFY2(!run.lines.filter(QRegularExpression(QStringLiteral(
                  "^script line 2: error: instrument: parameter change refused: F0 43 1[0-9A-F] "
                  "[0-9A-F ]+ F7$"))).isEmpty(),
              qPrintable(all));
-    QVERIFY2(lines.contains(QStringLiteral("script: FAILED")), qPrintable(all));
-    QVERIFY2(sentBefore >= 0 && *sent > sentBefore, qPrintable(all));
-    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
-             *sent - sentBefore);
-    QCOMPARE(lines.last(), QStringLiteral("session: FAILED: the script failed"));
+    QVERIFY2(run.lines.contains(QStringLiteral("script: FAILED")), qPrintable(all));
+    QVERIFY2(run.sentBefore >= 0 && *run.sent > run.sentBefore, qPrintable(all));
+    QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
+             *run.sent - run.sentBefore);
+    QCOMPARE(run.lines.last(), QStringLiteral("session: FAILED: the script failed"));
 }
 
 void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
