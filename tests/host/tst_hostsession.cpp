@@ -10,6 +10,7 @@
 #include "hostscript.h"
 #include "hostsession.h"
 #include "hoststream.h"
+#include "scriptagent.h"
 #include "hostthreadcall.h"
 #include "installedbundle.h"
 #include "pluginloader.h"
@@ -26,6 +27,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <memory>
 #include <thread>
@@ -108,6 +110,7 @@ quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
 // A scripted session in this process, offscreen, on the build's bundle (which holds the add-ons;
 // registered as the plug-in's bundle before the library loads, as TInstalledBundle registers its
 // copy, which lacks them) with a fake instrument that gives each SysEx `answer` (none: empty).
+// `afterScript` runs once the script has ended, before the session goes on to its end.
 struct ScriptedSession {
     QStringList lines;
     bool succeeded = false;
@@ -115,7 +118,8 @@ struct ScriptedSession {
     int sentBefore = -1;                      // those before the script began
 };
 
-ScriptedSession runScriptedSession(const std::string& script, const std::string& answer)
+ScriptedSession runScriptedSession(const std::string& script, const std::string& answer,
+                                   const std::function<void()>& afterScript = {})
 {
     KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
                                      QString::fromStdString(kBundle));
@@ -137,7 +141,10 @@ ScriptedSession runScriptedSession(const std::string& script, const std::string&
     };
     options.script = [&](KtHost::CHostSession& session) {
         run.sentBefore = *run.sent;
-        return runner.run(session);
+        const bool ran = runner.run(session);
+        if (afterScript)
+            afterScript();
+        return ran;
     };
     {
         KtHost::CHostSession session(options, [&run](const std::string& line) {
@@ -261,6 +268,7 @@ private Q_SLOTS:
     void programClosesAModalDialogThatHoldsAScriptStep();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent();
+    void sessionClosesADialogThatComesUpAfterTheScript();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
     void sessionConnectsThePlugInToItsMidiBackend_data();
@@ -824,6 +832,49 @@ void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent()
     QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
              *run.sent - run.sentBefore);
     QCOMPARE(run.lines.last(), QStringLiteral("session: FAILED: the script failed"));
+}
+
+// A modal dialog that comes up after the script has ended (here the store dialog, opened through
+// the agent from the plug-in's event processing, as an input still queued when a step failed
+// would open it) and holds the host past a wait's limit is closed through the script's agent
+// without an X server: the agent and its closer stay until the session ends.
+void TestHostSession::sessionClosesADialogThatComesUpAfterTheScript()
+{
+    struct Opening {
+        const KtHost::ScriptAgent* agent = nullptr;
+        bool returned = false;
+        std::string report;
+    } opening;
+    const ScriptedSession run =
+        runScriptedSession("open voiceedit within 20000\nquit\n", {}, [&opening] {
+            // The script's own agent, still loaded.
+            void* library = dlopen(KT_SCRIPT_AGENT, RTLD_NOW | RTLD_NOLOAD);
+            QVERIFY(library);
+            const auto entry = reinterpret_cast<KtHost::ScriptAgentEntry>(
+                dlsym(library, KtHost::kScriptAgentEntryName));
+            opening.agent = entry ? entry() : nullptr;
+            dlclose(library);
+            QVERIFY(opening.agent);
+            opening.agent->deliver(
+                [](void* data) {
+                    auto& opening = *static_cast<Opening*>(data);
+                    opening.agent->open("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}", 37, 0, 0, false,
+                                        0, 0, &opening.report);
+                    opening.returned = true;
+                },
+                &opening);
+            KtHost::runMainLoopUntil([&opening] { return opening.returned; },
+                                     std::chrono::milliseconds(1000));
+        });
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    // The dialog, a run-once editor, ran its modal loop until it was closed.
+    QVERIFY2(opening.returned, qPrintable(all));
+    QVERIFY2(run.succeeded, qPrintable(all));
+    const qsizetype closed = run.lines.indexOf(QStringLiteral(
+        "a modal dialog of the plug-in held the host: 1 modal window(s) of the plug-in asked to "
+        "close, as a window manager does"));
+    QVERIFY2(closed > run.lines.indexOf(QStringLiteral("script: done")), qPrintable(all));
+    QCOMPARE(run.lines.last(), QStringLiteral("session: OK"));
 }
 
 void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
