@@ -307,6 +307,12 @@ bool isNoteOff(const std::vector<int>& bytes)
 }
 
 constexpr const char* kStoredChange = "instrument: parameter change stored";
+constexpr const char* kRefusedChange = "instrument: parameter change refused";
+
+bool startsWith(const std::string& line, const char* prefix)
+{
+    return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
 constexpr const char* kKeyboardClass = "CKeyboard";
 constexpr const char* kVoiceEditClass = "VoiceEdit";
 // How long painting is given before a picture is taken, and after a press before the release.
@@ -320,10 +326,13 @@ public:
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor([this](const std::string& line) { m_log.add(line); });
     }
+    // Once the session is done with the plug-in (CHostSession::atEnd): the MIDI sent since the
+    // last step is printed as well.
     ~CRun()
     {
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor(nullptr);
+        printLog();
         m_session.setModalCloser({});
         // An input the plug-in's Qt has not taken yet would run the agent's code.
         if (m_library && !m_inputPending)
@@ -338,6 +347,10 @@ public:
     {
         if (m_agent)
             m_agent->handOver(scriptModuleNamed("dialogs")->module, kPresetOfferEditor);
+        // What the person sends is not the script's to print.
+        if (CHostMidi* midi = m_session.midi())
+            midi->setMonitor(nullptr);
+        printLog();
     }
 
 private:
@@ -347,29 +360,49 @@ private:
     }
     bool fail(const ScriptStep& step, const std::string& text)
     {
+        printLog();
         say(step, "error: " + text);
         return false;
     }
-    // Prints the log's lines; true when one of them fits `found`.
+    // A step that the session's end stopped: said, and true (the script then stops).
+    bool stopped(const ScriptStep& step, const char* verb)
+    {
+        printLog();
+        say(step, std::string(verb) + ": stopped by " + m_session.stopCause());
+        m_stopSaid = true;
+        return true;
+    }
+    // Prints the log's lines, keeping the first refused parameter change of the step; true when
+    // one of them fits `found`.
     bool printLog(const std::function<bool(const std::string&)>& found = {})
     {
         bool any = false;
         for (const std::string& line : m_log.take()) {
             m_session.print("  " + line);
+            if (m_refused.empty() && startsWith(line, kRefusedChange))
+                m_refused = line;
             any = any || (found && found(line));
         }
         return any;
     }
+    // Runs the main loop until `done`, the limit, or the session's end.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+    {
+        return runMainLoopUntil([&] { return done() || m_session.stopRequestedNow(); }, limit)
+            && !m_session.stopRequestedNow();
+    }
+    void settle() { runMainLoopUntil([this] { return m_session.stopRequestedNow(); }, kSettle); }
     // Runs the main loop until a logged line fits `found` or the limit passes, printing the lines.
     bool awaitLine(const std::function<bool(const std::string&)>& found,
                    std::chrono::milliseconds limit)
     {
         bool seen = false;
-        runMainLoopUntil([&] { return (seen = printLog(found) || seen) || m_session.stopRequestedNow(); },
-                         limit);
+        waitUntil([&] { return seen = printLog(found) || seen; }, limit);
         return seen || printLog(found);
     }
     bool ensurePage(const ScriptStep& step);
+    // The step itself (step() adds what every step that gives input shares).
+    bool perform(const ScriptStep& step);
     // Gives the editor input through the agent (`call` answers the agent's result and fills the
     // report) from the plug-in's own event processing, while the main loop runs for at most
     // `limit`. A modal dialog that the input opens holds the wait: once the limit has passed or
@@ -397,6 +430,8 @@ private:
     const ScriptAgent* m_agent = nullptr;
     bool m_inputPending = false;
     bool m_quit = false;
+    std::string m_refused;   // the step's first refused parameter change
+    bool m_stopSaid = false; // a step said that the session's end stopped it
 };
 
 bool CRun::ensurePage(const ScriptStep& step)
@@ -416,6 +451,12 @@ bool CRun::ensurePage(const ScriptStep& step)
         return fail(step, m_agentPath + " has no " + kScriptAgentEntryName);
     m_session.setModalCloser(m_agent->closeModalWindows);
     return true;
+}
+
+std::string heldPastTheLimit(const ScriptStep& step)
+{
+    return "a modal dialog of the plug-in held the step past its limit of "
+        + std::to_string(step.limit.count()) + " ms and was closed";
 }
 
 // What a given input leaves for the step, held by the queued call as well: the host may stop
@@ -443,11 +484,10 @@ std::optional<bool> CRun::give(const ScriptStep& step, const char* verb,
         },
         new std::shared_ptr<TInput>(input));
     int escapes = 0;
-    runMainLoopUntil([&] { return input->done; }, limit, &escapes);
-    if (m_session.stopRequestedNow() && (escapes > 0 || !input->done)) {
+    runMainLoopUntil([&] { return input->done || m_session.stopRequestedNow(); }, limit, &escapes);
+    if (m_session.stopRequestedNow()) {
         m_inputPending = m_inputPending || !input->done;
-        say(step, std::string(verb) + ": stopped by an interrupt");
-        return true;
+        return stopped(step, verb);
     }
     if (!input->done) {
         m_inputPending = true;
@@ -455,8 +495,7 @@ std::optional<bool> CRun::give(const ScriptStep& step, const char* verb,
                               + std::to_string(limit.count()) + " ms");
     }
     if (escapes > 0)
-        return fail(step, "a modal dialog of the plug-in held the step past its limit of "
-                              + std::to_string(step.limit.count()) + " ms and was closed");
+        return fail(step, heldPastTheLimit(step));
     *taken = input->taken;
     *report = input->report;
     return std::nullopt;
@@ -469,13 +508,11 @@ bool CRun::open(const ScriptStep& step)
     // The page builds its workspace, and opens the windows of a saved layout in it, once its
     // showing has reached the GUI thread.
     const auto start = std::chrono::steady_clock::now();
-    if (!runMainLoopUntil([this] { return m_agent->workspaceShown() || m_session.stopRequestedNow(); },
-                          step.limit))
+    if (!waitUntil([this] { return m_agent->workspaceShown(); }, step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, "open");
         return fail(step, "no workspace to open " + step.windowTitle + " in within "
                               + std::to_string(step.limit.count()) + " ms");
-    if (m_session.stopRequestedNow()) {
-        say(step, "open: stopped by an interrupt");
-        return true;
     }
     const auto left = std::max(step.limit
                                    - std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -503,14 +540,14 @@ bool CRun::open(const ScriptStep& step)
 
 bool CRun::receive(const ScriptStep& step)
 {
-    m_log.take();
+    printLog();
     // The console bounds the recall's waits itself; the call returns when the recall has ended.
     const bool received = m_session.recall("download:Current");
     printLog();
     if (!received)
         return fail(step, "the edit buffer was not received");
     // The window's controls show the received voice once the GUI thread has refreshed them.
-    runMainLoopUntil([] { return false; }, kSettle);
+    settle();
     say(step, "receive: the edit buffer came from the instrument");
     return true;
 }
@@ -521,10 +558,13 @@ bool CRun::turn(const ScriptStep& step)
         return false;
     // Windows of the saved layout open after the page is shown.
     const char* name = step.name.c_str();
-    if (!runMainLoopUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit))
+    if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, "turn");
         return fail(step, "no visible control named " + step.name + " within "
                               + std::to_string(step.limit.count()) + " ms");
-    m_log.take();
+    }
+    printLog();
     std::string report;
     bool turned = false;
     const ScriptAgent* agent = m_agent;
@@ -538,12 +578,16 @@ bool CRun::turn(const ScriptStep& step)
     if (!turned)
         return fail(step, report);
     say(step, "turn: " + report);
-    const auto stored = [](const std::string& line) {
-        return line.compare(0, std::strlen(kStoredChange), kStoredChange) == 0;
+    // The instrument's answer: stored, or refused (which fails the step).
+    const auto answered = [](const std::string& line) {
+        return startsWith(line, kStoredChange) || startsWith(line, kRefusedChange);
     };
-    if (!awaitLine(stored, step.limit))
+    if (!awaitLine(answered, step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, "turn");
         return fail(step, "no parameter change reached the instrument's memory within "
                               + std::to_string(step.limit.count()) + " ms");
+    }
     return true;
 }
 
@@ -552,12 +596,13 @@ bool CRun::click(const ScriptStep& step)
     if (!ensurePage(step))
         return false;
     const char* name = step.name.c_str();
-    if (!runMainLoopUntil([&] { return m_agent->clickable(name) || m_session.stopRequestedNow(); },
-                          step.limit)
-        || !m_agent->clickable(name))
+    if (!waitUntil([&] { return m_agent->clickable(name); }, step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, "click");
         return fail(step, "nothing visible to click named " + step.name + " within "
                               + std::to_string(step.limit.count()) + " ms");
-    m_log.take();
+    }
+    printLog();
     std::string report;
     bool clicked = false;
     const ScriptAgent* agent = m_agent;
@@ -570,7 +615,7 @@ bool CRun::click(const ScriptStep& step)
         return fail(step, report);
     say(step, "click: " + report);
     // What the click sent, once the GUI thread has handled it.
-    runMainLoopUntil([] { return false; }, kSettle);
+    settle();
     printLog();
     return true;
 }
@@ -580,13 +625,13 @@ bool CRun::set(const ScriptStep& step)
     if (!ensurePage(step))
         return false;
     const char* name = step.name.c_str();
-    if (!runMainLoopUntil(
-            [&] { return m_agent->visibleWidgetNamed(name) || m_session.stopRequestedNow(); },
-            step.limit)
-        || !m_agent->visibleWidgetNamed(name))
+    if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, "set");
         return fail(step, "no visible value field named " + step.name + " within "
                               + std::to_string(step.limit.count()) + " ms");
-    m_log.take();
+    }
+    printLog();
     std::string report;
     bool entered = false;
     const ScriptAgent* agent = m_agent;
@@ -600,7 +645,7 @@ bool CRun::set(const ScriptStep& step)
     if (!entered)
         return fail(step, report);
     say(step, "set: " + report);
-    runMainLoopUntil([] { return false; }, kSettle);
+    settle();
     printLog();
     return true;
 }
@@ -618,16 +663,16 @@ bool CRun::resize(const ScriptStep& step)
     // The session passes the window's new size on to the page (IPropertyPage::Move).
     int width = 0, height = 0;
     const auto pageHasTheSize = [&] {
-        return (m_agent->pageSize(&width, &height) && width == step.width
-                && height == step.height)
-            || m_session.stopRequestedNow();
+        return m_agent->pageSize(&width, &height) && width == step.width && height == step.height;
     };
-    if (!runMainLoopUntil(pageHasTheSize, step.limit) || width != step.width
-        || height != step.height)
+    if (!waitUntil(pageHasTheSize, step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, "resize");
         return fail(step, "the page is " + std::to_string(width) + " x " + std::to_string(height)
                               + ", not " + std::to_string(step.width) + " x "
                               + std::to_string(step.height) + ", "
                               + std::to_string(step.limit.count()) + " ms after the resize");
+    }
     say(step, "resize: the page is " + std::to_string(width) + " x " + std::to_string(height));
     return true;
 }
@@ -637,15 +682,18 @@ bool CRun::play(const ScriptStep& step)
     if (!ensurePage(step))
         return false;
     // The keyboard lives in the voice edit window, which the saved layout may still be opening.
-    if (!runMainLoopUntil(
+    if (!waitUntil(
             [this] {
                 return m_agent->visibleWidgetOfClass(kKeyboardClass)
                     || m_agent->visibleWidgetOfClass(kVoiceEditClass);
             },
-            step.limit))
+            step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, "play");
         return fail(step, "no voice edit window to play on within "
                               + std::to_string(step.limit.count()) + " ms");
-    m_log.take();
+    }
+    printLog();
     std::string report;
     bool pressed = false;
     const ScriptAgent* agent = m_agent;
@@ -663,7 +711,7 @@ bool CRun::play(const ScriptStep& step)
     say(step, "play: " + report);
     const bool on =
         awaitLine([](const std::string& line) { return isNoteOn(outgoingBytes(line)); }, step.limit);
-    runMainLoopUntil([] { return false; }, kSettle);
+    settle();
     if (const auto ended = give(step, "play", press(false), step.limit, &pressed, &report))
         return *ended;
     say(step, "play: " + report);
@@ -682,7 +730,7 @@ bool CRun::screenshot(const ScriptStep& step)
 {
     if (!ensurePage(step))
         return false;
-    runMainLoopUntil([] { return false; }, kSettle);
+    settle();
     std::filesystem::path file(step.name);
     if (file.is_relative())
         file = std::filesystem::path(m_screenshots) / file;
@@ -694,7 +742,51 @@ bool CRun::screenshot(const ScriptStep& step)
     return true;
 }
 
+const char* verbOf(ScriptStep::Kind kind)
+{
+    switch (kind) {
+    case ScriptStep::Kind::Open:
+        return "open";
+    case ScriptStep::Kind::Turn:
+        return "turn";
+    case ScriptStep::Kind::Click:
+        return "click";
+    case ScriptStep::Kind::Set:
+        return "set";
+    case ScriptStep::Kind::Play:
+        return "play";
+    default:
+        return "step";
+    }
+}
+
 bool CRun::step(const ScriptStep& step)
+{
+    const bool givesInput = step.kind == ScriptStep::Kind::Open
+        || step.kind == ScriptStep::Kind::Turn || step.kind == ScriptStep::Kind::Click
+        || step.kind == ScriptStep::Kind::Set || step.kind == ScriptStep::Kind::Play;
+    if (!givesInput)
+        return perform(step);
+    // A modal dialog that the step's input opens lives until the step's own limit, whichever
+    // of the step's waits it comes up in; one that the limit closed fails the step. A parameter
+    // change the instrument refused fails it with the instrument's line.
+    printLog();   // what came after the step before
+    m_refused.clear();
+    const ModalDeadline deadline(step.limit);
+    if (!perform(step))
+        return false;
+    printLog();
+    // The end came while the step waited after its input (a dialog it opened was up).
+    if (m_session.stopRequestedNow())
+        return m_stopSaid || stopped(step, verbOf(step.kind));
+    if (deadline.escapes() > 0)
+        return fail(step, heldPastTheLimit(step));
+    if (!m_refused.empty())
+        return fail(step, m_refused);
+    return true;
+}
+
+bool CRun::perform(const ScriptStep& step)
 {
     switch (step.kind) {
     case ScriptStep::Kind::Open:
@@ -714,11 +806,11 @@ bool CRun::step(const ScriptStep& step)
     case ScriptStep::Kind::Screenshot:
         return screenshot(step);
     case ScriptStep::Kind::Wait: {
-        const bool stopped = runMainLoopUntil([this] { return m_session.stopRequestedNow(); },
-                                              std::chrono::milliseconds(step.amount));
+        if (!waitUntil([] { return false; }, std::chrono::milliseconds(step.amount))
+            && m_session.stopRequestedNow())
+            return stopped(step, "wait");
         printLog();
-        say(step, stopped ? std::string("wait: stopped by an interrupt")
-                          : "waited " + std::to_string(step.amount) + " ms");
+        say(step, "waited " + std::to_string(step.amount) + " ms");
         return true;
     }
     case ScriptStep::Kind::Quit:
@@ -780,29 +872,29 @@ CScriptRunner::CScriptRunner(std::vector<ScriptStep> steps, std::string agentPat
 bool CScriptRunner::run(CHostSession& session)
 {
     bool ok = true;
-    bool quit = false;
-    CRun run(session, m_agentPath, m_screenshotFolder);
+    // The run, and with it the agent and its closer of modal dialogs, stays until the session is
+    // done with the plug-in: an input still queued, the page's deactivation or an offer made
+    // again for the person may open a dialog until then.
+    auto run = std::make_shared<CRun>(session, m_agentPath, m_screenshotFolder);
+    session.atEnd([run] {});
     for (const ScriptStep& step : m_steps) {
-        if (session.stopRequestedNow()) {
-            session.print("script: stopped");
+        if (session.stopRequestedNow())
             break;
-        }
-        if (!run.step(step)) {
+        if (!run->step(step)) {
             ok = false;
             break;
         }
-        if (run.quitRequested())
+        if (run->quitRequested())
             break;
     }
-    quit = run.quitRequested();
-    session.print(ok ? "script: done" : "script: FAILED");
-    // A script that neither failed nor quit leaves the session to the person at the window. The
-    // run, and with it the agent, stays until the session ends: the offer it makes again runs
-    // the agent's code.
-    if (ok && !quit && session.stopRequestedNow() == false) {
+    session.print(!ok                          ? "script: FAILED"
+                  : session.stopRequestedNow() ? "script: stopped"
+                                               : "script: done");
+    // A script that neither failed nor quit leaves the session to the person at the window.
+    if (ok && !run->quitRequested() && !session.stopRequestedNow()) {
         if (!session.page())
             session.activatePage();
-        run.handOver();
+        run->handOver();
         session.keepRunning();
     }
     return ok;

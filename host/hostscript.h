@@ -15,7 +15,8 @@
 //                                  out of reach inside). Reports the window's place and size.
 //   receive editbuffer             total recall of "Current" from the instrument (a bulk request
 //                                  of the edit buffer through the console)
-//   turn NAME STEPS                wheel notches (+ up, - down) on the control with that object name
+//   turn NAME STEPS                wheel notches (+ up, - down) on the control with that object
+//                                  name; waits for the instrument's answer to the change
 //   click NAME                     a click on a button, hot-spot label or menu item, found by
 //                                  object name or by the form row that made it (a menu item
 //                                  also by its one-word text, e.g. "Common")
@@ -31,9 +32,13 @@
 //
 // open, receive, turn, click, set, resize and play wait for their result and take "within MS" at
 // the end (default 10000 ms). A step that fails prints "script line N: error: ..." and ends the
-// script. A modal dialog of the plug-in that holds the host past a step's limit (or past an
-// interrupt) is closed as a window manager closes a window; a step whose input opened it fails
-// (or, after an interrupt, stops the script).
+// script. A turn, click or set on a disabled widget fails at once; a step whose parameter change
+// the instrument refused fails with the instrument's line. A modal dialog of the plug-in that a
+// step's input opens lives until that step's limit, in whichever of the step's waits it comes
+// up; one that holds the host past the limit (or past an interrupt or a close of the host's
+// window) is closed as a window manager closes a window, and the step fails (or, after an
+// interrupt or a close, stops the script and the session ends). The MIDI at the host's ports is
+// printed below the step it came in, and what came after the last step when the session ends.
 
 #include <chrono>
 #include <cstdint>
@@ -84,7 +89,9 @@ struct ScriptModule {
 const std::vector<ScriptModule>& scriptModules();
 
 // Runs the steps against a connected session: activates the property page when the first step
-// that needs it comes, and leaves the page for the session to deactivate. The
+// that needs it comes, and leaves the page for the session to deactivate. What the run needs
+// until the session ends (the agent, its closer of modal dialogs, the MIDI printed) it leaves
+// with the session (CHostSession::atEnd). The
 // script agent (a library beside the program that finds the editor's widgets in the plug-in's Qt
 // and gives them synthetic input) is loaded once the page is shown. `agentPath` is that library;
 // `screenshotFolder` holds relative screenshot names. True when every step succeeded.

@@ -100,6 +100,11 @@ void CHostSession::closeModalDialogs()
             + " modal window(s) of the plug-in asked to close, as a window manager does");
 }
 
+std::string CHostSession::stopCause() const
+{
+    return interrupted() ? "an interrupt" : "a close of the host's window";
+}
+
 void CHostSession::windowWatch(EventLoopTimerRef, void* data)
 {
     static_cast<CHostSession*>(data)->passOnNewSize();
@@ -499,9 +504,8 @@ bool CHostSession::keepRunning()
         return true;
     }
     m_print("running until the window is closed");
-    runMainLoopUntil([this] { return m_window->closeRequested() || stopRequested(); },
-                     std::chrono::milliseconds::max());
-    m_print(m_window->closeRequested() ? "window closed" : "stopped");
+    runMainLoopUntil([this] { return stopRequested(); }, std::chrono::milliseconds::max());
+    m_print(windowCloseRequested() ? "window closed" : "stopped");
     return true;
 }
 
@@ -592,6 +596,8 @@ bool CHostSession::finish()
         else
             fail("final Release from a host thread left " + std::to_string(left) + " references");
     }
+    if (m_atEnd)
+        std::exchange(m_atEnd, {})();
     finishMidi();
     if (m_document) {
         m_document->Release();

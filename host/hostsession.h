@@ -12,11 +12,12 @@
 // main component and activates and shows it from host threads. Under an X server that the
 // plug-in's Qt draws on, the page lives in a window of the host's own, every new size of which
 // goes on to the page (Move), and the session runs until that window is closed; elsewhere the
-// page makes a window of its own and the session runs for the settle time. The page is
+// page makes a window of its own and the session runs for the settle time. A close of the
+// host's window ends the session as an interrupt does, also while a script runs. The page is
 // deactivated and released before the project is saved.
 //
 // A modal dialog of the plug-in that holds one of the session's waits past its limit, or past
-// an interrupt, or that comes up while the session ends, is closed as a window manager closes a
+// an interrupt or a close of the host's window, or that comes up while the session ends, is closed as a window manager closes a
 // window (hostthreadcall.h): through the X server when the host has a window there, else through
 // the closer a script gives (its agent inside the plug-in's Qt).
 //
@@ -65,8 +66,8 @@ public:
         std::string recall;
         // Whether the session shows the plug-in's property page.
         bool showPage = true;
-        // Asked while the session runs: true ends it early, as a closed window does (the
-        // program's interrupt).
+        // Asked while the session runs: true ends it early, as a close of the host's window
+        // does (the program's interrupt).
         std::function<bool()> stopRequested;
         // Runs, once connected (and after the recall), in place of showing the page and running
         // until the window is closed (hostscript.h); false when it failed.
@@ -100,11 +101,19 @@ public:
 
     // A line of the session's report.
     void print(const std::string& line) const { m_print(line); }
-    // Whether the program asked the session to end (an interrupt).
+    // Whether the session is to end early: the program was interrupted, or the host's window was
+    // asked to close (as a window manager asks). Main thread only.
     bool stopRequestedNow() const { return stopRequested(); }
+    // What asked it to end: "an interrupt" or "a close of the host's window".
+    std::string stopCause() const;
     // Asks the plug-in's modal windows to close and answers how many it asked, where the host
     // has no window on an X server; empty: none.
     void setModalCloser(std::function<int()> closer) { m_modalCloser = std::move(closer); }
+    // Runs `ending`, and lets it go, once the session is done with the plug-in: after the page's
+    // deactivation, the project's save and the component's final release, before the MIDI ends
+    // and the library is unloaded. What a script keeps for the whole session (the closer of
+    // modal dialogs, its agent, its MIDI monitor) goes there.
+    void atEnd(std::function<void()> ending) { m_atEnd = std::move(ending); }
 
     // Whether a step failed so far; the message of the first failure.
     bool failed() const { return !m_firstError.empty(); }
@@ -129,7 +138,9 @@ private:
     // person can do; false.
     bool refuseProject(const std::string& error, const std::string& whatToDo);
     bool startMidi();
-    bool stopRequested() const { return m_options.stopRequested && m_options.stopRequested(); }
+    bool interrupted() const { return m_options.stopRequested && m_options.stopRequested(); }
+    bool windowCloseRequested() const { return m_window && m_window->closeRequested(); }
+    bool stopRequested() const { return interrupted() || windowCloseRequested(); }
     void finishMidi();
     // The modal escape of the main loop's waits (hostthreadcall.h).
     void closeModalDialogs();
@@ -149,6 +160,7 @@ private:
     std::unique_ptr<KtPlatform::HostWindow> m_window;
     EventLoopTimerRef m_windowWatch = nullptr;
     std::function<int()> m_modalCloser;
+    std::function<void()> m_atEnd;
     bool m_passingOnSize = false;
     bool m_ending = false;                   // the page is being deactivated: the session ends
     CHostStream* m_loadStream = nullptr;     // the project being loaded, until it has been read

@@ -18,6 +18,17 @@ constexpr auto kEscapeRepeat = std::chrono::milliseconds(1000);
 // Main thread only, like the waits.
 std::function<bool()> s_interrupted;
 std::function<void()> s_escape;
+ModalDeadline* s_stepDeadline = nullptr;
+
+std::chrono::steady_clock::time_point deadlineOf(std::chrono::steady_clock::time_point start,
+                                                 std::chrono::milliseconds limit)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::time_point::max() - start);
+    return limit >= left ? std::chrono::steady_clock::time_point::max() : start + limit;
+}
+
+} // namespace
 
 struct TWaitGuard {
     KtPlatform::HostMainLoop& loop;
@@ -34,24 +45,28 @@ struct TWaitGuard {
         if (guard.loop.depth() <= guard.depth + 1 || !s_escape)
             return;
         const auto now = std::chrono::steady_clock::now();
-        const bool due = now >= guard.deadline || (s_interrupted && s_interrupted());
+        const auto deadline = s_stepDeadline ? s_stepDeadline->m_deadline : guard.deadline;
+        const bool due = now >= deadline || (s_interrupted && s_interrupted());
         if (!due || now - guard.escaped < kEscapeRepeat)
             return;
         guard.escaped = now;
         ++guard.escapes;
+        if (s_stepDeadline)
+            ++s_stepDeadline->m_escapes;
         s_escape();
     }
 };
 
-std::chrono::steady_clock::time_point deadlineOf(std::chrono::steady_clock::time_point start,
-                                                 std::chrono::milliseconds limit)
+ModalDeadline::ModalDeadline(std::chrono::milliseconds limit)
+    : m_deadline(deadlineOf(std::chrono::steady_clock::now(), limit))
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::time_point::max() - start);
-    return limit >= left ? std::chrono::steady_clock::time_point::max() : start + limit;
+    s_stepDeadline = this;
 }
 
-} // namespace
+ModalDeadline::~ModalDeadline()
+{
+    s_stepDeadline = nullptr;
+}
 
 void setModalEscape(std::function<bool()> interrupted, std::function<void()> escape)
 {

@@ -19,6 +19,25 @@ namespace KtHost {
 bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
                       int* escapes = nullptr);
 
+// A step of a script that gives the plug-in input, while it lives: the guard of every wait ends
+// a modal loop that holds it at the step's deadline (or at an interrupt) instead of at the wait's
+// own limit, so that a dialog the step's input opens lives until the step's limit even when it
+// comes up in a short wait after the input. Counts how often the guards asked. Main thread only;
+// one at a time.
+class ModalDeadline {
+public:
+    explicit ModalDeadline(std::chrono::milliseconds limit);
+    ~ModalDeadline();
+    ModalDeadline(const ModalDeadline&) = delete;
+    ModalDeadline& operator=(const ModalDeadline&) = delete;
+    int escapes() const { return m_escapes; }
+
+private:
+    friend struct TWaitGuard;
+    std::chrono::steady_clock::time_point m_deadline;
+    int m_escapes = 0;
+};
+
 // What the guard asks: whether the program was interrupted, and the escape that ends a modal
 // loop holding a round (closing its dialog as a window manager does). Empty functions: none.
 void setModalEscape(std::function<bool()> interrupted, std::function<void()> escape);

@@ -3,7 +3,7 @@
 // plug-in, keeps its state in a project file and releases and unloads it again; the plug-in's Qt
 // runs inside it, pumped by the main loop. Under an X server it shows the editor in a window of
 // its own and runs until that window is closed; an interrupt (Ctrl+C, SIGTERM) ends the session
-// in the same orderly way.
+// in the same orderly way, and either ends a script at whatever step it is.
 //
 //   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim[:VOICE]|alsa[:CLIENT:PORT]]
 //              [--recall upload|download:FEATURE] [--script FILE]

@@ -61,6 +61,16 @@ std::string valueText(const QWidget* widget)
     return value.isValid() ? value.toString().toStdString() : std::string("?");
 }
 
+// A disabled widget (e.g. a control that compare mode greys) takes no input: said at once
+// instead of waiting for what the input would have done.
+bool refuseDisabled(const QWidget* widget, const char* name, std::string* out)
+{
+    if (widget->isEnabled())
+        return false;
+    *out = std::string(widget->metaObject()->className()) + " " + name + " is disabled";
+    return true;
+}
+
 bool visibleWidgetOfClass(const char* className)
 {
     return visibleOfClass(className) != nullptr;
@@ -91,6 +101,8 @@ bool turn(const char* objectName, int notches, std::string* out)
         *out = std::string("no visible control named ") + objectName;
         return false;
     }
+    if (refuseDisabled(control, objectName, out))
+        return false;
     const std::string before = valueText(control);
     const QPointF centre = QRectF(control->rect()).center();
     const QPointF global = control->mapToGlobal(centre);
@@ -246,18 +258,21 @@ QAction* menuItem(const char* name)
 {
     if (!qApp)
         return nullptr;
+    QAction* disabled = nullptr;
     for (QWidget* widget : QApplication::allWidgets()) {
         if (!qobject_cast<QMenu*>(widget))
             continue;
         for (QAction* action : widget->actions()) {
             // The shell's menu items carry no object name: a person knows them by their text.
             const QString text = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
-            if (action->isEnabled() && !action->menu()
-                && (hasName(action, name) || text == QLatin1String(name)))
+            if (action->menu() || !(hasName(action, name) || text == QLatin1String(name)))
+                continue;
+            if (action->isEnabled())
                 return action;
+            disabled = disabled ? disabled : action;
         }
     }
-    return nullptr;
+    return disabled;
 }
 
 bool clickable(const char* name)
@@ -292,16 +307,18 @@ bool click(const char* name, std::string* out)
             }
             point = QRectF(spot).center();
         }
-        if (!target->isEnabled()) {
-            *out = what + " is disabled";
+        if (refuseDisabled(target, name, out))
             return false;
-        }
         sendClick(target, point);
         *out = "clicked " + what;
         return true;
     }
     if (QAction* action = menuItem(name)) {
         const std::string what = "menu item " + action->text().remove(QLatin1Char('&')).toStdString();
+        if (!action->isEnabled()) {
+            *out = what + " is disabled";
+            return false;
+        }
         action->trigger();
         *out = "triggered " + what;
         return true;
@@ -336,6 +353,8 @@ bool set(const char* name, const char* value, std::string* out)
         *out = std::string("no visible value field named ") + name;
         return false;
     }
+    if (refuseDisabled(field, name, out))
+        return false;
     const QString text = QString::fromUtf8(value);
     const std::string what = std::string(field->metaObject()->className()) + " " + name;
     const std::string before = shownValue(field);

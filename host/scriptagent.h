@@ -33,12 +33,12 @@ struct ScriptAgent {
                  std::string* out);
     // Whether there is a workspace to open an editor in: the page is shown.
     bool (*workspaceShown)();
-    // Whether a visible button, hot-spot label or enabled menu item has the name (object name,
-    // or the name of the form row that made it; a menu item also by its text without "&" and
-    // "...").
+    // Whether a visible button, hot-spot label or menu item has the name (object name, or the
+    // name of the form row that made it; a menu item also by its text without "&" and "...").
     bool (*clickable)(const char* name);
     // Clicks it as a person does: a button is pressed and released, a hot-spot label pressed in
-    // its hot spot, a menu item triggered.
+    // its hot spot, a menu item (an enabled one first) triggered. turn, click and set fail at
+    // once on a disabled widget or menu item ("... is disabled").
     bool (*click)(const char* name, std::string* out);
     // Sets the value field with the name (as click finds it) to the text as a person enters it.
     bool (*set)(const char* name, const char* value, std::string* out);

@@ -4,12 +4,9 @@
 
 #include <unistd.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <vector>
 
 namespace KtPlatform {

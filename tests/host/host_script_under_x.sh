@@ -17,7 +17,8 @@
 # 4. On the saved project again, a script that ends without quit hands the window to the person:
 #    the offer it answered while it ran comes back, and Ctrl+C ends the session.
 # 5. A modal dialog that a script step opens (the store dialog and the voice list through open,
-#    the store dialog through the tool bar's button) is closed once the step's limit has passed,
+#    the store dialog and the Save file dialog through the tool bar's buttons; the file dialog
+#    comes after the click has returned) is closed once the step's limit has passed,
 #    and the step fails with its message; with the store dialog open, SIGTERM ends the session,
 #    which saves a project that the host loads again.
 # 6. Windows put at the workspace's edges (partly below it, partly right of it) stay there, one put
@@ -28,6 +29,9 @@
 #    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
 # 8. A board voice (boardsession.sh): the board page and the native-parameter windows of the
 #    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
+# 9. Closes during a step (closesession.sh): the host's window closed during a wait and with a
+#    file dialog up ends the session, saving the project; a file dialog a step opens lives until
+#    the step's own limit, which closes it and fails the step.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -208,6 +212,7 @@ done <<'CASES'
 open dialogs 37 within 5000|a modal dialog of the plug-in held the step past its limit of 5000 ms and was closed
 open dialogs 17 within 6000|a modal dialog of the plug-in held the step past its limit of 6000 ms and was closed
 click StoreButton within 5000|a modal dialog of the plug-in held the step past its limit of 5000 ms and was closed
+click SaveButton within 5000|a modal dialog of the plug-in held the step past its limit of 5000 ms and was closed
 CASES
 
 rm -f "$work/term.kt5proj"
@@ -290,4 +295,6 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 
 # ---- 8. a board voice
 . "$(dirname "${BASH_SOURCE[0]}")/boardsession.sh"
+# ---- 9. closes during a step
+. "$(dirname "${BASH_SOURCE[0]}")/closesession.sh"
 echo "PASS"

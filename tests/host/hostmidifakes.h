@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -57,12 +58,20 @@ public:
             if (output.index == port) {
                 sent.append(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
                 sentTo.append(port);
+                ++*sentCount;
+                if (!sysExAnswer.empty() && m_report && length > 0 && bytes[0] == 0xF0)
+                    m_report(sysExAnswer + ": " + KtHost::hexOfMessage(bytes, length));
                 return true;
             }
         }
         return false;
     }
     void setReceiver(Receiver receiver) override { m_receiver = std::move(receiver); }
+    void setReport(Report report) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_report = std::move(report);
+    }
     void setPortsChanged(PortsChanged handler) override { m_portsChanged = std::move(handler); }
     // The backend's ports changed, as its thread would tell.
     void announcePortsChanged()
@@ -94,11 +103,17 @@ public:
     int opens = 0;
     int closes = 0;
     bool refuseOpen = false;
+    // Messages sent, kept past the backend's life.
+    std::shared_ptr<std::atomic<int>> sentCount = std::make_shared<std::atomic<int>>(0);
+    // Not empty: each SysEx sent is answered on the report as an instrument answers, this text
+    // followed by ": " and the message's bytes.
+    std::string sysExAnswer;
 
 private:
     std::vector<KtHost::PortDescription> m_inputs;
     std::vector<KtHost::PortDescription> m_outputs;
     Receiver m_receiver;
+    Report m_report;
     PortsChanged m_portsChanged;
 };
 

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QTest>
 
+#include <optional>
 #include <thread>
 
 using KtHost::ScriptStep;
@@ -18,6 +19,7 @@ namespace {
 struct ModalRig {
     bool interrupted = false;
     int escapes = 0;
+    std::chrono::steady_clock::time_point escaped{};   // when the escape was first asked
 };
 
 // A plug-in's modal loop: it services the host's main loop, as the plug-in does while its own
@@ -277,11 +279,16 @@ void TestHostScript::modalLoopHoldingAWaitIsEnded_data()
     QTest::addColumn<bool>("modal");
     QTest::addColumn<bool>("interrupted");
     QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("stepLimit");   // 0: the wait is no script step's
     QTest::addColumn<bool>("escaped");
-    QTest::newRow("the wait's limit passes in the modal loop") << true << false << 200 << true;
-    QTest::newRow("an interrupt in the modal loop") << true << true << 600000 << true;
+    QTest::newRow("the wait's limit passes in the modal loop") << true << false << 200 << 0 << true;
+    QTest::newRow("an interrupt in the modal loop") << true << true << 600000 << 0 << true;
     // A wait that nothing holds ends by itself: the escape is not asked.
-    QTest::newRow("an interrupt, no modal loop") << false << true << 300 << false;
+    QTest::newRow("an interrupt, no modal loop") << false << true << 300 << 0 << false;
+    // A short wait of a step (the settling after a click) lends its limit to no dialog: the
+    // modal loop lives until the step's own limit.
+    QTest::newRow("a step's short wait in the modal loop") << true << false << 20 << 1500 << true;
+    QTest::newRow("an interrupt in a step's modal loop") << true << true << 20 << 600000 << true;
 }
 
 void TestHostScript::modalLoopHoldingAWaitIsEnded()
@@ -289,15 +296,24 @@ void TestHostScript::modalLoopHoldingAWaitIsEnded()
     QFETCH(bool, modal);
     QFETCH(bool, interrupted);
     QFETCH(int, limit);
+    QFETCH(int, stepLimit);
     QFETCH(bool, escaped);
     ModalRig rig;
     rig.interrupted = interrupted;
-    KtHost::setModalEscape([&rig] { return rig.interrupted; }, [&rig] { ++rig.escapes; });
+    KtHost::setModalEscape([&rig] { return rig.interrupted; },
+                           [&rig] {
+                               if (rig.escapes++ == 0)
+                                   rig.escaped = std::chrono::steady_clock::now();
+                           });
     KtPlatform::HostMainLoop& loop = KtPlatform::HostMainLoop::main();
     EventLoopTimerRef held =
         modal ? loop.installTimer(std::chrono::milliseconds(0), std::chrono::nanoseconds(0),
                                   &modalLoop, &rig)
               : nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<KtHost::ModalDeadline> step;
+    if (stepLimit > 0)
+        step.emplace(std::chrono::milliseconds(stepLimit));
     int counted = -1;
     KtHost::runMainLoopUntil([&rig] { return rig.escapes > 0; }, std::chrono::milliseconds(limit),
                              &counted);
@@ -305,8 +321,13 @@ void TestHostScript::modalLoopHoldingAWaitIsEnded()
         loop.removeTimer(held);
     KtHost::setModalEscape({}, {});
     QCOMPARE(rig.escapes, escaped ? 1 : 0);
-    // The wait tells its caller that it asked the escape.
+    // The wait tells its caller that it asked the escape, and so does the step.
     QCOMPARE(counted, rig.escapes);
+    if (step)
+        QCOMPARE(step->escapes(), rig.escapes);
+    // Not before the step's limit, unless an interrupt came.
+    if (step && !interrupted)
+        QVERIFY(rig.escaped - start >= std::chrono::milliseconds(stepLimit));
 }
 
 QTEST_GUILESS_MAIN(TestHostScript)

@@ -7,8 +7,10 @@
 #include "damagedprojects.h"
 #include "hostdocument.h"
 #include "hostmidifakes.h"
+#include "hostscript.h"
 #include "hostsession.h"
 #include "hoststream.h"
+#include "scriptagent.h"
 #include "hostthreadcall.h"
 #include "installedbundle.h"
 #include "pluginloader.h"
@@ -25,6 +27,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <memory>
 #include <thread>
@@ -102,6 +105,55 @@ std::vector<uint8_t> toVector(const QByteArray& bytes)
 quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
 {
     return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+
+// A scripted session in this process, offscreen, on the build's bundle (which holds the add-ons;
+// registered as the plug-in's bundle before the library loads, as TInstalledBundle registers its
+// copy, which lacks them) with a fake instrument that gives each SysEx `answer` (none: empty).
+// `afterScript` runs once the script has ended, before the session goes on to its end.
+struct ScriptedSession {
+    QStringList lines;
+    bool succeeded = false;
+    std::shared_ptr<std::atomic<int>> sent;   // messages the fake took
+    int sentBefore = -1;                      // those before the script began
+};
+
+ScriptedSession runScriptedSession(const std::string& script, const std::string& answer,
+                                   const std::function<void()>& afterScript = {})
+{
+    KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
+                                     QString::fromStdString(kBundle));
+    QTemporaryDir dir;
+    ScriptedSession run;
+    std::vector<std::string> errors;
+    KtHost::CScriptRunner runner(KtHost::parseScript(script, &errors), KT_SCRIPT_AGENT,
+                                 dir.path().toStdString());
+    KtHost::CHostSession::Options options;
+    options.bundleFolder = kBundle;
+    options.settle = std::chrono::milliseconds(0);
+    options.openBackend = [&run, &answer] {
+        auto backend = std::make_unique<FakeBackend>();
+        backend->removeInput(12);
+        backend->removeOutput(22);
+        backend->sysExAnswer = answer;
+        run.sent = backend->sentCount;
+        return std::unique_ptr<KtHost::CPortBackend>(std::move(backend));
+    };
+    options.script = [&](KtHost::CHostSession& session) {
+        run.sentBefore = *run.sent;
+        const bool ran = runner.run(session);
+        if (afterScript)
+            afterScript();
+        return ran;
+    };
+    {
+        KtHost::CHostSession session(options, [&run](const std::string& line) {
+            run.lines << QString::fromStdString(line);
+        });
+        run.succeeded = errors.empty() && session.run();
+    }
+    KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
+    return run;
 }
 
 // The plug-in's installation (a temporary copy, registered before the library loads, so the
@@ -214,6 +266,9 @@ private Q_SLOTS:
     void programOpensNoSessionOnAProjectItCannotUse();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
     void programClosesAModalDialogThatHoldsAScriptStep();
+    void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
+    void scriptStepFailsOnARefusedChangeAndPrintsAllItSent();
+    void sessionClosesADialogThatComesUpAfterTheScript();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
     void sessionConnectsThePlugInToItsMidiBackend_data();
@@ -701,25 +756,33 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
 
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit
 // has passed (through the script agent, as a window manager would); the step fails with its
-// message and the session saves the project and ends cleanly.
+// message and the session saves the project and ends cleanly. With a limit of 1 ms the step
+// fails whether its input was still queued (its dialog then comes up as the session ends, and
+// the agent's closer, kept until then, closes it) or taken (its dialog is closed at once).
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
-    QTest::addColumn<QString>("step");
-    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000";
-    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000";
-    QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000";
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("error");   // the failed step's line, a pattern
+    const QString held = QStringLiteral("^script line 2: error: a modal dialog of the plug-in held "
+                                        "the step past its limit of 2000 ms and was closed$");
+    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held;
+    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held;
+    QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000" << held;
+    QTest::newRow("the store dialog from an input at its limit")
+        << "wait 1000\nclick StoreButton within 1" << "^script line 3: error: ";
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
 {
-    QFETCH(QString, step);
+    QFETCH(QString, steps);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("modal.script"));
     const QString project = dir.filePath(QStringLiteral("user.kt5proj"));
     {
         QFile out(script);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("open voiceedit within 20000\n" + step.toLatin1() + "\nquit\n");
+        out.write("open voiceedit within 20000\n" + steps.toLatin1() + "\nquit\n");
     }
     const ProgramRun run = runHostProgram(
         dir, {QStringLiteral("--bundle"), QString::fromStdString(kBundle),
@@ -731,10 +794,7 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
                                            "window(s) of the plug-in asked to close, as a window "
                                            "manager does")),
              qPrintable(output));
-    QVERIFY2(lines.contains(QStringLiteral("script line 2: error: a modal dialog of the plug-in "
-                                           "held the step past its limit of 2000 ms and was "
-                                           "closed")),
-             qPrintable(output));
+    QVERIFY2(!lines.filter(QRegularExpression(error)).isEmpty(), qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("script: FAILED")), qPrintable(output));
     QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^project saved: %1, [0-9]+ bytes$")
                                                   .arg(QRegularExpression::escape(project))))
@@ -742,6 +802,79 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
              qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("unload: the plug-in library is unloaded")),
              qPrintable(output));
+}
+
+// A script's input whose parameter change the instrument refuses fails its step with the
+// instrument's line (the fake instrument refuses every SysEx), and every message the host sent
+// while the script ran is printed, those after the failed step as well.
+void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("a knob turned") << "turn AmpVolumeNormal -3 within 8000";
+    QTest::newRow("a value set") << "set cTextSliderArpTempoNormal 100 within 8000";
+    QTest::newRow("a switch clicked") << "click PortaSwitchNormal within 8000";
+}
+
+void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent()
+{
+    QFETCH(QString, step);
+    const ScriptedSession run = runScriptedSession(
+        "open voiceedit within 20000\n" + step.toStdString() + "\nquit\n",
+        "instrument: parameter change refused");
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    QVERIFY2(!run.succeeded, qPrintable(all));
+    QVERIFY2(!run.lines.filter(QRegularExpression(QStringLiteral(
+                 "^script line 2: error: instrument: parameter change refused: F0 43 1[0-9A-F] "
+                 "[0-9A-F ]+ F7$"))).isEmpty(),
+             qPrintable(all));
+    QVERIFY2(run.lines.contains(QStringLiteral("script: FAILED")), qPrintable(all));
+    QVERIFY2(run.sentBefore >= 0 && *run.sent > run.sentBefore, qPrintable(all));
+    QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
+             *run.sent - run.sentBefore);
+    QCOMPARE(run.lines.last(), QStringLiteral("session: FAILED: the script failed"));
+}
+
+// A modal dialog that comes up after the script has ended (here the store dialog, opened through
+// the agent from the plug-in's event processing, as an input still queued when a step failed
+// would open it) and holds the host past a wait's limit is closed through the script's agent
+// without an X server: the agent and its closer stay until the session ends.
+void TestHostSession::sessionClosesADialogThatComesUpAfterTheScript()
+{
+    struct Opening {
+        const KtHost::ScriptAgent* agent = nullptr;
+        bool returned = false;
+        std::string report;
+    } opening;
+    const ScriptedSession run =
+        runScriptedSession("open voiceedit within 20000\nquit\n", {}, [&opening] {
+            // The script's own agent, still loaded.
+            void* library = dlopen(KT_SCRIPT_AGENT, RTLD_NOW | RTLD_NOLOAD);
+            QVERIFY(library);
+            const auto entry = reinterpret_cast<KtHost::ScriptAgentEntry>(
+                dlsym(library, KtHost::kScriptAgentEntryName));
+            opening.agent = entry ? entry() : nullptr;
+            dlclose(library);
+            QVERIFY(opening.agent);
+            opening.agent->deliver(
+                [](void* data) {
+                    auto& opening = *static_cast<Opening*>(data);
+                    opening.agent->open("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}", 37, 0, 0, false,
+                                        0, 0, &opening.report);
+                    opening.returned = true;
+                },
+                &opening);
+            KtHost::runMainLoopUntil([&opening] { return opening.returned; },
+                                     std::chrono::milliseconds(1000));
+        });
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    // The dialog, a run-once editor, ran its modal loop until it was closed.
+    QVERIFY2(opening.returned, qPrintable(all));
+    QVERIFY2(run.succeeded, qPrintable(all));
+    const qsizetype closed = run.lines.indexOf(QStringLiteral(
+        "a modal dialog of the plug-in held the host: 1 modal window(s) of the plug-in asked to "
+        "close, as a window manager does"));
+    QVERIFY2(closed > run.lines.indexOf(QStringLiteral("script: done")), qPrintable(all));
+    QCOMPARE(run.lines.last(), QStringLiteral("session: OK"));
 }
 
 void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
