@@ -4,6 +4,8 @@
 #include "dialogs.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
+#include "voiceclipboard.h"
+#include "voicesleftout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -534,9 +536,12 @@ void VoiceLibrary::OnPaste()
     IQuarnVoiceData* data = voiceData();
     if (!item || !data)
         return;
-    const int bank = item->bank();
-    if (data->pasteFromClipboard(item->bank(), item->voice())) {
+    const short bank = item->bank();
+    const short voice = item->voice();
+    const int voices = clipboardVoiceCount();
+    if (data->pasteFromClipboard(bank, voice)) {
         OnLibraryChanged(bank, -1);
+        tellVoicesLeftOut(this, voices, voice, bankVoiceCount(*data, bank));
         return;
     }
     NS_Utilities::CDialogs::current().message(

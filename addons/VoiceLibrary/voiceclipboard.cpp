@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace {
 
 // The voice block: 0x75, bank, first, last, then the voices first to last.
@@ -32,6 +34,14 @@ ClipboardBlock copiedBlock(QClipboard& clipboard)
 }
 
 } // namespace
+
+int clipboardVoiceCount()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QByteArray block = clipboard ? copiedBlock(*clipboard).block : QByteArray();
+    // First and last voice, signed, as Paste reads them.
+    return block.isEmpty() ? 0 : std::max(0, int(qint8(block.at(3))) - int(qint8(block.at(2))) + 1);
+}
 
 bool copySelectionToClipboard(IQuarnVoiceData& data, const IVoiceList& view)
 {

@@ -11,3 +11,6 @@ class IVoiceList;
 // writes them one after the other. Answers false, leaving an empty clipboard, when a run cannot
 // be copied; false and the clipboard untouched when nothing is selected.
 bool copySelectionToClipboard(IQuarnVoiceData& data, const IVoiceList& view);
+
+// The number of voices of the voice block on the clipboard; 0 when it holds none.
+int clipboardVoiceCount();

@@ -3,6 +3,7 @@
 #include "LibraryDragObjects.h"
 #include "iquarnvoicedata.h"
 #include "voicedrag.h"
+#include "voicesleftout.h"
 
 #include <QByteArray>
 #include <QDrag>
@@ -100,18 +101,22 @@ void drop(IVoiceList& view, ZVoiceItem* target, const QMimeData* source, Qt::Dro
     // Voices past the bank's end are left out; so is a range longer than the bank.
     const int items = itemCountOf(view);
     const int count = static_cast<int>(std::min<qint64>(qint64(last) - first + 1, items));
+    // A copy that reaches the bank's end: how far the bank goes (-1: no copy was made).
+    int copiedUpTo = -1;
 
     if (from.importFile) {
         for (int k = 0; k < count && targetVoice + k < items; ++k) {
             data->copyToMainVoices(from.importFile, sourceBank, short(first + k), targetBank,
                                    short(targetVoice + k), true);
         }
+        copiedUpTo = items;
     } else if (from.console == view.owner()->memapi() && sourceBank != view.bank()) {
         // The console moves voices only inside a bank: into another bank they are copied.
         QByteArray block;
         if (data->getVoiceData(sourceBank, short(first), short(last), block)
             && data->setVoiceData(view.bank(), short(targetVoice), block)) {
             view.selectVoices(voiceRun(targetVoice, kind == ViewKind::List ? count : 1));
+            copiedUpTo = bankVoiceCount(*data, view.bank());
         }
     } else if (from.console == view.owner()->memapi()) {
         const bool copy = kind == ViewKind::List && action == Qt::CopyAction;
@@ -120,6 +125,8 @@ void drop(IVoiceList& view, ZVoiceItem* target, const QMimeData* source, Qt::Dro
             QByteArray block;
             done = data->getVoiceData(sourceBank, short(first), short(last), block)
                 && data->setVoiceData(view.bank(), short(targetVoice), block);
+            if (done)
+                copiedUpTo = bankVoiceCount(*data, view.bank());
         } else {
             done = data->moveVoices(sourceBank, short(first), short(last), short(targetVoice));
         }
@@ -141,10 +148,14 @@ void drop(IVoiceList& view, ZVoiceItem* target, const QMimeData* source, Qt::Dro
         }
     } else if (IQuarnVoiceData* sourceData = voiceDataOf(from.console)) {
         QByteArray block;
-        if (sourceData->getVoiceData(sourceBank, short(first), short(last), block))
-            data->setVoiceData(targetBank, short(targetVoice), block);
+        if (sourceData->getVoiceData(sourceBank, short(first), short(last), block)
+            && data->setVoiceData(targetBank, short(targetVoice), block))
+            copiedUpTo = bankVoiceCount(*data, targetBank);
     }
-    view.owner()->OnLibraryChanged(targetBank, -1);
+    IVoiceListOwner* owner = view.owner();
+    owner->OnLibraryChanged(targetBank, -1);
+    if (copiedUpTo >= 0)
+        tellVoicesLeftOut(owner->ownerWindow(), last - first + 1, targetVoice, copiedUpTo);
 }
 
 } // namespace NS_VoiceDrop

@@ -11,7 +11,8 @@
 //   - from another bank of the same console: copies the voices there (the console moves voices
 //     only inside a bank) and selects the copies;
 //   - from another console of this process: copies the voices' bytes across.
-// After every drop that got as far as the console, the owner hears that the bank changed.
+// After every drop that got as far as the console, the owner hears that the bank changed. A copy
+// writes the voices that fit before the bank's end, and a notice says how many did not.
 //
 // GUI thread only.
 

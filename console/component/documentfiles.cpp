@@ -93,9 +93,11 @@ bool QuarnIMemAPIQObject::copyToClipboard(short category, short first, short las
         return copyToClipboardImpl(category, first, last);
 
     // Voices of an import file: they go through the console's voices first to last, which are
-    // kept and written back afterwards. The lock keeps a bulk receive out of the exchange.
+    // kept and written back afterwards, and so is the edit buffer's source voice among them.
+    // The lock keeps a bulk receive out of the exchange.
     CPrmCtrl* controller = front->bankController();
     TMemAPILocker lock(m_owner);
+    const CPrmCtrl::EditBufferOrigin editBufferSource = controller->m_editBufferOrigin;
     std::vector<QByteArray> kept;
     for (int voice = first; voice <= last; ++voice) {
         kept.push_back(voiceBytes(controller, category, short(voice)));
@@ -111,6 +113,7 @@ bool QuarnIMemAPIQObject::copyToClipboard(short category, short first, short las
                                  reinterpret_cast<unsigned char*>(kept[voice - first].data()),
                                  category, short(voice));
     }
+    controller->m_editBufferOrigin = editBufferSource;
     return copied;
 }
 

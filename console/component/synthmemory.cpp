@@ -104,6 +104,17 @@ void showBuildFailure(QObject*)
         QMessageBox::Ok);
 }
 
+// Where voice `voice` of a bank is after its voices from..from + count - 1 moved before voice
+// `to` (CVceMem::MoveVoiceMem, a move that took place).
+int positionAfterMove(int voice, int from, int to, int count)
+{
+    const int at = to < from ? to : to - count; // the run's first place afterwards
+    if (voice >= from && voice < from + count)
+        return at + voice - from;
+    const int withoutRun = voice < from ? voice : voice - count;
+    return withoutRun < at ? withoutRun : withoutRun + count;
+}
+
 } // namespace
 
 CSynthMemory::CSynthMemory(IMemAPI* memory, TBuildFailure buildFailure)
@@ -743,8 +754,22 @@ bool CSynthMemory::MoveVoicesInBank(int category, int first, int last, int dest)
     if (!categoryInfo(m_bankController, category, bankType, voices, editable) || voices < last
         || voices < last + dest - first)
         return false;
-    m_bankController->MoveLibItem(category, first, dest, last - first + 1);
+    const int count = last - first + 1;
+    CPrmCtrl::EditBufferOrigin& origin = m_bankController->m_editBufferOrigin;
+    // The edit buffer's stored voice is still the one it came from, wherever that went.
+    if (m_bankController->MoveLibItem(category, first, dest, count) && origin.category == category)
+        origin.number = static_cast<short>(positionAfterMove(origin.number, first, dest, count));
     return true;
+}
+
+void CSynthMemory::forgetReplacedEditBufferSource(int category, int first, int last)
+{
+    if (!m_bankController)
+        return;
+    CPrmCtrl::EditBufferOrigin& origin = m_bankController->m_editBufferOrigin;
+    // The kind stays: the edit buffer still holds a voice of that kind, as a received one does.
+    if (origin.category == category && origin.number >= first && origin.number <= last)
+        origin.category = origin.number = -1;
 }
 
 bool CSynthMemory::GetDataForClipboard(int category, int first, int last, QByteArray& block)
@@ -794,7 +819,8 @@ bool CSynthMemory::SetDataFromClipboard(int category, int dest, const QByteArray
     bool editable = false;
     categoryInfo(m_bankController, category, bankType, voices, editable);
     QByteArray voice(voiceSize, Qt::Uninitialized);
-    for (int i = 0; i <= last - first && dest + i < voices; ++i) {
+    const int written = std::min(last - first + 1, voices - dest); // the voices that fit
+    for (int i = 0; i < written; ++i) {
         std::memcpy(voice.data(), block.constData() + kVoiceBlockHead + qsizetype(i) * voiceSize,
                     voiceSize);
         m_bankController->CopyVoiceMem(static_cast<short>(category),
@@ -802,6 +828,7 @@ bool CSynthMemory::SetDataFromClipboard(int category, int dest, const QByteArray
                                        static_cast<short>(category),
                                        static_cast<short>(dest + i));
     }
+    forgetReplacedEditBufferSource(category, dest, dest + written - 1);
     return true;
 }
 

@@ -104,9 +104,16 @@ public:
     unsigned char* GetInitVoiceData(int category, unsigned long& size);
     bool CopyVoiceToEditBuffer(int category, int voice);
     bool CopyEditBufferToVoice(int category, int voice);
+    // Moves voices first..last before voice dest; the edit buffer's source voice, when moved or
+    // shifted, stays its source at its new place.
     bool MoveVoicesInBank(int category, int first, int last, int dest);
+    // Voices first..last of the category were written over (a paste, a drop, an import): an
+    // edit buffer that came from one of them has no stored voice any more, as a received voice
+    // has none, so that Store and Compare do not take the new voice for its source.
+    void forgetReplacedEditBufferSource(int category, int first, int last);
     // The clipboard's voice block: 0x75, category, first, last, then the voices.
     bool GetDataForClipboard(int category, int first, int last, QByteArray& block);
+    // Writes the block's voices from voice dest on, as many as fit before the category's end.
     bool SetDataFromClipboard(int category, int dest, const QByteArray& block);
     void getVoiceParameterData();
     void resetVoiceParameterData();

@@ -109,6 +109,7 @@ bool QuarnIMemAPIQObject::copyToMainVoices(void* handle, short srcCategory, shor
         CPrmCtrl* previous = file->AttachPrmCtrl(front->controller());
         file->CopyVoiceDataToLibrary(srcCategory, srcVoice, dstCategory, dstVoice, false);
         file->AttachPrmCtrl(previous);
+        front->forgetReplacedEditBufferSource(dstCategory, dstVoice, dstVoice);
     }
     if (notify && m_owner)
         m_owner->notifyAllObservers();
@@ -366,14 +367,15 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
         if (on) {
             services->CS_openEditor(DialogsModule::guid, kSendStoredSourceAction, &window, nullptr,
                                     true);
-            if (known) {
-                TMemAPILocker lock(m_owner);
-                front->controller()->VceMem()->cacheEditBuffer(nullptr, true);
-                if (front->CopyVoiceToEditBuffer(category, voice))
-                    front->controller()->ResetLink();
-            }
+            // The edited voice is cached whether or not there is a stored voice to show: a
+            // paste over that voice while comparing forgets it, and leaving brings the edits back
+            // all the same.
+            TMemAPILocker lock(m_owner);
+            front->controller()->VceMem()->cacheEditBuffer(nullptr, true);
+            if (known && front->CopyVoiceToEditBuffer(category, voice))
+                front->controller()->ResetLink();
         } else {
-            if (known) {
+            {
                 TMemAPILocker lock(m_owner);
                 front->controller()->VceMem()->restoreEditBuffer(nullptr, true);
             }

@@ -160,9 +160,9 @@ VCEMEM_INFO CPrmCtrl::GetLibCateInfoAll(short category) const
                                                                   : VCEMEM_INFO();
 }
 
-void CPrmCtrl::MoveLibItem(int category, int from, int to, int count)
+bool CPrmCtrl::MoveLibItem(int category, int from, int to, int count)
 {
-    m_VceMem.MoveVoiceMem(category, from, to, count);
+    return m_VceMem.MoveVoiceMem(category, from, to, count);
 }
 
 int CPrmCtrl::GetEditBufferInfo(short& kind, short& category, short& number) const

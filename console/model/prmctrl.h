@@ -242,7 +242,8 @@ public:
     VCEMEM_CATEGORYINFO GetLibCateInfo(int category) const;
     // A copy sharing the category's buffers: callers never free them.
     VCEMEM_INFO GetLibCateInfoAll(short category) const;
-    void MoveLibItem(int category, int from, int to, int count);
+    // CVceMem::MoveVoiceMem.
+    bool MoveLibItem(int category, int from, int to, int count);
     // Library header items of stored voice `number` of `category`, by item `item` of header
     // template `tpl`: its text, and its bytes into `out` (kLibItemDataSize bytes; a value item
     // gives the data form in the parameter's size, a number item the number big-endian in the
@@ -300,9 +301,9 @@ public:
     {
         return m_VceMem.CopyVoiceMem(sourceCategory, sourceNumber, category, number);
     }
-    void MoveVoiceMem(int category, int from, int to, int count)
+    bool MoveVoiceMem(int category, int from, int to, int count)
     {
-        m_VceMem.MoveVoiceMem(category, from, to, count);
+        return m_VceMem.MoveVoiceMem(category, from, to, count);
     }
     bool FindVoiceName(short category, QString name) const
     {

@@ -797,20 +797,21 @@ bool CVceMem::CopyVoiceMem(short sourceCategory, short sourceVoice, short catego
     return true;
 }
 
-void CVceMem::MoveVoiceMem(int category, int from, int to, int count)
+bool CVceMem::MoveVoiceMem(int category, int from, int to, int count)
 {
     if (!HasCategory(category) || !m_categories.at(category).voices)
-        return;
+        return false;
     QList<uint8_t*>& voices = *m_categories[category].voices;
     const int n = static_cast<int>(voices.size());
     if (count <= 0 || from < 0 || from > n - count || to < 0 || to > n
         || (from <= to && to < from + count))
-        return;
+        return false;
     const QList<uint8_t*> run = voices.mid(from, count);
     voices.remove(from, count);
     const int at = to < from ? to : to - count;
     for (int i = 0; i < count; ++i)
         voices.insert(at + i, run.at(i));
+    return true;
 }
 
 bool CVceMem::SwapVoiceMem(short category, short a, short b)

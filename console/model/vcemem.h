@@ -162,7 +162,9 @@ public:
     void InitVoiceMem(short category, short voice);
     bool CopyVoiceMem(short sourceCategory, const uint8_t* data, short category, short voice);
     bool CopyVoiceMem(short sourceCategory, short sourceVoice, short category, short voice);
-    void MoveVoiceMem(int category, int from, int to, int count);
+    // Moves voices from..from + count - 1 before voice `to` (to = the voice count: to the end);
+    // false, nothing moved, for a run outside the category or a target inside the run.
+    bool MoveVoiceMem(int category, int from, int to, int count);
     bool SwapVoiceMem(short category, short a, short b);
     void MakeTempData(int category, int voice);
     void CopyTempData(int category, int voice);

@@ -1,9 +1,11 @@
 // Voice drag and drop against the real console: the drag's 24 bytes, the views' acceptance test
 // with synthetic drag events, what drops do inside a library, from an import file and between
-// two consoles of one process, and the refusal of foreign, malformed and stale payloads.
+// two consoles of one process, the notice for copied voices past a bank's end, the edit buffer's
+// stored version dragged along, and the refusal of foreign, malformed and stale payloads.
 
 #include "appserver.h"
 #include "dragfixture.h"
+#include "fakedialogs.h"
 #include "synthmemory.h"
 #include "voicedrop.h"
 #include "voicelibraryfixture.h"
@@ -95,6 +97,9 @@ private Q_SLOTS:
     void refusedDropsChangeNothing();
     void betweenTwoConsolesOfOneProcess_data();
     void betweenTwoConsolesOfOneProcess();
+    void copiesPastTheBankEndAreToldOf_data();
+    void copiesPastTheBankEndAreToldOf();
+    void draggedOpenedVoiceStaysTheEditBuffersSource();
     void staleSourcesAreRefused();
 };
 
@@ -389,6 +394,7 @@ void TestVoiceDrag::importDropCopiesWhatFits()
 {
     QFETCH(Kind, kind);
     LibraryRig rig;
+    FakeDialogs dialogs;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kit.vxa"));
     rig.nameBank(kDrum, 32, QStringLiteral("File"));
@@ -410,6 +416,9 @@ void TestVoiceDrag::importDropCopiesWhatFits()
              (QStringList{"Lib28", "File10", "File11", "File12"}));
     QCOMPARE(rig.nameOf(kDrum, 10).trimmed(), QStringLiteral("Lib10"));
     QCOMPARE(rig.owner.changes, (QList<QPair<int, int>>{{kDrum, -1}}));
+    QCOMPARE(dialogs.notices.size(), 1);
+    QCOMPARE(dialogs.notices.first().text,
+             QStringLiteral("2 voices did not fit before the end of the bank and were left out."));
 
     registry.unregisterImportFile(file);
     rig.data->closeImportFile(file);
@@ -497,6 +506,97 @@ void TestVoiceDrag::betweenTwoConsolesOfOneProcess()
     QCOMPARE(namesOf(target, kNormal1, 5, 6), expected);
     QCOMPARE(bankNames(source, kNormal1, 128), sourceBefore);
     QCOMPARE(target.owner.changes, (QList<QPair<int, int>>{{kNormal1, -1}}));
+}
+
+void TestVoiceDrag::copiesPastTheBankEndAreToldOf_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("otherConsole");
+    QTest::addColumn<int>("sourceBank");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QStringList>("lastVoices"); // of the target bank, voices 125 to 127
+    QTest::addColumn<QString>("notice");         // empty: none
+    const QString oneLeftOut =
+        QStringLiteral("1 voice did not fit before the end of the bank and was left out.");
+    const QString twoLeftOut =
+        QStringLiteral("2 voices did not fit before the end of the bank and were left out.");
+    // Voices 4 to 6 of the source bank (icon view: voice 4 alone).
+    QTest::newRow("list: copy in the bank") << Kind::List << false << kNormal1 << 126 << true
+                                            << QStringList{"V125", "V4", "V5"} << oneLeftOut;
+    QTest::newRow("list: from another bank") << Kind::List << false << kNormal2 << 127 << false
+                                             << QStringList{"V125", "V126", "W4"} << twoLeftOut;
+    QTest::newRow("list: from another console") << Kind::List << true << kNormal1 << 126 << false
+                                                << QStringList{"V125", "W4", "W5"} << oneLeftOut;
+    QTest::newRow("icon: one voice onto the last") << Kind::Icon << false << kNormal2 << 127
+                                                   << false << QStringList{"V125", "V126", "W4"}
+                                                   << QString();
+    // A move within the bank takes the voices' places: nothing is left out.
+    QTest::newRow("list: move near the end") << Kind::List << false << kNormal1 << 126 << false
+                                             << QStringList{"V6", "V126", "V127"} << QString();
+}
+
+// Voices dropped as copies near the end of a 128-voice bank: those that fit are written, and a
+// notice that waits for no answer says how many did not.
+void TestVoiceDrag::copiesPastTheBankEndAreToldOf()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, otherConsole);
+    QFETCH(int, sourceBank);
+    QFETCH(int, target);
+    QFETCH(bool, copy);
+    QFETCH(QStringList, lastVoices);
+    QFETCH(QString, notice);
+    LibraryRig rig;
+    LibraryRig other;
+    FakeDialogs dialogs;
+    rig.nameBank(kNormal1, 128);
+    rig.nameBank(kNormal2, 128, QStringLiteral("W"));
+    other.nameBank(kNormal1, 128, QStringLiteral("W"));
+
+    const View view = makeView(kind, &rig.owner, kNormal1, *rig.data);
+    const auto mime = voiceMime(
+        ownPayload(nullptr, sourceBank, 4, kind == Kind::List ? 6 : 4,
+                   otherConsole ? other.api() : rig.api()));
+    const QPoint at = pointOfVoice(*view.widget, *view.list, target);
+    QVERIFY(enterAccepted(*view.widget, *mime, at));
+    dropAt(*view.widget, *mime, at, copy ? Qt::CopyAction : Qt::MoveAction);
+
+    QCOMPARE(namesOf(rig, kNormal1, 125, 127), lastVoices);
+    if (notice.isEmpty()) {
+        QVERIFY(dialogs.notices.isEmpty());
+        return;
+    }
+    QCOMPARE(dialogs.notices.size(), 1);
+    QCOMPARE(dialogs.notices.first().icon, QMessageBox::Information);
+    QCOMPARE(dialogs.notices.first().parent, static_cast<QWidget*>(&rig.owner));
+    QCOMPARE(dialogs.notices.first().text, notice);
+}
+
+// The voice opened into the edit buffer is dragged down the bank: it stays the edit buffer's
+// stored version in its new place, for Store and Compare.
+void TestVoiceDrag::draggedOpenedVoiceStaysTheEditBuffersSource()
+{
+    FakeClientServices services; // outlives the console
+    LibraryRig rig;
+    rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
+    rig.nameBank(kNormal1, 128);
+    QVERIFY(rig.data->loadToEditBuffer(kNormal1, 0, false));
+
+    const View view = makeView(Kind::List, &rig.owner, kNormal1, *rig.data);
+    const auto mime = voiceMime(ownPayload(nullptr, kNormal1, 0, 0, rig.api()));
+    const QPoint at = pointOfVoice(*view.widget, *view.list, 4); // the fifth row
+    QVERIFY(enterAccepted(*view.widget, *mime, at));
+    dropAt(*view.widget, *mime, at, Qt::MoveAction);
+
+    QCOMPARE(rig.nameOf(kNormal1, 0).trimmed(), QStringLiteral("V1"));
+    QCOMPARE(rig.nameOf(kNormal1, 3).trimmed(), QStringLiteral("V0"));
+    short bank = -1, voice = -1;
+    bool notStored = true;
+    rig.data->getEditBufferVoice(bank, voice, notStored);
+    QVERIFY(!notStored);
+    QCOMPARE(bank, short(kNormal1));
+    QCOMPARE(voice, short(3));
 }
 
 // A drag whose console went, or whose import file was let go, is refused, at the enter and at

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void initializedVoiceKeepsTheBankListed();
     void copyTakesOnlyTheSelectedVoices();
     void pasteThatDoesNotFit();
+    void pasteAtTheBankEnd_data();
+    void pasteAtTheBankEnd();
 
     // Context menu
     void contextMenuEntries_data();
@@ -675,6 +677,47 @@ void TestVoiceLibraryWindow::pasteThatDoesNotFit()
     QCOMPARE(rig.dialogs.messages.size(), 1);
     QCOMPARE(rig.shownNames(1), (QStringList{"V0", "V1", "V0", "V1"}));
     QVERIFY(rig.data->isVoiceLibraryDirty());
+}
+
+void TestVoiceLibraryWindow::pasteAtTheBankEnd_data()
+{
+    QTest::addColumn<int>("dest");
+    QTest::addColumn<QStringList>("lastVoices"); // voices 125 to 127 afterwards
+    QTest::addColumn<QString>("notice");         // empty: none
+    QTest::newRow("all fit") << 125 << QStringList{"V0", "V1", "V2"} << QString();
+    QTest::newRow("one left out")
+        << 126 << QStringList{"V125", "V0", "V1"}
+        << "1 voice did not fit before the end of the bank and was left out.";
+    QTest::newRow("two left out")
+        << 127 << QStringList{"V125", "V126", "V0"}
+        << "2 voices did not fit before the end of the bank and were left out.";
+}
+
+// Three voices pasted near the end of a 128-voice bank: those that fit are pasted, and a notice
+// that waits for no answer says how many did not.
+void TestVoiceLibraryWindow::pasteAtTheBankEnd()
+{
+    QFETCH(int, dest);
+    QFETCH(QStringList, lastVoices);
+    QFETCH(QString, notice);
+    WindowRig rig;
+    rig.nameBank(1, 128);
+    rig.window->UpdateLibrary(-1, -1);
+    QVERIFY(rig.data->copyToClipboard(1, 0, 2, nullptr));
+    rig.showBank(1)->selectVoices({dest});
+    rig.window->OnPaste();
+    QCOMPARE(rig.shownNames(1).mid(125), lastVoices);
+    QCOMPARE(rig.storedNames(1, 128).mid(125), lastVoices);
+    QVERIFY(rig.dialogs.messages.isEmpty());
+    if (notice.isEmpty()) {
+        QVERIFY(rig.dialogs.notices.isEmpty());
+        return;
+    }
+    QCOMPARE(rig.dialogs.notices.size(), 1);
+    QCOMPARE(rig.dialogs.notices.first().icon, QMessageBox::Information);
+    QCOMPARE(rig.dialogs.notices.first().parent, static_cast<QWidget*>(rig.window.get()));
+    QCOMPARE(rig.dialogs.notices.first().caption, QStringLiteral("KT5/KT7 Editor"));
+    QCOMPARE(rig.dialogs.notices.first().text, notice);
 }
 
 // ---------------------------------------------------------------------------------------------

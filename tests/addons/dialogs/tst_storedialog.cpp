@@ -1,9 +1,12 @@
 // The store dialog against the console: the banks it offers for the edit buffer's kind of voice
 // and the row it selects, the name rules ("Untitled" for a blank name, the yen sign typed as a
 // backslash, nothing outside ASCII), and a store that fails: the user is told, the dialog stays
-// open and the edit buffer keeps its name.
+// open and the edit buffer keeps its name. Store and Compare after the library changed under the
+// edited voice's stored version: they follow it where it moved and forget it where it was
+// written over.
 
 #include "appserver.h"
+#include "comparemode.h"
 #include "consolerig.h"
 #include "dialogsextensions.h"
 #include "fakeclientservices.h"
@@ -12,13 +15,17 @@
 #include "modalrun.h"
 #include "quarnimemapiqobject.h"
 #include "storedialog.h"
+#include "synthmemory.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,7 +86,20 @@ void choose(QComboBox* box, int entry)
     emit box->activated(entry);
 }
 
+// What the library goes through after the edited voice was opened from voice 5 of the first
+// normal bank.
+enum class LibraryChange {
+    MoveIt,             // moveVoices of bank 0: first, last, target
+    MoveInAnotherBank,  // the same in bank 1
+    PasteOverIt,        // voices first..last of bank 0 pasted from the target on
+    PasteInAnotherBank, // the same into bank 1
+    ImportOverIt,       // voice `first` of an import file copied onto the target
+    CopyImportVoices,   // voices first..last of an import file copied to the clipboard
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(LibraryChange)
 
 class TestStoreDialog : public QObject {
     Q_OBJECT
@@ -95,6 +115,8 @@ private Q_SLOTS:
     void nonAsciiNameIsRefused();
     void failingStoreTellsTheUserAndStaysOpen();
     void withoutConsoleNothingShows();
+    void storeAndCompareFollowTheOpenedVoice_data();
+    void storeAndCompareFollowTheOpenedVoice();
 };
 
 // Editable banks whose name holds the edit buffer's bank prefix, none with "Current"; the edit
@@ -291,6 +313,110 @@ void TestStoreDialog::withoutConsoleNothingShows()
     QPointer<Dialog> dialog = new Dialog(nullptr, nullptr, nullptr, nullptr);
     QVERIFY(!runModal<StoreDialog>(dialog.data(), [](StoreDialog&) {}));
     QVERIFY(dialog.isNull());
+}
+
+void TestStoreDialog::storeAndCompareFollowTheOpenedVoice_data()
+{
+    QTest::addColumn<LibraryChange>("change");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("place"); // the opened voice's place afterwards; -1: written over
+    QTest::newRow("dragged down") << LibraryChange::MoveIt << 5 << 5 << 10 << 9;
+    QTest::newRow("dragged to the top") << LibraryChange::MoveIt << 5 << 5 << 0 << 0;
+    QTest::newRow("dragged with its neighbours") << LibraryChange::MoveIt << 4 << 6 << 12 << 10;
+    QTest::newRow("voices above it dragged below") << LibraryChange::MoveIt << 0 << 1 << 8 << 3;
+    QTest::newRow("voices below it dragged above") << LibraryChange::MoveIt << 8 << 9 << 2 << 7;
+    QTest::newRow("voices after it moved") << LibraryChange::MoveIt << 10 << 11 << 20 << 5;
+    QTest::newRow("dropped onto itself") << LibraryChange::MoveIt << 5 << 5 << 5 << 5;
+    QTest::newRow("a move in another bank") << LibraryChange::MoveInAnotherBank << 5 << 5 << 10 << 5;
+    QTest::newRow("pasted over") << LibraryChange::PasteOverIt << 9 << 9 << 5 << -1;
+    QTest::newRow("pasted over with others") << LibraryChange::PasteOverIt << 9 << 11 << 4 << -1;
+    QTest::newRow("pasted beside") << LibraryChange::PasteOverIt << 9 << 10 << 6 << 5;
+    QTest::newRow("pasted into another bank") << LibraryChange::PasteInAnotherBank << 9 << 9 << 5 << 5;
+    QTest::newRow("an import file's voice dropped over")
+        << LibraryChange::ImportOverIt << 9 << 9 << 5 << -1;
+    // The copy passes the file's voices through the console's and puts these back.
+    QTest::newRow("an import file's voices copied")
+        << LibraryChange::CopyImportVoices << 4 << 6 << 0 << 5;
+}
+
+// Store selects the opened voice's place and stores there; Compare shows the opened voice. A voice
+// written over is no stored version any more: Store offers the first place, as for a received
+// voice, and Compare says there is nothing to compare with.
+void TestStoreDialog::storeAndCompareFollowTheOpenedVoice()
+{
+    QFETCH(LibraryChange, change);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, target);
+    QFETCH(int, place);
+    StoreRig rig;
+    for (short voice = 0; voice < 20; ++voice) {
+        rig.data->setVoiceName(0, voice, QStringLiteral("V%1").arg(voice));
+        rig.data->setVoiceName(1, voice, QStringLiteral("W%1").arg(voice));
+    }
+    rig.editVoice(0, 5, QStringLiteral("Edited"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("import.vxa"));
+    void* handle = nullptr;
+    if (change == LibraryChange::ImportOverIt || change == LibraryChange::CopyImportVoices) {
+        QVERIFY(rig.console->synthMemory()->saveFile(file));
+        handle = rig.data->loadImportFile(file);
+        QVERIFY(handle);
+    }
+    switch (change) {
+    case LibraryChange::MoveIt:
+    case LibraryChange::MoveInAnotherBank:
+        QVERIFY(rig.data->moveVoices(change == LibraryChange::MoveIt ? 0 : 1, short(first),
+                                     short(last), short(target)));
+        break;
+    case LibraryChange::PasteOverIt:
+    case LibraryChange::PasteInAnotherBank:
+        QVERIFY(rig.data->copyToClipboard(0, short(first), short(last), nullptr));
+        QVERIFY(rig.data->pasteFromClipboard(change == LibraryChange::PasteOverIt ? 0 : 1,
+                                             short(target)));
+        break;
+    case LibraryChange::ImportOverIt:
+        QVERIFY(rig.data->copyToMainVoices(handle, 0, short(first), 0, short(target), true));
+        break;
+    case LibraryChange::CopyImportVoices:
+        QVERIFY(rig.data->copyToClipboard(0, short(first), short(last), handle));
+        break;
+    }
+    if (handle)
+        rig.data->closeImportFile(handle);
+    if (place >= 0)
+        QCOMPARE(rig.storedName(0, short(place)), QStringLiteral("V5"));
+
+    switchCompareMode(*rig.data, nullptr);
+    if (place >= 0) {
+        QVERIFY(rig.data->compareMode());
+        QVERIFY(rig.dialogs.notices.isEmpty());
+        QCOMPARE(editVoiceTitleName(*rig.data), QStringLiteral("V5"));
+        switchCompareMode(*rig.data, nullptr);
+        QVERIFY(!rig.data->compareMode());
+    } else {
+        QVERIFY(!rig.data->compareMode());
+        QCOMPARE(rig.dialogs.notices.size(), 1);
+        QCOMPARE(rig.dialogs.notices.first().text,
+                 QStringLiteral("Nothing to compare with: this voice is not stored in the library."));
+    }
+    QCOMPARE(editVoiceTitleName(*rig.data), QStringLiteral("Edited"));
+
+    QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
+        QCOMPARE(dialog.MemBankComboBox->currentText(), QStringLiteral("Normal User 1"));
+        QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Edited    "));
+        QCOMPARE(selectedNumber(*dialog.cVoiceList), QString::asprintf("%3d", std::max(place, 0) + 1));
+        if (place >= 0)
+            dialog.StoreButton->click();
+        else
+            dialog.CancelButton->click();
+        QVERIFY(!dialog.isVisible());
+    }));
+    if (place >= 0)
+        QCOMPARE(rig.storedName(0, short(place)), QStringLiteral("Edited"));
 }
 
 QTEST_MAIN(TestStoreDialog)

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void storeEditBuffer();
     void compareModeShowsTheStoredVoiceAndRestoresTheEdits();
     void compareModeAlreadyOnOnlyAnnounces();
+    void comparedVoiceWrittenOverKeepsTheEdits();
     void editBufferVoice();
     void monitorVoiceRemembersTheTriple();
     void suppressMIDICounts();
@@ -229,6 +230,30 @@ void TestVoiceData::compareModeAlreadyOnOnlyAnnounces()
     QVERIFY(compare.first().at(0).toBool());
     QVERIFY(loaded.isEmpty());
     QCOMPARE(int(rig.services.opened.size()), opened);
+}
+
+// While comparing, the stored version is written over by a paste: it is no stored version any
+// more, and leaving compare mode still brings the edits back.
+void TestVoiceData::comparedVoiceWrittenOverKeepsTheEdits()
+{
+    VoiceRig rig;
+    rig.data->setVoiceName(0, 2, QStringLiteral("Stored"));
+    rig.data->setVoiceName(0, 7, QStringLiteral("Other"));
+    QVERIFY(rig.data->loadToEditBuffer(0, 2, false));
+    rig.api()->MAPI_setIndParam(0x40, 0, 0x70, 'E', ~0u, IMemAPI::ePostMarkSendDirty);
+    rig.data->setCompareMode(true);
+    QCOMPARE(editBufferNameCharacter(*rig.api()), int('S'));
+
+    QByteArray block;
+    QVERIFY(rig.data->getVoiceData(0, 7, 7, block));
+    QVERIFY(rig.data->setVoiceData(0, 2, block));
+    rig.data->setCompareMode(false);
+    QVERIFY(!rig.data->compareMode());
+    QCOMPARE(editBufferNameCharacter(*rig.api()), int('E'));
+    short category = -1, voice = -1;
+    bool notStored = false;
+    rig.data->getEditBufferVoice(category, voice, notStored);
+    QVERIFY(notStored);
 }
 
 void TestVoiceData::editBufferVoice()
