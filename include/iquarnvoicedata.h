@@ -79,6 +79,9 @@ public:
     virtual void stopBulkRequest() = 0;                                                    // 56
     virtual QString voiceNameAndCategory(short msb, short lsb, short voice,
                                          QString& categoryText) = 0;                       // 57
+    // True when the current file name is a file this session opened or wrote: a Save writes
+    // it without a question. Else a Save asks before it overwrites an existing file.
+    virtual bool currentFileWasOpenedOrSaved() = 0;                                        // 58
 
 protected:
     ~IQuarnVoiceData() = default; // not deleted through the interface: no destructor slot

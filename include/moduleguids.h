@@ -9,6 +9,8 @@ inline const QUuid guid{QStringLiteral("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")
 }
 namespace DialogsModule {
 inline const QUuid guid{QStringLiteral("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}")};
+// The store dialog, which CS_openEditor runs to its end.
+inline constexpr int kStoreDialogEditor = 37;
 }
 namespace NormalElementModule {
 inline const QUuid guid{QStringLiteral("{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}")};

@@ -1,14 +1,13 @@
 #include "voicelibraryextensions.h"
 
 #include "VoiceLibrary_addon.h"
-#include "dialogs.h"
 #include "iclientservices.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "menuitems.h"
 #include "moduleguids.h"
+#include "storemodifiedvoice.h"
 
-#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,7 +20,6 @@ constexpr HRESULT kNoModule = static_cast<HRESULT>(0x80000008u);
 constexpr int kAppToolBarEditor = 11;
 constexpr int kNewLibraryEditor = 12;
 constexpr int kSaveLibraryEditor = 15;
-constexpr int kStoreDialogEditor = 37;
 
 void setItemChecked(QMenu* popup, int id, bool checked)
 {
@@ -140,21 +138,7 @@ void VoiceLibraryIEditorExtensions::OnOpenVoiceEditor(int iBank, int iVoice)
         return;
     const QPointer<QWidget> self(this);
     const QPointer<QObject> document(m_memapi->MAPI_qself());
-    if (data->isEditBufferDirty()) {
-        const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
-            QMessageBox::Warning, this,
-            QCoreApplication::translate("@default", "Store Voice"),
-            QCoreApplication::translate("@default", "Store the modified voice?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
-            return; // Cancel, or the box closed with Escape
-        if (answer == QMessageBox::Yes) {
-            OnLaunchStoreDialog();
-            if (!self || !document || data->isEditBufferDirty())
-                return;
-        }
-    }
-    if (!self || !document)
+    if (!editBufferMayBeReplaced(*m_memapi, m_services, this) || !self || !document)
         return;
     data->initPluginBoardData();
     data->loadToEditBuffer(short(iBank), short(iVoice), true);
@@ -298,7 +282,7 @@ void VoiceLibraryIEditorExtensions::OnResetLibrary()
 
 void VoiceLibraryIEditorExtensions::OnLaunchStoreDialog()
 {
-    openEditor(DialogsModule::guid, kStoreDialogEditor);
+    openEditor(DialogsModule::guid, DialogsModule::kStoreDialogEditor);
 }
 
 void VoiceLibraryIEditorExtensions::OnCloseAllMDI()

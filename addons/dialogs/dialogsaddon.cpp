@@ -8,6 +8,7 @@
 #include "dial.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
+#include "moduleguids.h"
 #include "monitoractions.h"
 #include "presetreceivedialog.h"
 #include "receivedialog.h"
@@ -158,7 +159,6 @@ QWidget* makePresetReceiveDialog(DialogsAddOn& addOn, int, QWidget* parent)
 // ---- the voice select dialog, the store dialog and the voice list by category form
 
 constexpr int kFirstVoiceSelectEditor = 17;
-constexpr int kStoreDialogEditor = 37;
 
 QWidget* makeVoiceListCategory(DialogsAddOn& addOn, int, QWidget* parent)
 {
@@ -177,7 +177,7 @@ QWidget* makeVoiceSelect(DialogsAddOn& addOn, int id, QWidget* parent)
 
 QWidget* makeStoreDialog(DialogsAddOn& addOn, int id, QWidget* parent)
 {
-    if (id != kStoreDialogEditor)
+    if (id != DialogsModule::kStoreDialogEditor)
         return nullptr;
     return new DialogsIEditorExtensions<StoreDialog>(&addOn, addOn.clientServices(), parent,
                                                      nullptr);
@@ -186,8 +186,8 @@ QWidget* makeStoreDialog(DialogsAddOn& addOn, int id, QWidget* parent)
 // The row of 36 and 37: compare mode's transmission and the store dialog.
 QWidget* makeMonitorTransmitOrStore(DialogsAddOn& addOn, int id, QWidget* parent)
 {
-    return id == kStoreDialogEditor ? makeStoreDialog(addOn, id, parent)
-                                    : makeMonitorTransmit(addOn, id, parent);
+    return id == DialogsModule::kStoreDialogEditor ? makeStoreDialog(addOn, id, parent)
+                                                   : makeMonitorTransmit(addOn, id, parent);
 }
 
 // ---- the arpeggio, phrase and wave selectors

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "editorhelpers.h"
+#include "storemodifiedvoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,15 @@ namespace {
 QString translated(const char* text)
 {
     return QCoreApplication::translate("@default", text);
+}
+
+// Whether the name ends in an extension of the format this editor writes: the console opens
+// such a file again as it was saved (the format is read from the name's end).
+bool hasLibraryExtension(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("vxa") || suffix == QLatin1String("vxm")
+        || suffix == QLatin1String("vxn");
 }
 
 } // namespace
@@ -102,6 +112,13 @@ void FileIEditorExtensions::openFile(const char* filter, bool import)
         openStartFolder(), QString::fromLatin1(filter), translated("Choose a File to Open"), nullptr);
     if (name.isEmpty())
         return;
+    // The opened library's first voice replaces the edit buffer: an unstored edit is offered
+    // for storing first, as opening a voice from the library does.
+    IMemAPI* console = memapi();
+    QPointer<FileIEditorExtensions> self(this);
+    if (!editBufferMayBeReplaced(*console, console->MAPI_cs(), qobject_cast<QWidget*>(parent()))
+        || !self)
+        return;
     emitToConsole("1fileOpen(const QString&, const bool)", "2fileOpen(const QString&, const bool)",
                   [this, &name, import] { emit fileOpen(name, import); });
 }
@@ -122,10 +139,12 @@ void FileIEditorExtensions::ExecSave()
     if (!voiceData)
         return;
     QString name = voiceData->getCurrentFileName();
+    // The file this session opened or wrote is overwritten at once; any other existing file
+    // (the name offered for a converted file) only after the overwrite question.
     if (name.isEmpty())
         ExecSaveAs();
     else
-        DoSave(name, false);
+        DoSave(name, !voiceData->currentFileWasOpenedOrSaved());
 }
 
 void FileIEditorExtensions::ExecSaveAs()
@@ -147,8 +166,10 @@ QString FileIEditorExtensions::getSaveFileName()
     // A cancelled dialog, and a name that starts with a dot such as ".vxa" alone.
     if (file.baseName().isEmpty())
         return QString();
-    // A folder keeps its name: the console refuses to save over it and says so.
-    if (file.completeSuffix().isEmpty() && !file.isDir())
+    // A name without a library file's extension gets one ("v1.2" -> "v1.2.vxa"), so that the
+    // saved file opens again. A folder keeps its name: the console refuses to save over it and
+    // says so.
+    if (!hasLibraryExtension(name) && !file.isDir())
         name += QLatin1String(file_extension);
     return name;
 }

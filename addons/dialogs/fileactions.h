@@ -57,8 +57,8 @@ protected:
     void ExecImport();
     void ExecSave();
     void ExecSaveAs();
-    // The name to save under, ".vxa" appended to a name without extension; null when cancelled
-    // or when the name has no base name.
+    // The name to save under, ".vxa" appended to a name without a library file's extension;
+    // null when cancelled or when the name has no base name.
     QString getSaveFileName();
     // Emits fileSave unless the name is empty or, with ask, the user declines to overwrite.
     void DoSave(QString& name, bool ask);
@@ -67,7 +67,8 @@ private:
     // The start folder of the Open dialog: the folder of the current library file, else the
     // process's current folder.
     QString openStartFolder() const;
-    // Asks for a file to open and emits fileOpen(name, import) unless cancelled.
+    // Asks for a file to open and emits fileOpen(name, import) unless cancelled, or unless an
+    // unstored edit of the edit buffer is to be kept (the store question's Cancel).
     void openFile(const char* filter, bool import);
     // Connects the signal to the document object's slot of the same signature, runs emitSignal
     // and disconnects again.

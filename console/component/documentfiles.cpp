@@ -21,6 +21,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -37,6 +38,15 @@ namespace {
 constexpr int kSaveAction = 15;
 // Every library file this editor writes has its own format's extension.
 const QLatin1String kLibraryExtension(".vxa");
+
+// The name a converted file is offered to be saved under: its last suffix becomes the library
+// extension ("My.Lib.vxd" -> "My.Lib.vxa"). No file of that name is known to be the library's,
+// so the Save action asks before it overwrites one.
+QString savedFormName(const QString& converted)
+{
+    const QFileInfo file(converted);
+    return file.dir().filePath(file.completeBaseName() + kLibraryExtension);
+}
 
 QClipboard* applicationClipboard()
 {
@@ -160,22 +170,33 @@ bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteAr
 
 void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
 {
+    // Stored as given, made absolute: the next Save writes exactly this file.
     if (name.isEmpty()) {
         m_currentFileName = name;
     } else {
-        // Only the last suffix goes: "My.Lib.vxd" becomes "My.Lib.vxa", so that the next save
-        // writes the file that was opened or saved.
         const QFileInfo file(name);
         m_lastFileFolder = file.absolutePath();
         QString path = m_lastFileFolder;
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
-        m_currentFileName = path + file.completeBaseName() + kLibraryExtension;
+        m_currentFileName = path + file.fileName();
     }
     emit currentFileNameChanged(m_currentFileName);
 }
 
 const QString& QuarnIMemAPIQObject::getCurrentFileName() { return m_currentFileName; }
+
+bool QuarnIMemAPIQObject::currentFileWasOpenedOrSaved()
+{
+    return !m_currentFileName.isEmpty() && m_filesOpenedOrSaved.contains(m_currentFileName);
+}
+
+// The document's file: the file opened or written, which this session now knows as its own.
+void QuarnIMemAPIQObject::takeAsDocumentFile(const QString& name)
+{
+    setCurrentFileName(name);
+    m_filesOpenedOrSaved.insert(m_currentFileName);
+}
 
 // ---------------------------------------------------------------------------------------------
 // New, open, save and the save prompt
@@ -190,10 +211,9 @@ bool QuarnIMemAPIQObject::promptSaveChanges(TODO_ITEM item)
     const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
         QMessageBox::Warning, topLevelWidget(), caption, text,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::No) {
-        m_voiceLibraryDirty = false;
+    // No lets the New or Open replace the library; the library stays modified until one has.
+    if (answer == QMessageBox::No)
         return true;
-    }
     IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
     if (answer != QMessageBox::Yes || !services)
         return false;
@@ -216,9 +236,9 @@ void QuarnIMemAPIQObject::fileNew()
         LibFileIO::WaitCursor cursor;
         if (m_owner)
             m_owner->resetSettings();
+        m_voiceLibraryDirty = false;
         NotifyAll();
     }
-    m_voiceLibraryDirty = false;
     emit newDoc();
     setCurrentFileName(QString());
 }
@@ -255,7 +275,10 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
         m_voiceLibraryDirty = code != BankLayout::kOwnFormat;
         NotifyAll();
     }
-    setCurrentFileName(name);
+    if (code == BankLayout::kOwnFormat)
+        takeAsDocumentFile(name);
+    else
+        setCurrentFileName(savedFormName(name));
     QPointer<QuarnIMemAPIQObject> self(this);
     loadToEditBuffer(0, 0, false);
     if (self)
@@ -277,7 +300,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
                                                CLibraryFile::kFileCreator);
             m_voiceLibraryDirty = false;
             emit voiceLibrarySaved();
-            setCurrentFileName(name);
+            takeAsDocumentFile(name);
         }
     }
     if (!saved)

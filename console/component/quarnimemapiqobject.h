@@ -19,6 +19,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -127,6 +128,7 @@ public:
     void suppressMIDI(bool on) override;
     QString voiceNameAndCategory(short msb, short lsb, short voice,
                                  QString& categoryText) override;
+    bool currentFileWasOpenedOrSaved() override;
 
     // --- the object's own ---
     // Every observer refreshes: at once on the GUI thread, else through event 1236 (one pending
@@ -143,7 +145,8 @@ public:
     // Re-sends a whole parameter group of the link-flush table. Nothing in the system calls it.
     void flushLinkedParam(const QString& group, int channel);
     // The save prompt of a dirty voice library; item: the file action to run after a save.
-    // True when the caller's action may go on now: nothing to save, or the changes dropped.
+    // True when the caller's action may go on now: nothing to save, or No (the changes may be
+    // dropped; the library stays modified until the New or Open has replaced it).
     bool promptSaveChanges(TODO_ITEM item);
     // The folder of the last file opened or saved (the process's current folder is left alone).
     const QString& lastFileFolder() const { return m_lastFileFolder; }
@@ -244,6 +247,9 @@ private:
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.
     bool refuseSendWithoutPort();
+    // Makes the file just opened or written the current file and remembers it as one of this
+    // session's (documentfiles.cpp).
+    void takeAsDocumentFile(const QString& name);
 
     int32_t m_remoteFocus[3] = {-1, -1, -1};
     QuarnIMemAPI* m_owner;
@@ -256,6 +262,8 @@ private:
     bool m_nameNotifiersMade = false;
     QString m_currentFileName;
     QString m_lastFileFolder;
+    // Every library file this session opened (in this editor's format) or wrote.
+    QSet<QString> m_filesOpenedOrSaved;
     int32_t m_monitorCategory = -2;
     int32_t m_monitorVoice = -1;
     void* m_monitorHandle = nullptr;

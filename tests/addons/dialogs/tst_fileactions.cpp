@@ -10,7 +10,9 @@
 #include "fileactions.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
+#include "moduleguids.h"
 #include "synthmemory.h"
+#include "vxdfixture.h"
 
 #include <QDir>
 #include <QMetaMethod>
@@ -164,6 +166,12 @@ private Q_SLOTS:
     void openAndImportAskForAFile();
     void saveAsNames_data();
     void saveAsNames();
+    void savedNameIsTheFileWritten_data();
+    void savedNameIsTheFileWritten();
+    void openedFileIsTheFileSaved_data();
+    void openedFileIsTheFileSaved();
+    void openAsksToStoreTheModifiedVoice_data();
+    void openAsksToStoreTheModifiedVoice();
     void saveWritesTheCurrentFileWithoutQuestions();
     void saveWithoutCurrentFileAsksLikeSaveAs();
     void overwriteQuestion_data();
@@ -261,7 +269,7 @@ void TestFileActions::saveAsNames_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written"); // empty: nothing is saved
     QTest::newRow("no extension") << "bank" << "bank.vxa";
-    QTest::newRow("other extension") << "bank.txt" << "bank.txt";
+    QTest::newRow("other extension") << "bank.txt" << "bank.txt.vxa";
     QTest::newRow("two extensions") << "bank.old.vxa" << "bank.old.vxa";
     QTest::newRow("extension alone") << ".vxa" << "";
     QTest::newRow("cancelled") << "" << "";
@@ -285,6 +293,209 @@ void TestFileActions::saveAsNames()
     if (!written.isEmpty())
         QCOMPARE(QFileInfo(r.path(written)).size(), kLibraryFileSize);
     QCOMPARE(r.shown(), QStringList());
+}
+
+void TestFileActions::savedNameIsTheFileWritten_data()
+{
+    QTest::addColumn<QString>("typed");     // the name given to Save As
+    QTest::addColumn<QString>("written");   // the file written, opened and saved again
+    QTest::addColumn<QString>("bystander"); // a file that must stay as it was
+    QTest::newRow("no suffix") << "bank" << "bank.vxa" << "bank";
+    QTest::newRow("dotted") << "v1.2" << "v1.2.vxa" << "v1.vxa";
+    QTest::newRow(".vxa") << "lib.vxa" << "lib.vxa" << "lib.vxm";
+    QTest::newRow(".vxm") << "lib.vxm" << "lib.vxm" << "lib.vxa";
+    QTest::newRow(".vxn") << "lib.vxn" << "lib.vxn" << "lib.vxa";
+    QTest::newRow("upper case .VXA") << "LIB.VXA" << "LIB.VXA" << "LIB.vxa";
+    QTest::newRow("converted format") << "old.vxd" << "old.vxd.vxa" << "old.vxa";
+}
+
+// Save As writes a file that opens again; afterwards the current name is exactly that file, and
+// Save and Open go to it and to no other.
+void TestFileActions::savedNameIsTheFileWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, bystander);
+    ActionRig r;
+    const QByteArray untouched("another library, never opened");
+    QVERIFY(writeBytes(r.path(bystander), untouched));
+    r.doc->setVoiceName(0, 0, QStringLiteral("Named 1"));
+    const QByteArray library = r.library();
+
+    r.dialogs.fileNames = {r.path(typed)};
+    r.run(Type::SaveAs);
+    QCOMPARE(QFileInfo(r.path(written)).size(), kLibraryFileSize);
+    QCOMPARE(r.doc->getCurrentFileName(), r.path(written));
+
+    // Open it again.
+    r.doc->setVoiceName(0, 0, QStringLiteral("Changed"));
+    r.doc->setVoiceLibraryDirty(false);
+    r.dialogs.fileNames = {r.path(written)};
+    r.run(Type::Open);
+    QCOMPARE(r.library(), library);
+    QCOMPARE(r.doc->getCurrentFileName(), r.path(written));
+    QVERIFY(!r.doc->isVoiceLibraryDirty());
+
+    // Save writes it at once.
+    r.doc->setVoiceName(0, 0, QStringLiteral("Saved 2"));
+    r.run(Type::Save);
+    QVERIFY(readBytes(r.path(written)).contains("Saved 2"));
+    QCOMPARE(r.doc->getCurrentFileName(), r.path(written));
+
+    QCOMPARE(r.shown(), QStringList());
+    QCOMPARE(r.dialogs.fileDialogs.size(), 2); // Save As and Open
+    QCOMPARE(readBytes(r.path(bystander)), untouched);
+    QStringList files{written, bystander};
+    files.sort();
+    QCOMPARE(QDir(r.folder.path()).entryList(QDir::Files, QDir::Name), files);
+}
+
+void TestFileActions::openedFileIsTheFileSaved_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("converted");  // a file of the first editor, else this editor's
+    QTest::addColumn<QString>("current"); // the current name after the open, which Save writes
+    QTest::addColumn<bool>("existing");   // the file `current` exists before the Save
+    QTest::addColumn<int>("answer");      // to the overwrite question, when one is asked
+    QTest::newRow(".vxm: the file opened")
+        << "other.vxm" << false << "other.vxm" << true << int(QMessageBox::NoButton);
+    QTest::newRow(".vxn: the file opened")
+        << "other.vxn" << false << "other.vxn" << true << int(QMessageBox::NoButton);
+    QTest::newRow("converted, new name")
+        << "old.vxd" << true << "old.vxa" << false << int(QMessageBox::NoButton);
+    QTest::newRow("converted, existing name, overwrite refused")
+        << "old.vxd" << true << "old.vxa" << true << int(QMessageBox::No);
+    QTest::newRow("converted, existing name, overwritten")
+        << "old.vxd" << true << "old.vxa" << true << int(QMessageBox::Yes);
+}
+
+// After an Open the current name is the file opened; a converted file's offered name is written
+// without a question only when no such file exists. The library file next to the opened one
+// ("other.vxa") stays as it was.
+void TestFileActions::openedFileIsTheFileSaved()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, converted);
+    QFETCH(QString, current);
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    ActionRig r;
+    const QString openedPath = r.path(opened);
+    if (converted) {
+        QVERIFY(writeBytes(openedPath, VxdFixture::vxdFile()));
+    } else {
+        r.doc->setVoiceName(0, 0, QStringLiteral("In Other"));
+        QVERIFY(r.front.saveFile(openedPath));
+    }
+    const QByteArray openedBytes = readBytes(openedPath);
+    const QString neighbour = r.path(QFileInfo(opened).completeBaseName() + ".vxa");
+    const QByteArray untouched("another library, never opened");
+    if (existing)
+        QVERIFY(writeBytes(neighbour, untouched));
+
+    r.dialogs.fileNames = {openedPath};
+    r.run(Type::Open);
+    QCOMPARE(r.shown(), QStringList());
+    QCOMPARE(r.doc->getCurrentFileName(), r.path(current));
+    QCOMPARE(r.doc->isVoiceLibraryDirty(), converted);
+
+    r.doc->setVoiceName(0, 0, QStringLiteral("Saved 3"));
+    if (answer != QMessageBox::NoButton)
+        r.dialogs.answers = {QMessageBox::StandardButton(answer)};
+    r.run(Type::Save);
+    QCOMPARE(r.dialogs.fileDialogs.size(), 1); // the Open's only
+    QStringList questions;
+    if (answer != QMessageBox::NoButton)
+        questions << QStringLiteral("KT5/KT7 Editor|Overwrite \n'%1'?").arg(r.path(current));
+    QCOMPARE(r.shown(), questions);
+    const bool written = answer != QMessageBox::No;
+    QCOMPARE(readBytes(r.path(current)).contains("Saved 3"), written);
+    QCOMPARE(r.doc->isVoiceLibraryDirty(), !written);
+    if (r.path(current) != openedPath)
+        QCOMPARE(readBytes(openedPath), openedBytes);
+    if (existing && (neighbour != r.path(current) || !written))
+        QCOMPARE(readBytes(neighbour), untouched);
+
+    // Once written, the file is this session's: the next Save asks nothing.
+    if (written) {
+        r.dialogs.messages.clear();
+        r.doc->setVoiceName(0, 0, QStringLiteral("Saved 4"));
+        r.run(Type::Save);
+        QCOMPARE(r.shown(), QStringList());
+        QVERIFY(readBytes(r.path(current)).contains("Saved 4"));
+    }
+}
+
+void TestFileActions::openAsksToStoreTheModifiedVoice_data()
+{
+    QTest::addColumn<bool>("dirty"); // the edit buffer holds an unstored edit
+    QTest::addColumn<int>("answer"); // to "Store the modified voice?"
+    QTest::addColumn<bool>("stores"); // the store dialog stores the edit
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("clean edit buffer") << false << int(QMessageBox::NoButton) << false << true;
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("escape") << true << int(QMessageBox::Escape) << false << false;
+    QTest::newRow("no: the edit is dropped") << true << int(QMessageBox::No) << false << true;
+    QTest::newRow("yes, not stored") << true << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("yes, stored") << true << int(QMessageBox::Yes) << true << true;
+}
+
+// Opening a library puts its first voice into the edit buffer: an unstored edit is offered for
+// storing first, as opening a voice from the library does; Cancel leaves everything as it was.
+void TestFileActions::openAsksToStoreTheModifiedVoice()
+{
+    QFETCH(bool, dirty);
+    QFETCH(int, answer);
+    QFETCH(bool, stores);
+    QFETCH(bool, opens);
+    ActionRig r;
+    const QString file = r.path(QStringLiteral("opened.vxa"));
+    r.doc->setVoiceName(0, 0, QStringLiteral("In File"));
+    r.saveLibrary(file);
+    r.doc->setVoiceName(0, 0, QStringLiteral("Before"));
+    r.doc->setCurrentFileName(QString());
+    r.doc->setVoiceLibraryDirty(false);
+    QVERIFY(r.doc->loadToEditBuffer(0, 5, false));
+    r.doc->setEditBufferDirty(dirty);
+    const QByteArray library = r.library();
+    r.services.onOpen = [&r, stores](const QUuid& module, int id) {
+        if (module == DialogsModule::guid && id == DialogsModule::kStoreDialogEditor && stores)
+            QVERIFY(r.doc->storeEditBuffer(0, 5));
+    };
+    // A stored edit modifies the library: its own question comes next and is answered No.
+    r.dialogs.answers = {QMessageBox::StandardButton(answer), QMessageBox::No};
+    QSignalSpy opened(r.doc, &QuarnIMemAPIQObject::voiceLibraryOpened);
+
+    r.dialogs.fileNames = {file};
+    r.run(Type::Open);
+
+    QStringList expected;
+    if (dirty)
+        expected << QStringLiteral("Store Voice|Store the modified voice?");
+    if (stores)
+        expected << QStringLiteral("Voice Library|Save the modified Voice Library?");
+    QCOMPARE(r.shown(), expected);
+    if (dirty) {
+        const ShownMessage& asked = r.dialogs.messages.first();
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(asked.defaultButton, QMessageBox::Yes);
+        QCOMPARE(asked.parent, &r.parent);
+    }
+    QList<QPair<QUuid, int>> storeDialogs;
+    if (answer == QMessageBox::Yes)
+        storeDialogs.append({DialogsModule::guid, DialogsModule::kStoreDialogEditor});
+    QCOMPARE(r.services.openedIds(), storeDialogs);
+    QCOMPARE(opened.size(), opens ? 1 : 0);
+    short category = -1, voice = -1;
+    bool notStored = true;
+    r.doc->getEditBufferVoice(category, voice, notStored);
+    QCOMPARE(voice, short(opens ? 0 : 5));
+    QCOMPARE(r.voiceName(0, 0), opens ? QStringLiteral("In File") : QStringLiteral("Before"));
+    if (!opens) {
+        QCOMPARE(r.library(), library);
+        QVERIFY(r.doc->isEditBufferDirty());
+        QCOMPARE(r.doc->getCurrentFileName(), QString());
+    }
 }
 
 void TestFileActions::saveWritesTheCurrentFileWithoutQuestions()

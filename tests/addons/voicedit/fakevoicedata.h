@@ -93,6 +93,7 @@ public:
     void suppressMIDI(bool on) override { midiSuppression += on ? 1 : -1; }
     void stopBulkRequest() override {}
     QString voiceNameAndCategory(short, short, short, QString&) override { return {}; }
+    bool currentFileWasOpenedOrSaved() override { return false; }
 
 Q_SIGNALS:
     void enterCompareMode(bool on);

@@ -156,6 +156,8 @@ private Q_SLOTS:
     void openTakesTheBanksTheFileHas();
     void openRefusalsChangeNothing_data();
     void openRefusalsChangeNothing();
+    void failedOpenAfterNoKeepsTheLibraryModified_data();
+    void failedOpenAfterNoKeepsTheLibraryModified();
     void save_data();
     void save();
     void failedSaveRunsThePendingActionWhichPromptsAgain();
@@ -326,9 +328,12 @@ void TestDocumentFiles::currentFileName_data()
 {
     QTest::addColumn<QString>("name");     // in the test's folder unless empty
     QTest::addColumn<QString>("expected"); // in the test's folder unless empty
+    // Stored exactly as given: the next Save writes this file and no other.
     QTest::newRow("two dots") << "My.Lib.vxa" << "My.Lib.vxa";
-    QTest::newRow("earlier model's file") << "My.Lib.vxd" << "My.Lib.vxa";
-    QTest::newRow("no extension") << "Bank" << "Bank.vxa";
+    QTest::newRow("same format, other extension") << "My.Lib.vxm" << "My.Lib.vxm";
+    QTest::newRow("dotted, no extension") << "v1.2" << "v1.2";
+    QTest::newRow("no extension") << "Bank" << "Bank";
+    QTest::newRow("relative part") << "sub/../Bank.vxa" << "Bank.vxa";
     QTest::newRow("empty") << "" << "";
 }
 
@@ -347,6 +352,8 @@ void TestDocumentFiles::currentFileName()
     QCOMPARE(changed.at(0).at(0).toString(), stored);
     QCOMPARE(r.doc->lastFileFolder(), name.isEmpty() ? QString() : folder);
     QCOMPARE(QDir::currentPath(), current);
+    // Named only: no file of this session, so a Save asks before it overwrites one.
+    QVERIFY(!r.doc->currentFileWasOpenedOrSaved());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -526,6 +533,8 @@ void TestDocumentFiles::openTakesTheBanksTheFileHas()
     // A converted file is to be saved in this editor's format.
     QCOMPARE(r.doc->isVoiceLibraryDirty(), earlierModel);
     QCOMPARE(r.doc->getCurrentFileName(), r.path(QStringLiteral("Old.Bank.vxa")));
+    // A converted file's name is only offered: no file of that name was opened.
+    QCOMPARE(r.doc->currentFileWasOpenedOrSaved(), !earlierModel);
     QCOMPARE(opened.size(), 1);
     QVERIFY(loaded.contains(QVariantList {QVariant::fromValue(short(0)),
                                           QVariant::fromValue(short(0))}));
@@ -577,11 +586,65 @@ void TestDocumentFiles::openRefusalsChangeNothing()
     QCOMPARE(opened.size(), 0);
 }
 
+void TestDocumentFiles::failedOpenAfterNoKeepsTheLibraryModified_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: a folder of the name, which cannot be read
+    QTest::addColumn<bool>("file");
+    QTest::newRow("damaged") << QByteArray(4096, '\x7f') << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("unreadable") << QByteArray() << false;
+}
+
+// No to the save prompt lets the Open replace the library; when the Open fails the library was
+// not replaced, so it is still modified and the next New asks again.
+void TestDocumentFiles::failedOpenAfterNoKeepsTheLibraryModified()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, file);
+    DocRig r;
+    const QString current = r.path(QStringLiteral("lib1.vxa"));
+    QVERIFY(r.front.saveFile(current));
+    r.doc->setCurrentFileName(current);
+    r.front.SetVoiceName(0, 0, QStringLiteral("RECEIVED"));
+    r.doc->setVoiceLibraryDirty(true);
+    const QByteArray library = r.library();
+    const QString damaged = r.path(QStringLiteral("damaged.vxa"));
+    if (file)
+        QVERIFY(writeBytes(damaged, bytes));
+    else
+        QVERIFY(QDir().mkpath(damaged));
+    QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
+
+    r.dialogs.answers << QMessageBox::No;
+    r.doc->fileOpen(damaged, false);
+    QCOMPARE(r.shown(), (QStringList {kSavePrompt, kOpenError}));
+    QCOMPARE(r.library(), library);
+    QVERIFY(r.doc->isVoiceLibraryDirty());
+    QCOMPARE(r.doc->getCurrentFileName(), current);
+
+    // New asks; Cancel keeps the received voices.
+    r.dialogs.answers << QMessageBox::Cancel;
+    r.doc->fileNew();
+    QCOMPARE(r.shown(), (QStringList {kSavePrompt, kOpenError, kSavePrompt}));
+    QCOMPARE(newDoc.size(), 0);
+    QCOMPARE(r.library(), library);
+    QVERIFY(r.doc->isVoiceLibraryDirty());
+
+    // No, and the New replaces the library: only now is it unmodified.
+    r.dialogs.answers << QMessageBox::No;
+    r.doc->fileNew();
+    QCOMPARE(newDoc.size(), 1);
+    QVERIFY(r.name(0, 0) != QStringLiteral("RECEIVED"));
+    QVERIFY(!r.doc->isVoiceLibraryDirty());
+    QCOMPARE(r.doc->getCurrentFileName(), QString());
+}
+
 void TestDocumentFiles::save_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("saved");
     QTest::newRow("name with two dots") << "My.Lib.vxa" << true;
+    QTest::newRow("dotted name without extension") << "v1.2" << true;
     QTest::newRow("folder missing") << "missing/lib.vxa" << false;
 }
 
@@ -604,6 +667,7 @@ void TestDocumentFiles::save()
     QCOMPARE(r.doc->isVoiceLibraryDirty(), !saved);
     // The next save writes the same file.
     QCOMPARE(r.doc->getCurrentFileName(), saved ? path : previous);
+    QCOMPARE(r.doc->currentFileWasOpenedOrSaved(), saved);
     if (saved) {
         FSSpec spec;
         FInfo info;
