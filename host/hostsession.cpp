@@ -70,6 +70,30 @@ constexpr std::chrono::milliseconds kWindowLeaveLimit{10000};
 // How often the host looks at its window's size while the page is in it.
 constexpr std::chrono::milliseconds kWindowWatchInterval{20};
 
+// What a person can do about a project file the session cannot use, by the cause.
+std::string projectAdvice(CProjectFile::Problem problem)
+{
+    const char* remedy = "move it aside";
+    switch (problem) {
+    case CProjectFile::Problem::Unreadable:
+        remedy = "make it readable";
+        break;
+    case CProjectFile::Problem::UnreadableAndReadOnly:
+        remedy = "make it readable and writable";
+        break;
+    case CProjectFile::Problem::ReadOnly:
+        remedy = "make it writable";
+        break;
+    case CProjectFile::Problem::ReadOnlyFolder:
+        remedy = "make its folder writable";
+        break;
+    case CProjectFile::Problem::None:
+    case CProjectFile::Problem::Other:
+        break;
+    }
+    return std::string("the file is left as it was: ") + remedy + " or give another --project";
+}
+
 } // namespace
 
 CHostSession::CHostSession(Options options, Printer print)
@@ -244,16 +268,15 @@ bool CHostSession::loadProject()
         m_print("project: " + m_projectFile.path() + " does not exist yet; the session starts empty");
         return true;
     }
-    constexpr const char* kMoveAside =
-        "the file is left as it was: move it aside or give another --project";
-    CHostStream* stream = m_projectFile.read(&error);
+    const std::string moveAside = projectAdvice(CProjectFile::Problem::Other);
+    CProjectFile::Problem problem = CProjectFile::Problem::None;
+    CHostStream* stream = m_projectFile.read(&error, &problem);
     if (!stream)
-        return refuseProject(error, kMoveAside);
+        return refuseProject(error, projectAdvice(problem));
     // The session ends by replacing the file: a file it could not replace opens none.
-    if (!m_projectFile.checkWritable(&error)) {
+    if (!m_projectFile.checkWritable(&error, &problem)) {
         stream->Release();
-        return refuseProject(error, "the file is left as it was: make it writable or give another"
-                                    " --project");
+        return refuseProject(error, projectAdvice(problem));
     }
     if (!m_persistence) {
         stream->Release();
@@ -271,14 +294,14 @@ bool CHostSession::loadProject()
     if (!report("IPersistStream::Load from a host thread, before HXConnect", result, result == 0,
                 detail)) {
         stream->Release();
-        return refuseProject({}, kMoveAside);
+        return refuseProject({}, moveAside);
     }
     if (read != size) {
         stream->Release();
         return refuseProject("the plug-in could not load the project " + m_projectFile.path()
                                  + ": it read " + std::to_string(read) + " of " + std::to_string(size)
                                  + " bytes and stopped (a chunk it does not read)",
-                             kMoveAside);
+                             moveAside);
     }
     m_loadStream = stream;
     return true;

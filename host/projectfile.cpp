@@ -1,6 +1,7 @@
 #include "projectfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -31,6 +32,18 @@ bool openForSaving(QSaveFile& file, const std::string& path, std::string* error)
     return false;
 }
 
+void setProblem(CProjectFile::Problem* problem, CProjectFile::Problem value)
+{
+    if (problem)
+        *problem = value;
+}
+
+// The permission bits of the file's mode. QFileInfo's "user" flags say what this process may
+// do (root may write anything) and would widen the mode, so only these are kept.
+constexpr QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+    | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+    | QFile::ExeOther;
+
 } // namespace
 
 CProjectFile::CProjectFile(std::string path) : m_path(std::move(path)) {}
@@ -40,21 +53,33 @@ bool CProjectFile::exists() const
     return QFile::exists(qPath(m_path));
 }
 
-bool CProjectFile::checkWritable(std::string* error) const
+bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 {
+    setProblem(problem, Problem::None);
     QSaveFile file(qPath(m_path));
-    if (!openForSaving(file, m_path, error))
+    if (!openForSaving(file, m_path, error)) {
+        const QFileInfo target(qPath(m_path));
+        const QFileInfo folder(target.absolutePath());
+        setProblem(problem, target.isFile() && !target.isWritable() ? Problem::ReadOnly
+                            : folder.isDir() && !folder.isWritable() ? Problem::ReadOnlyFolder
+                                                                     : Problem::Other);
         return false;
+    }
     file.cancelWriting();
     return true;
 }
 
-CHostStream* CProjectFile::read(std::string* error) const
+CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
 {
+    setProblem(problem, Problem::None);
     QFile file(qPath(m_path));
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, "cannot read the project file " + m_path + ": "
                             + file.errorString().toStdString());
+        const QFileInfo target(qPath(m_path));
+        setProblem(problem, !target.isFile() || target.isReadable() ? Problem::Other
+                            : target.isWritable() ? Problem::Unreadable
+                                                  : Problem::UnreadableAndReadOnly);
         return nullptr;
     }
     if (file.size() > qint64(kMaxBytes)) {
@@ -74,9 +99,19 @@ CHostStream* CProjectFile::read(std::string* error) const
 
 bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) const
 {
+    const QFileInfo old(qPath(m_path));
+    const bool keepMode = old.exists();
+    const QFile::Permissions mode = old.permissions() & kModeBits;
     QSaveFile file(qPath(m_path));
     if (!openForSaving(file, m_path, error))
         return false;
+    if (keepMode && !file.setPermissions(mode)) {
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        setError(error, "cannot save the project file " + m_path + " with its permissions: "
+                            + reason + "; the file is left as it was");
+        return false;
+    }
     constexpr size_t kPiece = 64 * 1024;
     size_t written = 0;
     while (written < bytes.size()) {

@@ -19,23 +19,32 @@ public:
     // 16 MiB), and the whole file is read into memory.
     static constexpr size_t kMaxBytes = 64u * 1024u * 1024u;
 
+    // Why the file cannot be used, for the advice: the file's own modes, its folder's, or
+    // anything else (a folder in its place, a missing folder, a failing disk, ...).
+    enum class Problem { None, Unreadable, UnreadableAndReadOnly, ReadOnly, ReadOnlyFolder, Other };
+
     explicit CProjectFile(std::string path);
 
     const std::string& path() const { return m_path; }
     bool exists() const;
 
     // A new stream (one reference, the caller's) over the file's bytes, at its start. Null when
-    // the file cannot be read or is larger than kMaxBytes; `error` then says why.
-    CHostStream* read(std::string* error) const;
+    // the file cannot be read or is larger than kMaxBytes; `error` then says why and `problem`
+    // (when given) names the cause: Unreadable (UnreadableAndReadOnly) for a file this user may
+    // not read (nor write).
+    CHostStream* read(std::string* error, Problem* problem = nullptr) const;
 
     // Whether save() could replace the file, or make it when it does not exist yet: opens the
     // temporary file save() would write beside it and throws it away, leaving the folder as it
     // was. False when the path names a folder, the file is read-only to this user, or its folder
-    // is missing, no folder or cannot be written; `error` then says why.
-    bool checkWritable(std::string* error) const;
+    // is missing, no folder or cannot be written; `error` then says why and `problem` (when
+    // given) names the cause: ReadOnly for a file this user may not write, ReadOnlyFolder for a
+    // folder it may not write in.
+    bool checkWritable(std::string* error, Problem* problem = nullptr) const;
 
-    // Replaces the file by `bytes` atomically. False, the old file untouched, when any step
-    // fails; `error` then says which.
+    // Replaces the file by `bytes` atomically; the new file keeps the old one's permission bits
+    // (owner, group and others; a new file gets the default ones). False, the old file untouched,
+    // when any step fails; `error` then says which.
     bool save(const std::vector<uint8_t>& bytes, std::string* error) const;
 
     // Test fault: a save fails once this many bytes have been written to the temporary file.

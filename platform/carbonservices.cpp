@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 
 #include <array>
@@ -59,7 +60,71 @@ UInt32 modifiersFromQt(Qt::KeyboardModifiers held)
     return bits;
 }
 
+// Where a handler that started and then failed is reported, while a TLateOpenFailure lives on
+// this thread.
+thread_local const std::function<void(OSStatus)>* t_lateOpenFailure = nullptr;
+
+// xdg-open run for one document. It may wait until the viewer it started ends, so it is not
+// waited for; when the application ends first, it is ended without a report.
+class THandlerProcess : public QProcess {
+public:
+    using QProcess::QProcess;
+    ~THandlerProcess() override
+    {
+        disconnect();
+        if (state() != NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
+
+// Opens the document with xdg-open, whose exit says whether a program took it: a non-zero exit
+// (no program for the document's kind, or one that failed) is reported to the current
+// TLateOpenFailure once xdg-open has ended. False when xdg-open cannot be started. Off the
+// application's thread, where no event loop would see it end, it runs detached, unwatched.
+bool openWithXdgOpen(const QString& document)
+{
+    const QString program = QStringLiteral("xdg-open");
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return QProcess::startDetached(program, {document});
+    auto* process = new THandlerProcess(application);
+    process->setProgram(program);
+    process->setArguments({document});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    const std::function<void(OSStatus)> failed =
+        t_lateOpenFailure ? *t_lateOpenFailure : std::function<void(OSStatus)>();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (failed && status == QProcess::NormalExit && exitCode != 0)
+                             failed(kLSApplicationNotFoundErr);
+                     });
+    process->start();
+    if (process->waitForStarted())
+        return true;
+    delete process;
+    return false;
+}
+
 } // namespace
+
+namespace KtPlatform {
+
+TLateOpenFailure::TLateOpenFailure(std::function<void(OSStatus)> failed)
+    : m_failed(std::move(failed)), m_outer(t_lateOpenFailure)
+{
+    t_lateOpenFailure = &m_failed;
+}
+
+TLateOpenFailure::~TLateOpenFailure()
+{
+    t_lateOpenFailure = m_outer;
+}
+
+} // namespace KtPlatform
 
 UInt32 GetCurrentEventKeyModifiers()
 {
@@ -107,12 +172,11 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL)
     if (opener) {
         opened = opener(document);
     } else {
-        // The desktop's handler: through Qt where its platform opens documents (under X it runs
-        // xdg-open itself), else through xdg-open, which offscreen Qt leaves alone.
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        // The desktop's handler: xdg-open, which tells whether a program took the document; where
+        // there is none, Qt's services of the platform (offscreen: none).
+        opened = openWithXdgOpen(document);
+        if (!opened && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             opened = QDesktopServices::openUrl(QUrl::fromLocalFile(document));
-        if (!opened)
-            opened = QProcess::startDetached(QStringLiteral("xdg-open"), {document});
     }
     return opened ? noErr : kLSApplicationNotFoundErr;
 }

@@ -31,6 +31,8 @@ UInt32 GetCurrentEventKeyModifiers();
 OSErr Gestalt(OSType selector, SInt32* response);
 
 // Opens the document with the desktop's handler. launchedURL, when given, receives null.
+// noErr once the handler has started (it may still find no program for the document: see
+// KtPlatform::TLateOpenFailure); kLSApplicationNotFoundErr when there is no handler.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 
 // A file system location (here: its path); the file need not exist yet.
@@ -57,4 +59,21 @@ void setKeyModifiersSource(std::function<UInt32()> source);
 void setSystemVersionForTesting(SInt32 version);
 // Receives the documents LSOpenCFURLRef opens (a local path or URL text); true: opened.
 void setDocumentOpener(std::function<bool(const QString&)> opener);
+
+// While one lives, a document LSOpenCFURLRef hands to the desktop's handler on this thread
+// (the application's) whose handler started and then failed is reported to `failed` with
+// kLSApplicationNotFoundErr, from the event loop, once the handler has ended; LSOpenCFURLRef
+// itself has answered noErr by then. Without one such a failure is left to the handler's own
+// lines on stderr. Nested ones: the innermost is told.
+class TLateOpenFailure {
+public:
+    explicit TLateOpenFailure(std::function<void(OSStatus)> failed);
+    ~TLateOpenFailure();
+    TLateOpenFailure(const TLateOpenFailure&) = delete;
+    TLateOpenFailure& operator=(const TLateOpenFailure&) = delete;
+
+private:
+    std::function<void(OSStatus)> m_failed;
+    const std::function<void(OSStatus)>* m_outer;
+};
 } // namespace KtPlatform

@@ -66,6 +66,7 @@ bool SimInstrument::Load(const QString& folder, Memory memory, quint32 seed)
     m_storageOpen = -1;
     m_storageClosed = 0;
     m_channelParameters.clear();
+    m_fittedBoard = -1;
     if (!m_map.Load(folder))
         return false;
     IndexChannelParameters();
@@ -194,6 +195,7 @@ bool SimInstrument::SetEditBoard(int board)
     if (native >= 0)
         m_edit[native].replace(0, qMin(fitted.nativeDefaults.size(), m_edit.at(native).size()),
                                fitted.nativeDefaults.left(m_edit.at(native).size()));
+    m_fittedBoard = board;
     m_editKind = kBoardVoice;
     return true;
 }
@@ -746,10 +748,11 @@ bool SimInstrument::StoreBlock(int type, const QByteArray& address, const QByteA
 bool SimInstrument::HandleChange(int type, const MIDI_FRMT& format, const QByteArray& message)
 {
     SimMemoryMap::Parameter parameter;
+    const QByteArray address = message.mid(format.adrs_pos, format.adrsLen);
     const qsizetype length = message.size() - Head(format) - Tail(format);
     if (!ChecksumFits(format, message)
-        || !m_map.FindSentParameter(type, message.mid(format.adrs_pos, format.adrsLen), parameter)
-        || length != parameter.size)
+        || !m_map.FindSentParameter(type, address, parameter)
+        || !m_map.FitBoardParameter(m_fittedBoard, address, parameter) || length != parameter.size)
         return false;
     m_edit[parameter.block].replace(parameter.offset, length, message.mid(Head(format), length));
     return true;
@@ -825,7 +828,8 @@ QByteArray SimInstrument::ParameterBytes(int type, const QByteArray& address) co
 {
     QMutexLocker lock(&m_lock);
     SimMemoryMap::Parameter parameter;
-    if (!m_map.FindParameter(type, address, parameter))
+    if (!m_map.FindParameter(type, address, parameter)
+        || !m_map.FitBoardParameter(m_fittedBoard, address, parameter))
         return {};
     return m_edit.at(parameter.block).mid(parameter.offset, parameter.size);
 }

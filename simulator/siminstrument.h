@@ -88,8 +88,9 @@ public:
     static constexpr int kBoardVoice = 2;
     // Makes the edit buffer's board voice one of board `board` (an index into Map().Boards()):
     // the board type names the board, the bank and program its first voice, and the native
-    // parameters hold the board's defaults. The edit buffer then holds that board voice. False
-    // when there is no such board.
+    // parameters hold the board's defaults. The edit buffer then holds that board voice, and
+    // changes of the native parameters carry as many bytes as the board's parameters have.
+    // False when there is no such board.
     bool SetEditBoard(int board);
     // The edit buffer's voice as a person chooses it: "normal", "drum", or "board=NAME" with NAME
     // a board's name or the part after its last "-" (e.g. "B3"). False, with the reason, when
@@ -202,6 +203,7 @@ private:
     int m_device = 0;
     uint8_t m_family = 0x34;
     int m_editKind = 0;
+    int m_fittedBoard = -1;           // an index into m_map.Boards(); -1: none
     Clock m_clock;
     QElapsedTimer m_started;
     Output m_output;

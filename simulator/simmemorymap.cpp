@@ -296,6 +296,10 @@ bool SimMemoryMap::ReadBoard(const QString& path, Board& board)
         if (!LineTokens(job, Name(line).constData(), tokens) || tokens.size() < 7
             || !Number(tokens.at(2), offset) || !Number(tokens.at(3), bytes) || bytes <= 0)
             return false;
+        NamedParameter& parameter = board.nativeParameters[QByteArray::fromHex(tokens.first())];
+        parameter.name = tokens.size() > 10 ? tokens.at(10) : QByteArray();
+        parameter.offset = offset;
+        parameter.size = bytes;
         for (int j = 0; j < bytes && line + j < lines; ++j) {
             const QByteArray value = LineTokens(job, Name(line + j).constData(), tokens)
                     && tokens.size() >= 7
@@ -677,6 +681,23 @@ bool SimMemoryMap::FindParameter(int type, const QByteArray& address, Parameter&
 bool SimMemoryMap::FindSentParameter(int type, const QByteArray& address, Parameter& out) const
 {
     return FindInstanceParameter(m_sentParameters, true, type, address, out);
+}
+
+bool SimMemoryMap::FitBoardParameter(int board, const QByteArray& address,
+                                     Parameter& parameter) const
+{
+    if (board < 0 || board >= m_boards.size())
+        return true;
+    const Board& fitted = m_boards.at(board);
+    if (parameter.block != BlockStartingAt(fitted.type, fitted.nativeAddress))
+        return true;
+    const auto native = fitted.nativeParameters.constFind(address);
+    if (native == fitted.nativeParameters.constEnd()
+        || native->offset + native->size > m_blocks.at(parameter.block).defaults.size())
+        return false;
+    parameter.offset = native->offset;
+    parameter.size = native->size;
+    return true;
 }
 
 namespace {

@@ -117,6 +117,9 @@ public:
         int type = 0;               // the MIDI type of its native block
         QByteArray nativeAddress;   // the native block's lowest address
         QByteArray nativeDefaults;  // the native parameters' defaults, one byte per data byte
+        // The native parameters by their address: while the board is fitted they, not the main
+        // file's one-byte stand-ins of the native block, say how many bytes a change carries.
+        QHash<QByteArray, NamedParameter> nativeParameters;
     };
 
     static constexpr char kMainFile[] = "VEKT5_7.tpm";
@@ -145,6 +148,11 @@ public:
     // The same for a parameter change of MIDI type `type`: the parameter of a block that sends
     // its changes with that type's format.
     bool FindSentParameter(int type, const QByteArray& address, Parameter& out) const;
+    // With board `board` (an index into Boards(), -1: none) fitted, a parameter found at
+    // `address` in the main file's native block is the board's own parameter there: `parameter`
+    // gets its offset and size, and false where none of the board's parameters starts at
+    // `address`. Parameters of other blocks stay as they are.
+    bool FitBoardParameter(int board, const QByteArray& address, Parameter& parameter) const;
     // In the order of the definition file; where two share a message, the first is meant.
     const QList<ChannelParameter>& ChannelParameters() const { return m_channelParameters; }
 

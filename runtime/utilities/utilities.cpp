@@ -254,21 +254,26 @@ void ShowHelpDocumentation(const QString& caption, QWidget*, const QString& file
     QString text;
     if (!folder.isNull())
         text = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
+    const auto report = [caption, fileName, text](OSStatus result) {
+        // The document is there but nothing on this machine shows its kind: re-installing the
+        // package would not help, so the message names what is missing and where the file lies.
+        const QString suffix = QFileInfo(fileName).suffix();
+        const QString message = result == kLSApplicationNotFoundErr
+            ? QStringLiteral("No application to show %1 files was found.\r\n"
+                             "The document is \"%2\".")
+                  .arg(suffix.isEmpty() ? QStringLiteral("such") : suffix.toUpper(), text)
+            : QStringLiteral("Failed to load \"%1\" help document.\r\n"
+                             "Please try re-installing the package.")
+                  .arg(text);
+        CDialogs::current().message(QMessageBox::Warning, nullptr, caption, message,
+                                    QMessageBox::Ok, QMessageBox::Ok);
+    };
+    // A desktop handler that starts and then finds no program for the document says so only
+    // when it ends: that is reported the same way, later.
+    const KtPlatform::TLateOpenFailure lateFailure(report);
     const OSErr result = text.isNull() ? fnfErr : launchHelpDocument(text);
-    if (result == noErr)
-        return;
-    // The document is there but nothing on this machine shows its kind: re-installing the
-    // package would not help, so the message names what is missing and where the file lies.
-    const QString suffix = QFileInfo(fileName).suffix();
-    const QString message = result == kLSApplicationNotFoundErr
-        ? QStringLiteral("No application to show %1 files was found.\r\n"
-                         "The document is \"%2\".")
-              .arg(suffix.isEmpty() ? QStringLiteral("such") : suffix.toUpper(), text)
-        : QStringLiteral("Failed to load \"%1\" help document.\r\n"
-                         "Please try re-installing the package.")
-              .arg(text);
-    CDialogs::current().message(QMessageBox::Warning, nullptr, caption, message, QMessageBox::Ok,
-                                QMessageBox::Ok);
+    if (result != noErr)
+        report(result);
 }
 
 } // namespace NS_Utilities

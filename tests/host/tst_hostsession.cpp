@@ -643,7 +643,9 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
     QTest::addColumn<QByteArray>("file");     // the project file's bytes
     // "file": the project file; "folder": a folder in its place; "missing folder", "under a file":
     // a new project in a folder that does not exist, or is a file; "read-only file", "unreadable
-    // file", "read-only folder" (a new project in it): modes that only a user is held by.
+    // file" (neither readable nor writable), "unreadable writable file", "read-only folder" (a new
+    // project in it), "file in a read-only folder" (a writable file): modes that only a user is
+    // held by.
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("error");       // what the host says, {path} the project's path
     QTest::addColumn<QString>("whatToDo");
@@ -674,10 +676,19 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
     QTest::newRow("read-only file")
         << m_changedChunk << "read-only file" << unwritable
         << QStringLiteral("the file is left as it was: make it writable or give another --project");
-    QTest::newRow("unreadable file") << m_changedChunk << "unreadable file"
-                                     << unreadable + "Permission denied" << moveAside;
+    QTest::newRow("unreadable file")
+        << m_changedChunk << "unreadable file" << unreadable + "Permission denied"
+        << QStringLiteral("the file is left as it was: make it readable and writable or give"
+                          " another --project");
+    QTest::newRow("unreadable writable file")
+        << m_changedChunk << "unreadable writable file" << unreadable + "Permission denied"
+        << QStringLiteral("the file is left as it was: make it readable or give another --project");
     QTest::newRow("new project in a read-only folder")
         << QByteArray() << "read-only folder" << unwritable + "Permission denied" << otherFolder;
+    QTest::newRow("writable file in a read-only folder")
+        << m_changedChunk << "file in a read-only folder" << unwritable + "Permission denied"
+        << QStringLiteral("the file is left as it was: make its folder writable or give another"
+                          " --project");
 }
 
 void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
@@ -700,28 +711,39 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     } else if (place == QLatin1String("under a file")) {
         QVERIFY(write(dir.filePath(QStringLiteral("plain")), "kept"));
         path = dir.filePath(QStringLiteral("plain/user.kt5proj"));
-    } else if (place == QLatin1String("read-only folder")) {
+    } else if (place.endsWith(QLatin1String("read-only folder"))) {
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("shut"))));
         path = dir.filePath(QStringLiteral("shut/user.kt5proj"));
+        if (!file.isEmpty())
+            QVERIFY(write(path, file));
     } else {
         QVERIFY(write(path, file));
     }
     const QStringList before = folderContents(dir.path());
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadOther;
+    const QString shut = dir.filePath(QStringLiteral("shut"));
     if (place == QLatin1String("read-only file"))
         QVERIFY(QFile::setPermissions(path, readOnly));
     else if (place == QLatin1String("unreadable file"))
         QVERIFY(QFile::setPermissions(path, {}));
-    else if (place == QLatin1String("read-only folder"))
-        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("shut")),
-                                      readOnly | QFile::ExeOwner | QFile::ExeOther));
-    const bool modes = place.startsWith(QLatin1String("read-only"))
+    else if (place == QLatin1String("unreadable writable file"))
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    else if (place.endsWith(QLatin1String("read-only folder")))
+        QVERIFY(QFile::setPermissions(shut, readOnly | QFile::ExeOwner | QFile::ExeOther));
+    const bool modes = place.contains(QLatin1String("read-only"))
         || place.startsWith(QLatin1String("unreadable"));
 
     QStringList runAs;
     if (modes && ::geteuid() == 0) {
         constexpr uid_t kNobody = 65534;
-        QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), kNobody, kNobody) == 0);
+        // The user owns the folder and everything in it, as a user's own project would be.
+        QStringList owned{dir.path()};
+        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            owned << it.next();
+        for (const QString& entry : owned)
+            QVERIFY(::chown(QFile::encodeName(entry).constData(), kNobody, kNobody) == 0);
         runAs = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
     }
@@ -749,9 +771,12 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     QVERIFY2(output.trimmed().section(QLatin1Char('\n'), -1).startsWith(
                  QStringLiteral("session: FAILED: ")),
              qPrintable(output));
-    if (place == QLatin1String("unreadable file"))
+    if (place.startsWith(QLatin1String("unreadable")))
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(folderContents(dir.path()), before);
+    // The temporary folder can be removed again.
+    if (place.endsWith(QLatin1String("read-only folder")))
+        QVERIFY(QFile::setPermissions(shut, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit

@@ -1,11 +1,12 @@
 // The host's project file: read whole into a stream, saved atomically (a failed save leaves the
-// old file and no temporary behind), checked to be writable without a trace, and the stream's
-// record of a reader that ran past the end.
+// old file and no temporary behind) keeping the file's permission bits, checked to be writable
+// without a trace, and the stream's record of a reader that ran past the end.
 
 #include "projectfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void readRefusesWhatItCannotUse();
     void saveReplacesTheFileWhole_data();
     void saveReplacesTheFileWhole();
+    void saveKeepsTheFileMode_data();
+    void saveKeepsTheFileMode();
     void failedWriteLeavesTheOldFileAndNoTemporary_data();
     void failedWriteLeavesTheOldFileAndNoTemporary();
     void saveIntoAPlaceThatCannotHoldTheFileFails_data();
@@ -132,6 +135,41 @@ void TestProjectFile::saveReplacesTheFileWhole()
     std::string error;
     QVERIFY2(project.save(std::vector<uint8_t>(saved.begin(), saved.end()), &error), error.c_str());
     QCOMPARE(fileBytes(path), saved);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("p.kt5proj")});
+}
+
+void TestProjectFile::saveKeepsTheFileMode_data()
+{
+    QTest::addColumn<int>("mode");   // QFile::Permissions of owner, group and others
+    QTest::newRow("owner reads and writes") << int(QFile::ReadOwner | QFile::WriteOwner);
+    QTest::newRow("group and others read")
+        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QTest::newRow("group writes, others nothing")
+        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    QTest::newRow("executable") << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                       | QFile::ReadGroup | QFile::ExeGroup);
+    // Only root may replace it; a user is refused.
+    QTest::newRow("read-only to all")
+        << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+void TestProjectFile::saveKeepsTheFileMode()
+{
+    QFETCH(int, mode);
+    const QFile::Permissions permissions(mode);
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    writeFile(path, "old");
+    QVERIFY(QFile::setPermissions(path, permissions));
+    const bool mayWrite = QFileInfo(path).isWritable();
+    std::string error;
+    QCOMPARE(CProjectFile(path.toStdString()).save({1, 2, 3}, &error), mayWrite);
+    QCOMPARE(fileBytes(path), mayWrite ? QByteArray("\x01\x02\x03") : QByteArray("old"));
+    QCOMPARE(QFileInfo(path).permissions() & modeBits, permissions);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("p.kt5proj")});
 }

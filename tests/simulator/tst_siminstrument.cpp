@@ -326,23 +326,40 @@ void TestSimInstrument::storesParameterChange_data()
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("board");   // the board fitted, by its short name; empty: none
     // Voice name byte 1 defaults to the "I" of "Init Voice" (0x49).
     QTest::newRow("voice name byte") << 0 << Hex("F043107F0040700041F7") << Hex("407000")
-                                     << Hex("41") << true;
+                                     << Hex("41") << true << QString();
     QTest::newRow("on its device") << 5 << Hex("F043157F0040700041F7") << Hex("407000")
-                                   << Hex("41") << true;
+                                   << Hex("41") << true << QString();
     QTest::newRow("parameter in a later range of its block")
-        << 0 << Hex("F043107F0040004003F7") << Hex("400040") << Hex("03") << true;
+        << 0 << Hex("F043107F0040004003F7") << Hex("400040") << Hex("03") << true << QString();
     QTest::newRow("other device") << 5 << Hex("F043107F0040700041F7") << Hex("407000")
-                                  << Hex("49") << false;
+                                  << Hex("49") << false << QString();
     QTest::newRow("two-byte parameter") << 0 << Hex("F043107F004001000102F7") << Hex("400100")
-                                        << Hex("0102") << true;
-    QTest::newRow("more bytes than the parameter") << 0 << Hex("F043107F004070004142F7")
-                                                   << Hex("407000") << Hex("49") << false;
-    QTest::newRow("fewer bytes than the parameter") << 0 << Hex("F043107F0040010001F7")
-                                                    << Hex("400100") << Hex("0100") << false;
-    QTest::newRow("no parameter at the address") << 0 << Hex("F043107F0040707F41F7")
-                                                  << Hex("407000") << Hex("49") << false;
+                                        << Hex("0102") << true << QString();
+    QTest::newRow("more bytes than the parameter")
+        << 0 << Hex("F043107F004070004142F7") << Hex("407000") << Hex("49") << false << QString();
+    QTest::newRow("fewer bytes than the parameter")
+        << 0 << Hex("F043107F0040010001F7") << Hex("400100") << Hex("0100") << false << QString();
+    QTest::newRow("no parameter at the address")
+        << 0 << Hex("F043107F0040707F41F7") << Hex("407000") << Hex("49") << false << QString();
+    // The native block is the fitted board's: B1's Tempo (5..300, 120 by default) has two bytes,
+    // each line giving the 7-bit pieces of the whole range; without a board the main file's
+    // one-byte stand-ins hold.
+    const QString b1 = QStringLiteral("B1");
+    QTest::newRow("B1 Tempo 130") << 0 << Hex("F043107F004C20020102F7") << Hex("4C2002")
+                                  << Hex("0102") << true << b1;
+    QTest::newRow("B1 Tempo 121") << 0 << Hex("F043107F004C20020079F7") << Hex("4C2002")
+                                  << Hex("0079") << true << b1;
+    QTest::newRow("B1 Tempo, one byte") << 0 << Hex("F043107F004C200205F7") << Hex("4C2002")
+                                        << Hex("0078") << false << b1;
+    QTest::newRow("B1 Tempo's second byte alone") << 0 << Hex("F043107F004C200305F7")
+                                                  << Hex("4C2003") << QByteArray() << false << b1;
+    QTest::newRow("B1 one-byte parameter") << 0 << Hex("F043107F004C200401F7") << Hex("4C2004")
+                                           << Hex("01") << true << b1;
+    QTest::newRow("native byte without a board") << 0 << Hex("F043107F004C200205F7")
+                                                 << Hex("4C2002") << Hex("05") << true << QString();
 }
 
 void TestSimInstrument::storesParameterChange()
@@ -352,6 +369,11 @@ void TestSimInstrument::storesParameterChange()
     QFETCH(QByteArray, address);
     QFETCH(QByteArray, value);
     QFETCH(bool, accepted);
+    QFETCH(QString, board);
+    QString error;
+    if (!board.isEmpty())
+        QVERIFY2(m_sim->ChooseEditVoice(QStringLiteral("board=") + board, &error),
+                 qPrintable(error));
     m_sim->SetDeviceNumber(device);
     QVERIFY(Ask(message).isEmpty());
     QCOMPARE(m_sim->ParameterBytes(0, address), value);

@@ -1,17 +1,24 @@
 // The console's parameter operations on the installed definition set: the write rule with its
 // message, dirty marking and alert; element 55; suspended notifications; ranges; display texts
-// of every table; the edit state of controls; notify-all; and the MIDI the console carries.
+// of every table; the edit state of controls; notify-all; and the MIDI the console carries, its
+// parameters of more than one byte stored by the simulated instrument.
 
 #include "appserver.h"
+#include "blkrecords.h"
 #include "consolerig.h"
 #include "countingproxy.h"
+#include "editorblk.h"
+#include "memapilocker.h"
+#include "pluginboardblk.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
+#include "siminstrument.h"
 #include "synthmemory.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -29,12 +36,69 @@ public Q_SLOTS:
     void onRcvIdentityReply() { ++replies; }
 };
 
+// The board selection parameter 4C 20 40 (its value: the board's 1-based position).
+constexpr short kBoardElement = 0x4C, kBoardChannel = 0x20, kBoardParam = 0x40;
+
+// A console wired to the simulated instrument (a blank memory: every parameter at its
+// default), with board `board` (its name; empty: none) fitted in the instrument and selected in
+// the console through its board parameter. `error` says what failed.
+struct BoardRig {
+    QString board;
+    ConsoleRig rig;
+    SimInstrument sim;
+    SimPort port{sim};
+    int position = 0;   // the board's 1-based position in the console's list; 0: none
+    QString error;
+
+    explicit BoardRig(const QString& name) : board(name)
+    {
+        if (!sim.Load(rig.bundle.folder, SimInstrument::Memory::Blank)) {
+            error = sim.Error();
+            return;
+        }
+        rig.console->MAPI_associate(&port, &rig.prefs, 0, nullptr);
+        if (board.isEmpty())
+            return;
+        if (!sim.ChooseEditVoice(QStringLiteral("board=") + board, &error))
+            return;
+        CPrmCtrl& controller = *rig.console->synthMemory()->controller();
+        for (int b = 0; b < controller.GetPlugInBoardNum(); ++b) {
+            if (controller.GetPlugInBoardData(b)->name == board)
+                position = b + 1;
+        }
+        if (rig.api()->MAPI_setIndParam(kBoardElement, kBoardParam, kBoardChannel, position, ~0u,
+                                        IMemAPI::ePostMarkSendDirty)
+                != KtResult::Ok
+            || controller.GetSelectedPlugInBoardNo() != position - 1)
+            error = QStringLiteral("the console did not select ") + board;
+    }
+};
+
+// Rows for the parameters of more than one byte among `blocks` (first instances, parameter-change
+// addresses of MIDI type 0).
+void addMultiByteRows(const QList<BLK>& blocks, const QString& file)
+{
+    for (const BLK& block : blocks) {
+        if (block.midiType != 0 || !block.params)
+            continue;
+        for (const BLKPRM& parameter : *block.params) {
+            if (parameter.size < 2)
+                continue;
+            const QByteArray address(reinterpret_cast<const char*>(parameter.adrs), 3);
+            QTest::addRow("%s %s %s", qPrintable(file.isEmpty() ? QStringLiteral("main") : file),
+                          block.name, address.toHex().toUpper().constData())
+                << file << address;
+        }
+    }
+}
+
 } // namespace
 
 class TestConsoleParams : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { CAppServer::Instance(); }
+    void cleanupTestCase() { m_boardRig.reset(); }
 
     void writeRule_data();
     void writeRule();
@@ -53,6 +117,11 @@ private Q_SLOTS:
     void valuesAbove7BitsAreNeverSent_data();
     void valuesAbove7BitsAreNeverSent();
     void dumpsOfVoicesWithBytesAbove7BitsAreNotSent();
+    void multiByteParametersAreStoredByTheInstrument_data();
+    void multiByteParametersAreStoredByTheInstrument();
+
+private:
+    std::unique_ptr<BoardRig> m_boardRig;
 };
 
 namespace {
@@ -404,6 +473,70 @@ void TestConsoleParams::dumpsOfVoicesWithBytesAbove7BitsAreNotSent()
     }
     QVERIFY(rig.port.messages.size() > 128);
     QVERIFY(all7Bit(rig.port.messages));
+}
+
+// Every parameter of more than one byte of the main definition file and of each board file,
+// written through the console at its minimum, maximum and default, reaches the simulated
+// instrument, which stores it: the bytes of its edit buffer are the console's. A board's
+// parameters are written with that board selected in the console and fitted in the instrument.
+void TestConsoleParams::multiByteParametersAreStoredByTheInstrument_data()
+{
+    QTest::addColumn<QString>("board");       // the board's name; empty: the main file
+    QTest::addColumn<QByteArray>("address");
+    ConsoleRig rig;
+    TMemAPILocker lock(rig.console);
+    CPrmCtrl& controller = *rig.console->synthMemory()->controller();
+    QList<BLK> blocks;
+    for (int n = 0; n < controller.GetBlkCount(); ++n)
+        blocks.append(*controller.EditorBlk()->GetBlkAt(n));
+    addMultiByteRows(blocks, {});
+    for (int b = 0; b < controller.GetPlugInBoardNum(); ++b)
+        addMultiByteRows(controller.GetPlugInBoardData(b)->blocks,
+                         controller.GetPlugInBoardData(b)->name);
+}
+
+void TestConsoleParams::multiByteParametersAreStoredByTheInstrument()
+{
+    QFETCH(QString, board);
+    QFETCH(QByteArray, address);
+    // One console and instrument serve the rows of a board: the parameters do not touch.
+    if (!m_boardRig || m_boardRig->board != board) {
+        m_boardRig.reset();
+        m_boardRig = std::make_unique<BoardRig>(board);
+    }
+    BoardRig& bound = *m_boardRig;
+    QVERIFY2(bound.error.isEmpty(), qPrintable(bound.error));
+    CPrmCtrl& controller = *bound.rig.console->synthMemory()->controller();
+    IMemAPI& api = *bound.rig.api();
+    const short element = quint8(address.at(0)), channel = quint8(address.at(1)),
+                param = quint8(address.at(2));
+    const int values[] = {api.MAPI_getIndParamMin(element, param, channel, nullptr),
+                          api.MAPI_getIndParamMax(element, param, channel, nullptr),
+                          api.MAPI_getIndParamDefault(element, param, channel, false, nullptr)};
+    for (const int value : values) {
+        bound.port.messages.clear();
+        bound.sim.ClearTraffic();
+        QCOMPARE(api.MAPI_setIndParam(element, param, channel, value, ~0u,
+                                      IMemAPI::ePostMarkSendDirty),
+                 KtResult::Ok);
+        QCOMPARE(api.MAPI_getIndParam(element, param, channel, false, nullptr), value);
+        QByteArray consoleBytes;
+        {
+            TMemAPILocker lock(bound.rig.console);
+            unsigned char* data = nullptr;
+            unsigned char size = 0;
+            QByteArray at = address;
+            QVERIFY(controller.GetData(0, reinterpret_cast<unsigned char*>(at.data()), data, size));
+            consoleBytes = QByteArray(reinterpret_cast<const char*>(data), size);
+        }
+        const QByteArray sent = bound.port.messages.isEmpty() ? QByteArray("nothing")
+                                                              : bound.port.messages.last().toHex(' ');
+        const QString what = QStringLiteral("value %1, sent %2").arg(value).arg(QString::fromLatin1(sent));
+        for (const SimInstrument::Traffic& entry : bound.sim.TrafficRecord())
+            QVERIFY2(entry.accepted, qPrintable(what + QStringLiteral(", refused: ")
+                                                + QString::fromLatin1(entry.bytes.toHex(' '))));
+        QVERIFY2(bound.sim.ParameterBytes(0, address) == consoleBytes, qPrintable(what));
+    }
 }
 
 QTEST_MAIN(TestConsoleParams)

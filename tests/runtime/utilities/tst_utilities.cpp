@@ -333,23 +333,27 @@ private Q_SLOTS:
     }
 
     // Without the test's opener the platform's own handler is asked: xdg-open, found on a PATH
-    // that holds only the test's own folder, where the test may put one that notes its argument.
+    // that holds only the test's own folder, where the test may put one that notes its argument
+    // and ends with a given exit code (xdg-open ends with 3 when it finds no program for the
+    // document).
     void helpDocumentIsShownOrReportedByItsCause_data()
     {
-        QTest::addColumn<bool>("handler");
+        QTest::addColumn<int>("handlerExit");   // -1: no xdg-open
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("text");   // empty: no message
-        QTest::newRow("present, shown by xdg-open") << true << true << QString();
-        QTest::newRow("present, no application to show it")
-            << false << true << QStringLiteral("No application to show PDF files was found.\r\n"
-                                               "The document is \"%1\".");
-        QTest::newRow("missing") << true << false
+        const QString noApplication = QStringLiteral("No application to show PDF files was found.\r\n"
+                                                     "The document is \"%1\".");
+        QTest::newRow("present, shown by xdg-open") << 0 << true << QString();
+        QTest::newRow("present, no xdg-open") << -1 << true << noApplication;
+        QTest::newRow("present, xdg-open finds no program") << 3 << true << noApplication;
+        QTest::newRow("present, xdg-open fails otherwise") << 4 << true << noApplication;
+        QTest::newRow("missing") << 0 << false
                                  << QStringLiteral("Failed to load \"%1\" help document.\r\n"
                                                    "Please try re-installing the package.");
     }
     void helpDocumentIsShownOrReportedByItsCause()
     {
-        QFETCH(bool, handler);
+        QFETCH(int, handlerExit);
         QFETCH(bool, present);
         QFETCH(QString, text);
         QTemporaryDir dir;
@@ -361,11 +365,13 @@ private Q_SLOTS:
         if (present)
             touch(document);
         const QString noted = root + QStringLiteral("/opened");
-        if (handler) {
+        if (handlerExit >= 0) {
             QFile script(root + QStringLiteral("/bin/xdg-open"));
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && /bin/mv '%1.part' '%1'\n"
+                                        "exit %2\n")
                              .arg(noted)
+                             .arg(handlerExit)
                              .toUtf8());
             script.close();
             QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -380,21 +386,25 @@ private Q_SLOTS:
         NS_Utilities::ShowHelpDocumentation(QStringLiteral("Manual"), nullptr, QStringLiteral("Manual.pdf"), &id);
         qputenv("PATH", path);
         KtPlatform::unregisterBundle(id);
-        if (text.isEmpty()) {
-            QVERIFY(dialogs.messages.isEmpty());
-            // xdg-open runs detached: its note comes when it has run.
+        // xdg-open is not waited for: its note comes when it has run, its failure is reported
+        // when it has ended.
+        if (present && handlerExit >= 0) {
             QTRY_VERIFY(QFile::exists(noted));
             QFile note(noted);
             QVERIFY(note.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(note.readAll()), document);
+        } else {
+            QVERIFY(!QFile::exists(noted));
+        }
+        if (text.isEmpty()) {
+            QVERIFY(dialogs.messages.isEmpty());
             return;
         }
-        QCOMPARE(dialogs.messages.size(), 1);
+        QTRY_COMPARE(dialogs.messages.size(), 1);
         const ShownMessage& shown = dialogs.messages.first();
         QCOMPARE(shown.icon, QMessageBox::Warning);
         QCOMPARE(shown.caption, QStringLiteral("Manual"));
         QCOMPARE(shown.text, text.arg(document));
-        QVERIFY(!QFile::exists(noted));
     }
 
     void helpLaunchOnOldSystemsReportsAndSucceeds_data()
