@@ -21,6 +21,7 @@ class IVoiceLibraryWindow;
 class IVoiceList;
 class QMenu;
 class QWidget;
+class TCompareModeFollower;
 class TGuiThreadQueue;
 
 class VoiceLibraryAddOn final : public TAddOnObject<VoiceLibraryAddOn> {
@@ -98,6 +99,8 @@ private:
     IVoiceLibraryWindow* libraryWindow() const;
     void setCopyTargetNow(IVoiceList* target);
     void setMonitorVoiceNow(int bank, int voice, void* importFile, bool force);
+    // Edit > Store is greyed while comparing (the edit buffer then holds the compared voice).
+    void showStoreAvailability();
 
     IClientServices* m_services = nullptr;
     IMemAPI* m_console = nullptr;
@@ -105,4 +108,5 @@ private:
     QPointer<QWidget> m_copyTargetWidget; // guards m_copyTarget
     std::unique_ptr<TGuiThreadQueue> m_guiThread; // of the add-on's thread
     bool m_auditionPlaying = false;
+    std::unique_ptr<TCompareModeFollower> m_compareFollower; // keeps Edit > Store in step
 };
