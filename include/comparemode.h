@@ -3,6 +3,8 @@
 // Compare command). Compare mode compares the edit buffer with the stored voice it came from. A
 // voice that was never stored (a fresh edit buffer, or one received from the instrument) has
 // none: compare mode then stays off, and a notice that waits for no answer says why.
+// While comparing, Store is unavailable: the edit buffer holds the compared voice, and storing it
+// would write that old voice over the stored one while the edits wait in the compare cache.
 
 #include "dialogs.h"
 #include "iquarnvoicedata.h"
@@ -29,4 +31,18 @@ inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
         }
     }
     data.setCompareMode(!data.compareMode());
+}
+
+// Whether the edit buffer may be stored now; while comparing it may not, and a notice that waits
+// for no answer says why (over `parent`). Every way to the store dialog passes here.
+inline bool storeAvailable(IQuarnVoiceData& data, QWidget* parent)
+{
+    if (!data.compareMode())
+        return true;
+    NS_Utilities::CDialogs::current().notice(
+        QMessageBox::Information, parent,
+        QCoreApplication::translate("@default", "KT5/KT7 Editor"),
+        QCoreApplication::translate(
+            "@default", "Store is not available while comparing: switch Compare off first."));
+    return false;
 }

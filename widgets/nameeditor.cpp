@@ -1,5 +1,6 @@
 #include "nameeditor.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -103,14 +104,39 @@ QString CNameEditor::truncated(const QString& text, TrancateMode mode)
 
 void CNameEditor::forceAbort()
 {
-    m_editing = false;
+    setEditing(false);
     emit abortEdit();
 }
 
 void CNameEditor::finishEditing()
 {
-    m_editing = false;
+    setEditing(false);
     emit acceptEdit();
+}
+
+void CNameEditor::setEditing(bool editing)
+{
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    if (editing)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+// A click on something that takes no focus (the workspace's background, a window's frame) moves
+// no focus away from the field: it ends the edit as leaving the field does. Clicks in a popup
+// (the field's own context menu) belong to the edit.
+bool CNameEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_editing && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && !QApplication::activePopupWidget()) {
+        auto* target = static_cast<QWidget*>(watched);
+        if (target != this && !isAncestorOf(target))
+            endEdit(true);
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void CNameEditor::setText(const QString& text)
@@ -120,14 +146,14 @@ void CNameEditor::setText(const QString& text)
 
 void CNameEditor::focusInEvent(QFocusEvent* e)
 {
-    m_editing = true;
+    setEditing(true);
     QLineEdit::focusInEvent(e);
 }
 
 void CNameEditor::focusOutEvent(QFocusEvent* e)
 {
     if (m_editing) {
-        m_editing = false;
+        setEditing(false);
         emit acceptEdit();
     }
     QLineEdit::focusOutEvent(e);
@@ -138,11 +164,11 @@ void CNameEditor::keyPressEvent(QKeyEvent* e)
     if (m_editing) {
         switch (e->key()) {
         case Qt::Key_Escape:
-            endEditByKey(false);
+            endEdit(false);
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            endEditByKey(true);
+            endEdit(true);
             break;
         default:
             break;
@@ -151,9 +177,9 @@ void CNameEditor::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
-void CNameEditor::endEditByKey(bool accepted)
+void CNameEditor::endEdit(bool accepted)
 {
-    m_editing = false;
+    setEditing(false);
     if (accepted)
         emit acceptEdit();
     else

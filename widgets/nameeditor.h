@@ -1,7 +1,7 @@
 #pragma once
 // The one-line editor of a voice name. It accepts only the characters a voice name may hold,
-// ends each edit with exactly one acceptEdit() (Return, Enter, leaving the field) or abortEdit()
-// (Escape), and can strip white space from the texts given to it.
+// ends each edit with exactly one acceptEdit() (Return, Enter, leaving the field, a click anywhere
+// outside it) or abortEdit() (Escape), and can strip white space from the texts given to it.
 
 #include <QLineEdit>
 
@@ -48,6 +48,7 @@ Q_SIGNALS:
     void abortEdit();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -55,7 +56,9 @@ protected:
 private:
     // Closes the open edit and hands the focus to the parent widget; the flag is cleared first
     // so that the focus out does not end the edit a second time.
-    void endEditByKey(bool accepted);
+    void endEdit(bool accepted);
+    // While an edit is open the editor watches the application's clicks.
+    void setEditing(bool editing);
 
     QRegularExpressionValidator* m_validator;
     TrancateMode m_trancateMode = TrancateNone;

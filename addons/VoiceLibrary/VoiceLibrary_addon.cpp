@@ -2,6 +2,7 @@
 
 #include "LibraryDragObjects.h"
 #include "comparemode.h"
+#include "comparemodefollower.h"
 #include "iclientservices.h"
 #include "guithreadqueue.h"
 #include "importextensions.h"
@@ -89,6 +90,7 @@ HRESULT VoiceLibraryAddOn::GP_initialize(IMemAPI* console, IClientServices* serv
     m_services = services;
     m_copyTarget = nullptr;
     m_copyTargetWidget = nullptr;
+    m_compareFollower.reset(); // follows the console of the next user interface
     return 0;
 }
 
@@ -156,8 +158,13 @@ HRESULT VoiceLibraryAddOn::GP_uiEvent(unsigned int code)
         if (edit && m_console) {
             for (int item : {kCopyItem, kPasteItem, kInitializeItem, kEditItem})
                 NS_MenuItems::setItemEnabled(edit, item, false);
-            if (IQuarnVoiceData* data = voiceData())
-                NS_MenuItems::setItemEnabled(edit, kStoreItem, !data->compareMode());
+            showStoreAvailability();
+            if (!m_compareFollower) {
+                m_compareFollower =
+                    std::make_unique<TCompareModeFollower>([this] { showStoreAvailability(); });
+                m_console->MAPI_signalSlot(SIGNAL(enterCompareMode(bool)), m_compareFollower.get(),
+                                           SLOT(OnEnterCompareMode(bool)), true);
+            }
         }
     } else if (code == 2) {
         if (IVoiceLibraryWindow* window = libraryWindow())
@@ -296,6 +303,14 @@ void VoiceLibraryAddOn::OnStore()
         QWidget* widget = nullptr;
         m_services->CS_openEditor(DialogsModule::guid, kStoreDialog, &widget, nullptr, true);
     });
+}
+
+void VoiceLibraryAddOn::showStoreAvailability()
+{
+    QMenu* edit = popup(kEditMenu);
+    IQuarnVoiceData* data = voiceData();
+    if (edit && data)
+        NS_MenuItems::setItemEnabled(edit, kStoreItem, !data->compareMode());
 }
 
 void VoiceLibraryAddOn::OnCompare()

@@ -21,6 +21,7 @@ class IVoiceLibraryWindow;
 class IVoiceList;
 class QMenu;
 class QWidget;
+class TCompareModeFollower;
 class TGuiThreadQueue;
 
 class VoiceLibraryAddOn final : public TAddOnObject<VoiceLibraryAddOn> {
@@ -69,6 +70,9 @@ public:
     // import file) and, when that changed it, opens the monitor transmission that sends it.
     void SetMonitorVoice(int bank, int voice, void* importFile, bool force);
     void GetMonitorVoice(int& bank, int& voice, void*& importFile);
+    // Whether the instrument was last sent a voice for audition rather than the edit buffer.
+    bool AuditionPlaying() const { return m_auditionPlaying; }
+    void SetAuditionPlaying(bool playing) { m_auditionPlaying = playing; }
 
     IMemAPI* console() const { return m_console; }
     IClientServices* clientServices() const { return m_services; }
@@ -95,10 +99,14 @@ private:
     IVoiceLibraryWindow* libraryWindow() const;
     void setCopyTargetNow(IVoiceList* target);
     void setMonitorVoiceNow(int bank, int voice, void* importFile, bool force);
+    // Edit > Store is greyed while comparing (the edit buffer then holds the compared voice).
+    void showStoreAvailability();
 
     IClientServices* m_services = nullptr;
     IMemAPI* m_console = nullptr;
     IVoiceList* m_copyTarget = nullptr;
     QPointer<QWidget> m_copyTargetWidget; // guards m_copyTarget
     std::unique_ptr<TGuiThreadQueue> m_guiThread; // of the add-on's thread
+    bool m_auditionPlaying = false;
+    std::unique_ptr<TCompareModeFollower> m_compareFollower; // keeps Edit > Store in step
 };

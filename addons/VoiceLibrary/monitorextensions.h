@@ -17,8 +17,9 @@ public:
                              const char* name, Qt::WindowFlags flags, const QString& caption = {},
                              int unused = 0);
 
-    // Sends the monitor voice: the edit buffer when it holds a stored voice, a voice of an
-    // import file, or a stored voice. False, sending nothing, when there is nothing to send.
+    // Sends the monitor voice: the edit buffer (when it holds a stored voice, or whatever it
+    // holds when an audition voice plays), a voice of an import file, or a stored voice. False,
+    // sending nothing, when there is nothing to send.
     bool startTransmit() override;
     IMemAPI* memapi() const override { return m_console; }
 

@@ -66,7 +66,10 @@ VoiceLibraryIEditorExtensions::~VoiceLibraryIEditorExtensions()
     if (QMenu* edit = popup(kEditMenu)) {
         for (const int item : {kCopyItem, kPasteItem, kInitializeItem})
             NS_MenuItems::setItemEnabled(edit, item, false);
-        NS_MenuItems::setItemEnabled(edit, kStoreItem, voiceEditOpen);
+        // Store stays greyed while comparing (an open voice edit window has its console).
+        IQuarnVoiceData* data = voiceEditOpen ? voiceDataOf(m_memapi) : nullptr;
+        NS_MenuItems::setItemEnabled(edit, kStoreItem,
+                                     voiceEditOpen && !(data && data->compareMode()));
         NS_MenuItems::setItemEnabled(edit, kCompareItem, voiceEditOpen);
         NS_MenuItems::setItemEnabled(edit, kImportItem, !isHidden());
         NS_MenuItems::setItemEnabled(edit, kEditItem, false);

@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "arpselectdialog.h"
+#include "comparemode.h"
 #include "dialogsaddonimages.h"
 #include "dialogsextensions.h"
 #include "fileactions.h"
@@ -175,10 +176,17 @@ QWidget* makeVoiceSelect(DialogsAddOn& addOn, int id, QWidget* parent)
     return dialog;
 }
 
+// The store dialog opens only when storing is available (not while comparing); the tool bar and
+// the library's Edit menu grey their Store, every other way gets the notice.
 QWidget* makeStoreDialog(DialogsAddOn& addOn, int id, QWidget* parent)
 {
     if (id != DialogsModule::kStoreDialogEditor)
         return nullptr;
+    if (IQuarnVoiceData* data = voiceDataOf(addOn.console())) {
+        QMdiArea* workspace = addOn.console()->MAPI_workspace(nullptr);
+        if (!storeAvailable(*data, workspace ? workspace->window() : parent))
+            return nullptr;
+    }
     return new DialogsIEditorExtensions<StoreDialog>(&addOn, addOn.clientServices(), parent,
                                                      nullptr);
 }

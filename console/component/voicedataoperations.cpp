@@ -451,10 +451,13 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
     short type = 0, source = 0, voice = 0;
     {
         TMemAPILocker lock(m_owner);
-        if (front->controller()->GetEditBufferInfo(type, source, voice) != 0)
-            return;
         beginSend(0);
-        front->BulkDumpEditBuffer(this, category);
+        // An edit buffer that holds no stored voice (received, or never stored) goes out as the
+        // kind of voice it holds.
+        if (front->controller()->GetEditBufferInfo(type, source, voice) == 0)
+            front->BulkDumpEditBuffer(this, category);
+        else
+            front->sendEditBufferBulk(this);
     }
     startTimer(m_bulkTimer, 0);
 }

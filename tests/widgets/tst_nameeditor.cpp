@@ -13,12 +13,14 @@
 
 namespace {
 
-// A window with the name editor and a second field to click into; the editor's parent is the
-// window, which takes the focus when an edit ends by key.
+// A window with the name editor and a second field to click into, and beside it a window that
+// takes no focus, nor does anything it is in (as the workspace's background); the editor's parent
+// is the window, which takes the focus when an edit ends by key.
 struct EditorWindow {
     QWidget window;
     CNameEditor* editor = new CNameEditor(&window, "voiceName");
     QLineEdit* elsewhere = new QLineEdit(&window);
+    QWidget background;
     QSignalSpy accepted{editor, &CNameEditor::acceptEdit};
     QSignalSpy aborted{editor, &CNameEditor::abortEdit};
 
@@ -28,6 +30,8 @@ struct EditorWindow {
         editor->setGeometry(10, 10, 120, 22);
         elsewhere->setGeometry(10, 40, 120, 22);
         window.resize(140, 70);
+        background.setGeometry(200, 0, 100, 70);
+        background.show();
         window.show();
         window.activateWindow();
     }
@@ -165,6 +169,8 @@ void TestNameEditor::editEndsWithExactlyOneSignal_data()
     QTest::newRow("return") << QStringLiteral("return") << 1 << 0;
     QTest::newRow("enter") << QStringLiteral("enter") << 1 << 0;
     QTest::newRow("click elsewhere") << QStringLiteral("click") << 1 << 0;
+    // The click moves no focus; the name typed still ends its edit.
+    QTest::newRow("click on what takes no focus") << QStringLiteral("background") << 1 << 0;
 }
 
 void TestNameEditor::editEndsWithExactlyOneSignal()
@@ -183,6 +189,8 @@ void TestNameEditor::editEndsWithExactlyOneSignal()
         QTest::keyClick(w.editor, Qt::Key_Return);
     else if (ending == QLatin1String("enter"))
         QTest::keyClick(w.editor, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (ending == QLatin1String("background"))
+        QTest::mouseClick(&w.background, Qt::LeftButton);
     else
         QTest::mouseClick(w.elsewhere, Qt::LeftButton);
 
@@ -190,7 +198,8 @@ void TestNameEditor::editEndsWithExactlyOneSignal()
     QCOMPARE(w.aborted.count(), aborts);
     QVERIFY(!w.editor->hasFocus());
     QVERIFY(!w.editor->isEditing());
-    // A key ends the edit by handing the focus to the parent; a click hands it to the field.
+    // A key or a click on what takes no focus ends the edit by handing the focus to the parent;
+    // a click on the field hands it to the field.
     QCOMPARE(w.window.hasFocus(), ending != QLatin1String("click"));
     QCOMPARE(w.elsewhere->hasFocus(), ending == QLatin1String("click"));
 

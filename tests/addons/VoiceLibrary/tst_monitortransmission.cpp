@@ -80,6 +80,19 @@ struct MonitorRig : LibraryRig {
     }
 };
 
+// The same rig with its port pair wired to the simulated instrument.
+struct SimMonitorRig : MonitorRig, SimInstrumentLink {
+    SimMonitorRig() : SimInstrumentLink(bundle.folder)
+    {
+        console->MAPI_associate(&simPort, &prefs, 0, &services);
+    }
+    // The common block of the instrument's edit buffer (a normal voice's: name first).
+    QByteArray instrumentCommon() const
+    {
+        return sim.EditBlock(0, QByteArray::fromHex("407000"));
+    }
+};
+
 // The library's progress dialog with a transmission of its own.
 class ProgressDialog : public NS_VoiceLibrary::TransmittingDialog {
 public:
@@ -110,6 +123,8 @@ private Q_SLOTS:
     void monitorVoiceGoesOut_data();
     void monitorVoiceGoesOut();
     void theDialogKeepsItsSize();
+    void backFromAnAuditionTheInstrumentHoldsTheEditBuffer_data();
+    void backFromAnAuditionTheInstrumentHoldsTheEditBuffer();
 
     void progressClosesAtTheEnd_data();
     void progressClosesAtTheEnd();
@@ -172,6 +187,53 @@ void TestMonitorTransmission::monitorVoiceGoesOut()
     }
     if (importFile)
         rig.data->closeImportFile(importFile);
+}
+
+// A click on a library row sends that voice to the instrument's edit buffer for audition; going
+// back sends the edit buffer again, whatever it holds: received from the instrument (and edited)
+// or stored. Afterwards the instrument plays what the window shows, and the next change of a
+// value lands in that voice.
+void TestMonitorTransmission::backFromAnAuditionTheInstrumentHoldsTheEditBuffer_data()
+{
+    QTest::addColumn<bool>("received");
+    QTest::newRow("edit buffer received from the instrument") << true;
+    QTest::newRow("edit buffer from a stored voice") << false;
+}
+
+void TestMonitorTransmission::backFromAnAuditionTheInstrumentHoldsTheEditBuffer()
+{
+    QFETCH(bool, received);
+    SimMonitorRig rig;
+    rig.data->setVoiceName(kNormalUser, 5, QStringLiteral("Monitor 6"));
+    if (received) {
+        rig.console->synthMemory()->requestEditBuffBulk(rig.console->qself(), 0);
+        rig.deliverRepliesTo(rig.console);
+        QCoreApplication::processEvents();
+    } else {
+        // Opened from the library: the voice goes to the instrument as it opens.
+        QVERIFY(rig.data->loadToEditBuffer(kNormalUser, 3, true));
+        QVERIFY(rig.runMonitorTransmission());
+    }
+    short bank = 0;
+    short voice = 0;
+    bool notStored = false;
+    rig.data->getEditBufferVoice(bank, voice, notStored);
+    QCOMPARE(notStored, received);
+    // The edit: a new name, sent to the instrument as it is typed in.
+    rig.data->ObserveEditVoiceName();
+    rig.data->setEditVoiceName(QStringLiteral("Backtrack "), 0);
+    QCoreApplication::processEvents();
+    const QByteArray edited = rig.instrumentCommon();
+    QCOMPARE(edited.left(10), QByteArray("Backtrack "));
+
+    // The audition of a library voice, and back to the edit window.
+    rig.data->setMonitorVoice(kNormalUser, 5, nullptr, false);
+    QVERIFY(rig.runMonitorTransmission());
+    QCOMPARE(rig.instrumentCommon().left(10), QByteArray("Monitor 6 "));
+    rig.data->setMonitorVoice(-1, 0, nullptr, false);
+    QVERIFY(rig.runMonitorTransmission());
+    QCOMPARE(rig.instrumentCommon(), edited);
+    QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Backtrack "));
 }
 
 void TestMonitorTransmission::theDialogKeepsItsSize()

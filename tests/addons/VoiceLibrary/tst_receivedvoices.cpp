@@ -35,32 +35,18 @@ constexpr int kUserBanks = 6;   // received bank by bank; the preset banks come 
 
 // The library window on a console whose port pair reaches the simulated instrument with its
 // own voices, everything received.
-struct ReceivedRig : WindowRig {
-    SimInstrument sim;
-    SimPort simPort{sim};
-
-    ReceivedRig()
+struct ReceivedRig : WindowRig, SimInstrumentLink {
+    ReceivedRig() : SimInstrumentLink(bundle.folder)
     {
-        if (!sim.Load(bundle.folder))
-            qFatal("the simulated instrument did not load: %s", qPrintable(sim.Error()));
         prefs.values[kPrefTransmitInterval] = 0;
         console->MAPI_associate(&simPort, &prefs, 0, &services);
         QuarnIMemAPIQObject* document = console->qself();
         for (int bank = 0; bank < kUserBanks; ++bank) {
             document->requestUserVoiceBulk(bank);
-            deliverReplies();
+            deliverRepliesTo(console);
         }
         document->requestPresetVoiceBulk();
-        deliverReplies();
-    }
-    // The instrument's replies handed to the console as the host does: SysEx without its F0.
-    void deliverReplies()
-    {
-        for (QList<QByteArray> out = sim.TakeOutput(); !out.isEmpty(); out = sim.TakeOutput()) {
-            for (const QByteArray& reply : out)
-                console->MAPI_readMIDIFromPort(0, reply.constData() + 1, int(reply.size()) - 1,
-                                               true, false);
-        }
+        deliverRepliesTo(console);
     }
     // The names the instrument holds in a bank, without their padding.
     QStringList instrumentNames(int bank) const

@@ -9,6 +9,8 @@
 #include "iquarnvoicedata.h"
 #include "memapilocker.h"
 #include "menuitems.h"
+#include "siminstrument.h"
+#include "simport.h"
 #include "synthmemory.h"
 
 #include <QAction>
@@ -73,6 +75,27 @@ struct LibraryRig : ConsoleRig {
     {
         QString category;
         return data->voiceNameCategory(short(bank), short(voice), category);
+    }
+};
+
+// The simulated instrument with its own voices behind a port pair for the console; its replies
+// are handed to the console as the host does (SysEx without its F0).
+struct SimInstrumentLink {
+    SimInstrument sim;
+    SimPort simPort{sim};
+
+    explicit SimInstrumentLink(const QString& setFolder)
+    {
+        if (!sim.Load(setFolder))
+            qFatal("the simulated instrument did not load: %s", qPrintable(sim.Error()));
+    }
+    void deliverRepliesTo(IMemAPI* console)
+    {
+        for (QList<QByteArray> out = sim.TakeOutput(); !out.isEmpty(); out = sim.TakeOutput()) {
+            for (const QByteArray& reply : out)
+                console->MAPI_readMIDIFromPort(0, reply.constData() + 1, int(reply.size()) - 1,
+                                               true, false);
+        }
     }
 };
 
