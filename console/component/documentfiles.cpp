@@ -157,9 +157,8 @@ bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteAr
 
 void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
 {
-    if (name.isEmpty()) {
-        m_currentFileName = name;
-    } else {
+    QString current;
+    if (!name.isEmpty()) {
         // Only the last suffix goes: "My.Lib.vxd" becomes "My.Lib.vxa", so that the next save
         // writes the file that was opened or saved.
         const QFileInfo file(name);
@@ -167,7 +166,12 @@ void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
         QString path = m_lastFileFolder;
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
-        m_currentFileName = path + file.completeBaseName() + kLibraryExtension;
+        current = path + file.completeBaseName() + kLibraryExtension;
+    }
+    {
+        // The host's project save reads the name on its own thread.
+        QMutexLocker locker(&m_stateMutex);
+        m_currentFileName = current;
     }
     emit currentFileNameChanged(m_currentFileName);
 }

@@ -256,6 +256,33 @@ bool QuarnIMemAPIQObject::isEditBufferDirty()
 }
 
 // ---------------------------------------------------------------------------------------------
+// The document's state in the host's project
+
+QuarnIMemAPIQObject::TProjectState QuarnIMemAPIQObject::projectState() const
+{
+    TProjectState state;
+    state.libraryModified = m_voiceLibraryDirty;
+    QMutexLocker locker(&m_stateMutex);
+    state.fileName = m_currentFileName;
+    state.editBufferModified = m_editBufferDirty;
+    return state;
+}
+
+void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
+{
+    if (!NS_Utilities::mainThreadRunning()) {
+        QMetaObject::invokeMethod(
+            this, [this, state] { restoreProjectState(state); }, Qt::QueuedConnection);
+        return;
+    }
+    m_voiceLibraryDirty = state.libraryModified;
+    setCurrentFileName(state.fileName);
+    dirty(state.editBufferModified);
+    // The library's window and the tool bar show the mark and the name.
+    emit voiceLibraryModified();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Edit-voice name
 
 QuarnIMemAPIQObject::NameNotifiers* QuarnIMemAPIQObject::nameNotifiers(int type)
