@@ -28,6 +28,10 @@
 #    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
 # 8. A board voice (boardsession.sh): the board page and the native-parameter windows of the
 #    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
+# 9. The document's state across restarts (documentsession.sh): a paste in the library and an
+#    unstored edit still ask before New and before another voice is opened, a board voice's
+#    native value comes back, and a project saved before that state was kept still loads;
+#    <build>/screenshots/host-document-*.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -290,4 +294,6 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 
 # ---- 8. a board voice
 . "$(dirname "${BASH_SOURCE[0]}")/boardsession.sh"
+# ---- 9. the library's and the edit buffer's state across a restart
+. "$(dirname "${BASH_SOURCE[0]}")/documentsession.sh"
 echo "PASS"
