@@ -2,15 +2,17 @@
 # $work and $out). A session pastes a voice in the library and receives the edit buffer (an
 # unstored edit, "Common*"), and is ended by Ctrl+C, which saves the project. The next session on
 # that project still knows both: File > New asks "Save the modified Voice Library?", and a double
-# click on a voice in the library asks "Store the modified voice?" (both answered Cancel)
-# (host-document-restored.png). Then, with a voice of board XPB300-B3 (--midi sim:board=B3), the
-# native-parameter window's first value is set and the session quits; after a restart the window
-# shows the value set, not the board's default. Last, a project saved before the document's state
-# was kept (tests/host/data/before-document-state.kt5proj.gz) still loads, and the session on it
-# ends cleanly.
+# click on a voice in the library asks "Store the modified voice?" (both answered Cancel).
+# Then, with a voice of board XPB300-B3 (--midi sim:board=B3), the native-parameter window's first
+# value is set and the session quits; after a restart the window shows the value set, not the
+# board's default. Last, a project saved before the document's state
+# was kept (data/before-document-state.kt5proj.gz, saved by a session of the editor before then)
+# still loads, and the session on it ends cleanly.
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
-# question is found by its window's title.
+# question is found by its window's title and screenshot (host-document-before.png,
+# host-document-new.png, host-document-double-click.png, host-document-board.png,
+# host-document-earlier-project.png).
 
 document_project="$work/document.kt5proj"
 x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1; }
@@ -29,7 +31,7 @@ cancel_question() {
 }
 # The host's window, from what it printed.
 host_window() {
-  wait_for 600 grep -q "^window: [0-9]*, " "$out" || fail "the host showed no window"
+  wait_for 600 grep -qs "^window: [0-9]*, " "$out" || fail "the host showed no window"
   window="$(sed -n 's/^window: \([0-9]*\), .*/\1/p' "$out" | head -n 1)"
 }
 # The voice library's rows in the host's window (its frame at 0, 0 of the workspace).
@@ -46,7 +48,7 @@ receive editbuffer
 wait 600000
 SCRIPT
 )" --project "$document_project"
-wait_for 600 grep -q "^script line 3: receive: the edit buffer came from the instrument$" "$out" \
+wait_for 600 grep -qs "^script line 3: receive: the edit buffer came from the instrument$" "$out" \
   || fail "the edit buffer was not received"
 host_window
 # Voice 1 copied onto voice 2; a double click on voice 3 then asks to store the edit: the
@@ -71,7 +73,7 @@ click New within 600000
 wait 600000
 SCRIPT
 )" --project "$document_project"
-wait_for 600 grep -q "^script line 2: screenshot: " "$out" || fail "the restored session did not start"
+wait_for 600 grep -qs "^script line 2: screenshot: " "$out" || fail "the restored session did not start"
 grep -q "^project loaded: [0-9]* bytes read$" "$out" || fail "the project with the paste was not loaded"
 host_window
 cancel_question "Voice Library" "File > New after the restart" host-document-new.png
@@ -111,3 +113,27 @@ grep -q "^script line 4: set: CTextSlider cTextSlider0: value 38 -> 40$" "$out" 
   || fail "after the restart the XPB300-B3 window's first value was not 38: $(grep '^script line 4: ' "$out")"
 grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot of the board window"
 grep -q "^session: OK$" "$out" || fail "the board session after the restart did not end cleanly"
+
+# A project saved before the document's state was kept (a voice edit window with the
+# instrument's voice, the library window at 0, 0) loads as it did: its windows come back, and the
+# session saves it again.
+earlier_project="$work/earlier.kt5proj"
+gunzip -c "$(dirname "${BASH_SOURCE[0]}")/data/before-document-state.kt5proj.gz" >"$earlier_project" \
+  || fail "the earlier project could not be unpacked"
+screenshot="$build/screenshots/host-document-earlier-project.png"
+run_script_session "$(cat <<'SCRIPT'
+open library 1 within 20000
+open voiceedit within 20000
+screenshot host-document-earlier-project.png
+quit
+SCRIPT
+)" --project "$earlier_project"
+grep -q "^project loaded: 524403 bytes read$" "$out" || fail "the earlier project did not load"
+grep -q "^script line 1: open: VoiceLibraryIEditorExtensions at (0, 0), " "$out" \
+  || fail "the earlier project's library window did not come back at (0, 0)"
+grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" \
+  || fail "no screenshot of the earlier project"
+grep -q "^project saved: $earlier_project, [0-9]* bytes$" "$out" \
+  || fail "the earlier project was not saved again"
+grep -q "^session: OK$" "$out" || fail "the session on the earlier project did not end cleanly"
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, an earlier project loaded"
