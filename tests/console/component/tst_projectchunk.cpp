@@ -778,8 +778,8 @@ void TestProjectChunk::withoutPreferences()
 }
 
 // The host saves and loads its project on its own thread while the MIDI input or the user
-// change parameters, and the user changes the document's file name and modified marks on the
-// GUI thread.
+// change parameters, and the user changes the library's file name and modified mark on the GUI
+// thread.
 void TestProjectChunk::saveAndLoadWhileAnotherThreadEdits()
 {
     ConsoleRig rig;
@@ -806,7 +806,6 @@ void TestProjectChunk::saveAndLoadWhileAnotherThreadEdits()
     for (int i = 0; !done; ++i) {
         document.setCurrentFileName(i % 2 ? QStringLiteral("/a/one.vxa") : QStringLiteral("/b/two.vxa"));
         document.setVoiceLibraryDirty(i % 3 == 0);
-        document.setEditBufferDirty(i % 5 == 0);
     }
     host.join();
     editor.join();
