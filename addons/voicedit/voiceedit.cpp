@@ -306,7 +306,9 @@ void VoiceEdit::connectMemAPI()
         if (CNameEditor* editor = nameEditor(type))
             editor->setValidator(nullptr);
     }
-    OnEditBufferLoaded(-1, -1);
+    // The window shows the edit buffer as it is: its boards' data (edited before the window
+    // opened, or restored from the project) stay.
+    OnEditBufferLoaded(-2, -2);
     OnEnterCompareMode(data->compareMode());
 }
 

@@ -171,15 +171,19 @@ bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteAr
 void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
 {
     // Stored as given, made absolute: the next Save writes exactly this file.
-    if (name.isEmpty()) {
-        m_currentFileName = name;
-    } else {
+    QString current;
+    if (!name.isEmpty()) {
         const QFileInfo file(name);
         m_lastFileFolder = file.absolutePath();
         QString path = m_lastFileFolder;
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
-        m_currentFileName = path + file.fileName();
+        current = path + file.fileName();
+    }
+    {
+        // The host's project save reads the name on its own thread.
+        QMutexLocker locker(&m_stateMutex);
+        m_currentFileName = current;
     }
     emit currentFileNameChanged(m_currentFileName);
 }

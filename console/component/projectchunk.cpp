@@ -2,8 +2,12 @@
 //
 // Current form: "HXZT", "2000", the body's length (u32 big-endian) and the body, a Qt 3 data
 // stream of the preferences (a map of ids to values), the document data (library image and edit
-// buffer, CSynthMemory) and the layout of the editor windows (groups of four values ended by four
-// null values). Older form, read only: four bytes of settings (MIDI channel, device number),
+// buffer, CSynthMemory), the layout of the editor windows (groups of four values ended by four
+// null values) and the document's state: the marker "DOC_STATE", then in one length-prefixed
+// block whether the library was modified, its current file name, whether the edit buffer was
+// modified and the edit buffer's board blocks. Bodies written before the state section end
+// after the layout (or the document data), and load as before; a reader that predates the section
+// leaves it unread. Older form, read only: four bytes of settings (MIDI channel, device number),
 // 232 unused bytes, the output and input port identities among two unused values, an image flag
 // and, with flag 1, the library image.
 //
@@ -38,6 +42,7 @@ namespace {
 
 constexpr char kChunkMagic[4] = {'H', 'X', 'Z', 'T'};
 constexpr char kChunkVersion[4] = {'2', '0', '0', '0'};
+constexpr char kDocumentStateMarker[] = "DOC_STATE";
 // The largest body a chunk may have: what the shell reports to the host as the largest save.
 constexpr qsizetype kMaxBodyLength = 16 * 1024 * 1024;
 // Bodies are read in pieces, so that a length beyond the stream's end costs no more memory than
@@ -156,6 +161,9 @@ public:
                 return null[1] && null[2] && null[3];
         }
     }
+
+    // A byte array: a length and that many bytes (or the null length).
+    bool bytes() { return block(); }
 
     qint64 position() const { return m_at; }
 
@@ -310,7 +318,64 @@ struct TParsedBody {
     qint64 layoutAt = 0;
     qint64 end = 0;
     CSynthMemory::TDocumentBody document;
+    // The state section, when the body has one.
+    bool withState = false;
+    QuarnIMemAPIQObject::TProjectState state;
 };
+
+// The document's state as the section holds it, its board blocks in `boards`.
+void writeDocumentState(QDataStream& stream, const QuarnIMemAPIQObject::TProjectState& state,
+                        const QByteArray& boards)
+{
+    QByteArray block;
+    {
+        QDataStream out(&block, QIODevice::WriteOnly);
+        out.setVersion(stream.version());
+        out.setByteOrder(stream.byteOrder());
+        out << quint8(state.libraryModified) << state.fileName << quint8(state.editBufferModified)
+            << boards;
+    }
+    stream << kDocumentStateMarker << block;
+}
+
+enum class TStateSection { Absent, Read, Damaged };
+
+// The state section at `at`. Absent where the body ends or other data follow (left unread, as
+// before the section existed); Damaged where the marker is followed by a block that is cut short
+// or holds values the section cannot have. Later fields may follow the known ones in the block.
+TStateSection readDocumentState(const QByteArray& body, QDataStream::ByteOrder order, qint64 at,
+                                TParsedBody& parsed)
+{
+    constexpr qint64 kMarkerSize = sizeof kDocumentStateMarker;
+    if (body.size() - at < 4 + kMarkerSize)
+        return TStateSection::Absent;
+    const char* marker = body.constData() + at;
+    const quint32 markerLength = order == QDataStream::BigEndian ? qFromBigEndian<quint32>(marker)
+                                                                : qFromLittleEndian<quint32>(marker);
+    if (markerLength != kMarkerSize
+        || std::memcmp(marker + 4, kDocumentStateMarker, kMarkerSize) != 0)
+        return TStateSection::Absent;
+    TStoredValues shape(body, at + 4 + kMarkerSize, order);
+    if (!shape.bytes())
+        return TStateSection::Damaged;
+    TBodyReader in(body, order, at + 4 + kMarkerSize);
+    QByteArray block;
+    in >> block;
+    if (in.status() != QDataStream::Ok)
+        return TStateSection::Damaged;
+    TBodyReader fields(block, order);
+    quint8 libraryModified = 0, editBufferModified = 0;
+    QuarnIMemAPIQObject::TProjectState& state = parsed.state;
+    fields >> libraryModified >> state.fileName >> editBufferModified
+        >> parsed.document.editBufferBoards;
+    if (fields.status() != QDataStream::Ok || libraryModified > 1 || editBufferModified > 1)
+        return TStateSection::Damaged;
+    state.libraryModified = libraryModified == 1;
+    state.editBufferModified = editBufferModified == 1;
+    parsed.withState = true;
+    parsed.end = in.device()->pos();
+    return TStateSection::Read;
+}
 
 // Reads the whole body on scratch streams; nothing of the console changes. True when every
 // section parses: a preferences map, document data with a library image that loads and no
@@ -352,7 +417,13 @@ bool parseBody(CSynthMemory& memory, const QByteArray& body, QDataStream::ByteOr
             break;
     }
     parsed.end = in.device()->pos();
-    return parsed.end == layoutShape.position();
+    if (parsed.end != layoutShape.position())
+        return false;
+    // The boards' blocks go with a voice of the model's boards, or not at all.
+    const TStateSection state = readDocumentState(body, order, parsed.end, parsed);
+    const qsizetype boards = parsed.document.editBufferBoards.size();
+    return state != TStateSection::Damaged
+        && (boards == 0 || boards == memory.editBufferBoardsSize());
 }
 
 // The preferences in their stream form, to put back when a load cannot be completed.
@@ -401,8 +472,11 @@ long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOr
     }
     TBodyReader layout(body, order, parsed.layoutAt);
     prefs->readUIPrefsFromStream(layout);
-    if (QuarnIMemAPIQObject* document = console.qself())
+    if (QuarnIMemAPIQObject* document = console.qself()) {
         document->NotifyAll();
+        if (parsed.withState)
+            document->restoreProjectState(parsed.state);
+    }
     consumed = parsed.end;
     return KtResult::Ok;
 }
@@ -418,21 +492,36 @@ long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
     if (!prefs || !memory)
         return KtResult::Unexpected;
     const TQt3Version version(stream);
+    QuarnIMemAPIQObject* document = console.qself();
+    QuarnIMemAPIQObject::TProjectState state;
+    QByteArray boards;
     {
         TMemAPILocker lock(&console);
         if (const long result = prefs->writeToStream(stream); result != KtResult::Ok)
             return result;
         if (!memory->saveViaStream(stream))
             return KtResult::Failure;
+        // Taken with the edit buffer it belongs to.
+        boards = memory->editBufferBoards();
+        if (document)
+            state = document->projectState();
         if (wasDirty) {
-            QuarnIMemAPIQObject* document = console.qself();
             *wasDirty = document && document->m_dirty;
             if (document)
                 document->m_dirty = false;
         }
     }
-    // Without a user interface there is no layout to write; the body ends here then.
+    // Without a user interface the preferences write no layout: an empty one goes before the
+    // state section, where a reader looks for the layout.
+    QIODevice* device = stream.device();
+    const qint64 layoutAt = device ? device->pos() : -1;
     prefs->writeUIPrefsToStream(stream);
+    if (device && device->pos() == layoutAt) {
+        for (int i = 0; i < 4; ++i)
+            stream << QVariant();
+    }
+    if (document)
+        writeDocumentState(stream, state, boards);
     return stream.status() == QDataStream::Ok ? KtResult::Ok : KtResult::Failure;
 }
 

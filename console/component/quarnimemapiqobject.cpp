@@ -256,6 +256,38 @@ bool QuarnIMemAPIQObject::isEditBufferDirty()
 }
 
 // ---------------------------------------------------------------------------------------------
+// The document's state in the host's project
+
+QuarnIMemAPIQObject::TProjectState QuarnIMemAPIQObject::projectState() const
+{
+    TProjectState state;
+    state.libraryModified = m_voiceLibraryDirty;
+    QMutexLocker locker(&m_stateMutex);
+    state.fileName = m_currentFileName;
+    state.editBufferModified = m_editBufferDirty;
+    return state;
+}
+
+void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
+{
+    if (!NS_Utilities::mainThreadRunning()) {
+        QMetaObject::invokeMethod(
+            this, [this, state] { restoreProjectState(state); }, Qt::QueuedConnection);
+        return;
+    }
+    m_voiceLibraryDirty = state.libraryModified;
+    // The name was opened or written in the project's earlier session: Save writes it without
+    // the question it asks before overwriting a file it does not know.
+    if (state.fileName.isEmpty())
+        setCurrentFileName(state.fileName);
+    else
+        takeAsDocumentFile(state.fileName);
+    dirty(state.editBufferModified);
+    // The library's window and the tool bar show the mark and the name.
+    emit voiceLibraryModified();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Edit-voice name
 
 QuarnIMemAPIQObject::NameNotifiers* QuarnIMemAPIQObject::nameNotifiers(int type)

@@ -157,6 +157,18 @@ public:
     // The clipboard's part of copyToClipboard.
     bool copyToClipboardImpl(short category, short first, short last);
 
+    // What the host's project keeps of the document beside its voices: whether the library and
+    // the edit buffer were modified, and the library's current file name.
+    struct TProjectState {
+        bool libraryModified = false;
+        QString fileName;
+        bool editBufferModified = false;
+    };
+    // Any thread (the host saves on its own).
+    TProjectState projectState() const;
+    // Any thread; the state is set on the GUI thread, where the windows learn of it.
+    void restoreProjectState(const TProjectState& state);
+
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);
     // The state of the running transfers (tests).
@@ -257,10 +269,10 @@ private:
     bool m_monitorMode = false;
     int32_t m_currentDrumKey = 0;
     bool m_editBufferDirty = false;
-    bool m_voiceLibraryDirty = false;
+    std::atomic<bool> m_voiceLibraryDirty{false}; // read by the host's project save
     std::array<NameNotifiers, 3> m_nameNotifiers{};
     bool m_nameNotifiersMade = false;
-    QString m_currentFileName;
+    QString m_currentFileName; // written on the GUI thread under m_stateMutex
     QString m_lastFileFolder;
     // Every library file this session opened (in this editor's format) or wrote.
     QSet<QString> m_filesOpenedOrSaved;
@@ -270,7 +282,8 @@ private:
     int32_t m_remoteFocusGate = -1;
     int32_t m_notifyAllGate = -1;
     std::unique_ptr<NativeParamsHelper> m_nativeParams;
-    mutable QMutex m_stateMutex; // the dirty change, the remote focus, the stop of transfers
+    // The dirty change, the current file name, the remote focus, the stop of transfers.
+    mutable QMutex m_stateMutex;
     int32_t m_midiSuppression = 0;
     std::atomic<int32_t> m_sendInterval{0}; // set by a send that an identity reply starts
     TODO_ITEM m_pendingFileAction = kNothing;

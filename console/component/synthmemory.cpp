@@ -1205,10 +1205,30 @@ bool CSynthMemory::applyViaStream(const TDocumentBody& body)
     // voice type.
     QByteArray editBuffer = body.editBuffer;
     m_controller->m_editBufferOrigin = {static_cast<short>(body.editBufferType), -1, -1};
-    m_controller->VceMem()->restoreEditBuffer(&editBuffer, false);
+    const bool withBoards = !editBuffer.isEmpty() && !body.editBufferBoards.isEmpty();
+    if (withBoards)
+        editBuffer += body.editBufferBoards;
+    m_controller->VceMem()->restoreEditBuffer(&editBuffer, withBoards);
     m_editBufferVoiceType = body.editBufferType;
     m_controller->ResetLink();
     return loaded;
+}
+
+QByteArray CSynthMemory::editBufferBoards()
+{
+    QByteArray boards;
+    if (!m_controller || !m_controller->PlugInBoardBlk())
+        return boards;
+    TMemAPILocker lock(m_memAPI);
+    m_controller->PlugInBoardBlk()->cacheEditBuffer(&boards);
+    return boards;
+}
+
+int CSynthMemory::editBufferBoardsSize() const
+{
+    return m_controller && m_controller->PlugInBoardBlk()
+        ? m_controller->PlugInBoardBlk()->GetTotalBlkSize()
+        : 0;
 }
 
 uint32_t CSynthMemory::libraryImageSize() const

@@ -169,12 +169,18 @@ public:
         EditBufferPart editBufferPart = EditBufferPart::Absent;
         qint32 editBufferType = 0;
         QByteArray editBuffer;
+        // The boards' blocks of the edit buffer, which the project keeps in a section of its own
+        // after this body; empty: the boards keep theirs.
+        QByteArray editBufferBoards;
     };
     // Reads the body without touching the memory. The stream is left after the edit-buffer
     // part; when other data take the marker's place, before them (on a device that can seek).
     void parseViaStream(QDataStream& stream, TDocumentBody& body);
     // The library when it was read (the answer), then the edit buffer when its part is valid.
     bool applyViaStream(const TDocumentBody& body);
+    // The boards' blocks of the edit buffer (empty without boards), and their size in the model.
+    QByteArray editBufferBoards();
+    int editBufferBoardsSize() const;
     // The library image of the older host chunk, read raw from the host's stream; then voice 0 of
     // category 0 goes to the edit buffer, links are re-evaluated and solo and mute reset.
     bool loadIStream(IStream* stream);

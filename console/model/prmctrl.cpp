@@ -126,6 +126,8 @@ bool CPrmCtrl::MakeList()
         if (!m_pPlugInBoardBlk->MakeList(m_strDefFolder, m_pEditorBlk.get()))
             return false;
         m_pEditorBlk->SetPlugInBoardBlk(m_pPlugInBoardBlk.get());
+        // The boards' data start at their defaults; a window that opens later keeps them.
+        InitPlugInBoardData();
         if (!m_pDispStyle->MakeList(m_strDefFile, m_pPlugInBoardBlk.get()))
             return false;
         if (!m_pAsgnStyle->MakeList(m_strDefFile, m_pPlugInBoardBlk.get()))

@@ -32,6 +32,10 @@
 # 9. Closes during a step (closesession.sh): the host's window closed during a wait and with a
 #    file dialog up ends the session, saving the project; a file dialog a step opens lives until
 #    the step's own limit, which closes it and fails the step.
+# 10. The document's state across restarts (documentsession.sh): a paste in the library and an
+#    unstored edit still ask before New and before another voice is opened, a board voice's
+#    native value comes back, and a project saved before that state was kept still loads;
+#    <build>/screenshots/host-document-*.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -297,4 +301,6 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 . "$(dirname "${BASH_SOURCE[0]}")/boardsession.sh"
 # ---- 9. closes during a step
 . "$(dirname "${BASH_SOURCE[0]}")/closesession.sh"
+# ---- 10. the library's and the edit buffer's state across a restart
+. "$(dirname "${BASH_SOURCE[0]}")/documentsession.sh"
 echo "PASS"

@@ -1,14 +1,17 @@
 // The console's chunk in the host's project, through the host's stream: the bytes a save
 // writes, a round trip of preferences, library, edit buffer and window layout into another
-// console, the older chunk form, damaged chunks of either form refused whole, the document's
-// dirty flag after saves that reach the host and saves that do not, the body alone through a
-// data stream, and saving and loading while another thread edits parameters.
+// console, the document's state (modified marks, file name, the edit buffer's board blocks), the
+// older chunk form, damaged chunks of either form refused whole, the document's dirty flag after
+// saves that reach the host and saves that do not, the body alone through a data stream, and
+// saving and loading while another thread edits parameters.
 
 #include "appserver.h"
 #include "consolerig.h"
 #include "hoststream.h"
 #include "hoststreamio.h"
 #include "libraryfile.h"
+#include "pluginboardblk.h"
+#include "prmctrl.h"
 #include "quarnimemapi.h"
 #include "quarnimemapiqobject.h"
 #include "synthmemory.h"
@@ -127,12 +130,20 @@ struct ConsoleState {
     QString firstVoice;
     int level = 0;
     int editBufferType = 0;
+    QString fileName;
+    bool libraryModified = false;
+    bool editBufferModified = false;
+    QByteArray boards;
 
     explicit ConsoleState(ConsoleRig& rig)
         : preferences(rig.prefs.values), layout(rig.prefs.layout),
           firstVoice(voiceName(rig, 0, 0)),
           level(rig.api()->MAPI_getIndParam(kLevelElement, kLevelParam, 0, false, nullptr)),
-          editBufferType(rig.console->synthMemory()->editBufferVoiceType())
+          editBufferType(rig.console->synthMemory()->editBufferVoiceType()),
+          fileName(rig.console->qself()->getCurrentFileName()),
+          libraryModified(rig.console->qself()->isVoiceLibraryDirty()),
+          editBufferModified(rig.console->qself()->isEditBufferDirty()),
+          boards(rig.console->synthMemory()->editBufferBoards())
     {
     }
 };
@@ -164,14 +175,20 @@ QByteArray olderChunkBytes(quint32 flag, const QByteArray& image = {},
     return chunk + flagBytes + image;
 }
 
+// The marker of the document's state section, as a Qt 3 data stream holds it.
+const QByteArray kStateMarker = hex("0000000a") + QByteArray("DOC_STATE\0", 10);
+
 // A chunk saved by a console that has a stored normal voice in its edit buffer, and the sizes
 // of its body's sections.
 struct SavedChunk {
     QByteArray chunk;
     int preferences = 0; // bytes of the preferences section
     int layout = 0;      // bytes of the layout section
+    int state = 0;       // bytes of the document's state section
 
     QByteArray body() const { return chunk.mid(12); }
+    // The body as it was before the state section existed.
+    QByteArray bodyWithoutState() const { return body().chopped(state); }
     // Offset in the body of the edit-buffer part's voice type.
     int editBufferTypeAt() const { return preferences + 4 + kImageSize + 17; }
 };
@@ -186,7 +203,9 @@ const SavedChunk& savedChunk()
         SavedChunk s;
         s.chunk = saveChunk(source);
         s.preferences = 4 + 2 * (4 + 4 + 4);
-        s.layout = s.chunk.size() - 12 - s.preferences - (4 + kImageSize + 17 + 8 + kNormalVoiceSize);
+        s.state = int(s.chunk.size() - s.chunk.lastIndexOf(kStateMarker));
+        s.layout = s.chunk.size() - 12 - s.preferences - (4 + kImageSize + 17 + 8 + kNormalVoiceSize)
+            - s.state;
         return s;
     }();
     return saved;
@@ -210,6 +229,8 @@ private Q_SLOTS:
 
     void savedChunkBytes();
     void roundTripIntoAnotherConsole();
+    void documentStateRoundTrip_data();
+    void documentStateRoundTrip();
     void bodiesWithoutOptionalParts_data();
     void bodiesWithoutOptionalParts();
     void olderChunk_data();
@@ -244,6 +265,10 @@ void TestProjectChunk::initTestCase()
     QVERIFY(memory.CopyVoiceToEditBuffer(1, 3));
     m_target->api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, 77, ~0u,
                                       IMemAPI::ePostMarkSendDirty);
+    QuarnIMemAPIQObject& document = *m_target->console->qself();
+    document.setCurrentFileName(QStringLiteral("/kept/target.vxa"));
+    document.setVoiceLibraryDirty(true);
+    document.setEditBufferDirty(true);
 }
 
 void TestProjectChunk::cleanupTestCase() { m_target.reset(); }
@@ -254,9 +279,13 @@ void TestProjectChunk::savedChunkBytes()
     rig.prefs.values = {{0, 2}, {518, 0}};
     const QByteArray chunk = saveChunk(rig);
 
-    // Head: magic, version, body length 522,837 in big-endian order.
-    QCOMPARE(chunk.left(12), hex("48585a54 32303030 0007fa55"));
-    QCOMPARE(chunk.size(), 12 + 0x7fa55);
+    // Head: magic, version, body length in big-endian order: 522,837 bytes, then the state
+    // section (the marker, the block's length, two flags, a null text, the boards' blocks).
+    const int boards = rig.console->synthMemory()->editBufferBoardsSize();
+    QVERIFY(boards > 0);
+    const int bodyLength = 0x7fa55 + 14 + 4 + 1 + 4 + 1 + 4 + boards;
+    QCOMPARE(chunk.left(12), hex("48585a54 32303030") + bigEndian(quint32(bodyLength)));
+    QCOMPARE(chunk.size(), 12 + bodyLength);
     const QByteArray body = chunk.mid(12);
     // Preferences: two entries, id 0 = int 2 and id 518 = int 0 (Qt 3 type 16).
     QCOMPARE(body.left(28), hex("00000002 00000000 00000010 00000002 00000206 00000010 00000000"));
@@ -271,7 +300,15 @@ void TestProjectChunk::savedChunkBytes()
         + hex("00000008 0000000a 00000014 00000199 0000013f")
         + hex("00000000 ffffffff") + hex("00000011 00000000")
         + hex("00000000ffffffff 00000000ffffffff 00000000ffffffff 00000000ffffffff");
-    QCOMPARE(body.mid(28 + 4 + kImageSize + 25), layout);
+    const int layoutAt = 28 + 4 + kImageSize + 25;
+    QCOMPARE(body.mid(layoutAt, layout.size()), layout);
+    // Document state: the marker, then the block's length and the block: library not modified,
+    // no file name (a null text), edit buffer not modified, and the boards' blocks.
+    const int stateAt = layoutAt + layout.size();
+    QCOMPARE(body.mid(stateAt, 14), kStateMarker);
+    QCOMPARE(body.mid(stateAt + 14), bigEndian(quint32(1 + 4 + 1 + 4 + boards)) + hex("00 ffffffff 00")
+                                         + bigEndian(quint32(boards))
+                                         + rig.console->synthMemory()->editBufferBoards());
 }
 
 void TestProjectChunk::roundTripIntoAnotherConsole()
@@ -332,35 +369,101 @@ void TestProjectChunk::roundTripIntoAnotherConsole()
     QVERIFY(!target.console->qself()->DSL_documentDirty());
 }
 
-// Parts a body may lack: the layout (saved without a user interface) and the edit-buffer part
-// (written by earlier versions).
+// The document's state goes with the project: the library's modified mark and file name, the
+// edit buffer's modified mark and its boards' blocks come back in another console, whatever that
+// console's state was.
+void TestProjectChunk::documentStateRoundTrip_data()
+{
+    QTest::addColumn<bool>("libraryModified");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("editBufferModified");
+    QTest::newRow("library and edit buffer modified, a file open")
+        << true << QStringLiteral("/music/lib1.vxa") << true;
+    QTest::newRow("library modified, untitled") << true << QString() << false;
+    QTest::newRow("edit buffer modified, a file open")
+        << false << QStringLiteral("/music/Ñame with spaces.vxa") << true;
+    QTest::newRow("nothing modified, untitled") << false << QString() << false;
+}
+
+void TestProjectChunk::documentStateRoundTrip()
+{
+    QFETCH(bool, libraryModified);
+    QFETCH(QString, fileName);
+    QFETCH(bool, editBufferModified);
+    ConsoleRig source;
+    CSynthMemory& from = *source.console->synthMemory();
+    QVERIFY(from.CopyVoiceToEditBuffer(0, 2));
+    // A board's native value in the edit buffer, away from its default.
+    QByteArray boards = from.editBufferBoards();
+    QVERIFY(!boards.isEmpty());
+    boards[0] = char(boards.at(0) ^ 0x02);
+    boards[boards.size() - 1] = char(boards.at(boards.size() - 1) ^ 0x01);
+    QVERIFY(from.controller()->PlugInBoardBlk()->restoreEditBuffer(&boards));
+    QuarnIMemAPIQObject& saved = *source.console->qself();
+    saved.setCurrentFileName(fileName);
+    saved.setVoiceLibraryDirty(libraryModified);
+    saved.setEditBufferDirty(editBufferModified);
+    const QByteArray chunk = saveChunk(source);
+    QCOMPARE(checkChunk(source, chunk), long(KtResult::Ok));
+
+    ConsoleRig target;
+    QuarnIMemAPIQObject& loaded = *target.console->qself();
+    loaded.setCurrentFileName(QStringLiteral("/other/before.vxa"));
+    loaded.setVoiceLibraryDirty(!libraryModified);
+    loaded.setEditBufferDirty(!editBufferModified);
+    QCOMPARE(loadChunk(target, chunk), long(KtResult::Ok));
+    QCOMPARE(loaded.getCurrentFileName(), fileName);
+    QCOMPARE(loaded.isVoiceLibraryDirty(), libraryModified);
+    QCOMPARE(loaded.isEditBufferDirty(), editBufferModified);
+    QCOMPARE(target.console->synthMemory()->editBufferBoards(), boards);
+    // Saved again, the state section is the same.
+    const int state = int(chunk.size() - chunk.lastIndexOf(kStateMarker));
+    QCOMPARE(saveChunk(target).right(state), chunk.right(state));
+}
+
+// Parts a body may lack: the layout (saved without a user interface), the edit-buffer part
+// (written by earlier versions) and the document's state (written before it was kept). A body
+// without the state leaves the document's state as it was; data after the layout that are no
+// state section are left unread, as before the section existed.
 void TestProjectChunk::bodiesWithoutOptionalParts_data()
 {
     QTest::addColumn<bool>("withEditBuffer");
     QTest::addColumn<bool>("withLayout");
-    QTest::newRow("no layout") << true << false;
-    QTest::newRow("no edit-buffer part") << false << true;
-    QTest::newRow("library alone") << false << false;
+    QTest::addColumn<QByteArray>("after"); // what follows the layout
+    QTest::newRow("no state") << true << true << QByteArray();
+    QTest::newRow("no layout") << true << false << QByteArray();
+    QTest::newRow("no edit-buffer part") << false << true << QByteArray();
+    QTest::newRow("library alone") << false << false << QByteArray();
+    QTest::newRow("other data after the layout") << true << true << QByteArray("\0\0\0\x0aLATER\0", 10);
+    QTest::newRow("a marker alike cut short") << true << true << kStateMarker.left(12);
 }
 
 void TestProjectChunk::bodiesWithoutOptionalParts()
 {
     QFETCH(bool, withEditBuffer);
     QFETCH(bool, withLayout);
+    QFETCH(QByteArray, after);
     const SavedChunk& saved = savedChunk();
-    const QByteArray body = saved.body();
+    const QByteArray body = saved.bodyWithoutState();
     const int editBufferPart = saved.editBufferTypeAt() - 17;
     QByteArray shortened = body.left(editBufferPart);
     if (withEditBuffer)
         shortened += body.mid(editBufferPart, 17 + 8 + kNormalVoiceSize);
     if (withLayout)
-        shortened += body.right(saved.layout);
+        shortened += body.right(saved.layout) + after;
 
     ConsoleRig rig;
     rig.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Kept"));
     rig.api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, 77, ~0u,
                                 IMemAPI::ePostMarkSendDirty);
+    QuarnIMemAPIQObject& document = *rig.console->qself();
+    document.setCurrentFileName(QStringLiteral("/kept/lib1.vxa"));
+    document.setVoiceLibraryDirty(true);
+    document.setEditBufferDirty(false);
     QCOMPARE(loadChunk(rig, chunkOf(shortened)), long(KtResult::Ok));
+    QCOMPARE(document.getCurrentFileName(), QStringLiteral("/kept/lib1.vxa"));
+    QVERIFY(document.isVoiceLibraryDirty());
+    QVERIFY(!document.isEditBufferDirty());
     QCOMPARE(rig.prefs.values.value(0), QVariant(2));
     QCOMPARE(rig.prefs.values.value(519), QVariant(5));
     QCOMPARE(voiceName(rig, 0, 0), QStringLiteral("Saved"));
@@ -429,7 +532,7 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
     const long failure = KtResult::Failure;
     const int library = saved.preferences;
     const int editBufferType = saved.editBufferTypeAt();
-    const int layout = body.size() - saved.layout;
+    const int layout = body.size() - saved.state - saved.layout;
 
     QTest::newRow("empty stream") << QByteArray() << qint64(-1) << failure;
     QTest::newRow("head cut short") << QByteArray("HXZT20") << qint64(-1) << failure;
@@ -471,12 +574,33 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
     QTest::newRow("edit buffer longer than the body")
         << patched(body, editBufferType + 4, 4, hex("00100000")) << qint64(-1) << failure;
 
-    QTest::newRow("layout without its terminating group") << chunkOf(body.chopped(32))
+    const QByteArray beforeState = saved.bodyWithoutState();
+    QTest::newRow("layout without its terminating group") << chunkOf(beforeState.chopped(32))
                                                           << qint64(-1) << failure;
-    QTest::newRow("layout cut inside a group") << chunkOf(body.chopped(36)) << qint64(-1)
+    QTest::newRow("layout cut inside a group") << chunkOf(beforeState.chopped(36)) << qint64(-1)
                                                << failure;
     QTest::newRow("layout ending in a group that is not all null")
-        << chunkOf(body.chopped(8) + hex("00000010 00000000")) << qint64(-1) << failure;
+        << chunkOf(beforeState.chopped(8) + hex("00000010 00000000")) << qint64(-1) << failure;
+
+    // The state section: its block cut short, its length beyond the body, a flag that is neither
+    // 0 nor 1, board blocks that do not fit the model's boards.
+    const int state = body.size() - saved.state;
+    const int block = state + kStateMarker.size();
+    const int boards = int(qFromBigEndian<quint32>(body.constData() + block + 4 + 6));
+    QTest::newRow("state section cut short") << chunkOf(body.chopped(1)) << qint64(-1) << failure;
+    QTest::newRow("state section marker alone") << chunkOf(body.left(block)) << qint64(-1)
+                                                << failure;
+    QTest::newRow("state block longer than the body")
+        << patched(body, block, 4, bigEndian(quint32(saved.state))) << qint64(-1) << failure;
+    QTest::newRow("state library flag 2") << patched(body, block + 4, 1, hex("02")) << qint64(-1)
+                                          << failure;
+    QTest::newRow("state edit-buffer flag 255")
+        << patched(body, block + 4 + 5, 1, hex("ff")) << qint64(-1) << failure;
+    QTest::newRow("state boards one byte short")
+        << patched(body, block, 4 + 6 + 4 + boards,
+                   bigEndian(quint32(6 + 4 + boards - 1)) + body.mid(block + 4, 6)
+                       + bigEndian(quint32(boards - 1)) + body.mid(block + 4 + 10, boards - 1))
+        << qint64(-1) << failure;
     QTest::newRow("layout holding a picture")
         << patched(body, layout, 4, hex("00000006")) << qint64(-1) << failure;
 
@@ -540,6 +664,10 @@ void TestProjectChunk::damagedChunkChangesNothing()
     QCOMPARE(after.firstVoice, QStringLiteral("Kept"));
     QCOMPARE(after.level, 77);
     QCOMPARE(after.editBufferType, before.editBufferType);
+    QCOMPARE(after.fileName, QStringLiteral("/kept/target.vxa"));
+    QCOMPARE(after.libraryModified, before.libraryModified);
+    QCOMPARE(after.editBufferModified, before.editBufferModified);
+    QCOMPARE(after.boards, before.boards);
 }
 
 void TestProjectChunk::dirtyFlagFollowsTheSave_data()
@@ -650,7 +778,8 @@ void TestProjectChunk::withoutPreferences()
 }
 
 // The host saves and loads its project on its own thread while the MIDI input or the user
-// change parameters.
+// change parameters, and the user changes the library's file name and modified mark on the GUI
+// thread.
 void TestProjectChunk::saveAndLoadWhileAnotherThreadEdits()
 {
     ConsoleRig rig;
@@ -673,6 +802,11 @@ void TestProjectChunk::saveAndLoadWhileAnotherThreadEdits()
         }
         done = true;
     });
+    QuarnIMemAPIQObject& document = *rig.console->qself();
+    for (int i = 0; !done; ++i) {
+        document.setCurrentFileName(i % 2 ? QStringLiteral("/a/one.vxa") : QStringLiteral("/b/two.vxa"));
+        document.setVoiceLibraryDirty(i % 3 == 0);
+    }
     host.join();
     editor.join();
     QCoreApplication::processEvents();

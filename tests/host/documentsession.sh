@@ -1,0 +1,139 @@
+# The document's state across a restart, sourced by host_script_under_x.sh (its helpers, $build,
+# $work and $out). A session pastes a voice in the library and receives the edit buffer (an
+# unstored edit, "Common*"), and is ended by Ctrl+C, which saves the project. The next session on
+# that project still knows both: File > New asks "Save the modified Voice Library?", and a double
+# click on a voice in the library asks "Store the modified voice?" (both answered Cancel).
+# Then, with a voice of board XPB300-B3 (--midi sim:board=B3), the native-parameter window's first
+# value is set and the session quits; after a restart the window shows the value set, not the
+# board's default. Last, a project saved before the document's state
+# was kept (data/before-document-state.kt5proj.gz, saved by a session of the editor before then)
+# still loads, and the session on it ends cleanly.
+#
+# The clicks and keys on the library's voices come from xdotool while the script waits; each
+# question is found by its window's title and screenshot (host-document-before.png,
+# host-document-new.png, host-document-double-click.png, host-document-board.png,
+# host-document-earlier-project.png).
+
+document_project="$work/document.kt5proj"
+x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1; }
+# Waits for the top-level window titled $1, answers it with Escape (Cancel) and waits until it
+# has gone.
+cancel_question() {
+  wait_for 600 xdotool search --onlyvisible --name "^$1\$" >/dev/null \
+    || fail "$2: no question \"$1\" came"
+  "$build/tests/kt_xdrive" grab "$build/screenshots/$3" 2>"$work/grab.err" \
+    || fail "no screenshot of the question: $(cat "$work/grab.err")"
+  local question
+  question="$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)"
+  xdotool mousemove --window "$question" 5 5 key Escape
+  wait_for 600 bash -c "! xdotool search --onlyvisible --name '^$1\$' >/dev/null" \
+    || fail "$2: the question \"$1\" did not close on Escape"
+}
+# The host's window, from what it printed.
+host_window() {
+  wait_for 600 grep -qs "^window: [0-9]*, " "$out" || fail "the host showed no window"
+  window="$(sed -n 's/^window: \([0-9]*\), .*/\1/p' "$out" | head -n 1)"
+}
+# The voice library's rows in the host's window (its frame at 0, 0 of the workspace).
+row_x=45
+row1_y=139
+row2_y=154
+row3_y=169
+
+rm -f "$document_project"
+start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+receive editbuffer
+wait 600000
+SCRIPT
+)" --project "$document_project"
+wait_for 600 grep -qs "^script line 3: receive: the edit buffer came from the instrument$" "$out" \
+  || fail "the edit buffer was not received"
+host_window
+# Voice 1 copied onto voice 2; a double click on voice 3 then asks to store the edit: the
+# paste has been done by then.
+x_click "$row_x" "$row1_y"
+xdotool key ctrl+c
+x_click "$row_x" "$row2_y"
+xdotool key ctrl+v
+x_click "$row_x" "$row3_y" 2
+cancel_question "Store Voice" "a double click before the restart" host-document-before.png
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session with the paste ended with status $status"
+grep -q "^project saved: $document_project, [0-9]* bytes$" "$out" \
+  || fail "the project with the paste was not saved"
+
+screenshot="$build/screenshots/host-document-restored.png"
+start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+screenshot host-document-restored.png
+click New within 600000
+wait 600000
+SCRIPT
+)" --project "$document_project"
+wait_for 600 grep -qs "^script line 2: screenshot: " "$out" || fail "the restored session did not start"
+grep -q "^project loaded: [0-9]* bytes read$" "$out" || fail "the project with the paste was not loaded"
+host_window
+cancel_question "Voice Library" "File > New after the restart" host-document-new.png
+wait_for 600 grep -q "^script line 3: click: triggered menu item New$" "$out" \
+  || fail "File > New did not end after Cancel"
+x_click "$row_x" "$row3_y" 2
+cancel_question "Store Voice" "a double click after the restart" host-document-double-click.png
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the restored session ended with status $status"
+grep -q "^session: OK$" "$out" || fail "the restored session did not end cleanly"
+
+# A board voice's native value, kept by the project.
+board_project="$work/board.kt5proj"
+rm -f "$board_project"
+run_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+receive editbuffer
+click cOnOffButtonNativeParamPlugin
+set cTextSlider0 38
+quit
+SCRIPT
+)" --project "$board_project" --midi sim:board=B3
+grep -q "^script line 4: set: CTextSlider cTextSlider0: value 36 -> 38$" "$out" \
+  || fail "the first value of the XPB300-B3 window was not set from 36 to 38"
+grep -q "^project saved: $board_project, [0-9]* bytes$" "$out" || fail "the board project was not saved"
+screenshot="$build/screenshots/host-document-board.png"
+run_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+click cOnOffButtonNativeParamPlugin
+screenshot host-document-board.png
+set cTextSlider0 40
+quit
+SCRIPT
+)" --project "$board_project" --midi sim:board=B3
+grep -q "^script line 4: set: CTextSlider cTextSlider0: value 38 -> 40$" "$out" \
+  || fail "after the restart the XPB300-B3 window's first value was not 38: $(grep '^script line 4: ' "$out")"
+grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot of the board window"
+grep -q "^session: OK$" "$out" || fail "the board session after the restart did not end cleanly"
+
+# A project saved before the document's state was kept (a voice edit window with the
+# instrument's voice, the library window at 0, 0) loads as it did: its windows come back, and the
+# session saves it again.
+earlier_project="$work/earlier.kt5proj"
+gunzip -c "$(dirname "${BASH_SOURCE[0]}")/data/before-document-state.kt5proj.gz" >"$earlier_project" \
+  || fail "the earlier project could not be unpacked"
+screenshot="$build/screenshots/host-document-earlier-project.png"
+run_script_session "$(cat <<'SCRIPT'
+open library 1 within 20000
+open voiceedit within 20000
+screenshot host-document-earlier-project.png
+quit
+SCRIPT
+)" --project "$earlier_project"
+grep -q "^project loaded: 524403 bytes read$" "$out" || fail "the earlier project did not load"
+grep -q "^script line 1: open: VoiceLibraryIEditorExtensions at (0, 0), " "$out" \
+  || fail "the earlier project's library window did not come back at (0, 0)"
+grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" \
+  || fail "no screenshot of the earlier project"
+grep -q "^project saved: $earlier_project, [0-9]* bytes$" "$out" \
+  || fail "the earlier project was not saved again"
+grep -q "^session: OK$" "$out" || fail "the session on the earlier project did not end cleanly"
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, an earlier project loaded"
