@@ -28,8 +28,8 @@
 #    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
 # 8. A board voice (boardsession.sh): the board page and the native-parameter windows of the
 #    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
-# 9. Windows over the page (warningsession.sh): a notice, a menu, a combo box's list and a modal
-#    question open without a warning of Qt; <build>/screenshots/host-popups-xvfb.png.
+# 9. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list and
+#    the store dialog open without a warning of Qt; <build>/screenshots/host-popups-xvfb.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
