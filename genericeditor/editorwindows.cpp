@@ -4,6 +4,7 @@
 #include "addondescriptor.h"
 #include "appserver.h"
 #include "compihxinitialise.h"
+#include "dialogs.h"
 #include "editorframes.h"
 #include "editorworkspace.h"
 #include "genericeditorplugin.h"
@@ -20,7 +21,6 @@
 #include <QMdiSubWindow>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
-#include <QWindow>
 
 namespace {
 
@@ -28,31 +28,6 @@ using NS_EditorFrames::frameOf;
 using NS_EditorFrames::processPendingEvents;
 
 constexpr unsigned kRawInformationFlag = 0x200;
-
-// A dialog that runs over a page drawn into the host's window: Qt ties a window only to a
-// top-level window (it refuses the page's, with a warning), and the page's window is a child of
-// the host's. Such a dialog stands on its own, tied to the host's window itself; whoever runs it
-// deletes it afterwards, as before.
-void tieToHostWindow(QWidget* dialog)
-{
-    QWidget* parent = dialog ? dialog->parentWidget() : nullptr;
-    if (!parent || !dialog->isWindow())
-        return;
-    QWindow* page = parent->window()->windowHandle();
-    if (!page || page->isTopLevel())
-        return;
-    QWindow* host = page;
-    while (host->parent())
-        host = host->parent();
-    // Over the middle of the page, where it opened before.
-    const QWidget* pageWidget = parent->window();
-    const QPoint middle = pageWidget->mapToGlobal(pageWidget->rect().center());
-    dialog->setParent(nullptr, dialog->windowFlags());
-    dialog->move(middle - QPoint(dialog->width() / 2, dialog->height() / 2));
-    dialog->createWinId();
-    if (QWindow* own = dialog->windowHandle())
-        own->setTransientParent(host);
-}
 
 TGP_Information* describe(IGenericEditorPluginInterface* addOn, int id, unsigned flags)
 {
@@ -253,7 +228,7 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
             } else if (!((infoFlags & TGP_Information::infoReturnWidget) && out)) {
                 if (!noLock)
                     memapi->MAPI_lock(false);
-                tieToHostWindow(window);
+                NS_Utilities::tieToHostWindow(window);
                 // A modal dialog's loop runs inside: the page may go meanwhile (the session
                 // ends), and the dialog with it.
                 const QPointer<QWidget> executed(window);

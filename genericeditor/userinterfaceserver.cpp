@@ -3,6 +3,7 @@
 #include "addondescriptor.h"
 #include "appserver.h"
 #include "compihxinitialise.h"
+#include "dialogs.h"
 #include "editorframes.h"
 #include "editoriprefsquery.h"
 #include "genericeditorplugin.h"
@@ -364,8 +365,11 @@ TMenuMapInfo::~TMenuMapInfo()
 TMenuMapInfo* CUserInterfaceServer::UI_menuObjectFromID(const QString& name, int id)
 {
     TMenuMapInfo*& entry = m_menuMap[name];
-    if (!entry)
-        entry = new TMenuMapInfo(new QMenu(m_workspace.data()), false, id);
+    if (!entry) {
+        auto* menu = new QMenu(m_workspace.data());
+        NS_Utilities::tieToHostWindow(menu);
+        entry = new TMenuMapInfo(menu, false, id);
+    }
     entry->id = id;
     return entry;
 }

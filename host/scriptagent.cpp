@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QSpinBox>
@@ -244,13 +245,15 @@ bool workspaceShown()
 
 // ---- clicks and values
 
-// A visible button or hot-spot label with the name, or an enabled menu item (QAction) of the
-// editor's menus with the name or, for a one-word item, that text.
+// A visible button, hot-spot label, combo box or pull-down menu (a click opens its list) with the
+// name; else a menu bar's menu by its title (a click opens it), or an enabled menu item (QAction)
+// of the editor's menus with the name or, for a one-word item, that text.
 QWidget* clickableWidget(const char* name)
 {
     return visibleWidget([name](QWidget* widget) {
         return hasName(widget, name)
-            && (qobject_cast<QAbstractButton*>(widget) || widget->inherits("CHotspotLabel"));
+            && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)
+                || widget->inherits("CHotspotLabel") || widget->inherits("CPullDownMenu"));
     });
 }
 
@@ -275,9 +278,31 @@ QAction* menuItem(const char* name)
     return disabled;
 }
 
+// A menu of a visible menu bar by its title, e.g. `Windows`; its place on the bar in `title`.
+QMenuBar* menuBarWithMenu(const char* name, QRect* title)
+{
+    QMenuBar* found = nullptr;
+    visibleWidget([&](QWidget* widget) {
+        auto* bar = qobject_cast<QMenuBar*>(widget);
+        if (!bar)
+            return false;
+        for (QAction* action : bar->actions()) {
+            if (action->menu() && action->isEnabled()
+                && action->text().remove(QLatin1Char('&')) == QLatin1String(name)) {
+                *title = bar->actionGeometry(action);
+                found = bar;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
 bool clickable(const char* name)
 {
-    return clickableWidget(name) || menuItem(name);
+    QRect title;
+    return clickableWidget(name) || menuBarWithMenu(name, &title) || menuItem(name);
 }
 
 void sendClick(QWidget* target, const QPointF& point)
@@ -311,6 +336,13 @@ bool click(const char* name, std::string* out)
             return false;
         sendClick(target, point);
         *out = "clicked " + what;
+        return true;
+    }
+    QRect title;
+    if (QMenuBar* bar = menuBarWithMenu(name, &title)) {
+        // Clicked on the bar, as a person opens it.
+        sendClick(bar, QRectF(title).center());
+        *out = std::string("opened menu ") + name;
         return true;
     }
     if (QAction* action = menuItem(name)) {

@@ -59,13 +59,20 @@ StdIMemAPI::StdIMemAPI()
 
 StdIMemAPI::~StdIMemAPI()
 {
-    // Refreshes posted for this memory API and still waiting in the GUI thread's queue would
-    // lock it when they run.
-    Z_Guard::cancelFor(this);
+    stopRefreshes();
     m_editorAssociations.clear();
     m_workspace.clear();
     qDeleteAll(m_observers);
     m_observers.clear();
+}
+
+void StdIMemAPI::stopRefreshes()
+{
+    // A post checks the flag under the memory-API lock: nothing is posted once it is set.
+    MAPI_closingDown(true);
+    // Refreshes posted for this memory API and still waiting in the GUI thread's queue would
+    // lock it when they run.
+    Z_Guard::cancelFor(this);
 }
 
 long StdIMemAPI::initialize()

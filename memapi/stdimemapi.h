@@ -98,6 +98,11 @@ public:
     static constexpr unsigned int kDetachedObserverKey = 0xBEAFDEADu;
 
 protected:
+    // Closing down: nothing more is posted to refresh this memory API's controls, and the
+    // refreshes still queued are cancelled. An implementation's destructor calls it first, on the
+    // GUI thread, so that no refresh runs on the parts it takes down; the base calls it again.
+    void stopRefreshes();
+
     // Fields the implementation reads and writes directly.
     QRecursiveMutex* m_lock = nullptr;
     QObject* m_qself = nullptr;              // the document object; deleted by terminate()

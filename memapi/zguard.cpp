@@ -11,20 +11,25 @@
 #include <QSet>
 #include <QThread>
 
+#include <type_traits>
+
 namespace {
 
-// Every guard from its post to its end, for a memory API that goes away while its refreshes
-// wait. Made once and kept for the process's life: a refresh left in the queue may go with the
-// application, after the statics.
-struct TLiveGuards {
-    QMutex mutex;
-    QSet<Z_Guard*> guards;
-};
+// The guards of live memory APIs, each from its post until its event goes or its memory API
+// cancels it. Made by a post and freed once empty, so it never outlives the last memory API:
+// nothing of it is left when the plug-in unloads this library. A guard it no longer holds (a
+// cancelled one, whose event may go with the application after this library's statics) touches
+// only the lock, which has nothing to destroy.
+constinit QBasicMutex s_waitingLock;
+static_assert(std::is_trivially_destructible_v<QBasicMutex>);
+constinit QSet<Z_Guard*>* s_waiting = nullptr;
 
-TLiveGuards& liveGuards()
+void freeWaitingIfEmpty()
 {
-    static auto* const live = new TLiveGuards;
-    return *live;
+    if (s_waiting && s_waiting->isEmpty()) {
+        delete s_waiting;
+        s_waiting = nullptr;
+    }
 }
 
 } // namespace
@@ -34,32 +39,45 @@ Z_Guard::Z_Guard(QObject* proxyObject, IMemAPI* memory) : m_proxy(proxyObject), 
     // Made on an alerting thread, deleted by the callback on the GUI thread.
     if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
         moveToThread(app->thread());
-    TLiveGuards& live = liveGuards();
-    QMutexLocker lock(&live.mutex);
-    live.guards.insert(this);
+    if (!memory)
+        return;
+    QMutexLocker lock(&s_waitingLock);
+    if (!s_waiting)
+        s_waiting = new QSet<Z_Guard*>;
+    s_waiting->insert(this);
 }
 
 Z_Guard::~Z_Guard()
 {
-    TLiveGuards& live = liveGuards();
-    QMutexLocker lock(&live.mutex);
-    live.guards.remove(this);
+    QMutexLocker lock(&s_waitingLock);
+    if (s_waiting && s_waiting->remove(this))
+        freeWaitingIfEmpty();
 }
 
 void Z_Guard::cancelFor(const IMemAPI* memory)
 {
     if (!memory)
         return;
-    TLiveGuards& live = liveGuards();
-    QMutexLocker lock(&live.mutex);
-    for (Z_Guard* guard : std::as_const(live.guards)) {
-        if (guard->m_memory != memory)
+    // The callbacks run on the GUI thread: cancelled anywhere else, one could be running.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread())
+        qFatal("a memory API goes off the GUI thread, where its queued refreshes run");
+    QMutexLocker lock(&s_waitingLock);
+    if (!s_waiting)
+        return;
+    for (auto it = s_waiting->begin(); it != s_waiting->end();) {
+        Z_Guard* guard = *it;
+        if (guard->m_memory != memory) {
+            ++it;
             continue;
+        }
         guard->m_memory = nullptr;
         if (auto* proxy = dynamic_cast<TMemProxyBasic*>(guard->m_proxy.data()))
             proxy->addPendingRefreshes(-1);
         guard->m_proxy.clear();
+        it = s_waiting->erase(it);
     }
+    freeWaitingIfEmpty();
 }
 
 namespace {

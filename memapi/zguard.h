@@ -18,8 +18,8 @@ public:
 
     // A memory API going away cancels the refreshes it still has waiting: they keep neither
     // the memory API nor the proxy (whose pending count goes back to 0), so their callback runs
-    // nothing. Called on the GUI thread, where the callbacks run, once no other thread posts
-    // for that memory API any more.
+    // nothing. Called on the GUI thread, where the callbacks run (anywhere else is a fatal
+    // error), once nothing posts for that memory API any more (StdIMemAPI::stopRefreshes).
     static void cancelFor(const IMemAPI* memory);
 
 private:

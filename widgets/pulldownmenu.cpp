@@ -1,6 +1,7 @@
 #include "pulldownmenu.h"
 
 #include "controlutilities.h"
+#include "dialogs.h"
 #include "menuobject.h"
 #include "popupsupport.h"
 
@@ -153,7 +154,12 @@ void CPullDownMenu::setWantCheck(bool want)
 
 // ---- menu, mouse and keys -------------------------------------------------------------------
 
-void CPullDownMenu::popup() { m_menu->popup(this); }
+void CPullDownMenu::popup()
+{
+    // Over a page drawn into a host's window the menu stands on its own (see tieToHostWindow).
+    NS_Utilities::tieToHostWindow(m_menu);
+    m_menu->popup(this);
+}
 
 void CPullDownMenu::setEnableFocusRect(bool enable)
 {

@@ -614,6 +614,7 @@ QMenu* VoiceLibrary::createContextMenu(ZVoiceItem* item)
 {
     IQuarnVoiceData* data = voiceData();
     auto* menu = new QMenu(this);
+    NS_Utilities::tieToHostWindow(menu);
     QAction* details = menu->addAction(translated("@default", "Details"), this,
                                        &VoiceLibrary::OnViewModeDetails);
     QAction* list = menu->addAction(translated("@default", "List"), this,

@@ -170,6 +170,7 @@ void QuarnIMemAPI::loadTranslator()
 
 QuarnIMemAPI::~QuarnIMemAPI()
 {
+    stopRefreshes();
     if (m_taskObject) {
         m_taskObject->requestTermination();
         if (!m_taskObject->wait(QDeadlineTimer(10000))) {

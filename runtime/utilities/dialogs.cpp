@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QWindow>
+
 #include <atomic>
 
 namespace NS_Utilities {
@@ -15,9 +17,13 @@ QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* p
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, caption, text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    // The widget it opened over may go while the box waits, and the box with it.
+    const QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, buttons, parent);
+    tieToHostWindow(box);
+    box->setDefaultButton(defaultButton);
+    const int answer = box->exec();
+    delete box;
+    return static_cast<QMessageBox::StandardButton>(answer);
 }
 
 void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
@@ -26,6 +32,7 @@ void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& ca
     static QPointer<QMessageBox> shown;
     if (!shown) {
         shown = new QMessageBox(icon, caption, text, QMessageBox::Ok, parent);
+        tieToHostWindow(shown);
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->setWindowModality(Qt::NonModal);
     } else {
@@ -47,6 +54,28 @@ QString CDialogs::openFileName(const QString& start, const QString& filter, cons
                                QString* selectedFilter)
 {
     return QFileDialog::getOpenFileName(nullptr, caption, start, filter, selectedFilter);
+}
+
+void tieToHostWindow(QWidget* window)
+{
+    QWidget* opener = window ? window->parentWidget() : nullptr;
+    if (!opener || !window->isWindow())
+        return;
+    QWidget* page = opener->window();
+    QWindow* pageWindow = page->windowHandle();
+    if (!pageWindow || pageWindow->isTopLevel())
+        return;
+    QWindow* host = pageWindow;
+    while (host->parent())
+        host = host->parent();
+    const QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    const QPoint middle = page->mapToGlobal(page->rect().center());
+    window->setParent(nullptr, window->windowFlags());
+    window->move(middle - QPoint(size.width() / 2, size.height() / 2));
+    window->createWinId();
+    if (QWindow* own = window->windowHandle())
+        own->setTransientParent(host);
+    QObject::connect(opener, &QObject::destroyed, window, [window] { delete window; });
 }
 
 CDialogs& CDialogs::current()

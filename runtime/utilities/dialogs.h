@@ -33,4 +33,12 @@ public:
     static void replace(CDialogs* dialogs);
 };
 
+// Qt ties a window (a dialog, a message box, a menu) only to a top-level window and refuses any
+// other with a warning; a page drawn into the host's window has a window that is a child of the
+// host's. A window opened over such a page therefore stands on its own, tied to the host's
+// window itself and placed over the middle of the page, and still goes with the widget it was
+// opened over. Anywhere else (a window opened over a top-level window, offscreen) nothing
+// changes. Call it before the window is first shown.
+void tieToHostWindow(QWidget* window);
+
 } // namespace NS_Utilities

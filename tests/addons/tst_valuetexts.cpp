@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -102,6 +104,19 @@ QList<TReading> readingsOf(QWidget* window, const QString& name, int board)
     return out;
 }
 
+// The windows that show bound values with every voice kind in the edit buffer: each must read
+// some, or nothing was checked (a console that binds no control passes every other check).
+const char* const kReadWithEveryKind[] = {
+    "voice edit", "drum key", "normal element", "element detail", "board element detail",
+    "drum key detail", "portamento detail", "insertion effect A", "insertion effect B", "reverb",
+    "chorus", "controller set (board)", "controller set and common LFO"};
+
+bool readWithEveryKind(const char* window)
+{
+    return std::any_of(std::begin(kReadWithEveryKind), std::end(kReadWithEveryKind),
+                       [window](const char* name) { return qstrcmp(name, window) == 0; });
+}
+
 // The controller-set detail windows that no window opens (their selectors have one column,
 // so the sixty-nine controller destinations stand taller than any screen).
 bool unreachable(const QString& where)
@@ -119,7 +134,7 @@ void list(const TReading& r)
 
 // What a person would object to, one line each.
 struct TFindings {
-    QStringList bareNumbers, offScreen, twoDisplays;
+    QStringList bareNumbers, offScreen, twoDisplays, readNothing;
     std::map<std::tuple<int, int, int, int>, TReading> firstReading;
 
     void read(const TReading& r)
@@ -192,7 +207,10 @@ private Q_SLOTS:
             const std::unique_ptr<QWidget> window = m_bundle->open(entry.module, entry.id);
             QVERIFY2(window, entry.name);
             const QString name = QString::fromLatin1(entry.name);
-            for (const TReading& r : readingsOf(window.get(), name, board)) {
+            const QList<TReading> readings = readingsOf(window.get(), name, board);
+            if (readings.isEmpty() && readWithEveryKind(entry.name))
+                findings.readNothing << name;
+            for (const TReading& r : readings) {
                 if (listAll)
                     list(r);
                 findings.read(r);
@@ -202,7 +220,8 @@ private Q_SLOTS:
         const QList<QPair<const char*, QStringList>> kinds = {
             {"a name shown as a number", findings.bareNumbers},
             {"a list taller than the screen", findings.offScreen},
-            {"one parameter, two displays", findings.twoDisplays}};
+            {"one parameter, two displays", findings.twoDisplays},
+            {"a window that reads no bound value", findings.readNothing}};
         int found = 0;
         for (const auto& [what, lines] : kinds)
             for (const QString& line : lines) {

@@ -36,6 +36,8 @@
 #    unstored edit still ask before New and before another voice is opened, a board voice's
 #    native value comes back, and a project saved before that state was kept still loads;
 #    <build>/screenshots/host-document-*.png.
+# 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list and
+#    the store dialog open without a warning of Qt; <build>/screenshots/host-popups-xvfb.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -303,4 +305,6 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 . "$(dirname "${BASH_SOURCE[0]}")/closesession.sh"
 # ---- 10. the library's and the edit buffer's state across a restart
 . "$(dirname "${BASH_SOURCE[0]}")/documentsession.sh"
+# ---- 11. windows over the page without a warning of Qt
+. "$(dirname "${BASH_SOURCE[0]}")/warningsession.sh"
 echo "PASS"

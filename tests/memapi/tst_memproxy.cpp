@@ -125,6 +125,7 @@ private Q_SLOTS:
     void refreshesOfAReleasedMemoryRunNothing();
     void nothingIsPostedWhileClosingDown();
     void undeliveredRefreshIsFreed();
+    void memoriesGoWhileAnotherThreadRefreshes();
 
 private:
     CAppServer* m_server = nullptr;
@@ -507,6 +508,49 @@ void TestMemProxy::undeliveredRefreshIsFreed()
     QCoreApplication::removePostedEvents(CAppServer::MS());
     QCoreApplication::sendPostedEvents();
     QVERIFY(f.control.calls.isEmpty());
+}
+
+// Memory APIs come and go on this thread, each with a refresh of its control queued, while a
+// worker keeps alerting a control of another memory API (whose refreshes this thread runs): the
+// refreshes that wait are registered, cancelled and run from both threads at once, and the
+// register is made and freed again many times meanwhile. Run under ThreadSanitizer too.
+void TestMemProxy::memoriesGoWhileAnotherThreadRefreshes()
+{
+    constexpr int kRounds = 300;
+    TBoundControl other;
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0};
+    QThread* worker = QThread::create([&] {
+        while (!stop.load()) {
+            other.edit(edits.fetch_add(1) % 100);
+            QThread::yieldCurrentThread();
+        }
+    });
+    worker->start();
+    for (int round = 0; round < kRounds; ++round) {
+        auto memory = std::make_unique<CFakeMemAPI>();
+        defineVolume(*memory);
+        TProbeControl control;
+        control.setNamedAddress(kName);
+        memory->MAPI_assignServer(&control, 0);
+        control.calls.clear();
+        MAPI_postObserverEvent(memory.get(), &control);
+        QCOMPARE(control.pendingRefreshes(), 1);
+        if (round % 3 == 0)
+            QCoreApplication::sendPostedEvents(); // now and then it runs before its memory goes
+        memory.reset();
+        QCOMPARE(control.pendingRefreshes(), 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(control.calls.size(), round % 3 == 0 ? 1 : 0);
+    }
+    stop = true;
+    QVERIFY(worker->wait(30000));
+    delete worker;
+    // The last edit's alert may still be on its way from the memory's task thread.
+    const int last = (edits.load() - 1) % 100;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !other.control.calls.isEmpty() && other.control.calls.last().value == last, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(other.control.pendingRefreshes(), 0, 10000);
 }
 
 QTEST_MAIN(TestMemProxy)

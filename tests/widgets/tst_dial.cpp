@@ -10,8 +10,10 @@
 #include "controltestsupport.h"
 #include "dial.h"
 #include "fakememapi.h"
+#include "memapilocker.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -791,17 +793,26 @@ void TestDial::destroyingWhileAnotherThreadWrites()
 
 // 64 knobs on one address are refreshed on this thread while the writer alerts them from its
 // own. Then a write leaves a refresh of every knob queued, and with nobody pumping the queue the
-// window closes and the console is released directly (not through the shell, whose teardown
-// pumps the queue in between). The refreshes that run afterwards touch nothing of the console:
-// run under AddressSanitizer and ThreadSanitizer too.
+// console goes directly (not through the shell, whose teardown pumps the queue in between): the
+// window of half of the knobs closes first, the other half are only unbound and stay. The
+// refreshes are cancelled as the console goes and run nothing afterwards: a kept knob shows the
+// value it had and waits for no refresh. Run under AddressSanitizer and ThreadSanitizer too.
 void TestDial::refreshesQueuedWhenTheConsoleGoes()
 {
     constexpr int kKnobs = 64;
     ConsoleRig rig;
-    auto window = std::make_unique<QWidget>();
+    auto closed = std::make_unique<QWidget>();
+    QWidget kept;
+    // A knob that outlives the console is cut loose from it before it goes, as it would unbind
+    // from it (in the editor the windows close first).
+    const auto cutLoose = qScopeGuard([&] {
+        if (!rig.console)
+            for (CDial* dial : kept.findChildren<CDial*>())
+                dial->setMemAPI(nullptr);
+    });
     QList<CDial*> knobs;
     for (int i = 0; i < kKnobs; ++i) {
-        auto* dial = new CDial(window.get());
+        auto* dial = new CDial(i % 2 ? &kept : closed.get());
         dial->setNamedAddress(kVeloShift);
         rig.api()->MAPI_assignServerChannel(dial, kServerChannel);
         QVERIFY(dial->isConnected());
@@ -820,16 +831,30 @@ void TestDial::refreshesQueuedWhenTheConsoleGoes()
         QCOMPARE(dial->pendingRefreshes(), 0);
     }
 
+    const int written = stored == 0x2F ? 0x30 : 0x2F;
     std::thread([&] {
-        rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, 0x2F, ~0u, IMemAPI::ePostNothing);
+        rig.api()->MAPI_setIndParam(kElement, kParam, kChannel, written, ~0u,
+                                    IMemAPI::ePostNothing);
     }).join();
     for (CDial* dial : std::as_const(knobs))
         QCOMPARE(dial->pendingRefreshes(), 1);
-    window.reset();
+    closed.reset();
+    const QList<CDial*> keptKnobs = kept.findChildren<CDial*>();
+    QCOMPARE(keptKnobs.size(), kKnobs / 2);
+    for (CDial* dial : keptKnobs) {
+        TMemAPILocker lock(rig.api());
+        dial->disconnectMemAPI();
+    }
     rig.api()->MAPI_closingDown(true);
     rig.console->Release();
     rig.console = nullptr;
+    for (CDial* dial : keptKnobs)
+        QCOMPARE(dial->pendingRefreshes(), 0);
     QCoreApplication::processEvents();
+    for (CDial* dial : keptKnobs) {
+        QCOMPARE(dial->value(), stored);
+        QCOMPARE(dial->pendingRefreshes(), 0);
+    }
 }
 
 QTEST_MAIN(TestDial)

@@ -1,0 +1,39 @@
+# Windows that open over the page under X, sourced by host_script_under_x.sh (its helpers,
+# $build and $out): Qt ties a window only to a top-level window, and the page's window is a
+# child of the host's. On an edit buffer received from the instrument, COMPARE gives its notice,
+# the menu bar's Windows menu opens, and so does a selector's drop-down list (the voice's
+# sub-category); the screen is saved to <build>/screenshots/host-popups-xvfb.png. Last, the
+# tool bar's Store opens the store dialog, a modal question closed at the step's limit (the step
+# fails and the host ends with 1). Qt prints no warning in the whole session: every message of
+# the plug-in's Qt on the host's standard error carries its type (QT_MESSAGE_PATTERN), and none
+# may be a warning; the session has a runtime folder of its own, as a desktop session has.
+
+screenshot="$build/screenshots/host-popups-xvfb.png"
+rm -f "$screenshot"
+mkdir -p -m 0700 "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime" QT_MESSAGE_PATTERN='%{type}: %{message}' \
+  start_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+receive editbuffer
+click CompareButton
+click Windows
+click CPullDownMenuNormalSubCat
+screenshot host-popups-xvfb.png
+click StoreButton within 5000
+SCRIPT
+)"
+end_script_session 120
+[ "$status" = 1 ] || fail "the host ended with status $status, not 1 (the store dialog closed at the limit)"
+grep -q "^recall result: 0x00000000$" "$out" || fail "the edit buffer was not received"
+grep -q "^script line 3: click: clicked QToolButton CompareButton$" "$out" || fail "COMPARE was not clicked"
+grep -q "^script line 4: click: opened menu Windows$" "$out" || fail "the Windows menu was not opened"
+grep -q "^script line 5: click: clicked CPopup CPullDownMenuNormalSubCat$" "$out" \
+  || fail "the sub-category list was not opened"
+grep -q "^script line 6: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot reported"
+[ -s "$screenshot" ] || fail "no screenshot at $screenshot"
+grep -qxF "script line 7: error: a modal dialog of the plug-in held the step past its limit of 5000 ms and was closed" "$out" \
+  || fail "the store dialog did not hold the step"
+grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
+if grep -q "^warning: \|^critical: " "$work/host.err"; then
+  fail "Qt warned: $(grep -m1 "^warning: \|^critical: " "$work/host.err")"
+fi
