@@ -8,9 +8,12 @@
 // opened and signals emitted outside the lock.
 
 #include "quarnimemapiqobject.h"
+#include "threadannotations.h"
 
 #include "banklayout.h"
 #include "blkrecords.h"
+#include "dialogs.h"
+#include "documentevents.h"
 #include "iclientservices.h"
 #include "libraryfile.h"
 #include "memapilocker.h"
@@ -346,6 +349,11 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
     return true;
 }
 
+// Compare mode changes only with a send that reached the instrument whole: the editor never
+// believes the instrument holds a voice it did not receive. Entering sends the stored voice first
+// and switches only when it arrived; leaving puts the edited voice back at once (the edits are
+// what matter) and, when its send did not arrive, says that the instrument still holds the
+// compared voice.
 void QuarnIMemAPIQObject::setCompareMode(bool on)
 {
     CSynthMemory* front = memory();
@@ -354,39 +362,80 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
         return;
     if (on != front->compareMode()) {
         m_compareSwitching = true;
-        front->setCompareMode(on);
-        // Category and voice are known when the edit buffer holds a stored voice.
-        short type = -1, category = -1, voice = -1;
-        bool known = false;
-        {
-            TMemAPILocker lock(m_owner);
-            known = front->controller()->GetEditBufferInfo(type, category, voice) == 0;
-        }
-        QWidget* window = nullptr;
+        bool switched = false;
+        bool sentBack = true;
         if (on) {
-            services->CS_openEditor(DialogsModule::guid, kSendStoredSourceAction, &window, nullptr,
-                                    true);
-            if (known) {
-                TMemAPILocker lock(m_owner);
-                front->controller()->VceMem()->cacheEditBuffer(nullptr, true);
-                if (front->CopyVoiceToEditBuffer(category, voice))
-                    front->controller()->ResetLink();
-            }
+            switched = compareSendArrived(*services, kSendStoredSourceAction)
+                && swapCompareVoices(true);
         } else {
-            if (known) {
-                TMemAPILocker lock(m_owner);
-                front->controller()->VceMem()->restoreEditBuffer(nullptr, true);
-            }
-            services->CS_openEditor(DialogsModule::guid, kSendEditBufferAction, &window, nullptr,
-                                    true);
-            TMemAPILocker lock(m_owner);
-            front->controller()->ResetLink();
+            switched = swapCompareVoices(false);
+            sentBack = !switched || compareSendArrived(*services, kSendEditBufferAction);
         }
         m_compareSwitching = false;
-        NotifyAll();
-        emit editBufferLoaded(-2, -2);
+        if (switched) {
+            NotifyAll();
+            emit editBufferLoaded(-2, -2);
+        }
+        if (!sentBack)
+            NS_Utilities::CDialogs::current().notice(
+                QMessageBox::Warning, topLevelWidget(),
+                QCoreApplication::translate("@default", "KT5/KT7 Editor"),
+                QCoreApplication::translate(
+                    "@default",
+                    "The instrument still holds the compared voice until the edit buffer is sent."));
     }
-    emit enterCompareMode(on);
+    emit enterCompareMode(front->compareMode());
+}
+
+// The windows are told through an event: the caller may hold the memory-API lock (a project
+// save), under which no signal goes out.
+void QuarnIMemAPIQObject::leaveCompareModeUnsent()
+{
+    if (swapCompareVoices(false))
+        ktPostEvent(this, new CompareModeLeft);
+}
+
+bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int action)
+{
+    m_sendOutcome = kNoSend;
+    QWidget* window = nullptr;
+    services.CS_openEditor(DialogsModule::guid, action, &window, nullptr, true);
+    const int32_t outcome = m_sendOutcome;
+    return outcome == kNoSend || outcome == kSentWhole;
+}
+
+bool QuarnIMemAPIQObject::swapCompareVoices(bool on)
+{
+    CSynthMemory* front = memory();
+    CPrmCtrl* controller = front ? front->controller() : nullptr;
+    if (!controller)
+        return false;
+    TMemAPILocker lock(m_owner);
+    if (front->compareMode() == on)
+        return false;
+    front->setCompareMode(on);
+    // Category and voice are known when the edit buffer holds a stored voice.
+    short type = -1, category = -1, voice = -1;
+    const bool known = controller->GetEditBufferInfo(type, category, voice) == 0;
+    if (on) {
+        if (known) {
+            controller->VceMem()->cacheEditBuffer(nullptr, true);
+            if (front->CopyVoiceToEditBuffer(category, voice))
+                controller->ResetLink();
+        }
+    } else {
+        if (known)
+            controller->VceMem()->restoreEditBuffer(nullptr, true);
+        controller->ResetLink();
+    }
+    return true;
+}
+
+void QuarnIMemAPIQObject::announceCompareMode()
+{
+    NotifyAll();
+    emit editBufferLoaded(-2, -2);
+    emit enterCompareMode(compareMode());
 }
 
 bool QuarnIMemAPIQObject::compareMode()
@@ -413,12 +462,13 @@ bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, sh
 }
 
 // ---------------------------------------------------------------------------------------------
-// Auditions: one voice sent paced by the bulk timer
+// Auditions: one voice sent paced by the bulk timer; refused, as every send, without an output
+// port
 
 void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short voice)
 {
     CSynthMemory* front = memory();
-    if (!front)
+    if (!front || refuseSendWithoutPort())
         return;
     {
         TMemAPILocker lock(m_owner);
@@ -431,7 +481,7 @@ void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short
 void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
 {
     CSynthMemory* front = memory();
-    if (!front)
+    if (!front || refuseSendWithoutPort())
         return;
     {
         TMemAPILocker lock(m_owner);
@@ -451,6 +501,11 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
         TMemAPILocker lock(m_owner);
         if (front->controller()->GetEditBufferInfo(type, source, voice) != 0)
             return;
+    }
+    if (refuseSendWithoutPort())
+        return;
+    {
+        TMemAPILocker lock(m_owner);
         beginSend(0);
         front->BulkDumpEditBuffer(this, category);
     }
