@@ -28,6 +28,8 @@
 #    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
 # 8. A board voice (boardsession.sh): the board page and the native-parameter windows of the
 #    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
+# 9. Compare (comparesession.sh): a library voice edited and compared, the session ended by quit
+#    and by SIGTERM; the next start shows the edit. <build>/screenshots/host-compare-ended.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -290,4 +292,7 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 
 # ---- 8. a board voice
 . "$(dirname "${BASH_SOURCE[0]}")/boardsession.sh"
+
+# ---- 9. ending the session while comparing
+. "$(dirname "${BASH_SOURCE[0]}")/comparesession.sh"
 echo "PASS"
