@@ -22,7 +22,8 @@
 //                                  also by its one-word text, e.g. "Common")
 //   set NAME VALUE                 a value field (spin box, line edit, combo box text, a
 //                                  selector's entry text, or a control's value) set as the
-//                                  user sets it
+//                                  user sets it; in a list (e.g. voiceList, the voice library's
+//                                  shown bank) row VALUE, counted from 1, opened by a double click
 //   resize W H                     the host's window resized on the X server, as a person drags
 //                                  its corner; waits until the page has that size
 //   play key                       a click on the on-screen keyboard (class CKeyboard)

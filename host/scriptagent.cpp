@@ -7,6 +7,7 @@
 #include "iclientservices.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -378,6 +379,30 @@ void pressReturn(QWidget* field)
     QApplication::sendEvent(field, &release);
 }
 
+// Row `row` (from 0) of a list, opened with a double click as a person opens it.
+bool openRow(QAbstractItemView* view, int row, std::string* text)
+{
+    const QModelIndex index = view->model() ? view->model()->index(row, 0) : QModelIndex();
+    if (!index.isValid())
+        return false;
+    *text = index.data().toString().toStdString();
+    view->scrollTo(index);
+    QWidget* target = view->viewport();
+    const QPointF point = QRectF(view->visualRect(index)).center();
+    const QPointF global = target->mapToGlobal(point);
+    QPointer<QWidget> alive(target);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, point, point, global, Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        if (!alive)
+            break;
+        QApplication::sendEvent(target, &event);
+    }
+    return true;
+}
+
 bool set(const char* name, const char* value, std::string* out)
 {
     QWidget* field = visibleNamed(name);
@@ -410,6 +435,14 @@ bool set(const char* name, const char* value, std::string* out)
         if (index >= 0)
             combo->setCurrentIndex(index);
         taken = index >= 0;
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(field)) {
+        bool number = false;
+        const int row = text.toInt(&number);
+        std::string shown;
+        if (number && openRow(view, row - 1, &shown)) {
+            *out = what + ": opened row " + value + " (" + shown + ")";
+            return true;
+        }
     } else if (field->metaObject()->indexOfSlot("setSelectionConfirm(int)") >= 0) {
         // A selector of named values (CPopup): the entry with that text, chosen as from its grid.
         const int index = field->property("labels").toString().split(QLatin1Char(';')).indexOf(text);

@@ -185,8 +185,11 @@ QWidget* VoiceLibrary::CreateVoiceList(int bank)
     IQuarnVoiceData* data = voiceData();
     if (!data)
         return nullptr;
+    // Each bank's list has the same name: a script opens a row of the bank shown.
+    const QString listName = QStringLiteral("voiceList");
     if (m_detailsView) {
         auto* view = new ZListView(this, bank);
+        view->setObjectName(listName);
         connect(view, &QTreeWidget::itemDoubleClicked, this,
                 qOverload<QTreeWidgetItem*, int>(&VoiceLibrary::openVoiceEditor));
         connect(view, &QTreeWidget::itemClicked, this,
@@ -199,6 +202,7 @@ QWidget* VoiceLibrary::CreateVoiceList(int bank)
         return view;
     }
     auto* view = new ZIconView(this, bank);
+    view->setObjectName(listName);
     connect(view, &QListWidget::itemDoubleClicked, this,
             qOverload<QListWidgetItem*>(&VoiceLibrary::openVoiceEditor));
     connect(view, &QListWidget::itemClicked, this,

@@ -34,8 +34,11 @@ const std::initializer_list<TConnection> kMultiSetUpConnections = {
     {TConnection::FromConsoleSignal, "1sendRefused(QString)", "2bulkSendErrorOccurred(QString)"},
 };
 
-const std::initializer_list<TConnection> kProgressConnection = {
+// A transmission the form's subclass starts itself (compare mode's sends): its progress, and
+// the console's refusal of a send without an output port.
+const std::initializer_list<TConnection> kOwnTransmissionConnections = {
     {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
+    {TConnection::FromConsoleSignal, "1sendRefused(QString)", "2bulkSendErrorOccurred(QString)"},
 };
 
 } // namespace
@@ -210,7 +213,7 @@ void TransmittingDialog::run(Start start)
     fixSize(*this);
     if (IMemAPI* console = memapi()) {
         const auto& connections =
-            start == Start::MultiSetUp ? kMultiSetUpConnections : kProgressConnection;
+            start == Start::MultiSetUp ? kMultiSetUpConnections : kOwnTransmissionConnections;
         joinConsole(*console, this, connections, true);
         TransmitProgressBar->setValue(0);
         // Cleared before the start: the transmission may end inside it.

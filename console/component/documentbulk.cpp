@@ -291,6 +291,7 @@ bool QuarnIMemAPIQObject::refuseSendWithoutPort()
 {
     if (m_owner->outputPortReady())
         return false;
+    m_sendOutcome = kSendRefused;
     emit bulkSendErrorOccurred(QuarnIMemAPI::portsNotSetUpText());
     return true;
 }
@@ -339,6 +340,7 @@ void QuarnIMemAPIQObject::beginSend(int interval)
 {
     m_sendInterval = interval;
     m_lastSendProgress = 0;
+    m_sendOutcome = kSending;
 }
 
 // Only changes of the percentage are passed on; the segment of a multi-part send is not.
@@ -347,8 +349,10 @@ void QuarnIMemAPIQObject::onSendProgressChanged(int percent, int)
     if (percent == m_lastSendProgress)
         return;
     m_lastSendProgress = percent;
-    if (percent == 100)
+    if (percent == 100) {
+        m_sendOutcome = kSentWhole;
         stopBulkRequest();
+    }
     emit bulkProgressChanged(percent);
 }
 

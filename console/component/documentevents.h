@@ -23,6 +23,13 @@ public:
     NotifyAllMessage() : QEvent(QEvent::Type(kType)) {}
 };
 
+// 1237: compare mode was left without a send (a project saved, the document replaced).
+class CompareModeLeft : public QEvent {
+public:
+    static constexpr int kType = 1237;
+    CompareModeLeft() : QEvent(QEvent::Type(kType)) {}
+};
+
 // 3284: a bulk receive reached 100 %.
 class ReceiveCompleted : public QEvent {
 public:

@@ -234,6 +234,8 @@ void QuarnIMemAPIQObject::fileSaveCancelled() { m_pendingFileAction = kNothing; 
 
 void QuarnIMemAPIQObject::fileNew()
 {
+    // The edits, not the compared voice, are what the document's edit buffer holds from here.
+    leaveCompareModeUnsent();
     if (!promptSaveChanges(kNewDocument))
         return;
     {
@@ -249,6 +251,8 @@ void QuarnIMemAPIQObject::fileNew()
 
 void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
 {
+    // The edits, not the compared voice, are what the document's edit buffer holds from here.
+    leaveCompareModeUnsent();
     CSynthMemory* front = memory();
     if (!m_owner || !front)
         return;

@@ -190,6 +190,9 @@ void QuarnIMemAPIQObject::customEvent(QEvent* event)
         InterlockedExchangeAdd(&m_notifyAllGate, -1);
         NotifyAll();
         break;
+    case CompareModeLeft::kType:
+        announceCompareMode();
+        break;
     case ReceiveCompleted::kType:
         onReceiveCompleted();
         break;

@@ -168,6 +168,12 @@ public:
     TProjectState projectState() const;
     // Any thread; the state is set on the GUI thread, where the windows learn of it.
     void restoreProjectState(const TProjectState& state);
+    // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
+    // mode off) but sends nothing: for what ends the session, saves the project or replaces the
+    // document, which must keep the edits rather than the compared voice. Any thread, also under
+    // the memory-API lock; the windows hear of it through a posted event. Nothing happens when
+    // compare mode is off.
+    void leaveCompareModeUnsent();
 
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);
@@ -262,6 +268,18 @@ private:
     // Makes the file just opened or written the current file and remembers it as one of this
     // session's (documentfiles.cpp).
     void takeAsDocumentFile(const QString& name);
+    // Runs a compare-mode transmission of the dialogs add-on (modal) and answers false when it
+    // started a send that did not reach the instrument whole: stopped, or refused. A
+    // transmission that sent nothing at all answers true.
+    bool compareSendArrived(IClientServices& services, int action);
+    // Compare mode's edit-buffer swap, under the memory-API lock: entering keeps the edited
+    // voice in the cache and loads the stored one; leaving puts the edited voice back. The flag
+    // changes with it, so that no other thread sees one without the other. False when compare
+    // mode already was `on`: nothing changed.
+    bool swapCompareVoices(bool on);
+    // The windows show the edit buffer and compare mode as they are now, after a switch; GUI
+    // thread.
+    void announceCompareMode();
 
     int32_t m_remoteFocus[3] = {-1, -1, -1};
     QuarnIMemAPI* m_owner;
@@ -296,6 +314,9 @@ private:
     int32_t m_requestState = 0;
     int32_t m_sendCategory = 0;
     int32_t m_lastSendProgress = 0;
+    // How the last send ended, for compare mode: none begun, running, arrived whole, refused.
+    enum SendOutcome : int32_t { kNoSend, kSending, kSentWhole, kSendRefused };
+    std::atomic<int32_t> m_sendOutcome{kNoSend};
     int32_t m_requestBank = 0; // the bank of the pending user-voice request, for its retry
     // onDirty's last value, so that a change made off the GUI thread still reaches the windows.
     bool m_signalledDirty = false;

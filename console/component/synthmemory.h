@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class CLibraryFile;
@@ -202,6 +203,8 @@ public:
     // --- state shared with the document object ---
     int editBufferVoiceType() const { return m_editBufferVoiceType; }
     void setEditBufferVoiceType(int type) { m_editBufferVoiceType = type; }
+    // Read by the windows on the GUI thread, changed with the edit buffer under the memory-API
+    // lock, also by a project save on a host thread.
     bool compareMode() const { return m_compareMode; }
     void setCompareMode(bool on) { m_compareMode = on; }
     // The controller, also while its build failed; the bank controller only after a build
@@ -234,7 +237,7 @@ private:
     std::unique_ptr<CPrmCtrl> m_controller;
     CPrmCtrl* m_bankController = nullptr;
     CVoiceBanks m_voiceBanks;
-    bool m_compareMode = false;
+    std::atomic<bool> m_compareMode{false};
     IMemAPI* m_memAPI = nullptr;
     TBuildFailure m_buildFailure = TBuildFailure::Shown;
 };

@@ -8,9 +8,12 @@
 // opened and signals emitted outside the lock.
 
 #include "quarnimemapiqobject.h"
+#include "threadannotations.h"
 
 #include "banklayout.h"
 #include "blkrecords.h"
+#include "dialogs.h"
+#include "documentevents.h"
 #include "iclientservices.h"
 #include "libraryfile.h"
 #include "memapilocker.h"
@@ -347,6 +350,11 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
     return true;
 }
 
+// Compare mode changes only with a send that reached the instrument whole: the editor never
+// believes the instrument holds a voice it did not receive. Entering sends the stored voice first
+// and switches only when it arrived; leaving puts the edited voice back at once (the edits are
+// what matter) and, when its send did not arrive, says that the instrument still holds the
+// compared voice.
 void QuarnIMemAPIQObject::setCompareMode(bool on)
 {
     CSynthMemory* front = memory();
@@ -355,40 +363,80 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
         return;
     if (on != front->compareMode()) {
         m_compareSwitching = true;
-        front->setCompareMode(on);
-        // Category and voice are known when the edit buffer holds a stored voice.
-        short type = -1, category = -1, voice = -1;
-        bool known = false;
-        {
-            TMemAPILocker lock(m_owner);
-            known = front->controller()->GetEditBufferInfo(type, category, voice) == 0;
-        }
-        QWidget* window = nullptr;
+        bool switched = false;
+        bool sentBack = true;
         if (on) {
-            services->CS_openEditor(DialogsModule::guid, kSendStoredSourceAction, &window, nullptr,
-                                    true);
-            // The edited voice is cached whether or not there is a stored voice to show: a
-            // paste over that voice while comparing forgets it, and leaving brings the edits back
-            // all the same.
-            TMemAPILocker lock(m_owner);
-            front->controller()->VceMem()->cacheEditBuffer(nullptr, true);
-            if (known && front->CopyVoiceToEditBuffer(category, voice))
-                front->controller()->ResetLink();
+            switched = compareSendArrived(*services, kSendStoredSourceAction)
+                && swapCompareVoices(true);
         } else {
-            {
-                TMemAPILocker lock(m_owner);
-                front->controller()->VceMem()->restoreEditBuffer(nullptr, true);
-            }
-            services->CS_openEditor(DialogsModule::guid, kSendEditBufferAction, &window, nullptr,
-                                    true);
-            TMemAPILocker lock(m_owner);
-            front->controller()->ResetLink();
+            switched = swapCompareVoices(false);
+            sentBack = !switched || compareSendArrived(*services, kSendEditBufferAction);
         }
         m_compareSwitching = false;
-        NotifyAll();
-        emit editBufferLoaded(-2, -2);
+        if (switched) {
+            NotifyAll();
+            emit editBufferLoaded(-2, -2);
+        }
+        if (!sentBack)
+            NS_Utilities::CDialogs::current().notice(
+                QMessageBox::Warning, topLevelWidget(),
+                QCoreApplication::translate("@default", "KT5/KT7 Editor"),
+                QCoreApplication::translate(
+                    "@default",
+                    "The instrument still holds the compared voice until the edit buffer is sent."));
     }
-    emit enterCompareMode(on);
+    emit enterCompareMode(front->compareMode());
+}
+
+// The windows are told through an event: the caller may hold the memory-API lock (a project
+// save), under which no signal goes out.
+void QuarnIMemAPIQObject::leaveCompareModeUnsent()
+{
+    if (swapCompareVoices(false))
+        ktPostEvent(this, new CompareModeLeft);
+}
+
+bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int action)
+{
+    m_sendOutcome = kNoSend;
+    QWidget* window = nullptr;
+    services.CS_openEditor(DialogsModule::guid, action, &window, nullptr, true);
+    const int32_t outcome = m_sendOutcome;
+    return outcome == kNoSend || outcome == kSentWhole;
+}
+
+bool QuarnIMemAPIQObject::swapCompareVoices(bool on)
+{
+    CSynthMemory* front = memory();
+    CPrmCtrl* controller = front ? front->controller() : nullptr;
+    if (!controller)
+        return false;
+    TMemAPILocker lock(m_owner);
+    if (front->compareMode() == on)
+        return false;
+    front->setCompareMode(on);
+    // Category and voice are known when the edit buffer holds a stored voice.
+    short type = -1, category = -1, voice = -1;
+    const bool known = controller->GetEditBufferInfo(type, category, voice) == 0;
+    if (on) {
+        // The edited voice is cached whether or not there is a stored voice to show: a paste
+        // over that voice while comparing forgets it, and leaving brings the edits back all
+        // the same.
+        controller->VceMem()->cacheEditBuffer(nullptr, true);
+        if (known && front->CopyVoiceToEditBuffer(category, voice))
+            controller->ResetLink();
+    } else {
+        controller->VceMem()->restoreEditBuffer(nullptr, true);
+        controller->ResetLink();
+    }
+    return true;
+}
+
+void QuarnIMemAPIQObject::announceCompareMode()
+{
+    NotifyAll();
+    emit editBufferLoaded(-2, -2);
+    emit enterCompareMode(compareMode());
 }
 
 bool QuarnIMemAPIQObject::compareMode()
@@ -415,12 +463,13 @@ bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, sh
 }
 
 // ---------------------------------------------------------------------------------------------
-// Auditions: one voice sent paced by the bulk timer
+// Auditions: one voice sent paced by the bulk timer; refused, as every send, without an output
+// port
 
 void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short voice)
 {
     CSynthMemory* front = memory();
-    if (!front)
+    if (!front || refuseSendWithoutPort())
         return;
     {
         TMemAPILocker lock(m_owner);
@@ -433,7 +482,7 @@ void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short
 void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
 {
     CSynthMemory* front = memory();
-    if (!front)
+    if (!front || refuseSendWithoutPort())
         return;
     {
         TMemAPILocker lock(m_owner);
@@ -447,6 +496,8 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
 {
     CSynthMemory* front = memory();
     if (!front || !front->controller())
+        return;
+    if (refuseSendWithoutPort())
         return;
     short type = 0, source = 0, voice = 0;
     {

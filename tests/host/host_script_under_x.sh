@@ -38,6 +38,8 @@
 #    <build>/screenshots/host-document-*.png.
 # 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list and
 #    the store dialog open without a warning of Qt; <build>/screenshots/host-popups-xvfb.png.
+# 12. Compare (comparesession.sh): a library voice edited and compared, the session ended by quit
+#    and by SIGTERM; the next start shows the edit. <build>/screenshots/host-compare-ended.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #
@@ -307,4 +309,6 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 . "$(dirname "${BASH_SOURCE[0]}")/documentsession.sh"
 # ---- 11. windows over the page without a warning of Qt
 . "$(dirname "${BASH_SOURCE[0]}")/warningsession.sh"
+# ---- 12. ending the session while comparing
+. "$(dirname "${BASH_SOURCE[0]}")/comparesession.sh"
 echo "PASS"

@@ -2,17 +2,19 @@
 // dialog with the instrument's replies handed in on a MIDI input thread, a receive that the
 // instrument spoils or never answers, the multi set-up received and sent by the progress
 // windows, a bank sent through the transmit dialog, the stored voice sent by the compare-mode
-// editor, every dialog's wait ending whatever the instrument does (or without a port), and a
-// screenshot of each dialog.
+// editor, a compare send stopped at its start, every dialog's wait ending whatever the
+// instrument does (or without a port), and a screenshot of each dialog.
 
 #include "appserver.h"
 #include "bulkrig.h"
 #include "fakeclientservices.h"
 #include "fakedialogs.h"
 #include "iquarnvoicedata.h"
+#include "moduleguids.h"
 #include "monitoractions.h"
 #include "siminstrument.h"
 #include "simport.h"
+#include "synthmemory.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,7 +22,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -33,6 +37,9 @@ constexpr int kPrefTransmitInterval = 516;
 constexpr int kPluginBank = 3;
 // Generous caps for transfers of whole banks; reached only when a transfer hangs.
 constexpr int kTransferCapMs = 60000;
+// The dialogs add-on's compare-mode editors: the stored voice sent, the edit buffer sent back.
+constexpr int kSendStoredVoiceEditor = 36;
+constexpr int kSendEditBufferEditor = 34;
 
 // The console's port pair wired to the simulated instrument. Sends go without pause.
 struct SimBulkRig {
@@ -107,6 +114,20 @@ void saveScreenshot(QWidget& window, const char* name)
     QVERIFY(window.grab().save(QStringLiteral(KT_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name))));
 }
 
+// The library's audition of a voice of an import file (the library's voice 0 6, saved as one).
+class ImportVoiceAudition final : public ITransmitAction {
+public:
+    explicit ImportVoiceAudition(void* file) : m_file(file) {}
+    bool Transmit(IMemAPI* console) override
+    {
+        voiceDataOf(console)->monitorImportVoice(m_file, 0, 5);
+        return true;
+    }
+
+private:
+    void* m_file;
+};
+
 // How a dialog's wait for a transfer ended.
 struct TWaitEnd {
     bool shown = false;       // the dialog was shown at all
@@ -153,6 +174,8 @@ TWaitEnd runUntilTheWaitEnds(SimBulkRig& sim, const QString& kind, FakeDialogs& 
     }
     QPointer<QDialog> dialog;
     std::function<void()> entry;
+    QTemporaryDir importDir;
+    void* importFile = nullptr;
     if (kind == QLatin1String("receiving")) {
         auto* form = makeDialog<ReceivingDialog>(sim.api(), "ReceivingDialog");
         form->setBulkTimeouts(kShortTimeoutMs, kShortTimeoutMs);
@@ -163,10 +186,20 @@ TWaitEnd runUntilTheWaitEnds(SimBulkRig& sim, const QString& kind, FakeDialogs& 
         entry = [form] { form->execute(); };
         dialog = form;
     } else {
-        // Compare mode entered (editor 36) or left (editor 34).
-        ITransmitAction* action = kind == QLatin1String("compare on")
-            ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
-            : static_cast<ITransmitAction*>(new MonitorEditVoiceAction);
+        // Compare mode entered (editor 36) or left (editor 34), or the library's audition of a
+        // voice of an import file.
+        ITransmitAction* action = nullptr;
+        if (kind == QLatin1String("compare on")) {
+            action = new MonitorVoiceAction;
+        } else if (kind == QLatin1String("compare off")) {
+            action = new MonitorEditVoiceAction;
+        } else {
+            const QString path = importDir.filePath(QStringLiteral("import.vxa"));
+            if (!sim.rig.console->synthMemory()->saveFile(path))
+                qFatal("the library could not be saved as an import file");
+            importFile = voiceDataOf(sim.api())->loadImportFile(path);
+            action = new ImportVoiceAudition(importFile);
+        }
         auto* form = new TTransmitProgressExtensions<TransmittingDialog>(
             nullptr, nullptr, action, nullptr, "TransmittingDialog");
         form->EX_postInitialize(sim.api());
@@ -185,6 +218,8 @@ TWaitEnd runUntilTheWaitEnds(SimBulkRig& sim, const QString& kind, FakeDialogs& 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (dialog)
         end.endedByItself = false; // outlived its run
+    if (importFile)
+        voiceDataOf(sim.api())->closeImportFile(importFile);
     if (!boxes.messages.isEmpty())
         end.text = boxes.messages.last().text;
     else if (!boxes.notices.isEmpty())
@@ -211,6 +246,8 @@ private Q_SLOTS:
     void bankIsSentThroughTheDialog();
     void multiSetUpIsSentAndTheWindowCloses();
     void compareModeSendsTheStoredVoice();
+    void aStoppedCompareSendKeepsTheEdits_data();
+    void aStoppedCompareSendKeepsTheEdits();
     void everyWaitForATransferEnds_data();
     void everyWaitForATransferEnds();
 };
@@ -370,6 +407,95 @@ void TestBulkEndToEnd::compareModeSendsTheStoredVoice()
     QVERIFY(sent.contains(QByteArrayLiteral("Source 6  ")));
 }
 
+void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits_data()
+{
+    QTest::addColumn<int>("stopped"); // the editor whose send Escape stops at its start
+    QTest::newRow("entering: the stored voice's send stopped") << kSendStoredVoiceEditor;
+    QTest::newRow("leaving: the edit buffer's send stopped") << kSendEditBufferEditor;
+}
+
+// Escape on the compare window stops its send at its start, before the instrument has the voice
+// whole. Entering, compare mode then stays off with the edited voice in place; leaving, compare
+// mode goes off with the edited voice, and a notice says that the instrument still holds the
+// compared voice. The same switch run again to its end shows what a whole send carries.
+void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits()
+{
+    QFETCH(int, stopped);
+    FakeDialogs boxes;
+    SimBulkRig sim;
+    IQuarnVoiceData* data = voiceDataOf(sim.api());
+    QVERIFY(data);
+    data->setVoiceName(0, 5, QStringLiteral("Stored 6"));
+    QVERIFY(data->loadToEditBuffer(0, 5, false));
+    // The edit: the name's first character (40 00 70).
+    const auto nameCharacter = [&sim] { return sim.api()->MAPI_getIndParam(0x40, 0, 0x70, false, nullptr); };
+    sim.api()->MAPI_setIndParam(0x40, 0, 0x70, 'E', ~0u, IMemAPI::ePostMarkSendDirty);
+    QCoreApplication::processEvents();
+
+    // The compare windows as the dialogs add-on runs them; the one to stop gets Escape as soon
+    // as it shows. Per editor, the dumps each of its sends put into the instrument.
+    int stopAt = stopped;
+    QMap<int, QList<qsizetype>> dumps;
+    sim.services.onOpen = [&](const QUuid& module, int id) {
+        if (module != DialogsModule::guid
+            || (id != kSendStoredVoiceEditor && id != kSendEditBufferEditor))
+            return;
+        const qsizetype before = sim.received(SimInstrument::Kind::BulkDump).size();
+        ITransmitAction* action = id == kSendStoredVoiceEditor
+            ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
+            : static_cast<ITransmitAction*>(new MonitorEditVoiceAction);
+        auto* form = new TTransmitProgressExtensions<TransmittingDialog>(
+            nullptr, nullptr, action, nullptr, "TransmittingDialog");
+        form->EX_postInitialize(sim.api());
+        const QPointer<QDialog> dialog(form);
+        if (id == stopAt)
+            QTimer::singleShot(0, form, [dialog] {
+                if (dialog && dialog->isVisible())
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+        form->EX_execute();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+        dumps[id].append(sim.received(SimInstrument::Kind::BulkDump).size() - before);
+    };
+    QSignalSpy compare(sim.document(), &QuarnIMemAPIQObject::enterCompareMode);
+
+    data->setCompareMode(true);
+    if (stopped == kSendStoredVoiceEditor) {
+        QVERIFY(!data->compareMode());
+        QCOMPARE(nameCharacter(), int('E'));
+        QCOMPARE(compare.last().at(0).toBool(), false);
+        QVERIFY(boxes.notices.isEmpty());
+        stopAt = -1;
+        data->setCompareMode(true); // to its end this time
+        QVERIFY(data->compareMode());
+        QCOMPARE(nameCharacter(), int('S'));
+    } else {
+        QVERIFY(data->compareMode());
+        QCOMPARE(nameCharacter(), int('S'));
+        data->setCompareMode(false);
+        QVERIFY(!data->compareMode());
+        QCOMPARE(nameCharacter(), int('E'));
+        QCOMPARE(compare.last().at(0).toBool(), false);
+        QCOMPARE(boxes.notices.size(), 1);
+        QCOMPARE(boxes.notices.first().text,
+                 QStringLiteral("The instrument still holds the compared voice until the edit "
+                                "buffer is sent."));
+        stopAt = -1;
+        data->setCompareMode(true);
+        data->setCompareMode(false); // to its end this time
+        QVERIFY(!data->compareMode());
+        QCOMPARE(nameCharacter(), int('E'));
+        QCOMPARE(boxes.notices.size(), 1);
+    }
+    // The stopped send carried less than a whole one of its kind.
+    const QList<qsizetype> sends = dumps.value(stopped);
+    QVERIFY(sends.size() >= 2);
+    QVERIFY2(sends.first() < sends.last(),
+             qPrintable(QStringLiteral("stopped %1, whole %2").arg(sends.first()).arg(sends.last())));
+    QCOMPARE(sim.document()->requestState(), 0);
+}
+
 void TestBulkEndToEnd::everyWaitForATransferEnds_data()
 {
     QTest::addColumn<QString>("dialog");
@@ -406,6 +532,11 @@ void TestBulkEndToEnd::everyWaitForATransferEnds_data()
         QString());
     row("compare on: a stored voice", "compare on", Instrument::Silent, true, true, QString());
     row("compare off: a stored voice", "compare off", Instrument::Silent, true, true, QString());
+    // Compare mode's sends and the library's audition refuse to send into nothing as well.
+    row("compare on: no port is set", "compare on", Instrument::NoPort, true, false, noPorts);
+    row("compare off: no port is set", "compare off", Instrument::NoPort, true, false, noPorts);
+    row("audition of an import voice: no port is set", "audition", Instrument::NoPort, false,
+        false, noPorts);
 }
 
 // No dialog waits for a transfer for ever: whatever the instrument does (answers, stays silent,

@@ -16,9 +16,12 @@
 #include "synthmemory.h"
 #include "vxdtovxaconverter.h"
 
+#include <QDataStream>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
@@ -32,6 +35,37 @@ struct VoiceRig : ConsoleRig {
     IQuarnVoiceData* data = dynamic_cast<IQuarnVoiceData*>(console->MAPI_qself());
     VoiceRig() { console->MAPI_associate(&port, &prefs, 0, &services); }
 };
+
+// The project's body as the shell saves it, and the first name character of the edit buffer that
+// a new console loads from it.
+QByteArray saveProject(IMemAPI& api)
+{
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_3_3);
+    return api.MAPI_saveViaStream(out) == KtResult::Ok ? body : QByteArray();
+}
+
+int loadedNameCharacter(ConsoleRig& next, const QByteArray& body)
+{
+    QDataStream in(body);
+    in.setVersion(QDataStream::Qt_3_3);
+    if (next.api()->MAPI_loadViaStream(in) != KtResult::Ok)
+        return -1;
+    return editBufferNameCharacter(*next.api());
+}
+
+// Stored voice 0 2 named "Stored" in the edit buffer, edited to "E...", and compare mode on: the
+// edit buffer holds the stored voice, the edits wait in the compare cache.
+void compareAnEditedVoice(VoiceRig& rig)
+{
+    rig.data->setVoiceName(0, 2, QStringLiteral("Stored"));
+    QVERIFY(rig.data->loadToEditBuffer(0, 2, false));
+    rig.api()->MAPI_setIndParam(0x40, 0, 0x70, 'E', ~0u, IMemAPI::ePostMarkSendDirty);
+    rig.data->setCompareMode(true);
+    QVERIFY(rig.data->compareMode());
+    QCOMPARE(editBufferNameCharacter(*rig.api()), int('S'));
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -56,6 +90,9 @@ private Q_SLOTS:
     void compareModeShowsTheStoredVoiceAndRestoresTheEdits();
     void compareModeAlreadyOnOnlyAnnounces();
     void comparedVoiceWrittenOverKeepsTheEdits();
+    void whatEndsComparingKeepsTheEdits_data();
+    void whatEndsComparingKeepsTheEdits();
+    void aProjectSavedWhileCompareModeSwitchesHoldsTheEdits();
     void editBufferVoice();
     void monitorVoiceRemembersTheTriple();
     void suppressMIDICounts();
@@ -254,6 +291,83 @@ void TestVoiceData::comparedVoiceWrittenOverKeepsTheEdits()
     bool notStored = false;
     rig.data->getEditBufferVoice(category, voice, notStored);
     QVERIFY(notStored);
+}
+
+void TestVoiceData::whatEndsComparingKeepsTheEdits_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("the project saved (the session ends)") << "save";
+    QTest::newRow("the project saved from a host thread") << "save on a host thread";
+    QTest::newRow("File > New, its save question cancelled") << "new";
+    QTest::newRow("a library file opened, its save question cancelled") << "open";
+}
+
+// Whatever ends the session or replaces the document while comparing first leaves compare mode
+// as COMPARE off does, without a send: the edited voice is back in the edit buffer, so the
+// project holds it and a cancelled New or Open leaves it in place. The windows are told.
+void TestVoiceData::whatEndsComparingKeepsTheEdits()
+{
+    QFETCH(QString, end);
+    FakeDialogs boxes;
+    VoiceRig rig;
+    compareAnEditedVoice(rig);
+    const int opened = int(rig.services.opened.size());
+    QSignalSpy compare(rig.document, &QuarnIMemAPIQObject::enterCompareMode);
+    QByteArray project;
+    if (end == QLatin1String("save")) {
+        project = saveProject(*rig.api());
+    } else if (end == QLatin1String("save on a host thread")) {
+        std::thread host([&] { project = saveProject(*rig.api()); });
+        host.join();
+    } else {
+        rig.data->setVoiceLibraryDirty(true);
+        boxes.answers << QMessageBox::Cancel;
+        if (end == QLatin1String("new"))
+            rig.document->fileNew();
+        else
+            rig.document->fileOpen(QStringLiteral("/nonexistent/other.vxa"), false);
+        QCOMPARE(boxes.messages.size(), 1); // the save question
+    }
+    QVERIFY(!rig.data->compareMode());
+    QCOMPARE(editBufferNameCharacter(*rig.api()), int('E'));
+    QVERIFY(compare.isEmpty()); // the windows hear of it on the GUI thread's next turn
+    QCoreApplication::processEvents();
+    QCOMPARE(compare.size(), 1);
+    QCOMPARE(compare.first().at(0).toBool(), false);
+    QCOMPARE(int(rig.services.opened.size()), opened); // nothing sent
+    if (end.startsWith(QLatin1String("save"))) {
+        ConsoleRig next;
+        QCOMPARE(loadedNameCharacter(next, project), int('E'));
+    }
+    // COMPARE off later changes nothing more: the compare cache is not put back again.
+    rig.api()->MAPI_setIndParam(0x40, 0, 0x70, 'F', ~0u, IMemAPI::ePostMarkSendDirty);
+    rig.data->setCompareMode(false);
+    QCOMPARE(editBufferNameCharacter(*rig.api()), int('F'));
+}
+
+// A host saves its project on a thread of its own while the person switches compare mode on the
+// GUI thread: every project saved holds the edited voice, never the compared one.
+void TestVoiceData::aProjectSavedWhileCompareModeSwitchesHoldsTheEdits()
+{
+    constexpr int kSaves = 40;
+    VoiceRig rig;
+    compareAnEditedVoice(rig);
+    std::atomic<bool> saving{true};
+    QList<QByteArray> projects;
+    std::thread host([&] {
+        for (int i = 0; i < kSaves; ++i)
+            projects.append(saveProject(*rig.api()));
+        saving = false;
+    });
+    while (saving) {
+        rig.data->setCompareMode(!rig.data->compareMode());
+        QCoreApplication::processEvents();
+    }
+    host.join();
+    QCOMPARE(int(projects.size()), kSaves);
+    ConsoleRig next;
+    for (const QByteArray& project : projects)
+        QCOMPARE(loadedNameCharacter(next, project), int('E'));
 }
 
 void TestVoiceData::editBufferVoice()

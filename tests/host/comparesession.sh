@@ -1,0 +1,61 @@
+# Ending a session while comparing keeps the edits, sourced by host_script_under_x.sh (its
+# helpers, $build and $out). On a new project, voice 2 of "Normal User 1" is opened from the voice
+# library (a double click on its row), its volume turned from 100 to 105, and COMPARE clicked: the
+# edit buffer now holds the stored voice (100), the edit waits in the compare cache. The session
+# then ends, once by quit and once by SIGTERM; the next start on the project shows 105 each time
+# (<build>/screenshots/host-compare-ended.png: the voice edit window after the restart).
+
+compare_steps="open library 1 within 20000
+set voiceList 2 within 20000
+set AmpVolumeNormal 105 within 20000
+click CompareButton within 20000"
+
+# The voice opened, edited and compared: script lines 2 to 4 of the session just run.
+check_compared_edit() {
+  grep -q "^script line 2: set: [A-Za-z]* voiceList: opened row 2 " "$out" \
+    || fail "$1: voice 2 was not opened from the voice library"
+  grep -q "^script line 3: set: CDial AmpVolumeNormal: value 100 -> 105$" "$out" \
+    || fail "$1: the volume of the library voice was not turned from 100 to 105"
+  grep -q "^script line 4: click: clicked QToolButton CompareButton$" "$out" \
+    || fail "$1: COMPARE was not clicked"
+  grep -q "^project saved: $2, [0-9]* bytes$" "$out" || fail "$1: the project was not saved"
+}
+
+# The next start on project $2 shows the edited volume: setting 105 finds 105 already there.
+check_edit_kept() {
+  screenshot="$build/screenshots/host-compare-ended.png"
+  run_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+set AmpVolumeNormal 105 within 20000
+screenshot host-compare-ended.png
+quit
+SCRIPT
+)" --project "$2"
+  grep -q "^project loaded: " "$out" || fail "$1: the project was not loaded again"
+  grep -q "^script line 2: set: CDial AmpVolumeNormal: value 105 -> 105$" "$out" \
+    || fail "$1: the next start does not show the edited volume 105: $(grep '^script line 2:' "$out")"
+  grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" \
+    || fail "$1: no screenshot of the restarted session"
+  grep -q "^session: OK$" "$out" || fail "$1: the restarted session did not end cleanly"
+}
+
+# Ended by quit.
+compare_project="$work/compare-quit.kt5proj"
+rm -f "$compare_project"
+run_script_session "$compare_steps
+quit" --project "$compare_project"
+check_compared_edit "quit" "$compare_project"
+check_edit_kept "quit" "$compare_project"
+
+# Ended by SIGTERM once the script has handed the window over.
+compare_project="$work/compare-term.kt5proj"
+rm -f "$compare_project"
+start_script_session "$compare_steps" --project "$compare_project"
+wait_for 600 grep -q "^script: done$" "$out" || fail "SIGTERM: the script did not hand the window over"
+kill -TERM "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "SIGTERM: the host ended with status $status"
+grep -q "^session: OK$" "$out" || fail "SIGTERM: the session did not end cleanly"
+check_compared_edit "SIGTERM" "$compare_project"
+check_edit_kept "SIGTERM" "$compare_project"
+echo "compare: the edit made before COMPARE is kept when the session ends by quit and by SIGTERM"
