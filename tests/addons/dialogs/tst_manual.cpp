@@ -4,6 +4,7 @@
 
 #include "addondescriptor.h"
 #include "appserver.h"
+#include "carbonservices.h"
 #include "corefoundation.h"
 #include "dialogsaddon.h"
 #include "resultcodes.h"
@@ -11,23 +12,15 @@
 #include "uirig.h"
 #include "utilities.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 
 namespace {
 
 // Records the URLs the help system is asked to open, in place of the desktop's handler.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
 QAction* actionWithShortcut(const QMenu* popup, const QKeySequence& key)
 {
     for (QAction* action : popup->actions())
@@ -57,8 +50,12 @@ private Q_SLOTS:
         // The built bundle is the plug-in's, as the shell library finds it when the host loads it.
         KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
                                          QStringLiteral(KT_BUNDLE_DIR));
-        UrlRecorder recorder;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        // The platform's opener stands in for the desktop's handler, which would start a viewer.
+        QStringList opened;
+        KtPlatform::setDocumentOpener([&opened](const QString& path) {
+            opened << path;
+            return true;
+        });
 
         QMenu* help = rig.popup(QStringLiteral("&Help"));
         QVERIFY(help);
@@ -66,11 +63,11 @@ private Q_SLOTS:
         QVERIFY(manual);
         QCOMPARE(manual->text(), QStringLiteral("&Manual..."));
         manual->trigger();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        KtPlatform::setDocumentOpener({});
 
         const QString expected = QDir(QStringLiteral(KT_BUNDLE_DIR "/Contents"))
                                      .absoluteFilePath(QStringLiteral("Manual.pdf"));
-        QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(expected)});
+        QCOMPARE(opened, QStringList{expected});
         QFile pdf(expected);
         QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(expected));
         const QByteArray bytes = pdf.readAll();
