@@ -498,11 +498,10 @@ long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
     {
         TMemAPILocker lock(&console);
         // A project keeps the edits: saved while comparing (the session ends, or the host
-        // saves), it first leaves compare mode, which puts the edited voice back in the edit
-        // buffer. Under the same lock as the capture, so that compare mode cannot come back
-        // between the two.
-        if (QuarnIMemAPIQObject* document = console.qself())
-            document->leaveCompareModeUnsent();
+        // saves in the middle of it), it holds the edited voice, not the compared one, and
+        // loads with compare mode off. Under the same lock as the capture, so that compare
+        // mode cannot switch between the two.
+        const QuarnIMemAPIQObject::TEditsInEditBuffer edits(document);
         if (const long result = prefs->writeToStream(stream); result != KtResult::Ok)
             return result;
         if (!memory->saveViaStream(stream))

@@ -27,6 +27,7 @@
 #include <memory>
 
 class CSimpleNotifier;
+class CVceMem;
 class CSynthMemory;
 class NativeParamsHelper;
 class QTimer;
@@ -174,6 +175,22 @@ public:
     // the memory-API lock; the windows hear of it through a posted event. Nothing happens when
     // compare mode is off.
     void leaveCompareModeUnsent();
+    // While comparing, the edit buffer holds the compared voice and the edited one waits in the
+    // compare cache. For as long as this lives, the edit buffer holds the edited voice, so that
+    // a capture of the document (the host's project) keeps the edits; then the compared voice is
+    // put back. Nothing is sent and nobody is told: the session goes on comparing, and the
+    // instrument still holds what the window shows. Made and ended under the memory-API lock.
+    class TEditsInEditBuffer {
+    public:
+        explicit TEditsInEditBuffer(QuarnIMemAPIQObject* document);
+        ~TEditsInEditBuffer();
+        TEditsInEditBuffer(const TEditsInEditBuffer&) = delete;
+        TEditsInEditBuffer& operator=(const TEditsInEditBuffer&) = delete;
+
+    private:
+        CVceMem* m_voices = nullptr;
+        QByteArray m_compared;
+    };
 
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);

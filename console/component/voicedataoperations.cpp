@@ -396,6 +396,22 @@ void QuarnIMemAPIQObject::leaveCompareModeUnsent()
         ktPostEvent(this, new CompareModeLeft);
 }
 
+QuarnIMemAPIQObject::TEditsInEditBuffer::TEditsInEditBuffer(QuarnIMemAPIQObject* document)
+{
+    CSynthMemory* front = document ? document->memory() : nullptr;
+    if (!front || !front->controller() || !front->compareMode())
+        return;
+    m_voices = front->controller()->VceMem();
+    m_voices->cacheEditBuffer(&m_compared, true);
+    m_voices->restoreEditBuffer(nullptr, true);
+}
+
+QuarnIMemAPIQObject::TEditsInEditBuffer::~TEditsInEditBuffer()
+{
+    if (m_voices)
+        m_voices->restoreEditBuffer(&m_compared, true);
+}
+
 bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int action)
 {
     m_sendOutcome = kNoSend;

@@ -302,9 +302,11 @@ void TestVoiceData::whatEndsComparingKeepsTheEdits_data()
     QTest::newRow("a library file opened, its save question cancelled") << "open";
 }
 
-// Whatever ends the session or replaces the document while comparing first leaves compare mode
-// as COMPARE off does, without a send: the edited voice is back in the edit buffer, so the
-// project holds it and a cancelled New or Open leaves it in place. The windows are told.
+// A project saved while comparing holds the edited voice and the session goes on comparing
+// (the instrument still holds the compared voice the window shows). A New or Open while
+// comparing first leaves compare mode as COMPARE off does, without a send: the edited voice is
+// back in the edit buffer, so a cancelled New or Open leaves it in place, and the windows are
+// told.
 void TestVoiceData::whatEndsComparingKeepsTheEdits()
 {
     QFETCH(QString, end);
@@ -313,6 +315,7 @@ void TestVoiceData::whatEndsComparingKeepsTheEdits()
     compareAnEditedVoice(rig);
     const int opened = int(rig.services.opened.size());
     QSignalSpy compare(rig.document, &QuarnIMemAPIQObject::enterCompareMode);
+    const bool saved = end.startsWith(QLatin1String("save"));
     QByteArray project;
     if (end == QLatin1String("save")) {
         project = saveProject(*rig.api());
@@ -328,17 +331,23 @@ void TestVoiceData::whatEndsComparingKeepsTheEdits()
             rig.document->fileOpen(QStringLiteral("/nonexistent/other.vxa"), false);
         QCOMPARE(boxes.messages.size(), 1); // the save question
     }
-    QVERIFY(!rig.data->compareMode());
-    QCOMPARE(editBufferNameCharacter(*rig.api()), int('E'));
-    QVERIFY(compare.isEmpty()); // the windows hear of it on the GUI thread's next turn
     QCoreApplication::processEvents();
-    QCOMPARE(compare.size(), 1);
-    QCOMPARE(compare.first().at(0).toBool(), false);
     QCOMPARE(int(rig.services.opened.size()), opened); // nothing sent
-    if (end.startsWith(QLatin1String("save"))) {
+    if (saved) {
         ConsoleRig next;
         QCOMPARE(loadedNameCharacter(next, project), int('E'));
+        QVERIFY(rig.data->compareMode());
+        QCOMPARE(editBufferNameCharacter(*rig.api()), int('S'));
+        QVERIFY(compare.isEmpty());
+        // COMPARE off still brings the edits back.
+        rig.data->setCompareMode(false);
+        QCOMPARE(editBufferNameCharacter(*rig.api()), int('E'));
+        return;
     }
+    QVERIFY(!rig.data->compareMode());
+    QCOMPARE(editBufferNameCharacter(*rig.api()), int('E'));
+    QCOMPARE(compare.size(), 1);
+    QCOMPARE(compare.first().at(0).toBool(), false);
     // COMPARE off later changes nothing more: the compare cache is not put back again.
     rig.api()->MAPI_setIndParam(0x40, 0, 0x70, 'F', ~0u, IMemAPI::ePostMarkSendDirty);
     rig.data->setCompareMode(false);
