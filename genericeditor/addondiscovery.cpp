@@ -7,12 +7,16 @@
 #include "shelllog.h"
 #include "utilities.h"
 
+#include <QAbstractSlider>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QLibrary>
+#include <QMetaProperty>
 #include <QMutex>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -25,6 +29,24 @@ QHash<QString, int> s_loads;
 } // namespace
 
 namespace NS_Shell {
+
+void registerQtEnumsWithQtsDescriptions()
+{
+    // A property of a Qt class of each enum's type: its meta type is Qt's own description.
+    static const struct {
+        const QMetaObject* owner;
+        const char* property;
+    } kQtProperties[] = {
+        {&QWidget::staticMetaObject, "focusPolicy"},         // Qt::FocusPolicy
+        {&QLabel::staticMetaObject, "alignment"},            // Qt::Alignment
+        {&QAbstractSlider::staticMetaObject, "orientation"}, // Qt::Orientation
+    };
+    for (const auto& qt : kQtProperties) {
+        const int index = qt.owner->indexOfProperty(qt.property);
+        if (index >= 0)
+            qt.owner->property(index).metaType().id(); // registers it
+    }
+}
 
 bool loadLibrary(QLibrary& library)
 {
@@ -76,6 +98,7 @@ void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns
 
 TAddOnDescriptor* loadAddOn(const QString& libraryPath)
 {
+    registerQtEnumsWithQtsDescriptions();
     auto library = std::make_unique<QLibrary>(libraryPath);
     if (!loadLibrary(*library)) {
         qCWarning(lcShell).noquote()

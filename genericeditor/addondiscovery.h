@@ -27,6 +27,14 @@ void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns
 // does not load, has no factory or the factory makes nothing.
 TAddOnDescriptor* loadAddOn(const QString& libraryPath);
 
+// Qt keeps the first registration of a type's name for the life of the process. The add-ons put
+// Qt's enums into property values, so without this the first add-on loaded would register them
+// with its own copy of the type's description; once the host unloads the plug-in that copy is
+// gone, and the next load of the plug-in in the same process reads it and crashes. Registered
+// here first with the descriptions that Qt's own libraries hold, which stay. Each add-on load
+// calls it first; again is harmless.
+void registerQtEnumsWithQtsDescriptions();
+
 // Loading and unloading a library for the shell. QLibrary objects of one file share one load:
 // a second object's load() adds nothing, and its unload() unloads the library for every holder.
 // Several main components hold the same add-on libraries, so the shell counts its loads of each

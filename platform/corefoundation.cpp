@@ -409,12 +409,20 @@ void CFPlugInRemoveInstanceForFactory(CFUUIDRef) {}
 
 namespace KtPlatform {
 
-bool registerBundleOfLibrary(const QString& identifier, const void* addressInLibrary)
+QString libraryOfAddress(const void* address)
 {
     Dl_info info{};
-    if (!addressInLibrary || !dladdr(addressInLibrary, &info) || !info.dli_fname)
+    if (!address || !dladdr(address, &info) || !info.dli_fname)
+        return {};
+    return QFile::decodeName(info.dli_fname);
+}
+
+bool registerBundleOfLibrary(const QString& identifier, const void* addressInLibrary)
+{
+    const QString path = libraryOfAddress(addressInLibrary);
+    if (path.isEmpty())
         return false;
-    const QFileInfo library(QFile::decodeName(info.dli_fname));
+    const QFileInfo library(path);
     QDir dir(library.canonicalPath());
     if (dir.dirName() != QLatin1String("lib") || !dir.cdUp() || dir.dirName() != QLatin1String("Contents")
         || !dir.cdUp())

@@ -96,6 +96,8 @@ namespace KtPlatform {
 // the bundle that ends in it, case ignored.
 inline constexpr char kSharedLibrarySuffix[] = ".so";
 
+// The file of the loaded library (or program) that holds `address`; empty when none does.
+QString libraryOfAddress(const void* address);
 // Registers the bundle that holds the library containing addressInLibrary under the identifier.
 // False when the library does not lie in <bundle>/Contents/lib.
 bool registerBundleOfLibrary(const QString& identifier, const void* addressInLibrary);

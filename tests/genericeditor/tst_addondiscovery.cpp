@@ -3,17 +3,22 @@
 // component. The add-ons are copies of the loadable test add-ons placed in a temporary bundle.
 
 #include "addondescriptor.h"
+#include "addondiscovery.h"
 #include "appserver.h"
+#include "corefoundation.h"
 #include "shellrig.h"
 #include "testaddon.h"
 #include "userinterfaceserver.h"
 
+#include <QAbstractSlider>
 #include <QDir>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <QTest>
@@ -164,6 +169,9 @@ class TestAddOnDiscovery : public QObject {
 private Q_SLOTS:
     void initTestCase() { CAppServer::Instance(); }
 
+    void qtEnumsAreRegisteredWithQtsDescriptions_data();
+    void qtEnumsAreRegisteredWithQtsDescriptions();
+
     void scanLoadsTheBundlesAddOns_data();
     void scanLoadsTheBundlesAddOns();
     void eachAddOnKeepsItsOwnFolder();
@@ -178,6 +186,34 @@ private Q_SLOTS:
     void componentMadeOnAHostThreadLoadsTheAddOnsOnTheGuiThread();
     void twoHostThreadsMakeAndReleaseComponentsTogether();
 };
+
+void TestAddOnDiscovery::qtEnumsAreRegisteredWithQtsDescriptions_data()
+{
+    QTest::addColumn<const QMetaObject*>("owner");
+    QTest::addColumn<QByteArray>("property");
+    QTest::newRow("Qt::FocusPolicy") << &QWidget::staticMetaObject << QByteArray("focusPolicy");
+    QTest::newRow("Qt::Alignment") << &QLabel::staticMetaObject << QByteArray("alignment");
+    QTest::newRow("Qt::Orientation") << &QAbstractSlider::staticMetaObject << QByteArray("orientation");
+}
+
+// The add-ons put Qt's enums into property values. Registered by an add-on's own copy of the
+// type's description, the name would point into the add-on once the host has unloaded it, and
+// the plug-in loaded again in that process crashed reading it. Loading an add-on registers them
+// with Qt's own descriptions first. (This function runs before anything else of the test uses
+// these types.)
+void TestAddOnDiscovery::qtEnumsAreRegisteredWithQtsDescriptions()
+{
+    QFETCH(const QMetaObject*, owner);
+    QFETCH(QByteArray, property);
+    std::unique_ptr<TAddOnDescriptor> addOn(NS_Shell::loadAddOn(variantLibrary('A')));
+    QVERIFY(addOn);
+    const QByteArray name = owner->property(owner->indexOfProperty(property)).metaType().name();
+    const QMetaType registered = QMetaType::fromName(name);
+    QVERIFY2(registered.isValid(), name.constData());
+    const QString library = KtPlatform::libraryOfAddress(registered.iface());
+    QVERIFY2(QFileInfo(library).fileName().startsWith(QLatin1String("libQt6")),
+             qPrintable(name + " is registered from " + library));
+}
 
 void TestAddOnDiscovery::scanLoadsTheBundlesAddOns_data()
 {
