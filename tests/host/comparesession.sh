@@ -3,7 +3,11 @@
 # library (a double click on its row), its volume turned from 100 to 105, and COMPARE clicked: the
 # edit buffer now holds the stored voice (100), the edit waits in the compare cache. The session
 # then ends, once by quit and once by SIGTERM; the next start on the project shows 105 each time
-# (<build>/screenshots/host-compare-ended.png: the voice edit window after the restart).
+# (<build>/screenshots/host-compare-ended.png: the voice edit window after the restart). A knob
+# turned while comparing fails its step at once: the window is greyed.
+
+# Each run removes the file named by $screenshot first: this block's own, not the block before's.
+screenshot="$build/screenshots/host-compare-ended.png"
 
 compare_steps="open library 1 within 20000
 set voiceList 2 within 20000
@@ -46,6 +50,19 @@ run_script_session "$compare_steps
 quit" --project "$compare_project"
 check_compared_edit "quit" "$compare_project"
 check_edit_kept "quit" "$compare_project"
+
+# While comparing the voice edit window is greyed: a turn of its knob fails at once and says why
+# (not after its limit with "no parameter change reached ..."); the project still holds the edit.
+compare_project="$work/compare-greyed.kt5proj"
+rm -f "$compare_project"
+start_script_session "$compare_steps
+turn AmpVolumeNormal 1 within 20000
+quit" --project "$compare_project"
+end_script_session 60
+[ "$status" = 1 ] || fail "greyed: the host ended with status $status, not 1"
+grep -q "^script line 5: error: .* AmpVolumeNormal is disabled$" "$out" \
+  || fail "greyed: the turn did not fail as disabled: $(grep '^script line 5:' "$out")"
+check_compared_edit "greyed" "$compare_project"
 
 # Ended by SIGTERM once the script has handed the window over.
 compare_project="$work/compare-term.kt5proj"

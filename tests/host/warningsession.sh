@@ -37,3 +37,4 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 if grep -q "^warning: \|^critical: " "$work/host.err"; then
   fail "Qt warned: $(grep -m1 "^warning: \|^critical: " "$work/host.err")"
 fi
+echo "windows over the page: a notice, a menu, a drop-down list and the store dialog without a warning of Qt"
