@@ -7,16 +7,13 @@
 #include "shelllog.h"
 #include "utilities.h"
 
-#include <QAbstractSlider>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLabel>
 #include <QLibrary>
-#include <QMetaProperty>
+#include <QMetaType>
 #include <QMutex>
 #include <QStringList>
-#include <QWidget>
 
 #include <memory>
 
@@ -30,22 +27,30 @@ QHash<QString, int> s_loads;
 
 namespace NS_Shell {
 
-void registerQtEnumsWithQtsDescriptions()
+void forgetMetaTypesOf(const std::function<bool(const QString& library)>& going)
 {
-    // A property of a Qt class of each enum's type: its meta type is Qt's own description.
-    static const struct {
-        const QMetaObject* owner;
-        const char* property;
-    } kQtProperties[] = {
-        {&QWidget::staticMetaObject, "focusPolicy"},         // Qt::FocusPolicy
-        {&QLabel::staticMetaObject, "alignment"},            // Qt::Alignment
-        {&QAbstractSlider::staticMetaObject, "orientation"}, // Qt::Orientation
-    };
-    for (const auto& qt : kQtProperties) {
-        const int index = qt.owner->indexOfProperty(qt.property);
-        if (index >= 0)
-            qt.owner->property(index).metaType().id(); // registers it
+    // Types get ids from QMetaType::User on, and a forgotten one's id is given again: the ids in
+    // use stay below this bound with room to spare.
+    constexpr int kTypesLooked = 4096;
+    for (int id = QMetaType::User; id < QMetaType::User + kTypesLooked; ++id) {
+        if (!QMetaType::isRegistered(id))
+            continue;
+        const QMetaType type(id);
+        const QString library = KtPlatform::libraryOfAddress(type.iface());
+        if (!library.isEmpty() && going(QFileInfo(library).canonicalFilePath()))
+            QMetaType::unregisterMetaType(type);
     }
+}
+
+void forgetMetaTypesOfThePlugIn()
+{
+    const QString shell =
+        KtPlatform::libraryOfAddress(reinterpret_cast<const void*>(&forgetMetaTypesOfThePlugIn));
+    const QString folder = QFileInfo(shell).canonicalPath();
+    if (folder.isEmpty())
+        return;
+    forgetMetaTypesOf(
+        [&folder](const QString& library) { return QFileInfo(library).path() == folder; });
 }
 
 bool loadLibrary(QLibrary& library)
@@ -57,7 +62,7 @@ bool loadLibrary(QLibrary& library)
     return true;
 }
 
-void unloadLibrary(QLibrary& library)
+void unloadLibrary(QLibrary& library, bool isAddOn)
 {
     QMutexLocker lock(&s_loadsMutex);
     const auto loads = s_loads.find(library.fileName());
@@ -65,6 +70,10 @@ void unloadLibrary(QLibrary& library)
         if (--loads.value() > 0)
             return;
         s_loads.erase(loads);
+    }
+    if (isAddOn) {
+        const QString file = QFileInfo(library.fileName()).canonicalFilePath();
+        forgetMetaTypesOf([&file](const QString& going) { return going == file; });
     }
     library.unload();
 }
@@ -98,7 +107,6 @@ void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns
 
 TAddOnDescriptor* loadAddOn(const QString& libraryPath)
 {
-    registerQtEnumsWithQtsDescriptions();
     auto library = std::make_unique<QLibrary>(libraryPath);
     if (!loadLibrary(*library)) {
         qCWarning(lcShell).noquote()

@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QLibrary;
 class QString;
 struct TAddOnDescriptor;
@@ -27,19 +29,24 @@ void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns
 // does not load, has no factory or the factory makes nothing.
 TAddOnDescriptor* loadAddOn(const QString& libraryPath);
 
-// Qt keeps the first registration of a type's name for the life of the process. The add-ons put
-// Qt's enums into property values, so without this the first add-on loaded would register them
-// with its own copy of the type's description; once the host unloads the plug-in that copy is
-// gone, and the next load of the plug-in in the same process reads it and crashes. Registered
-// here first with the descriptions that Qt's own libraries hold, which stay. Each add-on load
-// calls it first; again is harmless.
-void registerQtEnumsWithQtsDescriptions();
+// Qt keeps every registered type for the life of the process, pointing at the type's
+// description in the library that registered it first (our libraries register Qt's enums and
+// their own when they put them into property values). Before a library of ours is unloaded its
+// types are forgotten; otherwise the plug-in loaded again in the same process would read a
+// description in unmapped memory and crash. Forgets every type whose description lies in a
+// library for which `going` (the library's canonical file path) answers true. GUI thread.
+void forgetMetaTypesOf(const std::function<bool(const QString& library)>& going);
+// The plug-in's last component is gone: forgets the types of every library in the shell
+// library's folder (the bundle's libraries), before the host unloads them.
+void forgetMetaTypesOfThePlugIn();
 
 // Loading and unloading a library for the shell. QLibrary objects of one file share one load:
 // a second object's load() adds nothing, and its unload() unloads the library for every holder.
 // Several main components hold the same add-on libraries, so the shell counts its loads of each
 // file and unloads a file only when its last holder lets go.
+// An add-on's library goes with its last hold (`isAddOn`): its types are forgotten first. Any
+// other library the scan opened (the shell's own, which stay loaded) keeps them.
 bool loadLibrary(QLibrary& library);
-void unloadLibrary(QLibrary& library);
+void unloadLibrary(QLibrary& library, bool isAddOn = false);
 
 } // namespace NS_Shell

@@ -119,8 +119,10 @@ void TerminateFramework()
 {
     if (CAppServer* server = CAppServer::s_singleton)
         server->release();
-    if (!CAppServer::s_singleton)
+    if (!CAppServer::s_singleton) {
         s_framework = nullptr;
+        NS_Shell::forgetMetaTypesOfThePlugIn();
+    }
 }
 
 void componentCountPostRoutine()

@@ -10,7 +10,6 @@
 #include "testaddon.h"
 #include "userinterfaceserver.h"
 
-#include <QAbstractSlider>
 #include <QDir>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -18,11 +17,12 @@
 #include <QMenuBar>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLibrary>
+#include <QMetaType>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>
@@ -31,6 +31,11 @@
 #ifndef KT_TEST_ADDON_A
 #error "KT_TEST_ADDON_A .. KT_TEST_ADDON_NOFACTORY name the test add-on libraries"
 #endif
+
+struct TForgettable {
+    int value = 0;
+};
+Q_DECLARE_METATYPE(TForgettable)
 
 namespace {
 
@@ -169,8 +174,7 @@ class TestAddOnDiscovery : public QObject {
 private Q_SLOTS:
     void initTestCase() { CAppServer::Instance(); }
 
-    void qtEnumsAreRegisteredWithQtsDescriptions_data();
-    void qtEnumsAreRegisteredWithQtsDescriptions();
+    void typesOfAGoingLibraryAreForgotten();
 
     void scanLoadsTheBundlesAddOns_data();
     void scanLoadsTheBundlesAddOns();
@@ -187,32 +191,33 @@ private Q_SLOTS:
     void twoHostThreadsMakeAndReleaseComponentsTogether();
 };
 
-void TestAddOnDiscovery::qtEnumsAreRegisteredWithQtsDescriptions_data()
+// Qt keeps a registered type pointing at its description in the library that registered it
+// first. A library of ours that goes takes its types with it, or the plug-in loaded again would
+// read the description in unmapped memory. Here the going library is this test program, which
+// registers a type of its own.
+void TestAddOnDiscovery::typesOfAGoingLibraryAreForgotten()
 {
-    QTest::addColumn<const QMetaObject*>("owner");
-    QTest::addColumn<QByteArray>("property");
-    QTest::newRow("Qt::FocusPolicy") << &QWidget::staticMetaObject << QByteArray("focusPolicy");
-    QTest::newRow("Qt::Alignment") << &QLabel::staticMetaObject << QByteArray("alignment");
-    QTest::newRow("Qt::Orientation") << &QAbstractSlider::staticMetaObject << QByteArray("orientation");
-}
+    const QString program = QFileInfo(KtPlatform::libraryOfAddress(
+                                          reinterpret_cast<const void*>(&variantLibrary)))
+                                .canonicalFilePath();
+    QVERIFY(!program.isEmpty());
+    const int ours = QMetaType::fromType<TForgettable>().id();
+    const int qts = QWidget::staticMetaObject.property(
+                                 QWidget::staticMetaObject.indexOfProperty("focusPolicy"))
+                        .metaType()
+                        .id(); // described in Qt's library
+    QVERIFY(ours >= QMetaType::User && qts >= QMetaType::User);
 
-// The add-ons put Qt's enums into property values. Registered by an add-on's own copy of the
-// type's description, the name would point into the add-on once the host has unloaded it, and
-// the plug-in loaded again in that process crashed reading it. Loading an add-on registers them
-// with Qt's own descriptions first. (This function runs before anything else of the test uses
-// these types.)
-void TestAddOnDiscovery::qtEnumsAreRegisteredWithQtsDescriptions()
-{
-    QFETCH(const QMetaObject*, owner);
-    QFETCH(QByteArray, property);
-    std::unique_ptr<TAddOnDescriptor> addOn(NS_Shell::loadAddOn(variantLibrary('A')));
-    QVERIFY(addOn);
-    const QByteArray name = owner->property(owner->indexOfProperty(property)).metaType().name();
-    const QMetaType registered = QMetaType::fromName(name);
-    QVERIFY2(registered.isValid(), name.constData());
-    const QString library = KtPlatform::libraryOfAddress(registered.iface());
-    QVERIFY2(QFileInfo(library).fileName().startsWith(QLatin1String("libQt6")),
-             qPrintable(name + " is registered from " + library));
+    NS_Shell::forgetMetaTypesOf([](const QString&) { return false; });
+    QVERIFY(QMetaType::fromName("TForgettable").isValid());
+
+    NS_Shell::forgetMetaTypesOf([&program](const QString& library) { return library == program; });
+    QVERIFY(!QMetaType::fromName("TForgettable").isValid());
+    QVERIFY(QMetaType::fromName("Qt::FocusPolicy").isValid());
+
+    // Used again, the type is registered afresh.
+    QVERIFY(QMetaType::fromType<TForgettable>().id() >= QMetaType::User);
+    QVERIFY(QMetaType::fromName("TForgettable").isValid());
 }
 
 void TestAddOnDiscovery::scanLoadsTheBundlesAddOns_data()
