@@ -701,7 +701,7 @@ void TestVceMem::rejectsDamagedPresetCache_data()
     QTest::newRow("ends inside the first header")
         << Damage([](QByteArray& b) { b.truncate(6); }) << false << false << false;
     QTest::newRow("ends inside the first record's last voice")
-        << Damage([user](QByteArray& b) { b.truncate(user - 1); }) << false << false << false;
+        << Damage([](QByteArray& b) { b.truncate(user - 1); }) << false << false << false;
     QTest::newRow("voice length longer than the voice")
         << Damage([](QByteArray& b) { b[9 + 3] = char(kUserSize + 1); }) << false << false
         << false;
@@ -709,16 +709,16 @@ void TestVceMem::rejectsDamagedPresetCache_data()
         << Damage([](QByteArray& b) { b[9 + 3] = char(kUserSize - 1); }) << false << false
         << false;
     QTest::newRow("second record of another size")
-        << Damage([user](QByteArray& b) { b[user + 7] = char(kPresetSize + 2); }) << false
+        << Damage([](QByteArray& b) { b[user + 7] = char(kPresetSize + 2); }) << false
         << true << false;
     QTest::newRow("second record of another index")
-        << Damage([user](QByteArray& b) { b[user + 3] = 2; }) << false << true << false;
+        << Damage([](QByteArray& b) { b[user + 3] = 2; }) << false << true << false;
     QTest::newRow("second record of another count")
-        << Damage([user](QByteArray& b) { b[user + 8] = 127; }) << false << true << false;
+        << Damage([](QByteArray& b) { b[user + 8] = 127; }) << false << true << false;
     QTest::newRow("ends inside the second header")
-        << Damage([user](QByteArray& b) { b.truncate(user + 5); }) << false << true << false;
+        << Damage([](QByteArray& b) { b.truncate(user + 5); }) << false << true << false;
     QTest::newRow("huge voice length")
-        << Damage([user](QByteArray& b) { b.replace(user + 9, 4, hexBytes("FFFFFFFF")); })
+        << Damage([](QByteArray& b) { b.replace(user + 9, 4, hexBytes("FFFFFFFF")); })
         << false << true << false;
 }
 
