@@ -4,7 +4,8 @@
 # the menu bar's Windows menu opens, and so does a selector's drop-down list (the voice's
 # sub-category); the screen is saved to <build>/screenshots/host-popups-xvfb.png. Last, the
 # tool bar's Store opens the store dialog, a modal question closed at the step's limit (the step
-# fails and the host ends with 1). Qt prints no warning in the whole session: every message of
+# fails and the host ends with 1). A second session asks the library's "Store the modified
+# voice?" question. Qt prints no warning in the whole session: every message of
 # the plug-in's Qt on the host's standard error carries its type (QT_MESSAGE_PATTERN), and none
 # may be a warning; the session has a runtime folder of its own, as a desktop session has.
 
@@ -37,4 +38,24 @@ grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in 
 if grep -q "^warning: \|^critical: " "$work/host.err"; then
   fail "Qt warned: $(grep -m1 "^warning: \|^critical: " "$work/host.err")"
 fi
-echo "windows over the page: a notice, a menu, a drop-down list and the store dialog without a warning of Qt"
+
+# The library's question: a library voice opened and edited, then another opened by a double
+# click asks "Store the modified voice?", a message box held until the step's limit.
+XDG_RUNTIME_DIR="$work/runtime" QT_MESSAGE_PATTERN='%{type}: %{message}' \
+  start_script_session "$(cat <<'SCRIPT'
+open library 1 within 20000
+set voiceList 2 within 20000
+set AmpVolumeNormal 105 within 20000
+set voiceList 3 within 5000
+SCRIPT
+)"
+end_script_session 120
+[ "$status" = 1 ] || fail "the host ended with status $status, not 1 (the store question closed at the limit)"
+grep -q "^script line 3: set: CDial AmpVolumeNormal: value 100 -> 105$" "$out" \
+  || fail "the library voice was not edited"
+grep -qxF "script line 4: error: a modal dialog of the plug-in held the step past its limit of 5000 ms and was closed" "$out" \
+  || fail "the store question did not hold the step"
+if grep -q "^warning: \|^critical: " "$work/host.err"; then
+  fail "Qt warned at the store question: $(grep -m1 "^warning: \|^critical: " "$work/host.err")"
+fi
+echo "windows over the page: a notice, a menu, a drop-down list, the store dialog and the store question without a warning of Qt"
