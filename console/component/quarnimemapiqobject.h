@@ -170,10 +170,9 @@ public:
     // Any thread; the state is set on the GUI thread, where the windows learn of it.
     void restoreProjectState(const TProjectState& state);
     // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
-    // mode off) but sends nothing: for what ends the session, saves the project or replaces the
-    // document, which must keep the edits rather than the compared voice. Any thread, also under
-    // the memory-API lock; the windows hear of it through a posted event. Nothing happens when
-    // compare mode is off.
+    // mode off) but sends nothing: for File > New and Open, which replace the document and must
+    // keep the edits rather than the compared voice. Any thread, also under the memory-API lock;
+    // the windows hear of it through a posted event. Nothing happens when compare mode is off.
     void leaveCompareModeUnsent();
     // While comparing, the edit buffer holds the compared voice and the edited one waits in the
     // compare cache. For as long as this lives, the edit buffer holds the edited voice, so that

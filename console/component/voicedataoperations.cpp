@@ -388,8 +388,8 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
     emit enterCompareMode(front->compareMode());
 }
 
-// The windows are told through an event: the caller may hold the memory-API lock (a project
-// save), under which no signal goes out.
+// The windows are told through an event: the caller may hold the memory-API lock, under which
+// no signal goes out.
 void QuarnIMemAPIQObject::leaveCompareModeUnsent()
 {
     if (swapCompareVoices(false))
