@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QLibrary>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +62,20 @@ private:
 };
 
 } // namespace
+
+// The shell rig with a host MIDI port pair of fakes; disconnected and released when it goes.
+struct ConnectedRig : UiRig {
+    FakeMidiHost* midiHost = new FakeMidiHost;
+    RecordingOutput* output = new RecordingOutput;
+    ~ConnectedRig()
+    {
+        remove();
+        if (shell.component && shell.component->host())
+            shell.component->HXDisconnect();
+        midiHost->Release();
+        output->Release();
+    }
+};
 
 class TestStoreWhileComparing : public QObject {
     Q_OBJECT
@@ -186,17 +199,8 @@ void TestStoreWhileComparing::everyWayToStore()
     QFETCH(QString, way);
     QFETCH(bool, comparing);
     QFETCH(bool, notice);
-    UiRig rig;
-    auto* midiHost = new FakeMidiHost;
-    auto* output = new RecordingOutput;
-    const auto release = qScopeGuard([&] {
-        rig.remove();
-        if (rig.shell.component && rig.shell.component->host())
-            rig.shell.component->HXDisconnect();
-        midiHost->Release();
-        output->Release();
-    });
-    QVERIFY(start(rig, midiHost, output));
+    ConnectedRig rig;
+    QVERIFY(start(rig, rig.midiHost, rig.output));
     IMemAPI* console = rig.shell.component->console();
     IQuarnVoiceData* data = voiceDataOf(console);
     QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
@@ -257,17 +261,8 @@ void TestStoreWhileComparing::everyWayToStore()
 // Edit > Compare, with no menu shown in between.
 void TestStoreWhileComparing::greyedStoreFollowsCompareMode()
 {
-    UiRig rig;
-    auto* midiHost = new FakeMidiHost;
-    auto* output = new RecordingOutput;
-    const auto release = qScopeGuard([&] {
-        rig.remove();
-        if (rig.shell.component && rig.shell.component->host())
-            rig.shell.component->HXDisconnect();
-        midiHost->Release();
-        output->Release();
-    });
-    QVERIFY(start(rig, midiHost, output));
+    ConnectedRig rig;
+    QVERIFY(start(rig, rig.midiHost, rig.output));
     IQuarnVoiceData* data = voiceDataOf(rig.shell.component->console());
     QVERIFY(rig.open(VoiceEditModule::guid, 1));
     QToolButton* button = toolBarStore(rig);
