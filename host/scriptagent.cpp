@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -63,11 +64,15 @@ std::string valueText(const QWidget* widget)
     return value.isValid() ? value.toString().toStdString() : std::string("?");
 }
 
-// A disabled widget (e.g. a control that compare mode greys) takes no input: said at once
-// instead of waiting for what the input would have done.
+// A disabled widget (e.g. a control that compare mode greys) takes no input, and neither does a
+// read-only field (compare mode greys a voice name so): said at once instead of waiting for what
+// the input would have done.
 bool refuseDisabled(const QWidget* widget, const char* name, std::string* out)
 {
-    if (widget->isEnabled())
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
+    const auto* box = qobject_cast<const QAbstractSpinBox*>(widget);
+    const bool readOnly = (line && line->isReadOnly()) || (box && box->isReadOnly());
+    if (widget->isEnabled() && !readOnly)
         return false;
     *out = std::string(widget->metaObject()->className()) + " " + name + " is disabled";
     return true;
@@ -426,10 +431,25 @@ bool set(const char* name, const char* value, std::string* out)
             taken = box->hasAcceptableInput();
         }
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        // As a person enters a name: a click into the field opens its edit (the focus comes to
+        // it), the text typed replaces the field's, and Return ends the edit, which commits it
+        // (a voice name is sent). The focus is given as the click gives it, straight to the
+        // field: the host's window need not be the active one.
+        const bool focused = line->hasFocus();
+        if (!focused) {
+            QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+            QApplication::sendEvent(line, &focusIn);
+        }
         line->selectAll();
         line->insert(text);
-        pressReturn(line);
+        // What the field shows after Return is the editor's (a name padded to its length).
         taken = line->text() == text;
+        pressReturn(line);
+        // The focus given goes again, as when the person clicks elsewhere.
+        if (!focused && !line->hasFocus()) {
+            QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+            QApplication::sendEvent(line, &focusOut);
+        }
     } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
         const int index = combo->findText(text);
         if (index >= 0)

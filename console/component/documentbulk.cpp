@@ -234,7 +234,7 @@ void QuarnIMemAPIQObject::sendMultiBulk()
         return;
     {
         TMemAPILocker lock(m_owner);
-        beginSend(0);
+        beginSend(0, SendKind::Other);
         front->sendMultiBulk(this);
     }
     startTimer(m_bulkTimer, 0);
@@ -281,7 +281,7 @@ void QuarnIMemAPIQObject::sendUserVoiceBulk(int category)
     {
         TMemAPILocker lock(m_owner);
         disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
-        beginSend(interval);
+        beginSend(interval, SendKind::Other);
         front->sendUserVoiceBulk(category, this);
     }
     startTimer(m_bulkTimer, interval);
@@ -336,11 +336,65 @@ void QuarnIMemAPIQObject::bulkTimer()
 
 // A send's first report may already be its end (nothing to send, or a single message): the
 // percentage of an earlier send must not hide it, so each send starts the comparison afresh.
-void QuarnIMemAPIQObject::beginSend(int interval)
+void QuarnIMemAPIQObject::beginSend(int interval, SendKind kind)
 {
     m_sendInterval = interval;
     m_lastSendProgress = 0;
     m_sendOutcome = kSending;
+    m_sendKind = kind;
+    if (kind != SendKind::Other)
+        m_instrumentHoldsOtherVoice = true;
+}
+
+void QuarnIMemAPIQObject::beginEditBufferSend(short category)
+{
+    CSynthMemory* front = memory();
+    short type = 0, source = 0, voice = 0;
+    beginSend(0, SendKind::EditBuffer);
+    if (front->controller()->GetEditBufferInfo(type, source, voice) == 0)
+        front->BulkDumpEditBuffer(this, category);
+    else
+        front->sendEditBufferBulk(this);
+}
+
+// Called by every parameter write that changes a value, before its message goes out: the one
+// place that every input reaches (a knob's wheel, a click, a key, a script's step, a name typed,
+// a host's write), whatever window had the focus.
+void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
+{
+    if (!m_instrumentHoldsOtherVoice)
+        return;
+    CSynthMemory* front = memory();
+    CPrmCtrl* controller = front ? front->controller() : nullptr;
+    if (!controller || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
+        return;
+    TMemAPILocker lock(m_owner);
+    switch (front->bulkJob()) {
+    case CSynthMemory::BulkJob::Request:
+        return;
+    case CSynthMemory::BulkJob::Send:
+        // A bank's send and the compared voice's are not cut into; the rest of an audition, or
+        // of an earlier state of the edit buffer, would land over the edit buffer sent now.
+        if (m_sendKind == SendKind::Other || m_sendKind == SendKind::ComparedVoice)
+            return;
+        front->stopBulkRequest();
+        break;
+    case CSynthMemory::BulkJob::None:
+        break;
+    }
+    {
+        // Before the send's reports go out: a window they activate finds the edit buffer as the
+        // monitor voice already, and a later click on the auditioned voice auditions it again.
+        QMutexLocker locker(&m_stateMutex);
+        m_monitorCategory = -1;
+        m_monitorVoice = 0;
+        m_monitorHandle = nullptr;
+    }
+    short type = 0, source = 0, voice = 0;
+    controller->GetEditBufferInfo(type, source, voice);
+    beginEditBufferSend(source);
+    while (front->continueBulkSend()) {
+    }
 }
 
 // Only changes of the percentage are passed on; the segment of a multi-part send is not.
@@ -351,6 +405,8 @@ void QuarnIMemAPIQObject::onSendProgressChanged(int percent, int)
     m_lastSendProgress = percent;
     if (percent == 100) {
         m_sendOutcome = kSentWhole;
+        if (m_sendKind == SendKind::EditBuffer || m_sendKind == SendKind::ComparedVoice)
+            m_instrumentHoldsOtherVoice = false;
         stopBulkRequest();
     }
     emit bulkProgressChanged(percent);

@@ -412,6 +412,9 @@ long QuarnIMemAPI::MAPI_setIndParam(short element, short param, short channel, i
         document->m_dirty = true;
     long result = KtResult::Ok;
     if (m_synthMemory) {
+        // The change goes to the instrument below: it must land in the voice the window shows.
+        if (document)
+            document->sendEditBufferBeforeChange();
         result = m_synthMemory->SetIndParamAndDirty(element, channel, param, value, flags)
             ? KtResult::Ok
             : KtResult::Failure;

@@ -174,6 +174,13 @@ public:
     // keep the edits rather than the compared voice. Any thread, also under the memory-API lock;
     // the windows hear of it through a posted event. Nothing happens when compare mode is off.
     void leaveCompareModeUnsent();
+    // A parameter change of the edit buffer is about to go to the instrument (any thread, under
+    // the memory-API lock). While the instrument's edit buffer may hold another voice (an
+    // audition, or a voice send that did not arrive whole), the edit buffer is sent whole first,
+    // at once, so that the change lands in the voice the window shows; the monitor voice is the
+    // edit buffer again. Nothing happens while a receive or a bank's send runs, or while nothing
+    // can go out (MIDI suppressed, no output port).
+    void sendEditBufferBeforeChange();
     // While comparing, the edit buffer holds the compared voice and the edited one waits in the
     // compare cache. For as long as this lives, the edit buffer holds the edited voice, so that
     // a capture of the document (the host's project) keeps the edits; then the compared voice is
@@ -276,8 +283,18 @@ private:
     // special-request timer's time-out sends.
     enum class BulkRequestForm { UserVoices, PresetVoices, Multi };
     void requestBulk(BulkRequestForm form, int bank, bool retry);
-    // Before a send is queued: its pace, and a fresh start for its progress reports.
-    void beginSend(int interval);
+    // What a send puts into the instrument's edit buffer: nothing (banks, the multi), another
+    // voice (an audition), the edit buffer's voice, or the stored voice that compare mode puts
+    // into the edit buffer.
+    enum class SendKind : int32_t { Other, Audition, EditBuffer, ComparedVoice };
+    // Before a send is queued, under the memory-API lock: its pace and kind, and a fresh start
+    // for its progress reports. A send into the instrument's edit buffer leaves it holding
+    // another voice until the edit buffer's own voice has arrived whole.
+    void beginSend(int interval, SendKind kind);
+    // Under the memory-API lock: the edit buffer's send begun. An edit buffer that holds no
+    // stored voice (received, or never stored) goes out as the kind of voice it holds; one that
+    // does, as a voice of `category`.
+    void beginEditBufferSend(short category);
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.
     bool refuseSendWithoutPort();
@@ -310,6 +327,8 @@ private:
     QString m_lastFileFolder;
     // Every library file this session opened (in this editor's format) or wrote.
     QSet<QString> m_filesOpenedOrSaved;
+    // The monitor voice, under m_stateMutex: set on the GUI thread, put back to the edit buffer
+    // by a parameter change on any thread.
     int32_t m_monitorCategory = -2;
     int32_t m_monitorVoice = -1;
     void* m_monitorHandle = nullptr;
@@ -330,6 +349,11 @@ private:
     int32_t m_requestState = 0;
     int32_t m_sendCategory = 0;
     int32_t m_lastSendProgress = 0;
+    SendKind m_sendKind = SendKind::Other; // of the last send begun; under the memory-API lock
+    // The instrument's edit buffer may hold another voice than the edit buffer: a send into it
+    // began, and no send of the edit buffer's voice has arrived whole since. Changed under the
+    // memory-API lock.
+    std::atomic<bool> m_instrumentHoldsOtherVoice{false};
     // How the last send ended, for compare mode: none begun, running, arrived whole, refused.
     enum SendOutcome : int32_t { kNoSend, kSending, kSentWhole, kSendRefused };
     std::atomic<int32_t> m_sendOutcome{kNoSend};

@@ -1019,6 +1019,21 @@ void CSynthMemory::stopBulkRequest()
         m_bankController->Bulk()->StopRequests();
 }
 
+CSynthMemory::BulkJob CSynthMemory::bulkJob() const
+{
+    if (!m_bankController)
+        return BulkJob::None;
+    switch (m_bankController->Bulk()->GetState()) {
+    case CBulk::kSendWithPartStatus:
+    case CBulk::kSending:
+        return BulkJob::Send;
+    case CBulk::kIdle:
+        return BulkJob::None;
+    default:
+        return BulkJob::Request;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // MIDI input
 

@@ -139,6 +139,9 @@ public:
     bool sendEditBufferBulk(QObject* receiver);
     bool continueBulkSend();
     void stopBulkRequest();
+    // What the bulk engine is doing: nothing, sending, or asking for dumps and receiving them.
+    enum class BulkJob { None, Send, Request };
+    BulkJob bulkJob() const;
 
     // --- MIDI input ---
     // A SysEx for the bulk receiver; noLeadingF0: the bytes come without their F0.

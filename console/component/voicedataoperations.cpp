@@ -489,7 +489,7 @@ void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short
         return;
     {
         TMemAPILocker lock(m_owner);
-        beginSend(0);
+        beginSend(0, SendKind::Audition);
         front->BulkDumpImportLibraryVoice(libraryFile(handle), category, voice, this);
     }
     startTimer(m_bulkTimer, 0);
@@ -502,7 +502,8 @@ void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
         return;
     {
         TMemAPILocker lock(m_owner);
-        beginSend(0);
+        // Entering compare mode sends the stored voice that then fills the edit buffer.
+        beginSend(0, m_compareSwitching ? SendKind::ComparedVoice : SendKind::Audition);
         front->BulkDumpVoice(category, voice, this);
     }
     startTimer(m_bulkTimer, 0);
@@ -515,16 +516,9 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
         return;
     if (refuseSendWithoutPort())
         return;
-    short type = 0, source = 0, voice = 0;
     {
         TMemAPILocker lock(m_owner);
-        beginSend(0);
-        // An edit buffer that holds no stored voice (received, or never stored) goes out as the
-        // kind of voice it holds.
-        if (front->controller()->GetEditBufferInfo(type, source, voice) == 0)
-            front->BulkDumpEditBuffer(this, category);
-        else
-            front->sendEditBufferBulk(this);
+        beginEditBufferSend(category);
     }
     startTimer(m_bulkTimer, 0);
 }
@@ -670,6 +664,7 @@ QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString&
 
 bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
 {
+    QMutexLocker locker(&m_stateMutex);
     if (!force && category == m_monitorCategory && voice == m_monitorVoice
         && handle == m_monitorHandle)
         return false;
@@ -681,6 +676,7 @@ bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle,
 
 void QuarnIMemAPIQObject::getMonitorVoice(int& category, int& voice, void*& handle)
 {
+    QMutexLocker locker(&m_stateMutex);
     category = m_monitorCategory;
     voice = m_monitorVoice;
     handle = m_monitorHandle;

@@ -1,10 +1,11 @@
 # Ending a session while comparing keeps the edits, sourced by host_script_under_x.sh (its
 # helpers, $build and $out). On a new project, voice 2 of "Normal User 1" is opened from the voice
-# library (a double click on its row), its volume turned from 100 to 105, and COMPARE clicked: the
-# edit buffer now holds the stored voice (100), the edit waits in the compare cache. The session
-# then ends, once by quit and once by SIGTERM; the next start on the project shows 105 each time
-# (<build>/screenshots/host-compare-ended.png: the voice edit window after the restart). A knob
-# turned while comparing fails its step at once: the window is greyed.
+# library (a double click on its row), its volume turned from 100 to 105, its name set to "Foo"
+# (committed as Enter commits it: the instrument stores the name's first letter), and COMPARE
+# clicked: the edit buffer now holds the stored voice (100), the edit waits in the compare cache.
+# The session then ends, once by quit and once by SIGTERM; the next start on the project shows
+# 105 and "Foo" each time (<build>/screenshots/host-compare-ended.png: the voice edit window after
+# the restart). A knob turned while comparing fails its step at once: the window is greyed.
 
 # Each run removes the file named by $screenshot first: this block's own, not the block before's.
 screenshot="$build/screenshots/host-compare-ended.png"
@@ -12,25 +13,33 @@ screenshot="$build/screenshots/host-compare-ended.png"
 compare_steps="open library 1 within 20000
 set voiceList 2 within 20000
 set AmpVolumeNormal 105 within 20000
+set cNameEditorNormal Foo within 20000
 click CompareButton within 20000"
 
-# The voice opened, edited and compared: script lines 2 to 4 of the session just run.
+# The voice opened, edited and compared: script lines 2 to 5 of the session just run.
 check_compared_edit() {
   grep -q "^script line 2: set: [A-Za-z]* voiceList: opened row 2 " "$out" \
     || fail "$1: voice 2 was not opened from the voice library"
   grep -q "^script line 3: set: CDial AmpVolumeNormal: value 100 -> 105$" "$out" \
     || fail "$1: the volume of the library voice was not turned from 100 to 105"
-  grep -q "^script line 4: click: clicked QToolButton CompareButton$" "$out" \
+  grep -q "^script line 4: set: CNameEditor cNameEditorNormal: value .* -> Foo       $" "$out" \
+    || fail "$1: the name was not set to Foo: $(grep '^script line 4:' "$out")"
+  sed -n '/^script line 4: /,/^script line 5: /p' "$out" \
+    | grep -q "^ *instrument: parameter change stored in its memory: F0 43 10 7F 00 40 70 00 46 F7$" \
+    || fail "$1: the instrument did not store the name's first letter"
+  grep -q "^script line 5: click: clicked QToolButton CompareButton$" "$out" \
     || fail "$1: COMPARE was not clicked"
   grep -q "^project saved: $2, [0-9]* bytes$" "$out" || fail "$1: the project was not saved"
 }
 
-# The next start on project $2 shows the edited volume: setting 105 finds 105 already there.
+# The next start on project $2 shows the edited volume and name: setting 105 finds 105 already
+# there, and setting the name finds "Foo" (padded to its ten characters).
 check_edit_kept() {
   screenshot="$build/screenshots/host-compare-ended.png"
   run_script_session "$(cat <<'SCRIPT'
 open voiceedit within 20000
 set AmpVolumeNormal 105 within 20000
+set cNameEditorNormal Foo within 20000
 screenshot host-compare-ended.png
 quit
 SCRIPT
@@ -38,7 +47,9 @@ SCRIPT
   grep -q "^project loaded: " "$out" || fail "$1: the project was not loaded again"
   grep -q "^script line 2: set: CDial AmpVolumeNormal: value 105 -> 105$" "$out" \
     || fail "$1: the next start does not show the edited volume 105: $(grep '^script line 2:' "$out")"
-  grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" \
+  grep -q "^script line 3: set: CNameEditor cNameEditorNormal: value Foo        -> Foo *$" "$out" \
+    || fail "$1: the next start does not show the name Foo: $(grep '^script line 3:' "$out")"
+  grep -q "^script line 4: screenshot: $screenshot, 996 x 716$" "$out" \
     || fail "$1: no screenshot of the restarted session"
   grep -q "^session: OK$" "$out" || fail "$1: the restarted session did not end cleanly"
 }
@@ -60,8 +71,8 @@ turn AmpVolumeNormal 1 within 20000
 quit" --project "$compare_project"
 end_script_session 60
 [ "$status" = 1 ] || fail "greyed: the host ended with status $status, not 1"
-grep -q "^script line 5: error: .* AmpVolumeNormal is disabled$" "$out" \
-  || fail "greyed: the turn did not fail as disabled: $(grep '^script line 5:' "$out")"
+grep -q "^script line 6: error: .* AmpVolumeNormal is disabled$" "$out" \
+  || fail "greyed: the turn did not fail as disabled: $(grep '^script line 6:' "$out")"
 check_compared_edit "greyed" "$compare_project"
 
 # Ended by SIGTERM once the script has handed the window over.
@@ -75,4 +86,4 @@ end_script_session 60
 grep -q "^session: OK$" "$out" || fail "SIGTERM: the session did not end cleanly"
 check_compared_edit "SIGTERM" "$compare_project"
 check_edit_kept "SIGTERM" "$compare_project"
-echo "compare: the edit made before COMPARE is kept when the session ends by quit and by SIGTERM"
+echo "compare: the edit made before COMPARE (a volume, a name) is kept when the session ends by quit and by SIGTERM"

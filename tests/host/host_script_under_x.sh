@@ -38,8 +38,9 @@
 #    <build>/screenshots/host-document-*.png.
 # 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list and
 #    the store dialog open without a warning of Qt; <build>/screenshots/host-popups-xvfb.png.
-# 12. Compare (comparesession.sh): a library voice edited and compared, the session ended by quit
-#    and by SIGTERM; the next start shows the edit. <build>/screenshots/host-compare-ended.png.
+# 12. Compare (comparesession.sh): a library voice edited (its volume, its name set as Enter sets
+#    it, which the instrument stores) and compared, the session ended by quit and by SIGTERM; the
+#    next start shows the edit. <build>/screenshots/host-compare-ended.png.
 #
 #   host_script_under_x.sh HOST BUILD_DIR
 #

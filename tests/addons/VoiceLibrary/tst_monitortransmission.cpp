@@ -3,17 +3,26 @@
 // while the progress dialog is up, and the dialog closes at the end. Nothing to send shows no
 // dialog. The progress dialog's own rules: it closes at 100 or more, a close before stops the
 // transmission, and it applies progress reported from another thread on the GUI thread only.
+// Back from an audition by any input in any window, without turning to the window first, the
+// edit buffer reaches the instrument before the first change does; while the instrument holds
+// the edit buffer a change goes alone; and a host thread's changes during auditions keep that.
 #include "TransmittingDialog.h"
 #include "VoiceLibrary_addon.h"
 #include "appserver.h"
 #include "fakedialogs.h"
 #include "monitorextensions.h"
+#include "nameeditor.h"
+#include "normalelementrig.h"
 #include "quarnimemapi.h"
 #include "quarnimemapiqobject.h"
 #include "synthmemory.h"
+#include "voiceeditextensions.h"
+#include "voiceeditpictures.h"
 #include "voicelibraryfixture.h"
 
 #include <QCloseEvent>
+#include <QDial>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QPointer>
 #include <QProgressBar>
@@ -22,6 +31,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <thread>
@@ -93,6 +103,164 @@ struct SimMonitorRig : MonitorRig, SimInstrumentLink {
     }
 };
 
+constexpr int kPrefTransmitInterval = 516;
+
+// A kind of voice as the tests choose it: the instrument's edit buffer, a library bank of voices
+// of that kind, the suffix of the names on its page of the voice edit window and the named
+// address of its volume.
+struct TVoiceKind {
+    int layout;
+    QString choice;
+    short bank;
+    QString page;
+    QString volume;
+};
+
+TVoiceKind voiceKind(const QString& name)
+{
+    if (name == QLatin1String("drum"))
+        return {SimInstrument::kDrumVoice, QStringLiteral("drum"), 2, QStringLiteral("Drum"),
+                QStringLiteral("00kDrumCommon/kDrmComVolume")};
+    if (name == QLatin1String("board"))
+        return {SimInstrument::kBoardVoice, QStringLiteral("board=B3"), 3,
+                QStringLiteral("Plugin"), QStringLiteral("00kPluginCommon/kPlgComVolume")};
+    return {SimInstrument::kNormalVoice, QStringLiteral("normal"), 0, QStringLiteral("Normal"),
+            QStringLiteral("00kNormalCommon/kNrmComVolume")};
+}
+
+// The console on the simulated instrument, whose edit buffer holds a voice of one kind, with the
+// instrument's banks of every kind received (one after the other, the pace of no wait).
+struct AuditionRig : SimMonitorRig {
+    TVoiceKind kind;
+
+    explicit AuditionRig(const QString& kindName) : kind(voiceKind(kindName))
+    {
+        prefs.values[kPrefTransmitInterval] = 0;
+        QString error;
+        if (!sim.ChooseEditVoice(kind.choice, &error))
+            qFatal("the simulated instrument has no %s voice: %s", qPrintable(kind.choice),
+                   qPrintable(error));
+        for (const short bank : {short(0), short(2), short(3)}) {
+            console->qself()->requestUserVoiceBulk(bank);
+            deliverRepliesTo(console);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The edit buffer: received from the instrument, or a library voice opened, which goes to
+    // the instrument as it opens. False when it did not come.
+    bool fillEditBuffer(bool received)
+    {
+        if (!received)
+            return data->loadToEditBuffer(kind.bank, 1, true) && runMonitorTransmission();
+        console->synthMemory()->requestEditBuffBulk(console->qself(), 0);
+        deliverRepliesTo(console);
+        QCoreApplication::processEvents();
+        short bank = 0, voice = 0;
+        bool notStored = false;
+        data->getEditBufferVoice(bank, voice, notStored);
+        return notStored && editBufferDifferences(console, kind.layout).isEmpty();
+    }
+    // A click on row `voice` + 1 of the library with Monitor on: that voice goes to the
+    // instrument, whole or (its progress window closed early) only its first part. False when
+    // the instrument does not hold another voice afterwards.
+    bool audition(short voice, bool whole = true)
+    {
+        data->setMonitorVoice(kind.bank, voice, nullptr, false);
+        if (whole)
+            return runMonitorTransmission() && !editBufferDifferences(console, kind.layout).isEmpty();
+        data->monitorVoice(kind.bank, voice);
+        for (int tick = 0; tick < 1000 && editBufferDifferences(console, kind.layout).isEmpty();
+             ++tick)
+            QCoreApplication::processEvents();
+        data->stopBulkRequest();
+        QCoreApplication::processEvents();
+        return !editBufferDifferences(console, kind.layout).isEmpty();
+    }
+    IMemAPI::TSingleBaseAddress volume() const
+    {
+        IMemAPI::TCompleteAddress parsed{0, nullptr};
+        console->MAPI_parse(parsed, &kind.volume);
+        IMemAPI::TSingleBaseAddress found{-1, -1, -1};
+        if (parsed.count > 0)
+            found = parsed.entries[0];
+        delete[] parsed.entries;
+        return found;
+    }
+    // A parameter write of the volume as a host's thread makes it (a value it does not have).
+    void writeVolume(int value)
+    {
+        const IMemAPI::TSingleBaseAddress at = volume();
+        console->MAPI_setIndParam(at.element, at.param, at.channel, value,
+                                  console->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostMarkSendDirty);
+    }
+    int volumeValue() const
+    {
+        const IMemAPI::TSingleBaseAddress at = volume();
+        return console->MAPI_getIndParam(at.element, at.param, at.channel, false, nullptr);
+    }
+};
+
+// What the instrument took in since its record was cleared: a dump of the edit buffer, then
+// parameter changes only (the input's), none of which came before the dump. Empty when so, else
+// what is wrong.
+QString editBufferCameFirst(const QList<SimInstrument::Traffic>& record)
+{
+    QList<SimInstrument::Traffic> in;
+    for (const SimInstrument::Traffic& entry : record) {
+        if (entry.direction == SimInstrument::Direction::In)
+            in.append(entry);
+    }
+    qsizetype firstDump = -1;
+    qsizetype lastDump = -1;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in.at(i).kind == SimInstrument::Kind::BulkDump) {
+            firstDump = firstDump < 0 ? i : firstDump;
+            lastDump = i;
+        }
+    }
+    if (lastDump < 0)
+        return QStringLiteral("no dump of the edit buffer reached the instrument");
+    const QList<SimInstrument::Traffic> changes = in.mid(lastDump + 1);
+    if (changes.isEmpty())
+        return QStringLiteral("no parameter change came after the edit buffer's dump");
+    for (const SimInstrument::Traffic& change : changes) {
+        if (change.kind != SimInstrument::Kind::ParameterChange || !change.accepted)
+            return QStringLiteral("after the dump came %1").arg(QString::fromLatin1(change.bytes.toHex(' ')));
+        for (qsizetype i = 0; i < firstDump; ++i) {
+            if (in.at(i).bytes == change.bytes)
+                return QStringLiteral("the change %1 came before the edit buffer's dump")
+                    .arg(QString::fromLatin1(change.bytes.toHex(' ')));
+        }
+    }
+    return {};
+}
+
+// The messages the instrument took in since its record was cleared.
+QList<SimInstrument::Traffic> takenIn(const SimInstrument& sim)
+{
+    QList<SimInstrument::Traffic> in;
+    for (const SimInstrument::Traffic& entry : sim.TrafficRecord()) {
+        if (entry.direction == SimInstrument::Direction::In)
+            in.append(entry);
+    }
+    return in;
+}
+
+void turnByWheel(QWidget* knob, int notches)
+{
+    const QPointF centre = QRectF(knob->rect()).center();
+    QWheelEvent wheel(centre, knob->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(knob, &wheel);
+}
+
+// One notch towards the middle of the knob's range: always a change.
+int notchInside(const QDial* knob)
+{
+    return knob->value() < knob->maximum() ? 1 : -1;
+}
+
 // The library's progress dialog with a transmission of its own.
 class ProgressDialog : public NS_VoiceLibrary::TransmittingDialog {
 public:
@@ -125,6 +293,11 @@ private Q_SLOTS:
     void theDialogKeepsItsSize();
     void backFromAnAuditionTheInstrumentHoldsTheEditBuffer_data();
     void backFromAnAuditionTheInstrumentHoldsTheEditBuffer();
+    void backFromAnAuditionTheEditBufferGoesBeforeTheFirstChange_data();
+    void backFromAnAuditionTheEditBufferGoesBeforeTheFirstChange();
+    void withTheEditBufferInTheInstrumentAChangeGoesAlone_data();
+    void withTheEditBufferInTheInstrumentAChangeGoesAlone();
+    void hostThreadChangesDuringAuditions();
 
     void progressClosesAtTheEnd_data();
     void progressClosesAtTheEnd();
@@ -234,6 +407,199 @@ void TestMonitorTransmission::backFromAnAuditionTheInstrumentHoldsTheEditBuffer(
     QVERIFY(rig.runMonitorTransmission());
     QCOMPARE(rig.instrumentCommon(), edited);
     QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Backtrack "));
+}
+
+// Monitor on, a library voice clicked (auditioned, also when its send was stopped half way),
+// then an input that changes the edit buffer without turning to its window first (the wheel over
+// a knob, a key, a click, a script's set, a name typed, another editor's knob, a host's thread):
+// the whole edit buffer reaches the instrument before the change, so the change lands in the
+// voice the window shows, not in the auditioned one. The monitor voice is the edit buffer again:
+// the window's activation sends nothing more, and a click on the same library voice auditions it
+// again.
+void TestMonitorTransmission::backFromAnAuditionTheEditBufferGoesBeforeTheFirstChange_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("received"); // the edit buffer: received, or opened from the library
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("stopped"); // the audition stopped before its end
+    for (const char* kind : {"normal", "drum", "board"}) {
+        for (const bool received : {true, false}) {
+            QTest::addRow("%s voice %s: a wheel notch on the volume knob", kind,
+                          received ? "received" : "opened")
+                << kind << received << "wheel" << false;
+        }
+    }
+    const QList<QPair<const char*, const char*>> inputs = {
+        {"an arrow key on the volume knob", "key"},
+        {"a click on the arpeggio switch", "click"},
+        {"a script's set of the volume", "set"},
+        {"a name typed and entered", "name"},
+        {"a wheel notch on element 1's amplitude knob", "element"},
+        {"a host thread's write of the volume", "host"},
+    };
+    for (const auto& [text, input] : inputs) {
+        for (const bool received : {true, false}) {
+            QTest::addRow("normal voice %s: %s", received ? "received" : "opened", text)
+                << "normal" << received << input << false;
+        }
+    }
+    QTest::newRow("drum voice opened: a name typed and entered")
+        << "drum" << false << "name" << false;
+    QTest::newRow("board voice received: a click on the arpeggio switch")
+        << "board" << true << "click" << false;
+    QTest::newRow("normal voice opened, the audition stopped: a wheel notch on the volume knob")
+        << "normal" << false << "wheel" << true;
+    QTest::newRow("drum voice received, the audition stopped: a wheel notch on the volume knob")
+        << "drum" << true << "wheel" << true;
+}
+
+void TestMonitorTransmission::backFromAnAuditionTheEditBufferGoesBeforeTheFirstChange()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, received);
+    QFETCH(QString, input);
+    QFETCH(bool, stopped);
+    TVoiceEditPictures voiceEditPictures;
+    TNormalElementPictures elementPictures;
+    AuditionRig rig(kind);
+    VoiceEditIEditorExtensions window(nullptr, &rig.services);
+    window.EX_postInitialize(rig.api());
+    QVERIFY(rig.fillEditBuffer(received));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NormalElementIEditorExtensions element(nullptr, nullptr, nullptr, {}, QString(), &rig.services);
+    element.setElementIndex(1);
+    element.EX_postInitialize(rig.api());
+    QVERIFY(rig.audition(3, !stopped));
+    rig.sim.ClearTraffic();
+
+    auto* volume = window.member<QDial>(QStringLiteral("AmpVolume") + rig.kind.page);
+    QVERIFY(volume);
+    if (input == QLatin1String("wheel")) {
+        turnByWheel(volume, notchInside(volume));
+    } else if (input == QLatin1String("key")) {
+        QTest::keyClick(volume, notchInside(volume) > 0 ? Qt::Key_Up : Qt::Key_Down);
+    } else if (input == QLatin1String("click")) {
+        auto* button =
+            window.member<QWidget>(QStringLiteral("cOnOffButtonArpeggioSwitch") + rig.kind.page);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (input == QLatin1String("set")) {
+        // As the script agent enters a control's value: its own setValue(int).
+        QVERIFY(QMetaObject::invokeMethod(volume, "setValue",
+                                          Q_ARG(int, volume->value() + notchInside(volume))));
+    } else if (input == QLatin1String("name")) {
+        // A click into the field opens the edit and selects the name; typing replaces it.
+        auto* name = window.member<CNameEditor>(QStringLiteral("cNameEditor") + rig.kind.page);
+        QVERIFY(name);
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(name, &focus);
+        QTest::keyClicks(name, QStringLiteral("Foo"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(rig.data->getEditVoiceName(), QStringLiteral("Foo       "));
+    } else if (input == QLatin1String("element")) {
+        auto* knob = element.findChild<QDial*>(QStringLiteral("amplitudeDial"));
+        QVERIFY(knob);
+        turnByWheel(knob, notchInside(knob));
+    } else {
+        const int value = rig.volumeValue() < 127 ? rig.volumeValue() + 1 : 126;
+        std::thread host([&rig, value] { rig.writeVolume(value); });
+        host.join();
+    }
+    QCoreApplication::processEvents();
+
+    const QString order = editBufferCameFirst(rig.sim.TrafficRecord());
+    QVERIFY2(order.isEmpty(), qPrintable(order));
+    QCOMPARE(rig.editBufferDifferences(rig.console, rig.kind.layout), QStringList());
+    int bank = 0, voice = 0;
+    void* importFile = reinterpret_cast<void*>(1);
+    rig.data->getMonitorVoice(bank, voice, importFile);
+    QCOMPARE((QList<int>{bank, voice}), (QList<int>{-1, 0}));
+    QVERIFY(!importFile);
+    QVERIFY(!rig.data->setMonitorVoice(-1, 0, nullptr, false));
+    QVERIFY(rig.data->setMonitorVoice(rig.kind.bank, 3, nullptr, false));
+}
+
+// While the instrument holds the edit buffer, a change goes to it alone, as one parameter
+// change: the edit buffer received and never auditioned, opened (and sent as it opened), back
+// from an audition by turning to the window, and the second change after an audition.
+void TestMonitorTransmission::withTheEditBufferInTheInstrumentAChangeGoesAlone_data()
+{
+    QTest::addColumn<bool>("received");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("received") << true << "";
+    QTest::newRow("opened") << false << "";
+    QTest::newRow("back from an audition by the window") << false << "window";
+    QTest::newRow("after an audition and a first change") << true << "change";
+}
+
+void TestMonitorTransmission::withTheEditBufferInTheInstrumentAChangeGoesAlone()
+{
+    QFETCH(bool, received);
+    QFETCH(QString, before);
+    TVoiceEditPictures pictures;
+    AuditionRig rig(QStringLiteral("normal"));
+    VoiceEditIEditorExtensions window(nullptr, &rig.services);
+    window.EX_postInitialize(rig.api());
+    QVERIFY(rig.fillEditBuffer(received));
+    auto* volume = window.member<QDial>(QStringLiteral("AmpVolumeNormal"));
+    QVERIFY(volume);
+    if (!before.isEmpty())
+        QVERIFY(rig.audition(3));
+    if (before == QLatin1String("window")) {
+        // Turning to any other window makes the edit buffer the monitor voice.
+        rig.data->setMonitorVoice(-1, 0, nullptr, false);
+        QVERIFY(rig.runMonitorTransmission());
+    } else if (before == QLatin1String("change")) {
+        turnByWheel(volume, notchInside(volume));
+    }
+    QCOMPARE(rig.editBufferDifferences(rig.console, rig.kind.layout), QStringList());
+    rig.sim.ClearTraffic();
+    const int value = volume->value();
+    turnByWheel(volume, notchInside(volume));
+    QVERIFY(volume->value() != value);
+    QCoreApplication::processEvents();
+
+    const QList<SimInstrument::Traffic> in = takenIn(rig.sim);
+    QCOMPARE(in.size(), 1);
+    QCOMPARE(in.first().kind, SimInstrument::Kind::ParameterChange);
+    QVERIFY(in.first().accepted);
+    QCOMPARE(rig.editBufferDifferences(rig.console, rig.kind.layout), QStringList());
+}
+
+// A host's thread writes the edit buffer while the GUI thread auditions library voices: after
+// the last audition the next write still sends the edit buffer first, and the instrument ends
+// with the edit buffer. Both sides run the new code at once (for ThreadSanitizer).
+void TestMonitorTransmission::hostThreadChangesDuringAuditions()
+{
+    AuditionRig rig(QStringLiteral("normal"));
+    QVERIFY(rig.fillEditBuffer(false));
+    constexpr int kWrites = 300;
+    std::atomic<bool> done{false};
+    std::thread host([&rig, &done] {
+        for (int i = 0; i < kWrites; ++i)
+            rig.writeVolume(20 + i % 80);
+        done = true;
+    });
+    int auditions = 0;
+    while (!done || auditions < 3) {
+        const short voice = short(2 + auditions % 3);
+        rig.data->setMonitorVoice(rig.kind.bank, voice, nullptr, false);
+        rig.data->monitorVoice(rig.kind.bank, voice);
+        int bank = 0, monitored = 0;
+        void* importFile = nullptr;
+        rig.data->getMonitorVoice(bank, monitored, importFile);
+        QCoreApplication::processEvents();
+        ++auditions;
+    }
+    host.join();
+    QVERIFY(rig.audition(4));
+    rig.sim.ClearTraffic();
+    std::thread last([&rig] { rig.writeVolume(rig.volumeValue() == 64 ? 65 : 64); });
+    last.join();
+    const QString order = editBufferCameFirst(rig.sim.TrafficRecord());
+    QVERIFY2(order.isEmpty(), qPrintable(order));
+    QCOMPARE(rig.editBufferDifferences(rig.console, rig.kind.layout), QStringList());
 }
 
 void TestMonitorTransmission::theDialogKeepsItsSize()

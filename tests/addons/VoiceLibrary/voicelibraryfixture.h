@@ -4,11 +4,13 @@
 // whose items the add-on addresses by id.
 
 #include "LibraryDragObjects.h"
+#include "blkrecords.h"
 #include "consolerig.h"
 #include "fakeclientservices.h"
 #include "iquarnvoicedata.h"
 #include "memapilocker.h"
 #include "menuitems.h"
+#include "prmctrl.h"
 #include "siminstrument.h"
 #include "simport.h"
 #include "synthmemory.h"
@@ -96,6 +98,25 @@ struct SimInstrumentLink {
                 console->MAPI_readMIDIFromPort(0, reply.constData() + 1, int(reply.size()) - 1,
                                                true, false);
         }
+    }
+    // The blocks of a voice of kind `kind` (a voice layout of the instrument) in which the
+    // instrument's edit buffer differs from the console's, by address.
+    QStringList editBufferDifferences(QuarnIMemAPI* console, int kind) const
+    {
+        QStringList differences;
+        TMemAPILocker lock(console);
+        CPrmCtrl* controller = console->synthMemory()->controller();
+        for (const SimMemoryMap::VoiceBlock& block : sim.Map().EditDumps().at(kind).blocks.blocks) {
+            QByteArray address = block.address;
+            BLK edit;
+            QByteArray bytes;
+            if (controller->GetBlk(short(block.type), reinterpret_cast<unsigned char*>(address.data()),
+                                   edit))
+                bytes = QByteArray(reinterpret_cast<const char*>(edit.editData), edit.dataSize);
+            if (bytes != sim.EditBlock(block.type, block.address))
+                differences.append(QString::fromLatin1(block.address.toHex()));
+        }
+        return differences;
     }
 };
 
