@@ -40,6 +40,26 @@ bool hasLibraryExtension(const QString& name)
         || suffix == QLatin1String("vxn");
 }
 
+// The library file a name chosen in the Save As dialog stands for: a name without a library
+// file's extension gets ".vxa" ("v1.2" -> "v1.2.vxa"), so that the saved file opens again, and
+// the dots a name ends in go before it ("name." -> "name.vxa"). A folder keeps its name: the
+// console refuses to save over it and says so. Empty for a name that begins with a dot
+// (".hidden", ".vxa"), which has no name before its extension.
+QString libraryFileName(const QString& chosen)
+{
+    const QFileInfo file(chosen);
+    if (file.isDir())
+        return chosen;
+    QString name = file.fileName();
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return QString();
+    if (!hasLibraryExtension(name))
+        name += QLatin1String(FileIEditorExtensions::file_extension);
+    return file.dir().filePath(name);
+}
+
 } // namespace
 
 FileIEditorExtensions::FileIEditorExtensions(SaveType type, IGenericEditorPluginInterface* addOn,
@@ -159,19 +179,26 @@ QString FileIEditorExtensions::getSaveFileName()
     if (!voiceData)
         return QString();
     const QString current = voiceData->getCurrentFileName();
-    const QString start = current.isEmpty() ? QDir::currentPath() : current;
-    QString name = NS_Utilities::CDialogs::current().saveFileName(
-        start, QString::fromLatin1(filter_save), translated("Choose a filename to save under"), nullptr);
-    const QFileInfo file(name);
-    // A cancelled dialog, and a name that starts with a dot such as ".vxa" alone.
-    if (file.baseName().isEmpty())
-        return QString();
-    // A name without a library file's extension gets one ("v1.2" -> "v1.2.vxa"), so that the
-    // saved file opens again. A folder keeps its name: the console refuses to save over it and
-    // says so.
-    if (!hasLibraryExtension(name) && !file.isDir())
-        name += QLatin1String(file_extension);
-    return name;
+    QString start = current.isEmpty() ? QDir::currentPath() : current;
+    NS_Utilities::CDialogs& dialogs = NS_Utilities::CDialogs::current();
+    for (;;) {
+        const QString chosen = dialogs.saveFileName(start, QString::fromLatin1(filter_save),
+                                                    translated("Choose a filename to save under"),
+                                                    nullptr);
+        if (chosen.isEmpty())
+            return QString();
+        const QString name = libraryFileName(chosen);
+        if (!name.isEmpty())
+            return name;
+        // A name the editor cannot use is said, and the dialog comes again with it.
+        dialogs.message(QMessageBox::Warning, qobject_cast<QWidget*>(parent()),
+                        translated("KT5/KT7 Editor"),
+                        translated("'%1' cannot be the name of a library file: the name must not "
+                                   "begin with a dot.")
+                            .arg(QFileInfo(chosen).fileName()),
+                        QMessageBox::Ok, QMessageBox::Ok);
+        start = chosen;
+    }
 }
 
 void FileIEditorExtensions::DoSave(QString& name, bool ask)

@@ -58,7 +58,8 @@ protected:
     void ExecSave();
     void ExecSaveAs();
     // The name to save under, ".vxa" appended to a name without a library file's extension;
-    // null when cancelled or when the name has no base name.
+    // null when cancelled. A name that begins with a dot is refused with a message, and the
+    // dialog asks again.
     QString getSaveFileName();
     // Emits fileSave unless the name is empty or, with ask, the user declines to overwrite.
     void DoSave(QString& name, bool ask);

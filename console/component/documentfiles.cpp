@@ -190,16 +190,27 @@ void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
 
 const QString& QuarnIMemAPIQObject::getCurrentFileName() { return m_currentFileName; }
 
+QuarnIMemAPIQObject::TFileIdentity QuarnIMemAPIQObject::TFileIdentity::of(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {};
+    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+}
+
+// A file another program wrote since (or removed) is no longer the one this session knew.
 bool QuarnIMemAPIQObject::currentFileWasOpenedOrSaved()
 {
-    return !m_currentFileName.isEmpty() && m_filesOpenedOrSaved.contains(m_currentFileName);
+    const auto known = m_filesOpenedOrSaved.constFind(m_currentFileName);
+    return !m_currentFileName.isEmpty() && known != m_filesOpenedOrSaved.cend()
+        && *known == TFileIdentity::of(m_currentFileName);
 }
 
 // The document's file: the file opened or written, which this session now knows as its own.
-void QuarnIMemAPIQObject::takeAsDocumentFile(const QString& name)
+void QuarnIMemAPIQObject::takeAsDocumentFile(const QString& name, const TFileIdentity& identity)
 {
     setCurrentFileName(name);
-    m_filesOpenedOrSaved.insert(m_currentFileName);
+    m_filesOpenedOrSaved.insert(m_currentFileName, identity);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,11 +270,20 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
     m_pendingFileName = name;
     if (!promptSaveChanges(kOpenFile))
         return;
-    const int code = CLibraryFile::GetFormatCode(name);
-    // Unknown and unsupported files are refused, with the message, by the import open.
+    // Taken before the file is read: a change made while it is read makes it another file.
+    const TFileIdentity opened = TFileIdentity::of(name);
+    // Unknown and unsupported names are refused, with the message, by the import open.
     void* handle = loadImportFile(name);
     if (!handle)
         return;
+    // The banks come from what the file holds, whatever its name says. The file is this
+    // editor's own only when its name and its content are of this editor's format and it holds
+    // no more than this editor writes: anything else is converted, and saving over it would
+    // lose what the file has and this editor does not keep.
+    const int code = importFormatCode(handle, name);
+    const auto* file = static_cast<const CLibraryFile*>(handle);
+    const bool ownFile = CLibraryFile::GetFormatCode(name) == BankLayout::kOwnFormat
+        && !file->IsConvertModule() && opened.size == qint64(file->GetFileSize());
     {
         LibFileIO::WaitCursor cursor;
         // The banks both the file's format and this editor have; voices the file lacks keep
@@ -280,13 +300,17 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
         }
         closeImportFile(handle);
         // A converted file is saved in this editor's format before it is the document's file.
-        m_voiceLibraryDirty = code != BankLayout::kOwnFormat;
+        m_voiceLibraryDirty = !ownFile;
         NotifyAll();
     }
-    if (code == BankLayout::kOwnFormat)
-        takeAsDocumentFile(name);
-    else
+    if (ownFile) {
+        takeAsDocumentFile(name, opened);
+    } else {
+        // Only offered: Save asks before it writes over a file of that name, also over one
+        // this session wrote.
         setCurrentFileName(savedFormName(name));
+        m_filesOpenedOrSaved.remove(m_currentFileName);
+    }
     QPointer<QuarnIMemAPIQObject> self(this);
     loadToEditBuffer(0, 0, false);
     if (self)
@@ -308,7 +332,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
                                                CLibraryFile::kFileCreator);
             m_voiceLibraryDirty = false;
             emit voiceLibrarySaved();
-            takeAsDocumentFile(name);
+            takeAsDocumentFile(name, TFileIdentity::of(name));
         }
     }
     if (!saved)

@@ -284,7 +284,7 @@ void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
     if (state.fileName.isEmpty())
         setCurrentFileName(state.fileName);
     else
-        takeAsDocumentFile(state.fileName);
+        takeAsDocumentFile(state.fileName, TFileIdentity::of(state.fileName));
     dirty(state.editBufferModified);
     // The library's window and the tool bar show the mark and the name.
     emit voiceLibraryModified();

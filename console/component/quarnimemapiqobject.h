@@ -16,10 +16,10 @@
 #include "docusaveload.h"
 #include "iquarnvoicedata.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <array>
@@ -158,6 +158,14 @@ public:
     // The clipboard's part of copyToClipboard.
     bool copyToClipboardImpl(short category, short first, short last);
 
+    // What tells one state of a file on disk from another: its size and its last modification.
+    // A file this session opened or wrote counts as its own only while it is still the same.
+    struct TFileIdentity {
+        qint64 size = -1;         // -1: no such file
+        qint64 modifiedMsecs = 0; // since the epoch
+        static TFileIdentity of(const QString& path);
+        bool operator==(const TFileIdentity&) const = default;
+    };
     // What the host's project keeps of the document beside its voices: whether the library and
     // the edit buffer were modified, and the library's current file name.
     struct TProjectState {
@@ -298,9 +306,12 @@ private:
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.
     bool refuseSendWithoutPort();
-    // Makes the file just opened or written the current file and remembers it as one of this
-    // session's (documentfiles.cpp).
-    void takeAsDocumentFile(const QString& name);
+    // Makes the file just opened or written the current file and remembers it, as it was then
+    // (`identity`), as one of this session's (documentfiles.cpp).
+    void takeAsDocumentFile(const QString& name, const TFileIdentity& identity);
+    // The format of an opened import file by its content (which banks it has); the name's
+    // format when the content does not tell (voicedataoperations.cpp).
+    static int importFormatCode(const void* handle, const QString& name);
     // Runs a compare-mode transmission of the dialogs add-on (modal) and answers false when it
     // started a send that did not reach the instrument whole: stopped, or refused. A
     // transmission that sent nothing at all answers true.
@@ -325,8 +336,9 @@ private:
     bool m_nameNotifiersMade = false;
     QString m_currentFileName; // written on the GUI thread under m_stateMutex
     QString m_lastFileFolder;
-    // Every library file this session opened (in this editor's format) or wrote.
-    QSet<QString> m_filesOpenedOrSaved;
+    // Every library file this session opened (in this editor's format) or wrote, as it was
+    // when opened or written.
+    QHash<QString, TFileIdentity> m_filesOpenedOrSaved;
     // The monitor voice, under m_stateMutex: set on the GUI thread, put back to the edit buffer
     // by a parameter change on any thread.
     int32_t m_monitorCategory = -2;

@@ -50,10 +50,20 @@ CLibraryFile* libraryFile(void* handle) { return static_cast<CLibraryFile*>(hand
 // ---------------------------------------------------------------------------------------------
 // Import files
 
+int QuarnIMemAPIQObject::importFormatCode(const void* handle, const QString& name)
+{
+    const auto* file = static_cast<const CLibraryFile*>(handle);
+    if (!file->IsConvertModule())
+        return BankLayout::kOwnFormat;
+    const int converted = file->GetConvertedFormatCode();
+    return converted >= 0 ? converted : CLibraryFile::GetFormatCode(name);
+}
+
 void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
 {
-    const int code = CLibraryFile::GetFormatCode(fileName);
-    if (code < 0 || code > BankLayout::kLastOpenable) {
+    // The name decides which files are opened at all; what the file holds decides its banks.
+    const int named = CLibraryFile::GetFormatCode(fileName);
+    if (named < 0 || named > BankLayout::kLastOpenable) {
         CLibraryFile::TellFileError(topLevelWidget(), "Error opening file");
         return nullptr;
     }
@@ -67,6 +77,7 @@ void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
         CLibraryFile::TellFileError(topLevelWidget(), "Error opening file");
         return nullptr;
     }
+    const int code = importFormatCode(file, fileName);
     if (code == BankLayout::kOwnFormat)
         return file;
     // Banks the older format lacks are completed with template voices.

@@ -5,6 +5,7 @@
 #include "editorblk.h"
 #include "inifilejob.h"
 #include "libfileio.h"
+#include "libraryfile.h"
 #include "prmctrl.h"
 #include "quarnfileconverter.h"
 
@@ -677,6 +678,8 @@ bool CLibFileQZBK::ConvertData(unsigned char* data, unsigned long length)
         && converter) {
         m_bConverted = true;
         m_pConverter = converter;
+        m_nConvertedFormat =
+            CLibraryFile::GetContentFormatCode(data, static_cast<qint64>(length));
         return true;
     }
     m_bConverted = false;

@@ -148,6 +148,7 @@ public:
     // --- members the library file answers with ---
     bool IsConvertModule() const { return m_bConverted; }
     CQuarnFileConverter* GetConvertModule() const { return m_pConverter; }
+    int GetConvertedFormatCode() const { return m_bConverted ? m_nConvertedFormat : -1; }
     bool IsLibraryLoad() const { return m_bPartMissing; }
     QString GetFileName() const { return m_strFileName; }
     QString GetLibFilePathName() const { return m_strPath; }
@@ -203,6 +204,7 @@ private:
     CBlkAdrs* m_pBlkAdrs = nullptr;
     bool m_bConverted = false;
     CQuarnFileConverter* m_pConverter = nullptr;
+    int m_nConvertedFormat = -1; // meaningful while m_bConverted
     bool m_bPartMissing = false;
     qint64 m_nLastRead = 0; // bytes the last ReadFile took from the file
 };

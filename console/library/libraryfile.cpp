@@ -9,6 +9,11 @@
 #include "prmctrl.h"
 #include "quarnfileconverter.h"
 #include "vcemem.h"
+#include "vxatoktvxaconverter.h"
+#include "vxbtovxaconverter.h"
+#include "vxctovxaconverter.h"
+#include "vxdtovxaconverter.h"
+#include "vxntoktvxaconverter.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -227,6 +232,23 @@ int CLibraryFile::GetFormatCode(const QString& fileName)
         if (extension == QLatin1String(format.extension))
             return format.code;
     }
+    return -1;
+}
+
+int CLibraryFile::GetContentFormatCode(const unsigned char* data, qint64 length)
+{
+    if (length < 0 || length > kMaxForeignFileSize)
+        return -1;
+    const int size = static_cast<int>(length);
+    if (CVXDToVXAConverter::IsSourceFile(data, size))
+        return 0;
+    if (CVXCToVXAConverter::IsSourceFile(data, size))
+        return 2;
+    if (CVXBToVXAConverter::IsSourceFile(data, size))
+        return 4;
+    if (CVXAToKTVXAConverter::IsSourceFile(data, size)
+        || CVXNToKTVXAConverter::IsSourceFile(data, size))
+        return 3;
     return -1;
 }
 
@@ -622,6 +644,13 @@ CQuarnFileConverter* CLibraryFile::GetConvertModule() const
     return m_pQZBK ? m_pQZBK->GetConvertModule() : m_pConverter;
 }
 
+int CLibraryFile::GetConvertedFormatCode() const
+{
+    if (m_pQZBK)
+        return m_pQZBK->GetConvertedFormatCode();
+    return m_bConverted ? m_nConvertedFormat : -1;
+}
+
 bool CLibraryFile::IsLibraryLoad() const
 {
     return m_pQZBK ? m_pQZBK->IsLibraryLoad() : m_bTrailerMissing;
@@ -834,6 +863,7 @@ bool CLibraryFile::ConvertData(unsigned char* data, unsigned long length)
         && converter) {
         m_bConverted = true;
         m_pConverter = converter;
+        m_nConvertedFormat = GetContentFormatCode(data, static_cast<qint64>(length));
         return true;
     }
     CPrmCtrl* partner = Partner();
@@ -859,6 +889,7 @@ bool CLibraryFile::ConvertData(unsigned char* data, unsigned long length)
                 std::memcpy(image, buffer.get(), static_cast<size_t>(frontSize));
             m_bConverted = true;
             m_pConverter = converter;
+            m_nConvertedFormat = GetContentFormatCode(data, static_cast<qint64>(length));
             front.CopyAllBankToLibrary();
             front.DelTempBuff();
             return true;

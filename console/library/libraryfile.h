@@ -67,6 +67,11 @@ public:
     // "vxd" 0, "vxe" 1, "vxc"/"vxk"/"vxq" 2, "vxa"/"vxm"/"vxn" 3, "vxb"/"vxp" 4, "vxt"/"vxr" 5,
     // else -1; the last three characters of the name decide, in any case.
     static int GetFormatCode(const QString& fileName);
+    // The format code of an earlier editor's whole file by its content, as the converters
+    // recognise it (size and first bytes): 0 the first editor's, 2 the rack module editor's, 4
+    // the later rack module editor's, 3 the earlier model line's image, alone or in a multi-part
+    // file; -1 for any other bytes. A file may be named as one format and hold another.
+    static int GetContentFormatCode(const unsigned char* data, qint64 length);
 
     // --- the image ---
     uint32_t GetFileSize() const;
@@ -113,6 +118,9 @@ public:
 
     bool IsConvertModule() const;
     CQuarnFileConverter* GetConvertModule() const;
+    // After a conversion, the format code of the file converted, by its content (which banks
+    // it had); -1 when the image was not converted.
+    int GetConvertedFormatCode() const;
     bool IsLibraryLoad() const;
     QString GetFileName() const;
     QString GetLibFilePathName() const;
@@ -194,6 +202,7 @@ private:
     CBlkAdrs* m_pBlkAdrs = nullptr;
     bool m_bConverted = false;
     CQuarnFileConverter* m_pConverter = nullptr;
+    int m_nConvertedFormat = -1; // meaningful while m_bConverted
     bool m_bTrailerMissing = false;
     bool m_bMuteSoloRestored = false;
     qint64 m_nLastRead = 0; // bytes the last ReadFile(buffer, length) took from the file

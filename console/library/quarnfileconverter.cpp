@@ -99,11 +99,14 @@ void CQuarnFileConverter::applyMap(std::span<const ByteCopy> map, const unsigned
     }
 }
 
-bool CQuarnFileConverter::recognises(const unsigned char* source, int sourceLength,
-                                     const unsigned char* target, int targetLength,
+bool CQuarnFileConverter::isTarget(const unsigned char* target, int targetLength)
+{
+    return target && targetLength == kImageSize;
+}
+
+bool CQuarnFileConverter::isSourceOf(const unsigned char* source, int sourceLength,
                                      std::initializer_list<int> sizes, const HeaderBlock& block)
 {
-    return source && target && targetLength == kImageSize
-           && std::find(sizes.begin(), sizes.end(), sourceLength) != sizes.end()
+    return source && std::find(sizes.begin(), sizes.end(), sourceLength) != sizes.end()
            && headerMatches(source, sourceLength, block);
 }

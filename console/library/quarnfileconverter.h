@@ -46,10 +46,11 @@ public:
     // comparison does fails.
     static bool headerMatches(const unsigned char* source, int sourceLength,
                               const HeaderBlock& block);
-    // The recognition every converter makes before it writes: both buffers present, a target of
-    // the image's size, a source of one of the format's sizes that passes the header test.
-    static bool recognises(const unsigned char* source, int sourceLength,
-                           const unsigned char* target, int targetLength,
+    // The recognition every converter makes before it writes: a target of the image's size, and
+    // a source of one of the format's sizes that passes the header test (each converter's
+    // IsSourceFile, which also tells a file's format by its content without converting it).
+    static bool isTarget(const unsigned char* target, int targetLength);
+    static bool isSourceOf(const unsigned char* source, int sourceLength,
                            std::initializer_list<int> sizes, const HeaderBlock& block);
 
     // Bounded lookup for a table index taken from file bytes: an index outside the table

@@ -24,13 +24,18 @@ const CQuarnFileConverter::HeaderBlock& CVXAToKTVXAConverter::referenceBlock()
     return block;
 }
 
+bool CVXAToKTVXAConverter::IsSourceFile(const unsigned char* source, int sourceLength)
+{
+    return isSourceOf(source, sourceLength, {kImageSize}, referenceBlock());
+}
+
 bool CVXAToKTVXAConverter::DataConv(unsigned char* source, int sourceLength,
                                     unsigned char* target, int targetLength)
 {
-    if (!source || !target || targetLength != kImageSize)
+    if (!source || !isTarget(target, targetLength))
         return false;
     const unsigned char* image = source;
-    if (sourceLength != kImageSize || !headerMatches(source, sourceLength, referenceBlock())) {
+    if (!IsSourceFile(source, sourceLength)) {
         // Another earlier format: its own converter makes the VXA image first, over zeros (it
         // writes the regions it has only).
         m_intermediate.fill(0);

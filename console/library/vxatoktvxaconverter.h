@@ -11,6 +11,8 @@ public:
     static CVXAToKTVXAConverter* create();
     // "R2506 VCE EDITORVer 01.00" block at the start of every VXA image.
     static const HeaderBlock& referenceBlock();
+    // Whether the bytes are a whole VXA image (its size and reference block).
+    static bool IsSourceFile(const unsigned char* source, int sourceLength);
 
     bool DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                   int targetLength) override;

@@ -42,10 +42,15 @@ const CQuarnFileConverter::HeaderBlock& CVXBToVXAConverter::referenceBlock()
     return block;
 }
 
+bool CVXBToVXAConverter::IsSourceFile(const unsigned char* source, int sourceLength)
+{
+    return isSourceOf(source, sourceLength, {kFileSize}, referenceBlock());
+}
+
 bool CVXBToVXAConverter::DataConv(unsigned char* source, int sourceLength,
                                   unsigned char* target, int targetLength)
 {
-    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, referenceBlock()))
+    if (!isTarget(target, targetLength) || !IsSourceFile(source, sourceLength))
         return false;
     ReadData(source, sourceLength);
     ConvData();

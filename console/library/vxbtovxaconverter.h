@@ -13,6 +13,8 @@ public:
     static CVXBToVXAConverter* create();
     // The start of a file of this format, compared as a C string.
     static const HeaderBlock& referenceBlock();
+    // Whether the bytes are a whole file of this format (its size and reference block).
+    static bool IsSourceFile(const unsigned char* source, int sourceLength);
 
     bool DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                   int targetLength) override;

@@ -72,10 +72,15 @@ const CQuarnFileConverter::HeaderBlock& CVXCToVXAConverter::referenceBlock()
     return block;
 }
 
+bool CVXCToVXAConverter::IsSourceFile(const unsigned char* source, int sourceLength)
+{
+    return isSourceOf(source, sourceLength, {kFileSize}, referenceBlock());
+}
+
 bool CVXCToVXAConverter::DataConv(unsigned char* source, int sourceLength,
                                   unsigned char* target, int targetLength)
 {
-    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, referenceBlock()))
+    if (!isTarget(target, targetLength) || !IsSourceFile(source, sourceLength))
         return false;
     ReadData(source, sourceLength);
     ConvData();

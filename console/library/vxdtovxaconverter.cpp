@@ -219,6 +219,11 @@ const CQuarnFileConverter::HeaderBlock& CVXDToVXAConverter::referenceBlock()
     return block;
 }
 
+bool CVXDToVXAConverter::IsSourceFile(const unsigned char* source, int sourceLength)
+{
+    return isSourceOf(source, sourceLength, {kFileSize}, referenceBlock());
+}
+
 std::span<const CQuarnFileConverter::ByteCopy> CVXDToVXAConverter::commonBlock1Map()
 {
     return kCommon1Map;
@@ -227,7 +232,7 @@ std::span<const CQuarnFileConverter::ByteCopy> CVXDToVXAConverter::commonBlock1M
 bool CVXDToVXAConverter::DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                                   int targetLength)
 {
-    if (!recognises(source, sourceLength, target, targetLength, {kFileSize}, referenceBlock()))
+    if (!isTarget(target, targetLength) || !IsSourceFile(source, sourceLength))
         return false;
     ReadData(source, sourceLength);
     ConvData();

@@ -21,6 +21,8 @@ public:
     static CVXDToVXAConverter* create();
     // "R2418 VCE EDITORVer 01.00" block at the start of every VXD file.
     static const HeaderBlock& referenceBlock();
+    // Whether the bytes are a whole file of this format (its size and reference block).
+    static bool IsSourceFile(const unsigned char* source, int sourceLength);
 
     bool DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                   int targetLength) override;

@@ -8,6 +8,8 @@ class CVXNToKTVXAConverter : public CQuarnFileConverter
 {
 public:
     static CVXNToKTVXAConverter* create();
+    // Whether the bytes are a whole file of this format: a VXA image and one of the trailers.
+    static bool IsSourceFile(const unsigned char* source, int sourceLength);
 
     bool DataConv(unsigned char* source, int sourceLength, unsigned char* target,
                   int targetLength) override;

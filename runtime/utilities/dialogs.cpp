@@ -47,7 +47,8 @@ void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& ca
 QString CDialogs::saveFileName(const QString& start, const QString& filter, const QString& caption,
                                QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(nullptr, caption, start, filter, selectedFilter);
+    return QFileDialog::getSaveFileName(nullptr, caption, start, filter, selectedFilter,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString CDialogs::openFileName(const QString& start, const QString& filter, const QString& caption,

@@ -7,6 +7,11 @@
 #    dialog and ends the session, which saves the project.
 # (The tool bar's Save dialog, closed at its step's limit, which fails the step, is a row of the
 # modal dialogs' table in host_script_under_x.sh.)
+# 3. Names typed into the tool bar's Save dialog as a person types them (xdotool): ".hidden" is
+#    said to be no name for a library file (<build>/screenshots/host-save-name.png) and the
+#    dialog comes again; "bystander.vxa", present, is asked about once, by the editor, naming the
+#    file it writes (<build>/screenshots/host-save-overwrite.png). The window's close with the
+#    question up ends the session; the folder is as it was.
 
 # The host's X window, once it has shown the voice edit window (script line 1).
 host_window() {
@@ -60,4 +65,47 @@ grep -q "^a modal dialog of the plug-in held the host: [1-9][0-9]* modal window(
 grep -q "^script line 2: click: stopped by a close of the host's window$" "$out" \
   || fail "the click was not stopped by the window's close"
 
-echo "closes: the host's window closed during a wait and with a file dialog up, the file dialog kept until then"
+# ---- 3. names typed into the Save dialog
+# The dialog, the editor's message or question (by title) once it is the one shown, focused.
+focus_window() {
+  local title="$1" id=""
+  wait_for 600 eval 'id="$(xdotool search --onlyvisible --name "$title" | tail -n1)"; [ -n "$id" ]' \
+    || return 1
+  xdotool windowfocus --sync "$id" 2>/dev/null
+  echo "$id"
+}
+names="$work/names"
+mkdir -p "$names" "$build/screenshots"
+printf 'another program\n' >"$names/bystander.vxa"
+cp "$names/bystander.vxa" "$work/bystander.before"
+rm -f "$work/close.kt5proj"
+# The last session's output goes first: host_window must read this session's window.
+rm -f "$out"
+# The host runs in that folder, where its Save dialog starts.
+cd "$names" || fail "no folder $names"
+start_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+click SaveButton within 600000
+SCRIPT
+)" --project "$work/close.kt5proj"
+cd - >/dev/null || fail "the test's folder went"
+window="$(host_window)"
+focus_window "^Choose a filename to save under$" >/dev/null || fail "the Save dialog did not appear"
+xdotool type --delay 30 ".hidden" && xdotool key Return
+focus_window "^KT5/KT7 Editor$" >/dev/null || fail "the unusable name was not said"
+"$build/tests/kt_xdrive" grab "$build/screenshots/host-save-name.png" || fail "no screenshot of the name's message"
+xdotool key Return
+# The dialog comes again; a name whose library is present is asked about by the editor alone.
+focus_window "^Choose a filename to save under$" >/dev/null || fail "the Save dialog did not come again"
+# The dialog holds the refused name, selected or not: it is replaced.
+xdotool key ctrl+a && xdotool type --delay 30 "bystander.vxa" && xdotool key Return
+focus_window "^KT5/KT7 Editor$" >/dev/null || fail "the overwrite question did not come"
+[ "$(xdotool search --onlyvisible --name "^Choose a filename to save under$" | wc -l)" -le 1 ] \
+  || fail "the file dialog asked a question of its own"
+"$build/tests/kt_xdrive" grab "$build/screenshots/host-save-overwrite.png" \
+  || fail "no screenshot of the overwrite question"
+close_host_window "$window"
+[ "$(ls -A "$names")" = "bystander.vxa" ] || fail "the Save dialog's names wrote files: $(ls -A "$names")"
+cmp -s "$names/bystander.vxa" "$work/bystander.before" || fail "bystander.vxa was written over"
+
+echo "closes: the host's window closed during a wait and with a file dialog up, the file dialog kept until then; Save As names said and asked about once"

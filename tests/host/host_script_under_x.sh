@@ -31,7 +31,9 @@
 #    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
 # 9. Closes during a step (closesession.sh): the host's window closed during a wait and with a
 #    file dialog up ends the session, saving the project; a file dialog a step opens lives until
-#    the step's own limit, which closes it and fails the step.
+#    the step's own limit, which closes it and fails the step. Names typed into the Save dialog:
+#    one the editor cannot use is said, one whose file exists is asked about once;
+#    <build>/screenshots/host-save-name.png and host-save-overwrite.png.
 # 10. The document's state across restarts (documentsession.sh): a paste in the library and an
 #    unstored edit still ask before New and before another voice is opened, a board voice's
 #    native value comes back, and a project saved before that state was kept still loads;

@@ -12,15 +12,21 @@
 #include "quarnimemapiqobject.h"
 #include "moduleguids.h"
 #include "synthmemory.h"
+#include "vxatoktvxaconverter.h"
 #include "vxdfixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -36,6 +42,13 @@ const QString kOpenFilter = QStringLiteral(
     "(*.vxb);;QUARN-RACK Voice Editor files (*.vxc);;QUARN Voice Editor files (*.vxd);;KT5/KT7 & "
     "QUARN ZT6/7/8 Multi Part Editor files (*.vxm *.vxn);;All files (*.*)");
 const QString kSaveFilter = QStringLiteral("KT5/KT7 & QUARN ZT6/7/8 Voice Editor files (*.vxa)");
+// What Save As says of a name that cannot be a library file's.
+QString unusableName(const QString& name)
+{
+    return QStringLiteral("KT5/KT7 Editor|'%1' cannot be the name of a library file: the name "
+                          "must not begin with a dot.")
+        .arg(name);
+}
 // The size of a library file of this editor.
 constexpr qint64 kLibraryFileSize = 522624;
 // Voices of the library categories 0 to 5.
@@ -153,6 +166,41 @@ struct TUnwritableFile {
     }
 };
 
+// What a file holds before a step of the file table: "own" a library this editor saved, "own+"
+// the same with 2,048 bytes after it, "vxa" the earlier model line's image (the same layout
+// under another header), "vxn" the multi-part editor's file (that image and a 2,048-byte
+// trailer), "vxd" the family's first editor's file, "text" anything else.
+QByteArray fileHolding(CSynthMemory& front, const QString& kind)
+{
+    if (kind == QLatin1String("vxd"))
+        return VxdFixture::vxdFile();
+    if (kind == QLatin1String("text"))
+        return QByteArray("another program's file, never opened");
+    QTemporaryDir scratch;
+    const QString saved = scratch.filePath(QStringLiteral("saved.vxa"));
+    if (!front.saveFile(saved))
+        return QByteArray();
+    QByteArray image = readBytes(saved);
+    const QByteArray trailer(2048, '\x3C');
+    if (kind == QLatin1String("own"))
+        return image;
+    if (kind == QLatin1String("own+"))
+        return image + trailer;
+    const CQuarnFileConverter::HeaderBlock& header = CVXAToKTVXAConverter::referenceBlock();
+    image.replace(0, int(header.size()),
+                  QByteArray(reinterpret_cast<const char*>(header.data()), int(header.size())));
+    return kind == QLatin1String("vxn") ? image + trailer : image;
+}
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> filesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readBytes(QDir(folder).filePath(name)));
+    return files;
+}
+
 } // namespace
 
 class TestFileActions : public QObject {
@@ -184,6 +232,10 @@ private Q_SLOTS:
     void addOnRunsTheActionAfterItsRequest();
     void promptedSaveThenNewOrNothing_data();
     void promptedSaveThenNewOrNothing();
+    void filesAreWrittenOnlyWhereNamed_data();
+    void filesAreWrittenOnlyWhereNamed();
+    void saveAsAsksOnceAboutTheFileWritten_data();
+    void saveAsAsksOnceAboutTheFileWritten();
 };
 
 void TestFileActions::newStartsAnEmptyLibrary()
@@ -268,22 +320,26 @@ void TestFileActions::saveAsNames_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written"); // empty: nothing is saved
-    QTest::newRow("no extension") << "bank" << "bank.vxa";
-    QTest::newRow("other extension") << "bank.txt" << "bank.txt.vxa";
-    QTest::newRow("two extensions") << "bank.old.vxa" << "bank.old.vxa";
-    QTest::newRow("extension alone") << ".vxa" << "";
-    QTest::newRow("cancelled") << "" << "";
+    QTest::addColumn<bool>("refused");    // said to be no name, and the dialog comes again
+    QTest::newRow("no extension") << "bank" << "bank.vxa" << false;
+    QTest::newRow("other extension") << "bank.txt" << "bank.txt.vxa" << false;
+    QTest::newRow("two extensions") << "bank.old.vxa" << "bank.old.vxa" << false;
+    QTest::newRow("extension alone") << ".vxa" << "" << true;
+    QTest::newRow("cancelled") << "" << "" << false;
 }
 
 void TestFileActions::saveAsNames()
 {
     QFETCH(QString, typed);
     QFETCH(QString, written);
+    QFETCH(bool, refused);
     ActionRig r;
     QSignalSpy saved(r.doc, &QuarnIMemAPIQObject::voiceLibrarySaved);
     r.dialogs.fileNames = {typed.isEmpty() ? QString() : r.path(typed)};
     r.run(Type::SaveAs);
-    QCOMPARE(r.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(r.dialogs.fileDialogs.size(), refused ? 2 : 1);
+    if (refused)
+        QCOMPARE(r.dialogs.fileDialogs[1].start, r.path(typed));
     QCOMPARE(r.dialogs.fileDialogs[0].filter, kSaveFilter);
     QCOMPARE(r.dialogs.fileDialogs[0].caption, kSaveCaption);
     QCOMPARE(r.dialogs.fileDialogs[0].start, QDir::currentPath());
@@ -292,7 +348,7 @@ void TestFileActions::saveAsNames()
     QCOMPARE(saved.count(), written.isEmpty() ? 0 : 1);
     if (!written.isEmpty())
         QCOMPARE(QFileInfo(r.path(written)).size(), kLibraryFileSize);
-    QCOMPARE(r.shown(), QStringList());
+    QCOMPARE(r.shown(), refused ? QStringList {unusableName(typed)} : QStringList());
 }
 
 void TestFileActions::savedNameIsTheFileWritten_data()
@@ -731,6 +787,252 @@ void TestFileActions::promptedSaveThenNewOrNothing()
     QCOMPARE(newDoc.size(), newRuns ? 1 : 0);
     QCOMPARE(r.doc->pendingFileAction(), QuarnIMemAPIQObject::kNothing);
     QCOMPARE(r.doc->isVoiceLibraryDirty(), !newRuns);
+}
+
+// A file is written only where the person named it. Each row: the files the folder holds, the
+// steps (open NAME, then save; save as NAME, where "A|B" answers the dialog twice; change NAME,
+// as another program would: other bytes of the same size and an older time), the answers to
+// the questions asked, and then which questions came, which one file was written (holding the
+// library saved) and that every other file is as it was, byte for byte.
+void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
+{
+    QTest::addColumn<QStringList>("files");    // NAME=KIND, see fileHolding
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("answers");   // to the questions, in order
+    QTest::addColumn<QStringList>("asked");    // "overwrite NAME" or "name NAME"
+    QTest::addColumn<QString>("written");      // empty: no file
+    QTest::addColumn<bool>("modified");        // the library's mark after an open
+    const QList<int> none;
+    const QList<int> yes {QMessageBox::Yes};
+    const QList<int> no {QMessageBox::No};
+    using L = QStringList;
+
+    // ---- Open and Save
+    QTest::newRow("own file: Save writes it")
+        << L {"lib.vxa=own", "other.vxa=text"} << L {"open lib.vxa", "save"} << none << L {}
+        << "lib.vxa" << false;
+    QTest::newRow("own format named .vxn: Save writes it")
+        << L {"lib.vxn=own"} << L {"open lib.vxn", "save"} << none << L {} << "lib.vxn" << false;
+    QTest::newRow("earlier editor's by name: its offered name, new")
+        << L {"old.vxd=vxd"} << L {"open old.vxd", "save"} << none << L {} << "old.vxa" << true;
+    QTest::newRow("earlier editor's by name: offered name taken, No")
+        << L {"old.vxd=vxd", "old.vxa=text"} << L {"open old.vxd", "save"} << no
+        << L {"overwrite old.vxa"} << "" << true;
+    QTest::newRow("earlier editor's by name: offered name taken, Yes")
+        << L {"old.vxd=vxd", "old.vxa=text"} << L {"open old.vxd", "save"} << yes
+        << L {"overwrite old.vxa"} << "old.vxa" << true;
+    QTest::newRow("earlier model's image named .vxa: No")
+        << L {"old.vxa=vxa"} << L {"open old.vxa", "save"} << no << L {"overwrite old.vxa"}
+        << "" << true;
+    QTest::newRow("earlier model's image named .vxa: Yes")
+        << L {"old.vxa=vxa"} << L {"open old.vxa", "save"} << yes << L {"overwrite old.vxa"}
+        << "old.vxa" << true;
+    QTest::newRow("first editor's file named .vxa")
+        << L {"old.vxa=vxd"} << L {"open old.vxa", "save"} << no << L {"overwrite old.vxa"}
+        << "" << true;
+    QTest::newRow("multi-part file: bytes past the image kept")
+        << L {"multi.vxn=vxn"} << L {"open multi.vxn", "save"} << none << L {} << "multi.vxa"
+        << true;
+    QTest::newRow("multi-part file named .vxa")
+        << L {"multi.vxa=vxn"} << L {"open multi.vxa", "save"} << no
+        << L {"overwrite multi.vxa"} << "" << true;
+    QTest::newRow("own image and more, .vxa")
+        << L {"long.vxa=own+"} << L {"open long.vxa", "save"} << no
+        << L {"overwrite long.vxa"} << "" << true;
+    QTest::newRow("own image and more, .vxn")
+        << L {"long.vxn=own+"} << L {"open long.vxn", "save"} << none << L {} << "long.vxa"
+        << true;
+    QTest::newRow("own file changed on disk since opened: No")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "change lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file changed on disk since opened: Yes")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "change lib.vxa", "save"} << yes
+        << L {"overwrite lib.vxa"} << "lib.vxa" << false;
+    QTest::newRow("converted over a file this session wrote")
+        << L {"old.vxd=vxd"} << L {"save as old", "open old.vxd", "save"} << no
+        << L {"overwrite old.vxa"} << "" << true;
+
+    // ---- Save As, and Save of the file written
+    QTest::newRow("written by this session: Save writes it again")
+        << L {"lib.vxn=text"} << L {"save as lib", "save"} << none << L {} << "lib.vxa" << false;
+    QTest::newRow("written, then changed on disk: No")
+        << L {} << L {"save as lib", "change lib.vxa", "save"} << no << L {"overwrite lib.vxa"}
+        << "" << false;
+    QTest::newRow("hidden name: said, and nothing written")
+        << L {} << L {"save as .hidden"} << none << L {"name .hidden"} << "" << false;
+    QTest::newRow("hidden name: said, then another name")
+        << L {} << L {"save as .hidden|lib"} << none << L {"name .hidden"} << "lib.vxa" << false;
+    QTest::newRow("extension alone")
+        << L {} << L {"save as .vxa"} << none << L {"name .vxa"} << "" << false;
+    QTest::newRow("name ending in a dot")
+        << L {"name=text"} << L {"save as name."} << none << L {} << "name.vxa" << false;
+    QTest::newRow("dotted name beside a file of that name")
+        << L {"v1.2=text"} << L {"save as v1.2"} << none << L {} << "v1.2.vxa" << false;
+    QTest::newRow("dotted name, its library present")
+        << L {"v1.2=text", "v1.2.vxa=text"} << L {"save as v1.2"} << yes
+        << L {"overwrite v1.2.vxa"} << "v1.2.vxa" << false;
+    QTest::newRow("bystander.vxa present, bystander typed")
+        << L {"bystander.vxa=text"} << L {"save as bystander"} << no
+        << L {"overwrite bystander.vxa"} << "" << false;
+    QTest::newRow("bystander.vxa present and typed")
+        << L {"bystander.vxa=own"} << L {"save as bystander.vxa"} << yes
+        << L {"overwrite bystander.vxa"} << "bystander.vxa" << false;
+}
+
+void TestFileActions::filesAreWrittenOnlyWhereNamed()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, written);
+    QFETCH(bool, modified);
+    ActionRig r;
+    const QString folder = r.folder.path();
+    for (const QString& file : files) {
+        const QStringList parts = file.split(QLatin1Char('='));
+        const QByteArray bytes = fileHolding(r.front, parts[1]);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(writeBytes(r.path(parts[0]), bytes));
+    }
+    for (int answer : answers)
+        r.dialogs.answers << QMessageBox::StandardButton(answer);
+    // What the last step found: the steps before it make the situation it meets.
+    QMap<QString, QByteArray> before;
+    QString saved;
+
+    for (int s = 0; s < steps.size(); ++s) {
+        const QString& step = steps[s];
+        const QString name = step.section(QLatin1Char(' '), -1);
+        before = filesOf(folder);
+        if (step.startsWith(QLatin1String("open "))) {
+            r.dialogs.fileNames = {r.path(name)};
+            r.run(Type::Open);
+            QCOMPARE(r.doc->isVoiceLibraryDirty(), modified);
+        } else if (step.startsWith(QLatin1String("change "))) {
+            // Another program writes the file: other bytes, the same size, an older time.
+            const QString path = r.path(name);
+            QByteArray bytes = readBytes(path);
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+            QVERIFY(writeBytes(path, bytes));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        } else {
+            // Each save writes a library of its own.
+            saved = QStringLiteral("Saved %1").arg(s);
+            r.doc->setVoiceName(0, 0, saved);
+            if (step.startsWith(QLatin1String("save as "))) {
+                for (const QString& typed : name.split(QLatin1Char('|')))
+                    r.dialogs.fileNames << r.path(typed);
+                r.run(Type::SaveAs);
+            } else {
+                r.run(Type::Save);
+            }
+        }
+    }
+
+    QStringList expected;
+    for (const QString& question : asked) {
+        const QString name = question.section(QLatin1Char(' '), 1);
+        expected << (question.startsWith(QLatin1String("overwrite"))
+                         ? QStringLiteral("KT5/KT7 Editor|Overwrite \n'%1'?").arg(r.path(name))
+                         : unusableName(name));
+    }
+    QCOMPARE(r.shown(), expected);
+    const QMap<QString, QByteArray> after = filesOf(folder);
+    QStringList names = before.keys();
+    if (!written.isEmpty() && !names.contains(written)) {
+        names << written;
+        names.sort();
+    }
+    QCOMPARE(after.keys(), names);
+    for (const QString& name : names) {
+        if (name == written) {
+            QCOMPARE(after[name].size(), kLibraryFileSize);
+            QVERIFY(after[name].contains(saved.toLatin1()));
+        } else {
+            QVERIFY2(after[name] == before[name], qPrintable(name + " changed"));
+        }
+    }
+}
+
+// Save As through Qt's own file dialog and message boxes, answered as a person would: the name
+// typed, and Yes to every question. The only question is the editor's, about the file it
+// writes; Qt's dialog asks nothing of its own about the name typed.
+void TestFileActions::saveAsAsksOnceAboutTheFileWritten_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("askedAbout");
+    using L = QStringList;
+    QTest::newRow("v1.2 beside a file v1.2") << L {"v1.2"} << "v1.2" << "v1.2.vxa" << L {};
+    QTest::newRow("bystander typed, bystander.vxa present")
+        << L {"bystander.vxa"} << "bystander" << "bystander.vxa" << L {"bystander.vxa"};
+    QTest::newRow("bystander.vxa typed and present")
+        << L {"bystander.vxa"} << "bystander.vxa" << "bystander.vxa" << L {"bystander.vxa"};
+}
+
+void TestFileActions::saveAsAsksOnceAboutTheFileWritten()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QStringList, askedAbout);
+    ActionRig r;
+    const QByteArray untouched("another program's file, never opened");
+    for (const QString& name : present)
+        QVERIFY(writeBytes(r.path(name), untouched));
+    NS_Utilities::CDialogs::replace(nullptr);
+
+    QStringList questions;
+    bool typedIn = false;
+    bool acceptReturned = false;
+    int turns = 0;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            // Typed in once; a dialog that stays after its acceptance is ended, failing the test.
+            if (acceptReturned)
+                dialog->reject();
+            if (typedIn)
+                return;
+            typedIn = true;
+            dialog->selectFile(r.path(typed));
+            // The dialog's own acceptance, as its Save button or Return gives it; from a call
+            // of its own, so that this timer goes on to answer a question that it opens.
+            QTimer::singleShot(0, dialog, [dialog, &acceptReturned] {
+                static_cast<QDialog*>(dialog)->accept();
+                acceptReturned = true;
+            });
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions << box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->done(QMessageBox::Ok);
+        } else if (modal && ++turns > 100000) {
+            // Not a dialog this test knows: end it rather than wait for ever.
+            modal->close();
+        }
+    });
+    person.start(0);
+    r.run(Type::SaveAs);
+    person.stop();
+
+    QVERIFY(typedIn);
+    QStringList expected;
+    for (const QString& name : askedAbout)
+        expected << QStringLiteral("Overwrite \n'%1'?").arg(r.path(name));
+    QCOMPARE(questions, expected);
+    QCOMPARE(QFileInfo(r.path(written)).size(), kLibraryFileSize);
+    for (const QString& name : present) {
+        if (name != written)
+            QCOMPARE(readBytes(r.path(name)), untouched);
+    }
 }
 
 #include "tst_fileactions.moc"

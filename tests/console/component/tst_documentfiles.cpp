@@ -484,14 +484,21 @@ void TestDocumentFiles::cancelledSaveLeavesNothingForALaterSave()
 void TestDocumentFiles::openTakesTheBanksTheFileHas_data()
 {
     QTest::addColumn<bool>("earlierModel"); // a "vxd" file, else this editor's own
-    QTest::newRow("earlier model's file") << true;
-    QTest::newRow("this editor's file") << false;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("earlier model's file") << true << "Old.Bank.vxd";
+    QTest::newRow("this editor's file") << false << "Old.Bank.vxa";
+    // What the file holds decides, not its name.
+    QTest::newRow("earlier model's file named as this editor's") << true << "Old.Bank.vxa";
+    QTest::newRow("this editor's file named as an earlier model's") << false << "Old.Bank.vxd";
 }
 
 // Every bank the file's format has is taken whole; the banks and voices it lacks keep theirs.
+// Only this editor's file under this editor's name becomes the document's file; any other is
+// converted: the library is marked modified and the name with ".vxa" only offered.
 void TestDocumentFiles::openTakesTheBanksTheFileHas()
 {
     QFETCH(bool, earlierModel);
+    QFETCH(QString, name);
     DocRig r;
     struct Named {
         int category, voice;
@@ -504,15 +511,14 @@ void TestDocumentFiles::openTakesTheBanksTheFileHas()
         {2, 16, "D16", false},   {2, 31, "D31", false},  {3, 2, "B2", true},
         {4, 63, "B127", true},   {5, 10, "B138", true},
     };
-    QString path;
+    const QString path = r.path(name);
+    const bool ownFile = !earlierModel && name.endsWith(QLatin1String(".vxa"));
     if (earlierModel) {
-        path = r.path(QStringLiteral("Old.Bank.vxd"));
         QVERIFY(writeBytes(path, earlierModelsFile({{5, "FILE N5"}, {127, "FILE N127"}},
                                                    {{3, "FILE D3"}, {15, "FILE D15"}},
                                                    {{2, "FILE B2"}, {127, "FILE B127"},
                                                     {138, "FILE B138"}})));
     } else {
-        path = r.path(QStringLiteral("Old.Bank.vxa"));
         for (const Named& n : named)
             r.front.SetVoiceName(n.category, n.voice, QStringLiteral("FILE %1").arg(n.name));
         QVERIFY(r.front.saveFile(path));
@@ -531,10 +537,10 @@ void TestDocumentFiles::openTakesTheBanksTheFileHas()
     }
     QCOMPARE(r.shown(), QStringList());
     // A converted file is to be saved in this editor's format.
-    QCOMPARE(r.doc->isVoiceLibraryDirty(), earlierModel);
+    QCOMPARE(r.doc->isVoiceLibraryDirty(), !ownFile);
     QCOMPARE(r.doc->getCurrentFileName(), r.path(QStringLiteral("Old.Bank.vxa")));
     // A converted file's name is only offered: no file of that name was opened.
-    QCOMPARE(r.doc->currentFileWasOpenedOrSaved(), !earlierModel);
+    QCOMPARE(r.doc->currentFileWasOpenedOrSaved(), ownFile);
     QCOMPARE(opened.size(), 1);
     QVERIFY(loaded.contains(QVariantList {QVariant::fromValue(short(0)),
                                           QVariant::fromValue(short(0))}));

@@ -61,6 +61,7 @@ struct Mapped {
 // One form of file: its builder's parts and what the import handle answers for it.
 struct Form {
     const char* name;
+    int formatCode; // the format of the file by its content: which banks it has
     C::HeaderBlock (*header)();
     int size;                       // of the file before any trailer
     std::array<Records, 3> records; // normal, drum, board
@@ -87,18 +88,18 @@ constexpr std::array<Place, 3> kImagePlaces {Place {Normal, 130, 1, 2, 0, 7},
                                              Place {Board, 191, 5, 63, 5, 63}};
 
 const Form kForms[] = {
-    {"VXA", vxaHeader, C::kImageSize, kImageRecords, kImagePlaces,
+    {"VXA", 3, vxaHeader, C::kImageSize, kImageRecords, kImagePlaces,
      {{{82, 82}, {82, 82}, {82, 82}}}},
-    {"VXD", vxdHeader, CVXDToVXAConverter::kFileSize,
+    {"VXD", 0, vxdHeader, CVXDToVXAConverter::kFileSize,
      {{{26400, 880}, {139584, 5024}, {226144, 304}}},
      {{{Normal, 127, 0, 127, 1, 0}, {Drum, 15, 2, 15, 2, 15}, {Board, 191, 5, 63, 5, 63}}},
      {{{23, 24}, {23, 24}, {23, 24}}}},
-    {"VXC", vxcHeader, CVXCToVXAConverter::kFileSize,
+    {"VXC", 2, vxcHeader, CVXCToVXAConverter::kFileSize,
      {{{5632, CVXCToVXAConverter::kNormalRecord}, {240640, CVXCToVXAConverter::kDrumRecord},
        {365536, CVXCToVXAConverter::kBoardRecord}}},
      {{{Normal, 255, 1, 127, 1, 127}, {Drum, 31, 2, 31, 2, 31}, {Board, 127, 4, 63, 4, 63}}},
      {{{66, 82}, {218, 234}, {66, 82}}}},
-    {"VXB", vxbHeader, CVXBToVXAConverter::kFileSize,
+    {"VXB", 4, vxbHeader, CVXBToVXAConverter::kFileSize,
      {{{8192, 952}, {373760, 4138}, {506176, 353}}},
      {{{Normal, 255, 1, 127, 0, 3}, {Drum, 31, 2, 31, 2, 31}, {Board, 127, 4, 63, 4, 63}}},
      {{{311, 311}, {264, 264}, {245, 245}}}},
@@ -314,6 +315,8 @@ void TestLibraryImport::earlierModelsFileImportsItsVoices()
     C* expected = trailer ? static_cast<C*>(CVXNToKTVXAConverter::create())
                           : static_cast<C*>(CVXAToKTVXAConverter::create());
     QCOMPARE(handle->GetConvertModule(), expected);
+    // Whatever the file's name says ("import.vxa" here), its content tells its format.
+    QCOMPARE(handle->GetConvertedFormatCode(), f.formatCode);
     for (int c = 0; c < int(kLayoutBanks.size()); ++c) {
         QCOMPARE(handle->GetDirectorySize(static_cast<short>(c)), kLayoutBanks[c]);
         QCOMPARE(handle->GetConvertDirectorySize(static_cast<short>(c)), kLayoutBanks[c]);
@@ -423,6 +426,7 @@ void TestLibraryImport::savedLibraryImportsBackTheSameVoices()
     }
     QVERIFY(!handle->IsConvertModule());
     QVERIFY(!handle->GetConvertModule());
+    QCOMPARE(handle->GetConvertedFormatCode(), -1);
     for (int c = 0; c < int(kLayoutBanks.size()); ++c) {
         QCOMPARE(handle->GetConvertDirectorySize(static_cast<short>(c)), kLayoutBanks[c]);
         for (int v = 0; v < kLayoutBanks[c]; ++v) {
