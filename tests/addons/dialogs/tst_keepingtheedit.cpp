@@ -198,7 +198,8 @@ struct EditorSession {
         static_cast<IHXEventFilter*>(filter)->Release();
         rig.activate();
         selectPorts(true);
-        if (!library || !rig.open(VoiceLibraryModule::guid, 1) || !rig.open(VoiceEditModule::guid, 1))
+        if (!library || !rig.open(VoiceLibraryModule::guid, 1)
+            || !rig.open(VoiceEditModule::guid, 1))
             return false;
         // The library's menu items follow its selection from the moment the page has its saved
         // windows back (UI event 2; the dialogs add-on's first-use offer is left out).
@@ -376,7 +377,8 @@ struct EditorSession {
             return false;
         auto* services = static_cast<IHXServices*>(asked);
         char16_t* names = nullptr;
-        onHostThread([&] { services->HXRecallFeatureSet(nullptr, &names, nullptr, nullptr, nullptr); });
+        onHostThread(
+            [&] { services->HXRecallFeatureSet(nullptr, &names, nullptr, nullptr, nullptr); });
         // ";" between names: the first stands for all, the n-th after it for bit n - 1.
         const QStringList features = names ? QString::fromUtf16(names).split(QLatin1Char(';'))
                                            : QStringList();
@@ -386,7 +388,8 @@ struct EditorSession {
         if (current > 0) {
             auto* handler = new KtHost::CHostProgressHandler;
             HRESULT result = KtResult::Failure;
-            onHostThread([&] { result = services->HXRecall(false, handler, ULONG(1) << (current - 1)); });
+            const ULONG mask = ULONG(1) << (current - 1);
+            onHostThread([&] { result = services->HXRecall(false, handler, mask); });
             // A recall that went well ends with a progress report; a failed one tells the handler.
             recalled = handler->completion().value_or(result) == KtResult::Ok;
             handler->Release();
@@ -437,8 +440,9 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         const bool open = path.endsWith(QLatin1String("Open"));
         if (open)
             boxes.fileNames << session.libraryFile();
-        QAction* item = session.menuItem(
-            QStringLiteral("&File"), open ? QStringLiteral("&Open Library...") : QStringLiteral("&New"));
+        QAction* item =
+            session.menuItem(QStringLiteral("&File"),
+                             open ? QStringLiteral("&Open Library...") : QStringLiteral("&New"));
         if (!item)
             return false;
         item->trigger();
@@ -527,9 +531,9 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
         };
         // The library is not modified before the path: only a store makes it so, and then New
         // and Open ask to save it (answered No, or Cancel). They replace the library too.
-        const bool library = path != QLatin1String("library voice opened");
-        const QStringList afterStore = library ? storeThenLibrary : store;
-        const QList<int> yes = library ? QList<int>{B::Yes, B::No} : QList<int>{B::Yes};
+        const bool replacesLibrary = path != QLatin1String("library voice opened");
+        const QStringList afterStore = replacesLibrary ? storeThenLibrary : store;
+        const QList<int> yes = replacesLibrary ? QList<int>{B::Yes, B::No} : QList<int>{B::Yes};
         QTest::addRow("%s, stored: no question", r.path)
             << path << "stored" << "normal" << QList<int>{} << false << none << replaced << false
             << false << heard("Source") << r.storePoints << QString();
@@ -543,12 +547,13 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
                 << false << false << heard("Edited") << r.storePoints << QString();
             QTest::addRow("%s, %s: Yes stores it first", r.path, state)
                 << path << state << "normal" << yes << true << afterStore << replaced << false
-                << false << heard("Edited") << r.storePoints << (library ? QString() : edited);
+                << false << heard("Edited") << r.storePoints
+                << (replacesLibrary ? QString() : edited);
             QTest::addRow("%s, %s: Yes and the store dialog cancelled keep it", r.path, state)
                 << path << state << "normal" << QList<int>{B::Yes} << false << store << edited
                 << false << true << edited << place(0, kSource) << source;
         }
-        if (library) {
+        if (replacesLibrary) {
             // Stored, then the library's own question cancelled: the command is dropped, the
             // edit stored where it came from.
             QTest::addRow("%s, unstored: Yes stores it, Cancel at the library's question", r.path)
@@ -560,23 +565,21 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
         // the library, the first of a double click, auditions that voice).
         QTest::addRow("%s, auditioning: Cancel keeps the edit", r.path)
             << path << "auditioning" << "normal" << QList<int>{B::Cancel} << false << store
-            << edited << false << true << (library ? "Heard" : "Opened") << place(0, kSource)
-            << source;
+            << edited << false << true << (replacesLibrary ? "Heard" : "Opened")
+            << place(0, kSource) << source;
         QTest::addRow("%s, auditioning: No drops it", r.path)
             << path << "auditioning" << "normal" << QList<int>{B::No} << false << store
             << replaced << false << false << heard("Heard") << r.storePoints << QString();
         // The other voice kinds: the question, and the edit back in their edit buffer.
         for (const char* kind : {"drum", "board"}) {
-            // A board voice is not in the library window, and is not opened from there.
-            if (!library && kind == QLatin1String("board"))
-                continue;
             const short bank = bankOf(QString::fromLatin1(kind));
             QTest::addRow("%s, comparing a %s voice: Cancel keeps the edit", r.path, kind)
                 << path << "comparing" << kind << QList<int>{B::Cancel} << false << store
                 << edited << false << true << edited << place(bank, kSource) << source;
             QTest::addRow("%s, comparing a %s voice: Yes stores it first", r.path, kind)
                 << path << "comparing" << kind << yes << true << afterStore << replaced << false
-                << false << heard("Edited") << r.storePoints << (library ? QString() : edited);
+                << false << heard("Edited") << r.storePoints
+                << (replacesLibrary ? QString() : edited);
         }
     }
 
@@ -591,7 +594,7 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
     }
     // The host's own request: nobody to ask; the instrument's voice comes in, not stored.
     for (const char* state : {"unstored", "comparing"}) {
-        const QString held = QString::fromLatin1(state == QLatin1String("unstored") ? "Edited" : "Source");
+        const QString held = state == QLatin1String("unstored") ? edited : source;
         QTest::addRow("host's total recall of Current, %s: no question", state)
             << "host's total recall of Current" << state << "normal" << QList<int>{} << false
             << none << held << false << true << held << "none" << QString();
@@ -670,7 +673,7 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows_data()
             << "COMPARE off" << kind << false << QList<int>{} << true << edited << false << edited
             << none << stored;
         // The paste forgot the stored voice; the instrument still needs the edit.
-        QTest::addRow("COMPARE off after the compared %s voice was pasted over: the edit sent", kind)
+        QTest::addRow("COMPARE off, the compared %s voice pasted over: the edit sent", kind)
             << "paste over, COMPARE off" << kind << false << QList<int>{} << true << edited
             << false << edited << none << "none";
         QTest::addRow("File > New, a %s voice, No, Cancel at the library's question: sent", kind)
