@@ -98,7 +98,7 @@ HRESULT FileIEditorExtensions::EX_execute()
             ExecSaveAs();
             break;
         case New:
-            emitToConsole("1fileNew()", "2fileNew()", [this] { emit fileNew(); });
+            ExecNew();
             break;
         }
     }
@@ -126,18 +126,27 @@ QString FileIEditorExtensions::openStartFolder() const
     return current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath();
 }
 
+bool FileIEditorExtensions::mayReplaceEditBuffer()
+{
+    IMemAPI* console = memapi();
+    QPointer<FileIEditorExtensions> self(this);
+    return editBufferMayBeReplaced(*console, console->MAPI_cs(), qobject_cast<QWidget*>(parent()))
+        && self;
+}
+
+// The new document's voice replaces the edit buffer.
+void FileIEditorExtensions::ExecNew()
+{
+    if (mayReplaceEditBuffer())
+        emitToConsole("1fileNew()", "2fileNew()", [this] { emit fileNew(); });
+}
+
 void FileIEditorExtensions::openFile(const char* filter, bool import)
 {
     const QString name = NS_Utilities::CDialogs::current().openFileName(
         openStartFolder(), QString::fromLatin1(filter), translated("Choose a File to Open"), nullptr);
-    if (name.isEmpty())
-        return;
-    // The opened library's first voice replaces the edit buffer: an unstored edit is offered
-    // for storing first, as opening a voice from the library does.
-    IMemAPI* console = memapi();
-    QPointer<FileIEditorExtensions> self(this);
-    if (!editBufferMayBeReplaced(*console, console->MAPI_cs(), qobject_cast<QWidget*>(parent()))
-        || !self)
+    // The opened library's first voice replaces the edit buffer.
+    if (name.isEmpty() || !mayReplaceEditBuffer())
         return;
     emitToConsole("1fileOpen(const QString&, const bool)", "2fileOpen(const QString&, const bool)",
                   [this, &name, import] { emit fileOpen(name, import); });

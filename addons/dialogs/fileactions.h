@@ -53,6 +53,7 @@ Q_SIGNALS:
     void fileSaveCancelled();
 
 protected:
+    void ExecNew();
     void ExecOpen();
     void ExecImport();
     void ExecSave();
@@ -68,8 +69,12 @@ private:
     // The start folder of the Open dialog: the folder of the current library file, else the
     // process's current folder.
     QString openStartFolder() const;
-    // Asks for a file to open and emits fileOpen(name, import) unless cancelled, or unless an
-    // unstored edit of the edit buffer is to be kept (the store question's Cancel).
+    // Before New and Open replace the edit buffer: false when an unstored edit is to be kept
+    // (the store question's Cancel, a store dialog that stored nothing) or this action went away
+    // meanwhile. Leaves compare mode first.
+    bool mayReplaceEditBuffer();
+    // Asks for a file to open and emits fileOpen(name, import) unless cancelled, or unless the
+    // edit buffer is to be kept.
     void openFile(const char* filter, bool import);
     // Connects the signal to the document object's slot of the same signature, runs emitSignal
     // and disconnects again.

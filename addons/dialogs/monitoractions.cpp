@@ -39,10 +39,18 @@ bool MonitorVoiceAction::Transmit(IMemAPI* console)
     return source.has_value();
 }
 
+// Compare mode ends: the edit buffer goes back whatever it holds. Its stored voice may have been
+// written over while comparing (a paste, a drop), which leaves the edit buffer without one; the
+// instrument still holds the compared voice and must get the edits all the same.
 bool MonitorEditVoiceAction::Transmit(IMemAPI* console)
 {
-    const auto source = sourceVoiceOf(console);
-    if (source)
-        source->data->monitorEditBuffVoice(source->bank, source->voice);
-    return source.has_value();
+    IQuarnVoiceData* data = voiceDataOf(console);
+    if (!data)
+        return false;
+    short bank = 0;
+    short voice = 0;
+    bool noSource = true;
+    data->getEditBufferVoice(bank, voice, noSource);
+    data->monitorEditBuffVoice(bank, voice);
+    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The transmissions of compare mode: entering it sends the stored voice the edit buffer came
-// from, leaving it sends the edit buffer back. Without a stored source voice neither sends, and
-// each answers so: its progress window is then not shown.
+// from, leaving it sends the edit buffer back. Without a stored source voice there is nothing to
+// enter with, and the first answers so: its progress window is then not shown. The second always
+// sends.
 
 #include "dialogsextensions.h"
 
@@ -11,7 +12,7 @@ public:
     bool Transmit(IMemAPI* console) override;
 };
 
-// Sends the edit buffer.
+// Sends the edit buffer, also one without a stored voice.
 class MonitorEditVoiceAction final : public ITransmitAction {
 public:
     bool Transmit(IMemAPI* console) override;

@@ -243,29 +243,45 @@ bool QuarnIMemAPIQObject::promptSaveChanges(TODO_ITEM item)
 
 void QuarnIMemAPIQObject::fileSaveCancelled() { m_pendingFileAction = kNothing; }
 
+// New and Open leave compare mode before their question, as COMPARE off does: the edits back in
+// the edit buffer and sent. A Cancel then leaves the instrument playing what the window shows.
+void QuarnIMemAPIQObject::leaveCompareModeBeforeReplacing()
+{
+    if (compareMode())
+        setCompareMode(false);
+}
+
 void QuarnIMemAPIQObject::fileNew()
 {
-    // The edits, not the compared voice, are what the document's edit buffer holds from here.
-    leaveCompareModeUnsent();
-    if (!promptSaveChanges(kNewDocument))
+    QPointer<QuarnIMemAPIQObject> self(this);
+    leaveCompareModeBeforeReplacing();
+    if (!self || !promptSaveChanges(kNewDocument))
         return;
     {
         LibFileIO::WaitCursor cursor;
         if (m_owner)
             m_owner->resetSettings();
+        // The edit buffer holds the new document's voice: unmodified, and stored nowhere.
+        if (CSynthMemory* front = memory()) {
+            TMemAPILocker lock(m_owner);
+            front->forgetEditBufferSource();
+        }
         m_voiceLibraryDirty = false;
         NotifyAll();
     }
+    dirty(false);
     emit newDoc();
     setCurrentFileName(QString());
 }
 
 void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
 {
-    // The edits, not the compared voice, are what the document's edit buffer holds from here.
-    leaveCompareModeUnsent();
     CSynthMemory* front = memory();
     if (!m_owner || !front)
+        return;
+    QPointer<QuarnIMemAPIQObject> self(this);
+    leaveCompareModeBeforeReplacing();
+    if (!self)
         return;
     m_pendingFileName = name;
     if (!promptSaveChanges(kOpenFile))
@@ -311,7 +327,6 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
         setCurrentFileName(savedFormName(name));
         m_filesOpenedOrSaved.remove(m_currentFileName);
     }
-    QPointer<QuarnIMemAPIQObject> self(this);
     loadToEditBuffer(0, 0, false);
     if (self)
         emit voiceLibraryOpened();

@@ -149,6 +149,9 @@ public:
     // True when the caller's action may go on now: nothing to save, or No (the changes may be
     // dropped; the library stays modified until the New or Open has replaced it).
     bool promptSaveChanges(TODO_ITEM item);
+    // Before New and Open replace the document: compare mode left as COMPARE off leaves it (the
+    // edits back in the edit buffer and sent); nothing when not comparing. GUI thread.
+    void leaveCompareModeBeforeReplacing();
     // The folder of the last file opened or saved (the process's current folder is left alone).
     const QString& lastFileFolder() const { return m_lastFileFolder; }
     // Milliseconds between queued send messages: preference 516, 30 without preferences.
@@ -178,7 +181,7 @@ public:
     // Any thread; the state is set on the GUI thread, where the windows learn of it.
     void restoreProjectState(const TProjectState& state);
     // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
-    // mode off) but sends nothing: for File > New and Open, which replace the document and must
+    // mode off) but sends nothing: for a replacement of the document that cannot send and must
     // keep the edits rather than the compared voice. Any thread, also under the memory-API lock;
     // the windows hear of it through a posted event. Nothing happens when compare mode is off.
     void leaveCompareModeUnsent();

@@ -766,10 +766,18 @@ void CSynthMemory::forgetReplacedEditBufferSource(int category, int first, int l
 {
     if (!m_bankController)
         return;
-    CPrmCtrl::EditBufferOrigin& origin = m_bankController->m_editBufferOrigin;
-    // The kind stays: the edit buffer still holds a voice of that kind, as a received one does.
+    const CPrmCtrl::EditBufferOrigin& origin = m_bankController->m_editBufferOrigin;
     if (origin.category == category && origin.number >= first && origin.number <= last)
-        origin.category = origin.number = -1;
+        forgetEditBufferSource();
+}
+
+void CSynthMemory::forgetEditBufferSource()
+{
+    if (!m_bankController)
+        return;
+    // The kind stays: the edit buffer still holds a voice of that kind, as a received one does.
+    CPrmCtrl::EditBufferOrigin& origin = m_bankController->m_editBufferOrigin;
+    origin.category = origin.number = -1;
 }
 
 bool CSynthMemory::GetDataForClipboard(int category, int first, int last, QByteArray& block)

@@ -112,6 +112,9 @@ public:
     // edit buffer that came from one of them has no stored voice any more, as a received voice
     // has none, so that Store and Compare do not take the new voice for its source.
     void forgetReplacedEditBufferSource(int category, int first, int last);
+    // The edit buffer holds a voice that no place of the library holds any more (a new
+    // document's): it has no stored voice. Its kind stays.
+    void forgetEditBufferSource();
     // The clipboard's voice block: 0x75, category, first, last, then the voices.
     bool GetDataForClipboard(int category, int first, int last, QByteArray& block);
     // Writes the block's voices from voice dest on, as many as fit before the category's end.

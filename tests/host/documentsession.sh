@@ -1,8 +1,9 @@
 # The document's state across a restart, sourced by host_script_under_x.sh (its helpers, $build,
 # $work and $out). A session pastes a voice in the library and receives the edit buffer (an
 # unstored edit, "Common*"), and is ended by Ctrl+C, which saves the project. The next session on
-# that project still knows both: File > New asks "Save the modified Voice Library?", and a double
-# click on a voice in the library asks "Store the modified voice?" (both answered Cancel).
+# that project still knows both: File > New asks "Store the modified voice?" (answered No) and
+# then "Save the modified Voice Library?" (answered Cancel), and a double click on a voice in the
+# library asks "Store the modified voice?" (answered Cancel).
 # Then, with a voice of board XPB300-B3 (--midi sim:board=B3), the native-parameter window's first
 # value is set and the session quits; after a restart the window shows the value set, not the
 # board's default. Last, a project saved before the document's state
@@ -11,24 +12,25 @@
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
-# host-document-new.png, host-document-double-click.png, host-document-board.png,
-# host-document-earlier-project.png).
+# host-document-new-store.png, host-document-new.png, host-document-double-click.png,
+# host-document-board.png, host-document-earlier-project.png).
 
 document_project="$work/document.kt5proj"
 x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1; }
-# Waits for the top-level window titled $1, answers it with Escape (Cancel) and waits until it
-# has gone.
-cancel_question() {
+# Waits for the top-level window titled $1, answers it with the key $4 (a button's letter, or
+# Escape for Cancel) and waits until it has gone.
+answer_question() {
   wait_for 600 xdotool search --onlyvisible --name "^$1\$" >/dev/null \
     || fail "$2: no question \"$1\" came"
   "$build/tests/kt_xdrive" grab "$build/screenshots/$3" 2>"$work/grab.err" \
     || fail "no screenshot of the question: $(cat "$work/grab.err")"
   local question
   question="$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)"
-  xdotool mousemove --window "$question" 5 5 key Escape
+  xdotool mousemove --window "$question" 5 5 key "$4"
   wait_for 600 bash -c "! xdotool search --onlyvisible --name '^$1\$' >/dev/null" \
-    || fail "$2: the question \"$1\" did not close on Escape"
+    || fail "$2: the question \"$1\" did not close on $4"
 }
+cancel_question() { answer_question "$1" "$2" "$3" Escape; }
 # The host's window, from what it printed.
 host_window() {
   wait_for 600 grep -qs "^window: [0-9]*, " "$out" || fail "the host showed no window"
@@ -76,6 +78,8 @@ SCRIPT
 wait_for 600 grep -qs "^script line 2: screenshot: " "$out" || fail "the restored session did not start"
 grep -q "^project loaded: [0-9]* bytes read$" "$out" || fail "the project with the paste was not loaded"
 host_window
+# The edit first (No lets New drop it), then the library (Cancel ends New).
+answer_question "Store Voice" "File > New after the restart" host-document-new-store.png n
 cancel_question "Voice Library" "File > New after the restart" host-document-new.png
 wait_for 600 grep -q "^script line 3: click: triggered menu item New$" "$out" \
   || fail "File > New did not end after Cancel"

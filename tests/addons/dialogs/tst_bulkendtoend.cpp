@@ -525,10 +525,11 @@ void TestBulkEndToEnd::everyWaitForATransferEnds_data()
     row("transmitting: the instrument is silent", "transmitting", Instrument::Silent, false, true,
         QString());
     row("transmitting: no port is set", "transmitting", Instrument::NoPort, false, false, noPorts);
-    // Without a stored voice compare mode has nothing to send either way: no window waits.
+    // Without a stored voice compare mode has nothing to compare with: no window waits. Leaving
+    // it (the stored voice was written over meanwhile) sends the edit buffer all the same.
     row("compare on: no stored voice", "compare on", Instrument::Answers, false, false,
         QString());
-    row("compare off: no stored voice", "compare off", Instrument::Answers, false, false,
+    row("compare off: no stored voice", "compare off", Instrument::Answers, false, true,
         QString());
     row("compare on: a stored voice", "compare on", Instrument::Silent, true, true, QString());
     row("compare off: a stored voice", "compare off", Instrument::Silent, true, true, QString());

@@ -116,8 +116,8 @@ private Q_SLOTS:
     void progressRunsItsAction();
     void compareSendsTheSourceVoice_data();
     void compareSendsTheSourceVoice();
-    void compareWithoutSourceSendsNothing_data();
-    void compareWithoutSourceSendsNothing();
+    void compareWithoutStoredVoice_data();
+    void compareWithoutStoredVoice();
     void arpeggioAddressOfTheEditVoice_data();
     void arpeggioAddressOfTheEditVoice();
 
@@ -250,17 +250,18 @@ void TestDialogsWrappers::compareSendsTheSourceVoice()
     QVERIFY(rig.port.messages.at(1).startsWith(QByteArray::fromHex("f043007f0000524070")));
 }
 
-void TestDialogsWrappers::compareWithoutSourceSendsNothing_data()
+void TestDialogsWrappers::compareWithoutStoredVoice_data()
 {
     QTest::addColumn<bool>("entering"); // entering compare mode, or leaving it
     QTest::newRow("entering") << true;
     QTest::newRow("leaving") << false;
 }
 
-// A fresh edit buffer holds no stored voice: the console reports bank 0, voice 0. Neither
-// direction may send that (unrelated) voice to the instrument, and each answers that it started
-// nothing, so that no progress window waits for it.
-void TestDialogsWrappers::compareWithoutSourceSendsNothing()
+// A fresh edit buffer holds no stored voice: the console reports bank 0, voice 0. Entering
+// compare mode may not send that (unrelated) voice to the instrument, and answers that it
+// started nothing, so that no progress window waits for it. Leaving it (the stored voice was
+// written over while comparing) sends the edit buffer itself, never voice 0 of bank 0.
+void TestDialogsWrappers::compareWithoutStoredVoice()
 {
     QFETCH(bool, entering);
     ConsoleRig rig;
@@ -270,10 +271,11 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing()
     bool noSource = false;
     data->getEditBufferVoice(bank, voice, noSource);
     QVERIFY(noSource);
+    data->setVoiceName(0, 0, QStringLiteral("Unrelated"));
     runPendingSends();
     rig.port.messages.clear();
-    const auto transmit = [&rig](ITransmitAction&& action) {
-        QVERIFY(!action.Transmit(rig.api()));
+    const auto transmit = [&rig, entering](ITransmitAction&& action) {
+        QCOMPARE(action.Transmit(rig.api()), !entering);
         QVERIFY(!action.Transmit(nullptr));
     };
     if (entering)
@@ -281,7 +283,15 @@ void TestDialogsWrappers::compareWithoutSourceSendsNothing()
     else
         transmit(MonitorEditVoiceAction());
     runPendingSends();
-    QCOMPARE(rig.port.messages, QList<QByteArray>());
+    if (entering) {
+        QCOMPARE(rig.port.messages, QList<QByteArray>());
+        return;
+    }
+    // The edit buffer's dump: its name, not the unrelated voice's.
+    const QByteArray sent = rig.port.messages.join();
+    QVERIFY(!rig.port.messages.isEmpty());
+    QVERIFY(!sent.contains("Unrelated"));
+    QVERIFY(sent.contains("Init Voice"));
 }
 
 void TestDialogsWrappers::arpeggioAddressOfTheEditVoice_data()

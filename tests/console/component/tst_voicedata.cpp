@@ -304,9 +304,9 @@ void TestVoiceData::whatEndsComparingKeepsTheEdits_data()
 
 // A project saved while comparing holds the edited voice and the session goes on comparing
 // (the instrument still holds the compared voice the window shows). A New or Open while
-// comparing first leaves compare mode as COMPARE off does, without a send: the edited voice is
-// back in the edit buffer, so a cancelled New or Open leaves it in place, and the windows are
-// told.
+// comparing first leaves compare mode as COMPARE off does: the edited voice is back in the edit
+// buffer and sent (the dialogs add-on's editor 34), so a cancelled New or Open leaves it in
+// place with the instrument on it, and the windows are told.
 void TestVoiceData::whatEndsComparingKeepsTheEdits()
 {
     QFETCH(QString, end);
@@ -332,8 +332,8 @@ void TestVoiceData::whatEndsComparingKeepsTheEdits()
         QCOMPARE(boxes.messages.size(), 1); // the save question
     }
     QCoreApplication::processEvents();
-    QCOMPARE(int(rig.services.opened.size()), opened); // nothing sent
     if (saved) {
+        QCOMPARE(int(rig.services.opened.size()), opened); // nothing sent
         ConsoleRig next;
         QCOMPARE(loadedNameCharacter(next, project), int('E'));
         QVERIFY(rig.data->compareMode());
@@ -344,6 +344,8 @@ void TestVoiceData::whatEndsComparingKeepsTheEdits()
         QCOMPARE(editBufferNameCharacter(*rig.api()), int('E'));
         return;
     }
+    QCOMPARE(int(rig.services.opened.size()), opened + 1);
+    QCOMPARE(rig.services.opened.last().id, 34); // the edit buffer sent back
     QVERIFY(!rig.data->compareMode());
     QCOMPARE(editBufferNameCharacter(*rig.api()), int('E'));
     QCOMPARE(compare.size(), 1);

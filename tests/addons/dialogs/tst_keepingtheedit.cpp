@@ -1,0 +1,761 @@
+// What the editor promises about the voice being edited, over every path that touches it, in the
+// editor as the product loads it: the dialogs, voice library and voice edit add-ons from the
+// bundle in the shell, connected through the host's MIDI side to the simulated instrument.
+//
+// An unstored edit is never replaced unasked: whatever replaces the edit buffer asks "Store the
+// modified voice?" first (Yes: the store dialog, and on only when it stored; No: on; Cancel:
+// nothing changes), while comparing after leaving compare mode, so that the question is about
+// the edit. And the instrument plays what the window shows, but while comparing or auditioning:
+// every way out of those sends the window's voice back, or says that the instrument still holds
+// the other voice.
+//
+// Each row starts from a voice of the library opened as a person opens it (sent to the
+// instrument) and brought into one state: stored (not edited), unstored (its name edited to
+// "Edited"), comparing (edited, COMPARE on) or auditioning (edited, Monitor on and another voice
+// of the library clicked). Then a path runs with the person's answers, and the row checks the
+// questions asked, the voice the window shows, compare mode, the modified mark, the voice the
+// instrument's edit buffer holds and where Store points.
+
+#include "addondescriptor.h"
+#include "addondiscovery.h"
+#include "appserver.h"
+#include "fakedialogs.h"
+#include "guidconversion.h"
+#include "hostmidi.h"
+#include "hostprogress.h"
+#include "imemapi.h"
+#include "iquarnvoicedata.h"
+#include "memapilocker.h"
+#include "moduleguids.h"
+#include "quarnimemapi.h"
+#include "resultcodes.h"
+#include "simbackend.h"
+#include "synthmemory.h"
+#include "temporarysettings.h"
+#include "tinputoutput.h"
+#include "uirig.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kStoreQuestion = QStringLiteral("Store the modified voice?");
+const QString kLibraryQuestion = QStringLiteral("Save the modified Voice Library?");
+const QString kInitializeQuestion =
+    QStringLiteral("Initialize voice 2? Its sound and name are lost.");
+const QString kPortsNotSetUp = QStringLiteral("KT5/KT7 Editor ports are not setup!");
+const QString kComparedVoiceKept =
+    QStringLiteral("The instrument still holds the compared voice until the edit buffer is sent.");
+
+// A transfer that hangs is cut after this; reached only when something is wrong.
+constexpr int kCapMs = 30000;
+
+// The voices of a row's kind: voice 2 of its bank is opened and edited ("Source"), voice 3 is
+// another one ("Other").
+constexpr short kSource = 1;
+constexpr short kOther = 2;
+// Voices of the first normal bank: the one a double click opens, the one auditioned, and the
+// first voice of the library file that File > Open opens.
+constexpr short kOpened = 3;
+constexpr short kHeard = 4;
+constexpr short kFirst = 0;
+
+// The library bank of a voice kind's voices: normal, drum, board.
+short bankOf(const QString& kind)
+{
+    if (kind == QLatin1String("drum"))
+        return 2;
+    return kind == QLatin1String("board") ? 3 : 0;
+}
+
+// Where Store points: "bank voice", or "none" for an edit buffer without a stored voice.
+QString place(short bank, short voice) { return QStringLiteral("%1 %2").arg(bank).arg(voice); }
+
+// Answers the modal dialogs a step opens (the store dialog, the receive dialog) as a person
+// would, and records which came.
+class ModalWatch : public QObject {
+public:
+    explicit ModalWatch(std::function<void(QDialog&)> answer) : m_answer(std::move(answer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            const QString name = dialog->objectName();
+            if (name == QLatin1String("TransmittingDialog"))
+                return; // a send's progress: it closes itself
+            if (seen.isEmpty() || seen.last() != name)
+                seen << name;
+            m_answer(*dialog);
+        });
+        m_timer.start(20);
+    }
+    QStringList seen;
+
+private:
+    std::function<void(QDialog&)> m_answer;
+    QTimer m_timer;
+};
+
+// The store dialog stores the edit where it points, or is cancelled.
+std::function<void(QDialog&)> storeDialogAnswer(bool store)
+{
+    return [store](QDialog& dialog) {
+        if (dialog.objectName() != QLatin1String("StoreDialog"))
+            return;
+        auto* button = dialog.findChild<QPushButton*>(
+            store ? QStringLiteral("StoreButton") : QStringLiteral("CancelButton"));
+        if (button)
+            button->click();
+        if (dialog.isVisible())
+            dialog.reject();
+    };
+}
+
+// The receive dialog receives its first bank (Start) and is closed once the receive has ended,
+// as it ends: the dialog's Start button comes back.
+void receiveFirstBank(QDialog& dialog)
+{
+    if (dialog.objectName() != QLatin1String("ReceiveDialog"))
+        return;
+    auto* start = dialog.findChild<QPushButton*>(QStringLiteral("StartButton"));
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("CloseButton"));
+    if (!start || !close || !start->isVisible())
+        return;
+    if (dialog.property("started").toBool()) {
+        close->click();
+    } else {
+        dialog.setProperty("started", true);
+        start->click();
+    }
+}
+
+} // namespace
+
+// The editor in the shell, connected through the host's MIDI side to the simulated instrument
+// (the host's own parts, as the host program uses them), its page activated, the library and the
+// voice edit window open.
+struct EditorSession {
+    UiRig rig;
+    KtHost::CSimBackend* backend = new KtHost::CSimBackend;
+    KtHost::CHostMidi* midi = nullptr;
+    QTemporaryDir files;
+
+    ~EditorSession()
+    {
+        rig.remove();
+        if (rig.shell.component && rig.shell.component->host())
+            rig.shell.component->HXDisconnect();
+        if (midi) {
+            midi->setEventFilter(nullptr);
+            midi->shutdown();
+            rig.shell.host->setMidi(nullptr);
+            midi->Release();
+        } else {
+            delete backend;
+        }
+    }
+
+    bool start(const QStringList& addOnFiles)
+    {
+        std::string error;
+        if (!backend->load(rig.shell.bundle.folder.toStdString(), {}, &error)) {
+            qWarning("the simulated instrument did not load: %s", error.c_str());
+            return false;
+        }
+        midi = new KtHost::CHostMidi(std::unique_ptr<KtHost::CPortBackend>(backend));
+        rig.shell.host->setMidi(midi);
+        IGenericEditorPluginInterface* library = nullptr;
+        for (const QString& file : addOnFiles) {
+            TAddOnDescriptor* descriptor = NS_Shell::loadAddOn(file);
+            if (!descriptor)
+                return false;
+            rig.shell.component->modules().append(descriptor);
+            if (file.contains(QLatin1String("VoiceLibrary")))
+                library = descriptor->addOn;
+        }
+        ULONG flags = 0;
+        if (rig.shell.component->HXConnect(rig.shell.host->unknown(), midi->output(),
+                                           kHXInitialiseDocument, 0, &flags)
+            != KtResult::Ok)
+            return false;
+        void* filter = nullptr;
+        if (rig.shell.component->QueryInterface(kIID_IHXEventFilter, &filter) != KtResult::Ok)
+            return false;
+        midi->setEventFilter(static_cast<IHXEventFilter*>(filter));
+        static_cast<IHXEventFilter*>(filter)->Release();
+        rig.activate();
+        selectPorts(true);
+        if (!library || !rig.open(VoiceLibraryModule::guid, 1)
+            || !rig.open(VoiceEditModule::guid, 1))
+            return false;
+        // The library's menu items follow its selection from the moment the page has its saved
+        // windows back (UI event 2; the dialogs add-on's first-use offer is left out).
+        library->GP_uiEvent(2);
+        return true;
+    }
+
+    IMemAPI* console() const { return rig.shell.component->console(); }
+    IQuarnVoiceData& data() const { return *voiceDataOf(console()); }
+    SimInstrument& instrument() const { return backend->instrument(); }
+    // The instrument's ports, or none (as before the person chose them).
+    void selectPorts(bool chosen) const
+    {
+        const auto port = [&](KtHost::PortDirection direction) {
+            return chosen ? Guid2QUuid(backend->ports(direction).front().id) : QUuid();
+        };
+        const QUuid ports[2] = {port(KtHost::PortDirection::Input),
+                                port(KtHost::PortDirection::Output)};
+        TMemAPILocker lock(console());
+        rig.shell.component->inputOutput(0)->selectPorts(ports, 0);
+    }
+
+    // The name of the voice the window shows (the edit buffer), and of the one the instrument's
+    // edit buffer of the kind holds.
+    QString windowVoice() const { return data().getEditVoiceName().trimmed(); }
+    QString instrumentVoice() const
+    {
+        // The name's address in the edit buffer of each voice layout: normal, drum, board.
+        static const QByteArray names[] = {QByteArray::fromHex("407000"),
+                                           QByteArray::fromHex("467000"),
+                                           QByteArray::fromHex("4c7000")};
+        const int kind = instrument().EditBufferKind();
+        if (kind < 0 || kind > 2)
+            return QString();
+        return QString::fromLatin1(instrument().EditBlock(0, names[kind]).left(10)).trimmed();
+    }
+    QString storePoints() const
+    {
+        short bank = 0;
+        short voice = 0;
+        bool notStored = true;
+        data().getEditBufferVoice(bank, voice, notStored);
+        return notStored ? QStringLiteral("none") : place(bank, voice);
+    }
+    QString libraryVoice(short bank, short voice) const
+    {
+        QString category;
+        return data().voiceNameCategory(bank, voice, category).trimmed();
+    }
+
+    QToolButton* toolButton(const char* name) const
+    {
+        return rig.page->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+    // The item of a menu of the menu bar, the menu opened as a person opens it (its items are
+    // enabled then).
+    QAction* menuItem(const QString& menu, const QString& text) const
+    {
+        if (QMenu* popup = rig.popup(menu)) {
+            emit popup->aboutToShow();
+            for (QAction* item : popup->actions())
+                if (item->text() == text)
+                    return item;
+        }
+        return nullptr;
+    }
+    // Handles events until the instrument's edit buffer holds the voice of that name.
+    bool instrumentGets(const QString& name)
+    {
+        return QTest::qWaitFor([&] { return instrumentVoice() == name; }, kCapMs);
+    }
+    // A file action (New, Open) runs from a timer after its menu item: handles events until it
+    // has run and gone.
+    bool fileActionsEnded() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const QList<QObject*> children = rig.page->findChildren<QObject*>();
+                return std::none_of(children.begin(), children.end(), [](QObject* child) {
+                    return child->inherits("FileIEditorExtensions");
+                });
+            },
+            kCapMs);
+    }
+
+    QWidget* libraryWindow() const
+    {
+        QWidget* library = nullptr;
+        rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid, 1, &library);
+        return library;
+    }
+    // The library window's list of the bank, with that bank shown.
+    QTreeWidget* libraryList(short bank) const
+    {
+        QWidget* library = libraryWindow();
+        auto* tabs = library ? library->findChild<QTabWidget*>(QStringLiteral("voiceBankTabWidget"))
+                             : nullptr;
+        if (!tabs)
+            return nullptr;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (tabs->tabText(tab) == data().bankName(bank))
+                tabs->setCurrentIndex(tab);
+        }
+        return qobject_cast<QTreeWidget*>(tabs->currentWidget());
+    }
+    // A click on a voice of the library (an audition while Monitor is on), or a double click
+    // (the voice opened in the voice edit window).
+    bool clickVoice(short bank, short voice, bool twice) const
+    {
+        QTreeWidget* list = libraryList(bank);
+        QTreeWidgetItem* item = list ? list->topLevelItem(voice) : nullptr;
+        if (!item)
+            return false;
+        list->scrollToItem(item);
+        const QPointF centre = QRectF(list->visualItemRect(item)).center();
+        const QPointF global = list->viewport()->mapToGlobal(centre);
+        QList<QEvent::Type> events{QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+        if (twice)
+            events << QEvent::MouseButtonDblClick << QEvent::MouseButtonRelease;
+        for (const QEvent::Type type : events) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, centre, centre, global, Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+        return true;
+    }
+
+    // The library's voices of the row, saved as a library file whose first voice File > Open
+    // opens; voice 2 of the kind's bank opened as a double click opens it (sent to the
+    // instrument) and brought into the state.
+    bool prepare(short bank, const QString& state)
+    {
+        IQuarnVoiceData& voices = data();
+        voices.setVoiceName(kFirst, kFirst, QStringLiteral("From File"));
+        auto* memory = dynamic_cast<QuarnIMemAPI*>(console());
+        if (!memory || !memory->synthMemory()->saveFile(libraryFile()))
+            return false;
+        voices.setVoiceName(kFirst, kFirst, QStringLiteral("First"));
+        voices.setVoiceName(bank, kSource, QStringLiteral("Source"));
+        voices.setVoiceName(bank, kOther, QStringLiteral("Other"));
+        voices.setVoiceName(kFirst, kOpened, QStringLiteral("Opened"));
+        voices.setVoiceName(kFirst, kHeard, QStringLiteral("Heard"));
+        voices.setVoiceLibraryDirty(false);
+        voices.initPluginBoardData();
+        if (!voices.loadToEditBuffer(bank, kSource, true) || !instrumentGets("Source"))
+            return false;
+        if (state == QLatin1String("stored"))
+            return !voices.isEditBufferDirty();
+        int type = 0;
+        QString typeName;
+        voices.getEditVoiceType(type, typeName);
+        voices.setEditVoiceName(QStringLiteral("Edited"), type);
+        if (!instrumentGets("Edited") || !voices.isEditBufferDirty())
+            return false;
+        if (state == QLatin1String("comparing")) {
+            toolButton("CompareButton")->click();
+            return voices.compareMode() && instrumentGets("Source");
+        }
+        if (state == QLatin1String("auditioning")) {
+            toolButton("MonitorButton")->click();
+            return voices.monitorMode() && clickVoice(kFirst, kHeard, false)
+                && instrumentGets("Heard");
+        }
+        return true;
+    }
+    QString libraryFile() const { return files.filePath(QStringLiteral("library.vxa")); }
+
+    // The host's total recall of "Current", from a host thread: the instrument's edit buffer
+    // received.
+    bool recallCurrent()
+    {
+        void* asked = nullptr;
+        if (rig.shell.component->QueryInterface(kIID_IHXServices, &asked) != KtResult::Ok)
+            return false;
+        auto* services = static_cast<IHXServices*>(asked);
+        char16_t* names = nullptr;
+        onHostThread(
+            [&] { services->HXRecallFeatureSet(nullptr, &names, nullptr, nullptr, nullptr); });
+        // ";" between names: the first stands for all, the n-th after it for bit n - 1.
+        const QStringList features = names ? QString::fromUtf16(names).split(QLatin1Char(';'))
+                                           : QStringList();
+        std::free(names);
+        const qsizetype current = features.indexOf(QStringLiteral("Current"));
+        bool recalled = false;
+        if (current > 0) {
+            auto* handler = new KtHost::CHostProgressHandler;
+            HRESULT result = KtResult::Failure;
+            const ULONG mask = ULONG(1) << (current - 1);
+            onHostThread([&] { result = services->HXRecall(false, handler, mask); });
+            // A recall that went well ends with a progress report; a failed one tells the handler.
+            recalled = handler->completion().value_or(result) == KtResult::Ok;
+            handler->Release();
+        }
+        services->Release();
+        return recalled;
+    }
+};
+
+class TestKeepingTheEdit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CAppServer::Instance();
+        QVERIFY(m_settings.redirect());
+    }
+    void anUnstoredEditIsNeverReplacedUnasked_data();
+    void anUnstoredEditIsNeverReplacedUnasked();
+    void theInstrumentPlaysWhatTheWindowShows_data();
+    void theInstrumentPlaysWhatTheWindowShows();
+
+private:
+    static QStringList addOnFiles()
+    {
+        return {QStringLiteral(KT_DIALOGS_ADDON_FILE), QStringLiteral(KT_VOICELIBRARY_ADDON_FILE),
+                QStringLiteral(KT_VOICEEDIT_ADDON_FILE)};
+    }
+    // Runs the path as the person does (the voice of `bank` in the edit buffer); the questions
+    // are answered from `boxes`, a store dialog by the caller's watch. False when the path could
+    // not be taken at all.
+    static bool runPath(EditorSession& session, const QString& path, short bank,
+                        FakeDialogs& boxes);
+
+    TemporaryUserSettings m_settings;
+};
+
+bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, short bank,
+                                 FakeDialogs& boxes)
+{
+    if (path == QLatin1String("library voice opened")) {
+        // The window opens the voice a moment after the double click.
+        QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
+        return session.clickVoice(kFirst, kOpened, true)
+            && QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs);
+    }
+    if (path == QLatin1String("File > Open") || path == QLatin1String("File > New")) {
+        const bool open = path.endsWith(QLatin1String("Open"));
+        if (open)
+            boxes.fileNames << session.libraryFile();
+        QAction* item =
+            session.menuItem(QStringLiteral("&File"),
+                             open ? QStringLiteral("&Open Library...") : QStringLiteral("&New"));
+        if (!item)
+            return false;
+        item->trigger();
+        return session.fileActionsEnded();
+    }
+    if (path == QLatin1String("tool bar's Receive")
+        || path == QLatin1String("Setup > Receive Voice Bulk")) {
+        ModalWatch watch(receiveFirstBank);
+        if (path.startsWith(QLatin1String("tool bar"))) {
+            session.toolButton("ReceiveButton")->click();
+        } else {
+            QAction* item =
+                session.menuItem(QStringLiteral("&Setup"), QStringLiteral("Receive Voice Bulk"));
+            if (!item)
+                return false;
+            item->trigger();
+        }
+        // The first bank came: the library holds the instrument's voice where the edit came from.
+        const QString received =
+            QString::fromLatin1(session.instrument().VoiceData(kFirst, kSource).left(10)).trimmed();
+        return watch.seen == QStringList{QStringLiteral("ReceiveDialog")}
+            && session.libraryVoice(kFirst, kSource) == received;
+    }
+    if (path == QLatin1String("host's total recall of Current")) {
+        return session.recallCurrent();
+    }
+    if (path == QLatin1String("Initialize of its own voice")) {
+        if (!session.clickVoice(bank, kSource, false))
+            return false;
+        QAction* item = session.menuItem(QStringLiteral("&Edit"), QStringLiteral("&Initialize"));
+        if (!item)
+            return false;
+        item->trigger();
+        return true;
+    }
+    if (path == QLatin1String("COMPARE off")) {
+        session.toolButton("CompareButton")->click();
+        return true;
+    }
+    qWarning("no such path: %s", qPrintable(path));
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// An unstored edit is never replaced unasked
+
+void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<int>>("answers"); // the message boxes' answers, in order
+    QTest::addColumn<bool>("store");         // the store dialog, when it opens: Store or Cancel
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QString>("window");     // the voice the window shows afterwards
+    QTest::addColumn<bool>("comparing");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("instrument"); // the voice the instrument's edit buffer holds
+    QTest::addColumn<QString>("storePoints");
+    QTest::addColumn<QString>("stored");     // what the edited voice's place holds; empty: unread
+
+    using B = QMessageBox;
+    const QStringList none;
+    const QStringList store{kStoreQuestion};
+    const QStringList storeThenLibrary{kStoreQuestion, kLibraryQuestion};
+    const QString edited = QStringLiteral("Edited");
+    const QString source = QStringLiteral("Source");
+
+    // The paths that replace the edit buffer, and what it holds when they did.
+    struct Replacing {
+        const char* path;
+        const char* voice; // the voice that replaced the edit
+        const char* sent;  // the voice the instrument gets with it; null: nothing is sent
+        QString storePoints;
+    };
+    const Replacing replacing[] = {
+        {"library voice opened", "Opened", "Opened", place(kFirst, kOpened)},
+        {"File > Open", "From File", nullptr, place(kFirst, kFirst)},
+        {"File > New", "Init Voice", nullptr, QStringLiteral("none")},
+    };
+    for (const Replacing& r : replacing) {
+        const QString path = QString::fromLatin1(r.path);
+        const QString replaced = QString::fromLatin1(r.voice);
+        const auto heard = [&r](const char* before) {
+            return QString::fromLatin1(r.sent ? r.sent : before);
+        };
+        // The library is not modified before the path: only a store makes it so, and then New
+        // and Open ask to save it (answered No, or Cancel). They replace the library too.
+        const bool replacesLibrary = path != QLatin1String("library voice opened");
+        const QStringList afterStore = replacesLibrary ? storeThenLibrary : store;
+        const QList<int> yes = replacesLibrary ? QList<int>{B::Yes, B::No} : QList<int>{B::Yes};
+        QTest::addRow("%s, stored: no question", r.path)
+            << path << "stored" << "normal" << QList<int>{} << false << none << replaced << false
+            << false << heard("Source") << r.storePoints << QString();
+        for (const char* state : {"unstored", "comparing"}) {
+            // Comparing, the edit is back in the edit buffer and sent before the question.
+            QTest::addRow("%s, %s: Cancel keeps the edit", r.path, state)
+                << path << state << "normal" << QList<int>{B::Cancel} << false << store << edited
+                << false << true << edited << place(0, kSource) << source;
+            QTest::addRow("%s, %s: No drops it", r.path, state)
+                << path << state << "normal" << QList<int>{B::No} << false << store << replaced
+                << false << false << heard("Edited") << r.storePoints << QString();
+            QTest::addRow("%s, %s: Yes stores it first", r.path, state)
+                << path << state << "normal" << yes << true << afterStore << replaced << false
+                << false << heard("Edited") << r.storePoints
+                << (replacesLibrary ? QString() : edited);
+            QTest::addRow("%s, %s: Yes and the store dialog cancelled keep it", r.path, state)
+                << path << state << "normal" << QList<int>{B::Yes} << false << store << edited
+                << false << true << edited << place(0, kSource) << source;
+        }
+        if (replacesLibrary) {
+            // Stored, then the library's own question cancelled: the command is dropped, the
+            // edit stored where it came from.
+            QTest::addRow("%s, unstored: Yes stores it, Cancel at the library's question", r.path)
+                << path << "unstored" << "normal" << QList<int>{B::Yes, B::Cancel} << true
+                << storeThenLibrary << edited << false << false << edited << place(0, kSource)
+                << edited;
+        }
+        // The audition goes on until the person goes back to the edit (a click on a voice of
+        // the library, the first of a double click, auditions that voice).
+        QTest::addRow("%s, auditioning: Cancel keeps the edit", r.path)
+            << path << "auditioning" << "normal" << QList<int>{B::Cancel} << false << store
+            << edited << false << true << (replacesLibrary ? "Heard" : "Opened")
+            << place(0, kSource) << source;
+        QTest::addRow("%s, auditioning: No drops it", r.path)
+            << path << "auditioning" << "normal" << QList<int>{B::No} << false << store
+            << replaced << false << false << heard("Heard") << r.storePoints << QString();
+        // The other voice kinds: the question, and the edit back in their edit buffer.
+        for (const char* kind : {"drum", "board"}) {
+            const short bank = bankOf(QString::fromLatin1(kind));
+            QTest::addRow("%s, comparing a %s voice: Cancel keeps the edit", r.path, kind)
+                << path << "comparing" << kind << QList<int>{B::Cancel} << false << store
+                << edited << false << true << edited << place(bank, kSource) << source;
+            QTest::addRow("%s, comparing a %s voice: Yes stores it first", r.path, kind)
+                << path << "comparing" << kind << yes << true << afterStore << replaced << false
+                << false << heard("Edited") << r.storePoints
+                << (replacesLibrary ? QString() : edited);
+        }
+    }
+
+    // Receives that the person starts: banks into the library, the edit buffer left alone.
+    for (const char* path : {"tool bar's Receive", "Setup > Receive Voice Bulk"}) {
+        QTest::addRow("%s, unstored: the edit stays", path)
+            << path << "unstored" << "normal" << QList<int>{} << false << none << edited << false
+            << true << edited << place(0, kSource) << QString();
+        QTest::addRow("%s, comparing: the edit stays, compare mode too", path)
+            << path << "comparing" << "normal" << QList<int>{} << false << none << source << true
+            << true << source << place(0, kSource) << QString();
+    }
+    // The host's own request: nobody to ask; the instrument's voice comes in, not stored.
+    for (const char* state : {"unstored", "comparing"}) {
+        const QString held = state == QLatin1String("unstored") ? edited : source;
+        QTest::addRow("host's total recall of Current, %s: no question", state)
+            << "host's total recall of Current" << state << "normal" << QList<int>{} << false
+            << none << held << false << true << held << "none" << QString();
+    }
+    // Initialize writes over the stored voice, not over the edit.
+    QTest::addRow("Initialize of its own voice, unstored: the edit stays")
+        << "Initialize of its own voice" << "unstored" << "normal" << QList<int>{B::Yes} << false
+        << QStringList{kInitializeQuestion} << edited << false << true << edited
+        << place(0, kSource) << "Init Voice";
+}
+
+void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, state);
+    QFETCH(QString, kind);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, store);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, window);
+    QFETCH(bool, comparing);
+    QFETCH(bool, modified);
+    QFETCH(QString, instrument);
+    QFETCH(QString, storePoints);
+    QFETCH(QString, stored);
+    const short bank = bankOf(kind);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(bank, state));
+
+    FakeDialogs boxes;
+    for (const int answer : answers)
+        boxes.answers << QMessageBox::StandardButton(answer);
+    {
+        ModalWatch watch(storeDialogAnswer(store));
+        QVERIFY(runPath(session, path, bank, boxes));
+        UiRig::flush();
+    }
+    QStringList asked;
+    for (const ShownMessage& message : boxes.messages)
+        asked << message.text;
+    QCOMPARE(asked, questions);
+    QCOMPARE(boxes.notices.size(), 0);
+    QCOMPARE(session.windowVoice(), window);
+    QCOMPARE(session.data().compareMode(), comparing);
+    QCOMPARE(session.data().isEditBufferDirty(), modified);
+    QVERIFY2(session.instrumentGets(instrument), qPrintable(session.instrumentVoice()));
+    QCOMPARE(session.storePoints(), storePoints);
+    if (!stored.isEmpty())
+        QCOMPARE(session.libraryVoice(bank, kSource), stored);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The instrument plays what the window shows
+
+void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("libraryModified"); // before the path: New and Open ask to save it
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("portChosen");      // false: the output port taken away before
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("comparing");
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QString>("storePoints");
+
+    using B = QMessageBox;
+    const QString edited = QStringLiteral("Edited");
+    const QStringList none;
+    // Every row starts comparing an edited voice: the window and the instrument on "Source".
+    for (const char* kind : {"normal", "drum", "board"}) {
+        const QString stored = place(bankOf(QString::fromLatin1(kind)), kSource);
+        QTest::addRow("COMPARE off, a %s voice: the edit sent", kind)
+            << "COMPARE off" << kind << false << QList<int>{} << true << edited << false << edited
+            << none << stored;
+        // The paste forgot the stored voice; the instrument still needs the edit.
+        QTest::addRow("COMPARE off, the compared %s voice pasted over: the edit sent", kind)
+            << "paste over, COMPARE off" << kind << false << QList<int>{} << true << edited
+            << false << edited << none << "none";
+        QTest::addRow("File > New, a %s voice, No, Cancel at the library's question: sent", kind)
+            << "File > New" << kind << true << QList<int>{B::No, B::Cancel} << true << edited
+            << false << edited << none << stored;
+    }
+    const QString stored = place(0, kSource);
+    QTest::addRow("File > Open, No, Cancel at the library's question: sent")
+        << "File > Open" << "normal" << true << QList<int>{B::No, B::Cancel} << true << edited
+        << false << edited << none << stored;
+    QTest::addRow("File > Open, Cancel at the store question: sent")
+        << "File > Open" << "normal" << false << QList<int>{B::Cancel} << true << edited << false
+        << edited << none << stored;
+    QTest::addRow("library voice opened, Cancel: sent")
+        << "library voice opened" << "normal" << false << QList<int>{B::Cancel} << true << edited
+        << false << edited << none << stored;
+    // New goes on: the window shows the new voice, the instrument keeps the edit (sent when
+    // compare mode was left), never the compared voice.
+    QTest::addRow("File > New, No, No: the new voice, the instrument on the edit")
+        << "File > New" << "normal" << true << QList<int>{B::No, B::No} << true << "Init Voice"
+        << false << edited << none << "none";
+    // A send back that cannot go out says so.
+    QTest::addRow("COMPARE off without an output port: said")
+        << "COMPARE off" << "normal" << false << QList<int>{} << false << edited << false
+        << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept} << stored;
+    QTest::addRow("File > New without an output port, Cancel: said")
+        << "File > New" << "normal" << false << QList<int>{B::Cancel} << false << edited << false
+        << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept} << stored;
+    // A project saved in the middle of a session goes on comparing.
+    QTest::addRow("a project saved: still comparing")
+        << "project saved" << "normal" << false << QList<int>{} << true << "Source" << true
+        << "Source" << none << stored;
+}
+
+void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QFETCH(bool, libraryModified);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, portChosen);
+    QFETCH(QString, window);
+    QFETCH(bool, comparing);
+    QFETCH(QString, instrument);
+    QFETCH(QStringList, notices);
+    QFETCH(QString, storePoints);
+    const short bank = bankOf(kind);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(bank, QStringLiteral("comparing")));
+    session.data().setVoiceLibraryDirty(libraryModified);
+    session.selectPorts(portChosen);
+
+    FakeDialogs boxes;
+    for (const int answer : answers)
+        boxes.answers << QMessageBox::StandardButton(answer);
+    if (path == QLatin1String("paste over, COMPARE off")) {
+        QVERIFY(session.data().copyToClipboard(bank, kOther, kOther, nullptr));
+        QVERIFY(session.data().pasteFromClipboard(bank, kSource));
+        QVERIFY(runPath(session, QStringLiteral("COMPARE off"), bank, boxes));
+    } else if (path == QLatin1String("project saved")) {
+        QByteArray project;
+        onHostThread([&] {
+            QDataStream out(&project, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_3_3);
+            session.console()->MAPI_saveViaStream(out);
+        });
+        QVERIFY(!project.isEmpty());
+    } else {
+        QVERIFY(runPath(session, path, bank, boxes));
+    }
+    UiRig::flush();
+
+    QCOMPARE(session.windowVoice(), window);
+    QCOMPARE(session.data().compareMode(), comparing);
+    QVERIFY2(session.instrumentGets(instrument), qPrintable(session.instrumentVoice()));
+    QStringList said;
+    for (const ShownMessage& notice : boxes.notices)
+        said << notice.text;
+    QCOMPARE(said, notices);
+    QCOMPARE(session.storePoints(), storePoints);
+}
+
+QTEST_MAIN(TestKeepingTheEdit)
+#include "tst_keepingtheedit.moc"
