@@ -152,8 +152,8 @@ cmp -s "$project" "$work/first.kt5proj" \
   || fail "the project saved again differs from the one the first session saved"
 
 # ---- 3. the preset offer left open: a time limit, then Ctrl+C, end it (no screenshot step)
-# The offer comes a moment after the page's first showing has opened its windows (the voice edit
-# window among them), in a round of the host's main loop. The first step shows the page at its
+# The offer comes a moment after the page's first showing has opened its windows, in a round of
+# the host's main loop. The first step shows the page at its
 # own size, which needs no round after the showing, so the offer comes in the wait that follows,
 # however busy the machine is; a step that gives input (open) would race it.
 screenshot="$work/none.png"
