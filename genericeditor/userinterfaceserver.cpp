@@ -391,6 +391,7 @@ void CUserInterfaceServer::UI_assignContext(QWidget* menuBar, QMdiArea* workspac
         m_workspaceGone =
             connect(workspace, &QObject::destroyed, this, [this] { m_workspace.clear(); });
         workspace->setProperty(kClientServicesProperty, QVariant::fromValue<QObject*>(this));
+        workspace->setProperty(kSavedLayoutAppliedProperty, false);
     }
     m_menuData = menuBar;
     qDeleteAll(m_menuMap);

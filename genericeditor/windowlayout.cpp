@@ -189,6 +189,9 @@ long CUserInterfaceServer::UI_loadUIState()
         delete m_layoutBuffer;
         m_layoutBuffer = nullptr;
         UI_triggerSavedUILoading(false);
+        // On this thread the reopening has run to its end.
+        if (m_workspace)
+            m_workspace->setProperty(kSavedLayoutAppliedProperty, true);
     }
     delete m_layoutBuffer;
     m_layoutBuffer = nullptr;

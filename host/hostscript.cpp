@@ -313,6 +313,7 @@ bool startsWith(const std::string& line, const char* prefix)
 {
     return line.compare(0, std::strlen(prefix), prefix) == 0;
 }
+const char* verbOf(ScriptStep::Kind kind);
 constexpr const char* kKeyboardClass = "CKeyboard";
 constexpr const char* kVoiceEditClass = "VoiceEdit";
 // How long painting is given before a picture is taken, and after a press before the release.
@@ -400,7 +401,10 @@ private:
         waitUntil([&] { return seen = printLog(found) || seen; }, limit);
         return seen || printLog(found);
     }
-    bool ensurePage(const ScriptStep& step);
+    // Shows the page (once) and waits until it is shown with the windows of its saved layout.
+    // Empty when it is; else what the step answers: false when it failed (said), true when the
+    // session's end stopped it (said).
+    std::optional<bool> ensurePage(const ScriptStep& step);
     // The step itself (step() adds what every step that gives input shares).
     bool perform(const ScriptStep& step);
     // Gives the editor input through the agent (`call` answers the agent's result and fills the
@@ -434,23 +438,35 @@ private:
     bool m_stopSaid = false; // a step said that the session's end stopped it
 };
 
-bool CRun::ensurePage(const ScriptStep& step)
+std::optional<bool> CRun::ensurePage(const ScriptStep& step)
 {
+    // The agent first: the editor's first-use offer may come as soon as the page is shown, and
+    // the agent answers only an offer shown after it is loaded. The plug-in's Qt runs from the
+    // session's start.
+    if (!m_agent) {
+        m_library = dlopen(m_agentPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_library)
+            return fail(step, "cannot load the script agent " + m_agentPath + ": " + dlerror());
+        const auto entry =
+            reinterpret_cast<ScriptAgentEntry>(dlsym(m_library, kScriptAgentEntryName));
+        m_agent = entry ? entry() : nullptr;
+        if (!m_agent)
+            return fail(step, m_agentPath + " has no " + kScriptAgentEntryName);
+        m_session.setModalCloser(m_agent->closeModalWindows);
+    }
     if (!m_session.page()) {
         if (!m_session.activatePage())
             return fail(step, "the property page could not be shown");
     }
-    if (m_agent)
-        return true;
-    m_library = dlopen(m_agentPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_library)
-        return fail(step, "cannot load the script agent " + m_agentPath + ": " + dlerror());
-    const auto entry = reinterpret_cast<ScriptAgentEntry>(dlsym(m_library, kScriptAgentEntryName));
-    m_agent = entry ? entry() : nullptr;
-    if (!m_agent)
-        return fail(step, m_agentPath + " has no " + kScriptAgentEntryName);
-    m_session.setModalCloser(m_agent->closeModalWindows);
-    return true;
+    // The page's showing reaches the GUI thread later, and reopens the windows of the saved
+    // layout there: a step's input goes to the page as it is then.
+    if (!waitUntil([this] { return m_agent->workspaceShown(); }, step.limit)) {
+        if (m_session.stopRequestedNow())
+            return stopped(step, verbOf(step.kind));
+        return fail(step, "the page and the windows of its saved layout were not shown within "
+                              + std::to_string(step.limit.count()) + " ms");
+    }
+    return std::nullopt;
 }
 
 std::string heldPastTheLimit(const ScriptStep& step)
@@ -503,17 +519,9 @@ std::optional<bool> CRun::give(const ScriptStep& step, const char* verb,
 
 bool CRun::open(const ScriptStep& step)
 {
-    if (!ensurePage(step))
-        return false;
-    // The page builds its workspace, and opens the windows of a saved layout in it, once its
-    // showing has reached the GUI thread.
     const auto start = std::chrono::steady_clock::now();
-    if (!waitUntil([this] { return m_agent->workspaceShown(); }, step.limit)) {
-        if (m_session.stopRequestedNow())
-            return stopped(step, "open");
-        return fail(step, "no workspace to open " + step.windowTitle + " in within "
-                              + std::to_string(step.limit.count()) + " ms");
-    }
+    if (const auto ended = ensurePage(step))
+        return *ended;
     const auto left = std::max(step.limit
                                    - std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - start),
@@ -554,9 +562,9 @@ bool CRun::receive(const ScriptStep& step)
 
 bool CRun::turn(const ScriptStep& step)
 {
-    if (!ensurePage(step))
-        return false;
-    // Windows of the saved layout open after the page is shown.
+    if (const auto ended = ensurePage(step))
+        return *ended;
+    // A control of a window that an earlier step's input is still opening comes later.
     const char* name = step.name.c_str();
     if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit)) {
         if (m_session.stopRequestedNow())
@@ -593,8 +601,8 @@ bool CRun::turn(const ScriptStep& step)
 
 bool CRun::click(const ScriptStep& step)
 {
-    if (!ensurePage(step))
-        return false;
+    if (const auto ended = ensurePage(step))
+        return *ended;
     const char* name = step.name.c_str();
     if (!waitUntil([&] { return m_agent->clickable(name); }, step.limit)) {
         if (m_session.stopRequestedNow())
@@ -622,8 +630,8 @@ bool CRun::click(const ScriptStep& step)
 
 bool CRun::set(const ScriptStep& step)
 {
-    if (!ensurePage(step))
-        return false;
+    if (const auto ended = ensurePage(step))
+        return *ended;
     const char* name = step.name.c_str();
     if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit)) {
         if (m_session.stopRequestedNow())
@@ -652,8 +660,8 @@ bool CRun::set(const ScriptStep& step)
 
 bool CRun::resize(const ScriptStep& step)
 {
-    if (!ensurePage(step))
-        return false;
+    if (const auto ended = ensurePage(step))
+        return *ended;
     KtPlatform::HostWindow* window = m_session.window();
     std::string why;
     if (!window)
@@ -679,9 +687,9 @@ bool CRun::resize(const ScriptStep& step)
 
 bool CRun::play(const ScriptStep& step)
 {
-    if (!ensurePage(step))
-        return false;
-    // The keyboard lives in the voice edit window, which the saved layout may still be opening.
+    if (const auto ended = ensurePage(step))
+        return *ended;
+    // The keyboard lives in the voice edit window, which an earlier step may still be opening.
     if (!waitUntil(
             [this] {
                 return m_agent->visibleWidgetOfClass(kKeyboardClass)
@@ -728,8 +736,8 @@ bool CRun::play(const ScriptStep& step)
 
 bool CRun::screenshot(const ScriptStep& step)
 {
-    if (!ensurePage(step))
-        return false;
+    if (const auto ended = ensurePage(step))
+        return *ended;
     settle();
     std::filesystem::path file(step.name);
     if (file.is_relative())
@@ -755,6 +763,10 @@ const char* verbOf(ScriptStep::Kind kind)
         return "set";
     case ScriptStep::Kind::Play:
         return "play";
+    case ScriptStep::Kind::Resize:
+        return "resize";
+    case ScriptStep::Kind::Screenshot:
+        return "screenshot";
     default:
         return "step";
     }

@@ -188,12 +188,14 @@ bool grab(unsigned long window, const char* path, std::string* out)
 
 // ---- opening editors
 
-// The shell's client services, which its user-interface server names on the visible workspace.
-IClientServices* clientServices()
+// The shell's client services, which its user-interface server names on the visible workspace;
+// with `layoutApplied`, only once the page's showing has opened the saved layout's windows.
+IClientServices* clientServices(bool layoutApplied = false)
 {
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* workspace = qobject_cast<QMdiArea*>(widget);
-        if (!workspace || !workspace->isVisible())
+        if (!workspace || !workspace->isVisible()
+            || (layoutApplied && !workspace->property(kSavedLayoutAppliedProperty).toBool()))
             continue;
         QObject* server = workspace->property(kClientServicesProperty).value<QObject*>();
         if (auto* services = dynamic_cast<IClientServices*>(server))
@@ -246,7 +248,9 @@ bool open(const char* module, int id, int width, int height, bool placed, int x,
 
 bool workspaceShown()
 {
-    return clientServices() != nullptr;
+    // A window opened before the saved layout's windows are open would take a place of its own
+    // and be moved after the step has reported it.
+    return clientServices(true) != nullptr;
 }
 
 // ---- clicks and values

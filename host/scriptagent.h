@@ -31,7 +31,8 @@ struct ScriptAgent {
     // shown yet).
     bool (*open)(const char* module, int id, int width, int height, bool placed, int x, int y,
                  std::string* out);
-    // Whether there is a workspace to open an editor in: the page is shown.
+    // Whether there is a workspace to open an editor in: the page is shown and the windows of its
+    // saved layout are open (the workspace's kSavedLayoutAppliedProperty).
     bool (*workspaceShown)();
     // Whether a visible button, hot-spot label or menu item has the name (object name, or the
     // name of the form row that made it; a menu item also by its text without "&" and "...").

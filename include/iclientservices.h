@@ -16,6 +16,9 @@ class QWidget;
 // The shell's workspace names the IClientServices of its user-interface server (a QObject) in
 // this property, for tools that find the editor's widgets from outside (the host's script agent).
 inline constexpr const char* kClientServicesProperty = "clientServices";
+// Set (true) on the workspace once the page's showing has reopened the windows of the saved
+// layout (or found none to reopen): those tools wait for it before they open windows themselves.
+inline constexpr const char* kSavedLayoutAppliedProperty = "savedLayoutApplied";
 
 class IClientServices {
 public:

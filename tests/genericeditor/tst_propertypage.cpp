@@ -111,12 +111,15 @@ void TestPropertyPage::activationPlacesWorkspaceAndMenuBar()
     QCOMPARE(server->menuData(), wrapper->menuBar());
     QCOMPARE(menuTitles(wrapper), QStringList({"&Test"}));
     QVERIFY(rig.addOn->calls.contains("uiEvent 0"));
-    // The editors marked to open come with the first showing, not with the activation.
+    // The editors marked to open come with the first showing, not with the activation; the
+    // workspace says when they have (the host's script agent waits for it before its input).
     QCOMPARE(editorWindows(rig), 0);
+    QVERIFY(!workspace->property(kSavedLayoutAppliedProperty).toBool());
     QCOMPARE(rig.page->Show(1), KtResult::Ok);
     QCoreApplication::processEvents();
     QCOMPARE(editorWindows(rig), 1);
     QVERIFY(rig.addOn->calls.contains("create 1"));
+    QVERIFY(workspace->property(kSavedLayoutAppliedProperty).toBool());
 }
 
 void TestPropertyPage::activationNeedsComponentRectangleAndNoLiveWindow()

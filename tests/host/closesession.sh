@@ -79,8 +79,6 @@ mkdir -p "$names" "$build/screenshots"
 printf 'another program\n' >"$names/bystander.vxa"
 cp "$names/bystander.vxa" "$work/bystander.before"
 rm -f "$work/close.kt5proj"
-# The last session's output goes first: host_window must read this session's window.
-rm -f "$out"
 # The host runs in that folder, where its Save dialog starts.
 cd "$names" || fail "no folder $names"
 start_script_session "$(cat <<'SCRIPT'

@@ -152,10 +152,14 @@ cmp -s "$project" "$work/first.kt5proj" \
   || fail "the project saved again differs from the one the first session saved"
 
 # ---- 3. the preset offer left open: a time limit, then Ctrl+C, end it (no screenshot step)
+# The offer comes a moment after the page's first showing has opened its windows, in a round of
+# the host's main loop. The first step shows the page at its
+# own size, which needs no round after the showing, so the offer comes in the wait that follows,
+# however busy the machine is; a step that gives input (open) would race it.
 screenshot="$work/none.png"
 export KT_HOST_SCRIPT_OFFER=leave
 run_script_session "$(cat <<'SCRIPT'
-open voiceedit within 20000
+resize 996 716 within 20000
 # The offer comes while this waits and holds it; the wait's limit closes it.
 wait 8000
 # The voice edit window's menu item ("Windows" > "Common"), by its text.
@@ -171,7 +175,7 @@ grep -q "^script line 5: click: triggered menu item Common$" "$out" \
 grep -q "^session: OK$" "$out" || fail "the session did not end cleanly"
 
 start_script_session "$(cat <<'SCRIPT'
-open voiceedit within 20000
+resize 996 716 within 20000
 wait 600000
 SCRIPT
 )"

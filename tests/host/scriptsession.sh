@@ -7,7 +7,8 @@
 #                                 ($bundle, no preset voices known), the script and the further
 #                                 host arguments under xcb; its output is in $out
 #   start_script_session SCRIPT [ARGS...]
-#                                 the same in the background: the host's process is $host_pid
+#                                 the same in the background: the host's process is $host_pid;
+#                                 $out holds only this host's output
 #   end_script_session LIMIT      waits at most LIMIT seconds for that host to end; its exit
 #                                 status is in $status
 #   check_session_end LINE        the screenshot reported by script line LINE and saved, the
@@ -74,6 +75,11 @@ run_script_session() {
 start_script_session() {
   printf '%s\n' "$1" >"$work/session.script"
   shift
+  # The last session's output is emptied before the new host starts: the redirection below
+  # empties the files only once the background process runs, and a wait for this session's
+  # lines must not find the last one's meanwhile.
+  : >"$work/host.out"
+  : >"$work/host.err"
   QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
     timeout -s TERM 180 "$host" --bundle "$bundle" --script "$work/session.script" "$@" \
     >"$work/host.out" 2>"$work/host.err" &

@@ -782,8 +782,10 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit
 // has passed (through the script agent, as a window manager would); the step fails with its
 // message and the session saves the project and ends cleanly. With a limit of 1 ms the step
-// fails whether its input was still queued (its dialog then comes up as the session ends, and
-// the agent's closer, kept until then, closes it) or taken (its dialog is closed at once).
+// fails whether its input was taken (its dialog is closed at once) or still queued, which the
+// machine's load decides: the input is then taken as the session ends, and a dialog it opens
+// goes with the page or is closed by the agent's closer, kept until then; the session ends and
+// saves either way.
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
     QTest::addColumn<QString>("steps");
@@ -794,7 +796,9 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
     QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held;
     QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000" << held;
     QTest::newRow("the store dialog from an input at its limit")
-        << "wait 1000\nclick StoreButton within 1" << "^script line 3: error: ";
+        << "wait 1000\nclick StoreButton within 1"
+        << "^script line 3: error: (a modal dialog of the plug-in held the step past its limit of "
+           "1 ms and was closed|the editor did not take the input within 1 ms)$";
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
@@ -815,11 +819,14 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
     const QString& output = run.output;
     const QStringList lines = output.split(QLatin1Char('\n'));
     QVERIFY2(run.exitCode == 1, qPrintable(output));
-    QVERIFY2(lines.contains(QStringLiteral("a modal dialog of the plug-in held the host: 1 modal "
-                                           "window(s) of the plug-in asked to close, as a window "
-                                           "manager does")),
-             qPrintable(output));
-    QVERIFY2(!lines.filter(QRegularExpression(error)).isEmpty(), qPrintable(output));
+    const QStringList failed = lines.filter(QRegularExpression(error));
+    QVERIFY2(!failed.isEmpty(), qPrintable(output));
+    // A step that a dialog held had that dialog closed.
+    if (failed.first().contains(QLatin1String("held the step")))
+        QVERIFY2(lines.contains(QStringLiteral("a modal dialog of the plug-in held the host: 1 "
+                                               "modal window(s) of the plug-in asked to close, as "
+                                               "a window manager does")),
+                 qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("script: FAILED")), qPrintable(output));
     QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^project saved: %1, [0-9]+ bytes$")
                                                   .arg(QRegularExpression::escape(project))))
