@@ -443,7 +443,7 @@ void QuarnIMemAPIQObject::stopBulkRequest()
     tellVoiceSendStopped(cut);
 }
 
-// A voice's send cut short (its progress window closed) leaves part of it in the instrument's
+// A voice's send cut short (its progress window closed) may leave part of it in the instrument's
 // edit buffer, over what was there; the next change sends the edit buffer first. Leaving compare
 // mode says so itself, for the edit buffer it sends back.
 void QuarnIMemAPIQObject::tellVoiceSendStopped(SendKind kind)
@@ -451,20 +451,17 @@ void QuarnIMemAPIQObject::tellVoiceSendStopped(SendKind kind)
     const char* text = nullptr;
     switch (kind) {
     case SendKind::Audition:
-        text = QT_TRANSLATE_NOOP(
-            "@default", "The instrument holds part of the auditioned voice until the edit buffer "
-                        "is sent.");
+        text = QT_TRANSLATE_NOOP("@default", "The instrument may hold part of the auditioned voice "
+                                             "until the edit buffer is sent.");
         break;
     case SendKind::ComparedVoice:
-        text = QT_TRANSLATE_NOOP(
-            "@default", "The instrument holds part of the compared voice until the edit buffer "
-                        "is sent.");
+        text = QT_TRANSLATE_NOOP("@default", "The instrument may hold part of the compared voice "
+                                             "until the edit buffer is sent.");
         break;
     case SendKind::EditBuffer:
         if (!m_compareSwitching)
-            text = QT_TRANSLATE_NOOP(
-                "@default", "The instrument holds only part of the edit buffer until it is sent "
-                            "again.");
+            text = QT_TRANSLATE_NOOP("@default", "The instrument may hold only part of the edit "
+                                                 "buffer until it is sent again.");
         break;
     case SendKind::Other:
         break;

@@ -670,12 +670,12 @@ void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission_data()
     QTest::addColumn<bool>("editBuffer"); // the edit buffer going back, or a voice auditioned
     QTest::addColumn<QString>("notice");
     const QString audition = QStringLiteral(
-        "The instrument holds part of the auditioned voice until the edit buffer is sent.");
+        "The instrument may hold part of the auditioned voice until the edit buffer is sent.");
     QTest::newRow("an audition, close box") << false << false << audition;
     QTest::newRow("an audition, Escape") << true << false << audition;
     QTest::newRow("the edit buffer back, close box")
         << false << true
-        << "The instrument holds only part of the edit buffer until it is sent again.";
+        << "The instrument may hold only part of the edit buffer until it is sent again.";
 }
 
 // Closed while the voice still goes out (the close box, Escape, the host ending the session),

@@ -61,8 +61,8 @@ const QString kInitializeOtherQuestion =
 const QString kPortsNotSetUp = QStringLiteral("KT5/KT7 Editor ports are not setup!");
 const QString kComparedVoiceKept =
     QStringLiteral("The instrument still holds the compared voice until the edit buffer is sent.");
-const QString kComparedVoicePart =
-    QStringLiteral("The instrument holds part of the compared voice until the edit buffer is sent.");
+const QString kComparedVoicePart = QStringLiteral(
+    "The instrument may hold part of the compared voice until the edit buffer is sent.");
 
 // A transfer that hangs is cut after this; reached only when something is wrong.
 constexpr int kCapMs = 30000;
@@ -653,8 +653,8 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
     // board banks.)
     const QStringList initialize{kInitializeQuestion};
     for (const char* kind : {"normal", "drum"}) {
-        QTest::addRow("Initialize of its own voice, unstored %s voice: the edit stays, stored nowhere",
-                      kind)
+        QTest::addRow(
+            "Initialize of its own voice, unstored %s voice: the edit stays, stored nowhere", kind)
             << "Initialize of its own voice" << "unstored" << kind << QList<int>{B::Yes} << false
             << initialize << edited << false << true << edited << "none"
             << (qstrcmp(kind, "normal") == 0 ? QStringLiteral("Init Voice") : QString());
