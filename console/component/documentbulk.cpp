@@ -12,6 +12,7 @@
 #include "threadannotations.h"
 
 #include "consolepreferences.h"
+#include "dialogs.h"
 #include "documentevents.h"
 #include "iprefsquery.h"
 #include "memapilocker.h"
@@ -427,9 +428,54 @@ void QuarnIMemAPIQObject::stopBulkRequest()
     stopTimer(m_identityTimer);
     stopTimer(m_specialRequestTimer);
     disconnect(m_specialRequestTimer, SIGNAL(timeout()), nullptr, nullptr);
-    TMemAPILocker lock(m_owner);
-    // Only the object's own connection: windows may listen to identityReplyChecked too.
-    disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
-    if (CSynthMemory* front = memory())
-        front->stopBulkRequest();
+    SendKind cut = SendKind::Other;
+    {
+        TMemAPILocker lock(m_owner);
+        // Only the object's own connection: windows may listen to identityReplyChecked too.
+        disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
+        if (CSynthMemory* front = memory())
+            front->stopBulkRequest();
+        int32_t running = kSending;
+        if (m_sendKind != SendKind::Other
+            && m_sendOutcome.compare_exchange_strong(running, kSendStopped))
+            cut = m_sendKind;
+    }
+    tellVoiceSendStopped(cut);
+}
+
+// A voice's send cut short (its progress window closed) may leave part of it in the instrument's
+// edit buffer, over what was there; the next change sends the edit buffer first. Leaving compare
+// mode says so itself, for the edit buffer it sends back.
+void QuarnIMemAPIQObject::tellVoiceSendStopped(SendKind kind)
+{
+    const char* text = nullptr;
+    switch (kind) {
+    case SendKind::Audition:
+        text = QT_TRANSLATE_NOOP("@default", "The instrument may hold part of the auditioned voice "
+                                             "until the edit buffer is sent.");
+        break;
+    case SendKind::ComparedVoice:
+        text = QT_TRANSLATE_NOOP("@default", "The instrument may hold part of the compared voice "
+                                             "until the edit buffer is sent.");
+        break;
+    case SendKind::EditBuffer:
+        if (!m_compareSwitching)
+            text = QT_TRANSLATE_NOOP("@default", "The instrument may hold only part of the edit "
+                                                 "buffer until it is sent again.");
+        break;
+    case SendKind::Other:
+        break;
+    }
+    if (!text)
+        return;
+    const auto tell = [this, text] {
+        NS_Utilities::CDialogs::current().notice(
+            QMessageBox::Warning, topLevelWidget(),
+            QCoreApplication::translate("@default", "KT5/KT7 Editor"),
+            QCoreApplication::translate("@default", text));
+    };
+    if (NS_Utilities::mainThreadRunning())
+        tell();
+    else
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
 }

@@ -309,6 +309,8 @@ private:
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.
     bool refuseSendWithoutPort();
+    // Says which voice the instrument holds after a send of `kind` was stopped (documentbulk.cpp).
+    void tellVoiceSendStopped(SendKind kind);
     // Makes the file just opened or written the current file and remembers it, as it was then
     // (`identity`), as one of this session's (documentfiles.cpp).
     void takeAsDocumentFile(const QString& name, const TFileIdentity& identity);
@@ -369,8 +371,9 @@ private:
     // began, and no send of the edit buffer's voice has arrived whole since. Changed under the
     // memory-API lock.
     std::atomic<bool> m_instrumentHoldsOtherVoice{false};
-    // How the last send ended, for compare mode: none begun, running, arrived whole, refused.
-    enum SendOutcome : int32_t { kNoSend, kSending, kSentWhole, kSendRefused };
+    // How the last send ended, for compare mode: none begun, running, arrived whole, refused,
+    // stopped before its end.
+    enum SendOutcome : int32_t { kNoSend, kSending, kSentWhole, kSendRefused, kSendStopped };
     std::atomic<int32_t> m_sendOutcome{kNoSend};
     int32_t m_requestBank = 0; // the bank of the pending user-voice request, for its retry
     // onDirty's last value, so that a change made off the GUI thread still reaches the windows.

@@ -702,8 +702,11 @@ bool CSynthMemory::GetVoiceBulkSendName(int n, QString& name)
 
 bool CSynthMemory::InitVoice(int category, int voice)
 {
-    return m_bankController
-        && m_bankController->InitVoice(static_cast<short>(category), static_cast<short>(voice));
+    if (!m_bankController
+        || !m_bankController->InitVoice(static_cast<short>(category), static_cast<short>(voice)))
+        return false;
+    forgetReplacedEditBufferSource(category, voice, voice);
+    return true;
 }
 
 unsigned char* CSynthMemory::GetInitVoiceData(int category, unsigned long& size)
@@ -764,11 +767,8 @@ bool CSynthMemory::MoveVoicesInBank(int category, int first, int last, int dest)
 
 void CSynthMemory::forgetReplacedEditBufferSource(int category, int first, int last)
 {
-    if (!m_bankController)
-        return;
-    const CPrmCtrl::EditBufferOrigin& origin = m_bankController->m_editBufferOrigin;
-    if (origin.category == category && origin.number >= first && origin.number <= last)
-        forgetEditBufferSource();
+    if (m_bankController)
+        m_bankController->ForgetReplacedOrigin(category, first, last);
 }
 
 void CSynthMemory::forgetEditBufferSource()

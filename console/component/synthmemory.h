@@ -101,6 +101,7 @@ public:
     bool GetVoiceBulkSendName(int n, QString& name);
 
     // --- voices ---
+    // Initialises a stored voice; when it was the edit buffer's, the edit buffer has none now.
     bool InitVoice(int category, int voice);
     unsigned char* GetInitVoiceData(int category, unsigned long& size);
     bool CopyVoiceToEditBuffer(int category, int voice);
@@ -108,9 +109,7 @@ public:
     // Moves voices first..last before voice dest; the edit buffer's source voice, when moved or
     // shifted, stays its source at its new place.
     bool MoveVoicesInBank(int category, int first, int last, int dest);
-    // Voices first..last of the category were written over (a paste, a drop, an import): an
-    // edit buffer that came from one of them has no stored voice any more, as a received voice
-    // has none, so that Store and Compare do not take the new voice for its source.
+    // Voices first..last of the category were written over (CPrmCtrl::ForgetReplacedOrigin).
     void forgetReplacedEditBufferSource(int category, int first, int last);
     // The edit buffer holds a voice that no place of the library holds any more (a new
     // document's): it has no stored voice. Its kind stays.

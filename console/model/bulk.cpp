@@ -719,6 +719,9 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
             m_headerCategory = category;
             m_headerNumber = number;
             m_bDuplicate = false;
+            // The voice's place is written over from its first block on.
+            if (m_state != kEditBufferRequest && m_pPrmCtrl)
+                m_pPrmCtrl->ForgetReplacedOrigin(category, number, number);
         } else {
             m_headerStatus = 0;
         }

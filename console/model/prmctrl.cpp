@@ -167,6 +167,13 @@ bool CPrmCtrl::MoveLibItem(int category, int from, int to, int count)
     return m_VceMem.MoveVoiceMem(category, from, to, count);
 }
 
+void CPrmCtrl::ForgetReplacedOrigin(int category, int first, int last)
+{
+    if (m_editBufferOrigin.category == category && m_editBufferOrigin.number >= first
+        && m_editBufferOrigin.number <= last)
+        m_editBufferOrigin.category = m_editBufferOrigin.number = -1;
+}
+
 int CPrmCtrl::GetEditBufferInfo(short& kind, short& category, short& number) const
 {
     kind = m_editBufferOrigin.kind;

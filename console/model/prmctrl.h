@@ -319,6 +319,11 @@ public:
         short number = -1;
     };
     EditBufferOrigin m_editBufferOrigin;
+    // Voices first..last of the category were written over (a paste, a drop, an import,
+    // Initialize, a received bank): an edit buffer that came from one of them has no stored voice
+    // any more, as a received voice has none, so that Store and Compare do not take the new voice
+    // for its source. Its kind stays.
+    void ForgetReplacedOrigin(int category, int first, int last);
 
     // --- preset-voice cache, in the definition folder ---
     bool LoadPresetVoice();

@@ -459,6 +459,7 @@ void TestMonitorTransmission::backFromAnAuditionTheEditBufferGoesBeforeTheFirstC
     QFETCH(bool, received);
     QFETCH(QString, input);
     QFETCH(bool, stopped);
+    FakeDialogs boxes;
     TVoiceEditPictures voiceEditPictures;
     TNormalElementPictures elementPictures;
     AuditionRig rig(kind);
@@ -471,6 +472,7 @@ void TestMonitorTransmission::backFromAnAuditionTheEditBufferGoesBeforeTheFirstC
     element.setElementIndex(1);
     element.EX_postInitialize(rig.api());
     QVERIFY(rig.audition(3, !stopped));
+    QCOMPARE(boxes.notices.size(), stopped ? 1 : 0);
     rig.sim.ClearTraffic();
 
     auto* volume = window.member<QDial>(QStringLiteral("AmpVolume") + rig.kind.page);
@@ -665,15 +667,25 @@ void TestMonitorTransmission::nothingToSendShowsNothing()
 void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission_data()
 {
     QTest::addColumn<bool>("escape"); // Escape, or the close box (as the window manager asks)
-    QTest::newRow("close box") << false;
-    QTest::newRow("Escape") << true;
+    QTest::addColumn<bool>("editBuffer"); // the edit buffer going back, or a voice auditioned
+    QTest::addColumn<QString>("notice");
+    const QString audition = QStringLiteral(
+        "The instrument may hold part of the auditioned voice until the edit buffer is sent.");
+    QTest::newRow("an audition, close box") << false << false << audition;
+    QTest::newRow("an audition, Escape") << true << false << audition;
+    QTest::newRow("the edit buffer back, close box")
+        << false << true
+        << "The instrument may hold only part of the edit buffer until it is sent again.";
 }
 
 // Closed while the voice still goes out (the close box, Escape, the host ending the session),
-// the dialog closes at once and nothing more is sent.
+// the dialog closes at once and nothing more is sent; a line says what the instrument holds.
 void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
 {
     QFETCH(bool, escape);
+    QFETCH(bool, editBuffer);
+    QFETCH(QString, notice);
+    FakeDialogs boxes;
     ConsoleRig rig;
     IQuarnVoiceData* data = voiceDataOf(rig.api());
     QVERIFY(data);
@@ -682,7 +694,10 @@ void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
     int progressAtTheClose = -1;
     qsizetype sentAtTheClose = -1;
     dialog->onStart = [&](ProgressDialog* self) {
-        data->monitorVoice(kNormalUser, 5);
+        if (editBuffer)
+            data->monitorEditBuffVoice(kNormalUser, 5);
+        else
+            data->monitorVoice(kNormalUser, 5);
         QTimer::singleShot(0, self, [&, self] {
             progressAtTheClose = self->TransmitProgressBar->value();
             if (escape)
@@ -701,6 +716,10 @@ void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
     QCOMPARE(rig.port.messages.size(), sentAtTheClose);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
+    QStringList said;
+    for (const ShownMessage& shown : boxes.notices)
+        said << shown.text;
+    QCOMPARE(said, QStringList{notice});
 }
 
 // A transmission that has nothing to send ends inside its start: the dialog is not shown and

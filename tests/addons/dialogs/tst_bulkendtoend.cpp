@@ -415,9 +415,9 @@ void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits_data()
 }
 
 // Escape on the compare window stops its send at its start, before the instrument has the voice
-// whole. Entering, compare mode then stays off with the edited voice in place; leaving, compare
-// mode goes off with the edited voice, and a notice says that the instrument still holds the
-// compared voice. The same switch run again to its end shows what a whole send carries.
+// whole. Entering, compare mode then stays off with the edited voice in place, and a notice says
+// that the instrument may hold part of the compared voice; leaving, compare mode goes off with
+// the edited voice, and a notice says that the instrument still holds the compared voice. The same switch run again to its end shows what a whole send carries.
 void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits()
 {
     QFETCH(int, stopped);
@@ -465,11 +465,15 @@ void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits()
         QVERIFY(!data->compareMode());
         QCOMPARE(nameCharacter(), int('E'));
         QCOMPARE(compare.last().at(0).toBool(), false);
-        QVERIFY(boxes.notices.isEmpty());
+        QCOMPARE(boxes.notices.size(), 1);
+        QCOMPARE(boxes.notices.first().text,
+                 QStringLiteral("The instrument may hold part of the compared voice until the "
+                                "edit buffer is sent."));
         stopAt = -1;
         data->setCompareMode(true); // to its end this time
         QVERIFY(data->compareMode());
         QCOMPARE(nameCharacter(), int('S'));
+        QCOMPARE(boxes.notices.size(), 1);
     } else {
         QVERIFY(data->compareMode());
         QCOMPARE(nameCharacter(), int('S'));

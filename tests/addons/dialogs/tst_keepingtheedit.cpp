@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,9 +56,13 @@ const QString kStoreQuestion = QStringLiteral("Store the modified voice?");
 const QString kLibraryQuestion = QStringLiteral("Save the modified Voice Library?");
 const QString kInitializeQuestion =
     QStringLiteral("Initialize voice 2? Its sound and name are lost.");
+const QString kInitializeOtherQuestion =
+    QStringLiteral("Initialize voice 3? Its sound and name are lost.");
 const QString kPortsNotSetUp = QStringLiteral("KT5/KT7 Editor ports are not setup!");
 const QString kComparedVoiceKept =
     QStringLiteral("The instrument still holds the compared voice until the edit buffer is sent.");
+const QString kComparedVoicePart = QStringLiteral(
+    "The instrument may hold part of the compared voice until the edit buffer is sent.");
 
 // A transfer that hangs is cut after this; reached only when something is wrong.
 constexpr int kCapMs = 30000;
@@ -141,6 +146,33 @@ void receiveFirstBank(QDialog& dialog)
         start->click();
     }
 }
+
+// Stops every send of a voice as a person does: its progress window is closed at the first
+// report short of the end.
+class SendStopper : public QObject {
+public:
+    SendStopper() { qApp->installEventFilter(this); }
+    ~SendStopper() override { qApp->removeEventFilter(this); }
+    int stopped = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show
+            || watched->objectName() != QLatin1String("TransmittingDialog"))
+            return false;
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        auto* bar = dialog ? dialog->findChild<QProgressBar*>() : nullptr;
+        if (bar)
+            connect(bar, &QProgressBar::valueChanged, this, [this, dialog](int percent) {
+                if (percent <= 0 || percent >= 100 || dialog->property("stopping").toBool())
+                    return;
+                dialog->setProperty("stopping", true);
+                ++stopped;
+                QMetaObject::invokeMethod(dialog, &QWidget::close, Qt::QueuedConnection);
+            });
+        return false;
+    }
+};
 
 } // namespace
 
@@ -291,7 +323,8 @@ struct EditorSession {
         rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid, 1, &library);
         return library;
     }
-    // The library window's list of the bank, with that bank shown.
+    // The library window's list of the bank, with that bank shown; none for a bank the window
+    // does not show (the boards' banks).
     QTreeWidget* libraryList(short bank) const
     {
         QWidget* library = libraryWindow();
@@ -300,10 +333,12 @@ struct EditorSession {
         if (!tabs)
             return nullptr;
         for (int tab = 0; tab < tabs->count(); ++tab) {
-            if (tabs->tabText(tab) == data().bankName(bank))
+            if (tabs->tabText(tab) == data().bankName(bank)) {
                 tabs->setCurrentIndex(tab);
+                return qobject_cast<QTreeWidget*>(tabs->currentWidget());
+            }
         }
-        return qobject_cast<QTreeWidget*>(tabs->currentWidget());
+        return nullptr;
     }
     // A click on a voice of the library (an audition while Monitor is on), or a double click
     // (the voice opened in the voice edit window).
@@ -368,9 +403,9 @@ struct EditorSession {
     }
     QString libraryFile() const { return files.filePath(QStringLiteral("library.vxa")); }
 
-    // The host's total recall of "Current", from a host thread: the instrument's edit buffer
-    // received.
-    bool recallCurrent()
+    // The host's total recall of a feature ("All", "Current", a bank), from a host thread: the
+    // instrument's edit buffer, banks or both received.
+    bool recall(const QString& feature)
     {
         void* asked = nullptr;
         if (rig.shell.component->QueryInterface(kIID_IHXServices, &asked) != KtResult::Ok)
@@ -383,12 +418,12 @@ struct EditorSession {
         const QStringList features = names ? QString::fromUtf16(names).split(QLatin1Char(';'))
                                            : QStringList();
         std::free(names);
-        const qsizetype current = features.indexOf(QStringLiteral("Current"));
+        const qsizetype index = features.indexOf(feature);
         bool recalled = false;
-        if (current > 0) {
+        if (index >= 0) {
             auto* handler = new KtHost::CHostProgressHandler;
             HRESULT result = KtResult::Failure;
-            const ULONG mask = ULONG(1) << (current - 1);
+            const ULONG mask = index > 0 ? ULONG(1) << (index - 1) : 0;
             onHostThread([&] { result = services->HXRecall(false, handler, mask); });
             // A recall that went well ends with a progress report; a failed one tells the handler.
             recalled = handler->completion().value_or(result) == KtResult::Ok;
@@ -466,11 +501,13 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         return watch.seen == QStringList{QStringLiteral("ReceiveDialog")}
             && session.libraryVoice(kFirst, kSource) == received;
     }
-    if (path == QLatin1String("host's total recall of Current")) {
-        return session.recallCurrent();
-    }
-    if (path == QLatin1String("Initialize of its own voice")) {
-        if (!session.clickVoice(bank, kSource, false))
+    const QString recall = QStringLiteral("host's total recall of ");
+    if (path.startsWith(recall))
+        return session.recall(path.mid(recall.size()));
+    if (path == QLatin1String("Initialize of its own voice")
+        || path == QLatin1String("Initialize of another voice")) {
+        if (!session.clickVoice(bank, path.endsWith(QLatin1String("own voice")) ? kSource : kOther,
+                                false))
             return false;
         QAction* item = session.menuItem(QStringLiteral("&Edit"), QStringLiteral("&Initialize"));
         if (!item)
@@ -478,7 +515,7 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         item->trigger();
         return true;
     }
-    if (path == QLatin1String("COMPARE off")) {
+    if (path == QLatin1String("COMPARE off") || path == QLatin1String("COMPARE on")) {
         session.toolButton("CompareButton")->click();
         return true;
     }
@@ -583,15 +620,20 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
         }
     }
 
-    // Receives that the person starts: banks into the library, the edit buffer left alone.
+    // Receives that the person starts: banks into the library, the edit buffer left alone (no
+    // receive the person starts takes the instrument's edit buffer). The first bank comes, and
+    // with it another voice where the edit came from: the edit is stored nowhere now.
     for (const char* path : {"tool bar's Receive", "Setup > Receive Voice Bulk"}) {
-        QTest::addRow("%s, unstored: the edit stays", path)
+        QTest::addRow("%s, unstored: the edit stays, stored nowhere", path)
             << path << "unstored" << "normal" << QList<int>{} << false << none << edited << false
-            << true << edited << place(0, kSource) << QString();
+            << true << edited << "none" << QString();
         QTest::addRow("%s, comparing: the edit stays, compare mode too", path)
             << path << "comparing" << "normal" << QList<int>{} << false << none << source << true
-            << true << source << place(0, kSource) << QString();
+            << true << source << "none" << QString();
     }
+    QTest::addRow("tool bar's Receive, unstored drum voice: its stored voice not received, kept")
+        << "tool bar's Receive" << "unstored" << "drum" << QList<int>{} << false << none << edited
+        << false << true << edited << place(bankOf(QStringLiteral("drum")), kSource) << source;
     // The host's own request: nobody to ask; the instrument's voice comes in, not stored.
     for (const char* state : {"unstored", "comparing"}) {
         const QString held = state == QLatin1String("unstored") ? edited : source;
@@ -599,11 +641,37 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
             << "host's total recall of Current" << state << "normal" << QList<int>{} << false
             << none << held << false << true << held << "none" << QString();
     }
-    // Initialize writes over the stored voice, not over the edit.
-    QTest::addRow("Initialize of its own voice, unstored: the edit stays")
-        << "Initialize of its own voice" << "unstored" << "normal" << QList<int>{B::Yes} << false
-        << QStringList{kInitializeQuestion} << edited << false << true << edited
-        << place(0, kSource) << "Init Voice";
+    // A recalled bank writes over the edit's stored voice, all of them replace the edit too.
+    QTest::addRow("host's total recall of Normal User 1, unstored: the edit stays, stored nowhere")
+        << "host's total recall of Normal User 1" << "unstored" << "normal" << QList<int>{} << false
+        << none << edited << false << true << edited << "none" << QString();
+    QTest::addRow("host's total recall of All, unstored: no question")
+        << "host's total recall of All" << "unstored" << "normal" << QList<int>{} << false << none
+        << edited << false << true << edited << "none" << QString();
+    // Initialize writes over the stored voice, not over the edit; asked, as it loses that voice.
+    // The edit then has no stored voice, as after a paste over it. (The library window shows no
+    // board banks.)
+    const QStringList initialize{kInitializeQuestion};
+    for (const char* kind : {"normal", "drum"}) {
+        QTest::addRow(
+            "Initialize of its own voice, unstored %s voice: the edit stays, stored nowhere", kind)
+            << "Initialize of its own voice" << "unstored" << kind << QList<int>{B::Yes} << false
+            << initialize << edited << false << true << edited << "none"
+            << (qstrcmp(kind, "normal") == 0 ? QStringLiteral("Init Voice") : QString());
+    }
+    QTest::addRow("Initialize of its own voice, stored: the voice stays, stored nowhere")
+        << "Initialize of its own voice" << "stored" << "normal" << QList<int>{B::Yes} << false
+        << initialize << source << false << false << source << "none" << "Init Voice";
+    QTest::addRow("Initialize of its own voice, comparing: compare mode stays, stored nowhere")
+        << "Initialize of its own voice" << "comparing" << "normal" << QList<int>{B::Yes} << false
+        << initialize << source << true << true << source << "none" << "Init Voice";
+    QTest::addRow("Initialize of its own voice, unstored, No: nothing changes")
+        << "Initialize of its own voice" << "unstored" << "normal" << QList<int>{B::No} << false
+        << initialize << edited << false << true << edited << place(0, kSource) << source;
+    QTest::addRow("Initialize of another voice, unstored: Store still points at the edit's")
+        << "Initialize of another voice" << "unstored" << "normal" << QList<int>{B::Yes} << false
+        << QStringList{kInitializeOtherQuestion} << edited << false << true << edited
+        << place(0, kSource) << source;
 }
 
 void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
@@ -652,14 +720,16 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
 
 void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows_data()
 {
+    QTest::addColumn<QString>("before");       // a step taken first, while comparing
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("libraryModified"); // before the path: New and Open ask to save it
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<bool>("portChosen");      // false: the output port taken away before
+    QTest::addColumn<bool>("stopped");         // the path's sends stopped by the person
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("comparing");
-    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<QString>("instrument");   // empty: part of a voice, not read
     QTest::addColumn<QStringList>("notices");
     QTest::addColumn<QString>("storePoints");
 
@@ -670,51 +740,75 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows_data()
     for (const char* kind : {"normal", "drum", "board"}) {
         const QString stored = place(bankOf(QString::fromLatin1(kind)), kSource);
         QTest::addRow("COMPARE off, a %s voice: the edit sent", kind)
-            << "COMPARE off" << kind << false << QList<int>{} << true << edited << false << edited
-            << none << stored;
+            << "" << "COMPARE off" << kind << false << QList<int>{} << true << false << edited
+            << false << edited << none << stored;
         // The paste forgot the stored voice; the instrument still needs the edit.
         QTest::addRow("COMPARE off, the compared %s voice pasted over: the edit sent", kind)
-            << "paste over, COMPARE off" << kind << false << QList<int>{} << true << edited
-            << false << edited << none << "none";
+            << "paste over" << "COMPARE off" << kind << false << QList<int>{} << true << false
+            << edited << false << edited << none << "none";
         QTest::addRow("File > New, a %s voice, No, Cancel at the library's question: sent", kind)
-            << "File > New" << kind << true << QList<int>{B::No, B::Cancel} << true << edited
-            << false << edited << none << stored;
+            << "" << "File > New" << kind << true << QList<int>{B::No, B::Cancel} << true << false
+            << edited << false << edited << none << stored;
     }
+    // Its siblings: the compared voice initialized, or received over.
+    QTest::addRow("COMPARE off, the compared voice initialized: the edit sent")
+        << "Initialize of its own voice" << "COMPARE off" << "normal" << false
+        << QList<int>{B::Yes} << true << false << edited << false << edited << none << "none";
+    QTest::addRow("COMPARE off, a bank received over the compared voice: the edit sent")
+        << "tool bar's Receive" << "COMPARE off" << "normal" << false << QList<int>{} << true
+        << false << edited << false << edited << none << "none";
     const QString stored = place(0, kSource);
     QTest::addRow("File > Open, No, Cancel at the library's question: sent")
-        << "File > Open" << "normal" << true << QList<int>{B::No, B::Cancel} << true << edited
-        << false << edited << none << stored;
+        << "" << "File > Open" << "normal" << true << QList<int>{B::No, B::Cancel} << true << false
+        << edited << false << edited << none << stored;
     QTest::addRow("File > Open, Cancel at the store question: sent")
-        << "File > Open" << "normal" << false << QList<int>{B::Cancel} << true << edited << false
-        << edited << none << stored;
+        << "" << "File > Open" << "normal" << false << QList<int>{B::Cancel} << true << false
+        << edited << false << edited << none << stored;
     QTest::addRow("library voice opened, Cancel: sent")
-        << "library voice opened" << "normal" << false << QList<int>{B::Cancel} << true << edited
-        << false << edited << none << stored;
-    // New goes on: the window shows the new voice, the instrument keeps the edit (sent when
-    // compare mode was left), never the compared voice.
+        << "" << "library voice opened" << "normal" << false << QList<int>{B::Cancel} << true
+        << false << edited << false << edited << none << stored;
+    // New and Open go on: the window shows the new voice, the instrument keeps the edit (sent
+    // when compare mode was left; neither sends its own voice), never the compared voice.
     QTest::addRow("File > New, No, No: the new voice, the instrument on the edit")
-        << "File > New" << "normal" << true << QList<int>{B::No, B::No} << true << "Init Voice"
-        << false << edited << none << "none";
+        << "" << "File > New" << "normal" << true << QList<int>{B::No, B::No} << true << false
+        << "Init Voice" << false << edited << none << "none";
+    QTest::addRow("File > Open, No, No: the opened voice, the instrument on the edit")
+        << "" << "File > Open" << "normal" << true << QList<int>{B::No, B::No} << true << false
+        << "From File" << false << edited << none << place(kFirst, kFirst);
     // A send back that cannot go out says so.
     QTest::addRow("COMPARE off without an output port: said")
-        << "COMPARE off" << "normal" << false << QList<int>{} << false << edited << false
-        << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept} << stored;
+        << "" << "COMPARE off" << "normal" << false << QList<int>{} << false << false << edited
+        << false << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept} << stored;
     QTest::addRow("File > New without an output port, Cancel: said")
-        << "File > New" << "normal" << false << QList<int>{B::Cancel} << false << edited << false
-        << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept} << stored;
+        << "" << "File > New" << "normal" << false << QList<int>{B::Cancel} << false << false
+        << edited << false << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept}
+        << stored;
+    // Nor one that the person stops (the progress window closed): the instrument holds part of
+    // a voice, and the editor says which.
+    QTest::addRow("COMPARE off, the send stopped: said")
+        << "" << "COMPARE off" << "normal" << false << QList<int>{} << true << true << edited
+        << false << "" << QStringList{kComparedVoiceKept} << stored;
+    QTest::addRow("File > New, the send back stopped, Cancel: said")
+        << "" << "File > New" << "normal" << false << QList<int>{B::Cancel} << true << true
+        << edited << false << "" << QStringList{kComparedVoiceKept} << stored;
+    QTest::addRow("COMPARE on again, the compared voice's send stopped: said")
+        << "COMPARE off" << "COMPARE on" << "normal" << false << QList<int>{} << true << true
+        << edited << false << "" << QStringList{kComparedVoicePart} << stored;
     // A project saved in the middle of a session goes on comparing.
     QTest::addRow("a project saved: still comparing")
-        << "project saved" << "normal" << false << QList<int>{} << true << "Source" << true
-        << "Source" << none << stored;
+        << "" << "project saved" << "normal" << false << QList<int>{} << true << false << "Source"
+        << true << "Source" << none << stored;
 }
 
 void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
 {
+    QFETCH(QString, before);
     QFETCH(QString, path);
     QFETCH(QString, kind);
     QFETCH(bool, libraryModified);
     QFETCH(QList<int>, answers);
     QFETCH(bool, portChosen);
+    QFETCH(bool, stopped);
     QFETCH(QString, window);
     QFETCH(bool, comparing);
     QFETCH(QString, instrument);
@@ -725,16 +819,20 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
     QVERIFY(session.start(addOnFiles()));
     QVERIFY(session.prepare(bank, QStringLiteral("comparing")));
     session.data().setVoiceLibraryDirty(libraryModified);
-    session.selectPorts(portChosen);
 
     FakeDialogs boxes;
     for (const int answer : answers)
         boxes.answers << QMessageBox::StandardButton(answer);
-    if (path == QLatin1String("paste over, COMPARE off")) {
+    if (before == QLatin1String("paste over")) {
         QVERIFY(session.data().copyToClipboard(bank, kOther, kOther, nullptr));
         QVERIFY(session.data().pasteFromClipboard(bank, kSource));
-        QVERIFY(runPath(session, QStringLiteral("COMPARE off"), bank, boxes));
-    } else if (path == QLatin1String("project saved")) {
+    } else if (!before.isEmpty()) {
+        QVERIFY(runPath(session, before, bank, boxes));
+        UiRig::flush();
+    }
+    session.selectPorts(portChosen);
+    std::unique_ptr<SendStopper> stopper(stopped ? new SendStopper : nullptr);
+    if (path == QLatin1String("project saved")) {
         QByteArray project;
         onHostThread([&] {
             QDataStream out(&project, QIODevice::WriteOnly);
@@ -746,10 +844,13 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
         QVERIFY(runPath(session, path, bank, boxes));
     }
     UiRig::flush();
+    if (stopper)
+        QCOMPARE(stopper->stopped, 1);
 
     QCOMPARE(session.windowVoice(), window);
     QCOMPARE(session.data().compareMode(), comparing);
-    QVERIFY2(session.instrumentGets(instrument), qPrintable(session.instrumentVoice()));
+    if (!instrument.isEmpty())
+        QVERIFY2(session.instrumentGets(instrument), qPrintable(session.instrumentVoice()));
     QStringList said;
     for (const ShownMessage& notice : boxes.notices)
         said << notice.text;

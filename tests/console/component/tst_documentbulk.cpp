@@ -730,6 +730,16 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
             break;
         }
         }
+        // The edit buffer takes a voice of a bank being received: the MIDI input thread may write
+        // over its place (and forget it as the edit buffer's stored voice) at the same time.
+        {
+            TMemAPILocker lock(sim.rig.console);
+            sim.rig.console->synthMemory()->CopyVoiceToEditBuffer(round % 2 ? kPluginBank : 0,
+                                                                  round % 32);
+        }
+        short bank = 0, voice = 0;
+        bool notStored = false;
+        document.getEditBufferVoice(bank, voice, notStored);
         handleEvents();
         QThread::usleep(200);
     }
@@ -739,14 +749,23 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
     QCoreApplication::processEvents();
     QVERIFY(delivered.load() > 0);
 
-    // The console still receives a whole bank afterwards.
+    // The console still receives a whole bank afterwards, and the edit buffer's stored voice
+    // received over is its stored voice no longer.
     sim.sim.TakeOutput();
     sim.scrambleInstrumentBank(kPluginBank);
+    {
+        TMemAPILocker lock(sim.rig.console);
+        QVERIFY(sim.rig.console->synthMemory()->CopyVoiceToEditBuffer(kPluginBank, 3));
+    }
     const int modifiedBefore = modified;
     document.requestUserVoiceBulk(kPluginBank);
     sim.deliverReplies();
     QCOMPARE(modified - modifiedBefore, 1);
     QVERIFY(sim.bankEqualsInstrument(kPluginBank));
+    short bank = 0, voice = 0;
+    bool notStored = false;
+    document.getEditBufferVoice(bank, voice, notStored);
+    QVERIFY(notStored);
 }
 
 QTEST_MAIN(TestDocumentBulk)
