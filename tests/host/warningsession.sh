@@ -83,7 +83,7 @@ mkdir -p "$build/screenshots"
 kill -TERM "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the host ended with status $status after SIGTERM at the manual's message"
-grep -q "^script line 2: click: triggered menu item Manual$" "$out" || fail "Help > Manual was not triggered"
+grep -qxF "script line 2: click: triggered menu item Manual..." "$out" || fail "Help > Manual was not triggered"
 [ "$(cat "$work/manual.opened" 2>/dev/null)" = "$bundle/Contents/Manual.pdf" ] \
   || fail "xdg-open was not given the bundle's manual"
 if grep -q "^warning: \|^critical: " "$work/host.err"; then
