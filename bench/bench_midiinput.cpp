@@ -93,11 +93,7 @@ struct Bench {
             error = QStringLiteral("the plug-in has no console");
             return;
         }
-        {
-            const QUuid ids[2] = {kInputId, kOutputId};
-            TMemAPILocker lock(console);
-            shell.component->inputOutput(0)->selectPorts(ids, 0);
-        }
+        shell.selectPorts(kInputId, kOutputId);
         void* filter = nullptr;
         if (shell.component->QueryInterface(kIID_IHXEventFilter, &filter) != KtResult::Ok) {
             error = QStringLiteral("the plug-in has no event filter");

@@ -26,3 +26,32 @@ function(kt_add_qtest name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
     TIMEOUT 300)
 endfunction()
+
+# Collects into <out> every target defined in <dir> and the folders below it.
+function(kt_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kt_collect_targets("${sub}" sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# kt_bundle_libraries_stay_mapped(), called once all targets exist: every shared library and
+# module built into the plug-in's bundle is linked with -z nodelete, so that once loaded it stays
+# mapped, whoever unloads it (the host's loader, the shell's add-on scan). Qt keeps pointers into
+# the library that first used a type (its type registry holds that library's description of the
+# type, Qt's own enums among them) and into code handed to it for the life of the process; a
+# host that unloads the plug-in and loads it again finds them all where they were. Libraries
+# built elsewhere (the tests' add-ons and plug-ins) unload as usual.
+function(kt_bundle_libraries_stay_mapped)
+  kt_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} LIBRARY_OUTPUT_DIRECTORY)
+    if(type MATCHES "^(SHARED|MODULE)_LIBRARY$" AND dir STREQUAL KT_BUNDLE_LIB_DIR)
+      target_link_options(${target} PRIVATE LINKER:-z,nodelete)
+    endif()
+  endforeach()
+endfunction()

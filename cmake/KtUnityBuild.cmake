@@ -45,22 +45,11 @@ set(_kt_unity_alone
 option(KT_UNITY "Compile the libraries' sources in batches (unity build)" ON)
 set(KT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
-# Collects into <out> every target defined in <dir> and the folders below it.
-function(_kt_unity_collect_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _kt_unity_collect_targets("${sub}" sub_targets)
-    list(APPEND targets ${sub_targets})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(kt_unity_build_libraries)
   if(NOT KT_UNITY)
     return()
   endif()
-  _kt_unity_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+  kt_collect_targets("${CMAKE_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")

@@ -21,7 +21,7 @@ TAddOnDescriptor::~TAddOnDescriptor()
         library = nullptr;
         // QLibrary's destructor leaves the library loaded; the library goes with the shell's
         // last hold on it.
-        NS_Shell::unloadLibrary(*loaded, true);
+        NS_Shell::unloadLibrary(*loaded);
         delete loaded;
     }
 }

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
-#include <QMetaType>
 #include <QMutex>
 #include <QStringList>
 
@@ -27,32 +26,6 @@ QHash<QString, int> s_loads;
 
 namespace NS_Shell {
 
-void forgetMetaTypesOf(const std::function<bool(const QString& library)>& going)
-{
-    // Types get ids from QMetaType::User on, and a forgotten one's id is given again: the ids in
-    // use stay below this bound with room to spare.
-    constexpr int kTypesLooked = 4096;
-    for (int id = QMetaType::User; id < QMetaType::User + kTypesLooked; ++id) {
-        if (!QMetaType::isRegistered(id))
-            continue;
-        const QMetaType type(id);
-        const QString library = KtPlatform::libraryOfAddress(type.iface());
-        if (!library.isEmpty() && going(QFileInfo(library).canonicalFilePath()))
-            QMetaType::unregisterMetaType(type);
-    }
-}
-
-void forgetMetaTypesOfThePlugIn()
-{
-    const QString shell =
-        KtPlatform::libraryOfAddress(reinterpret_cast<const void*>(&forgetMetaTypesOfThePlugIn));
-    const QString folder = QFileInfo(shell).canonicalPath();
-    if (folder.isEmpty())
-        return;
-    forgetMetaTypesOf(
-        [&folder](const QString& library) { return QFileInfo(library).path() == folder; });
-}
-
 bool loadLibrary(QLibrary& library)
 {
     if (!library.load())
@@ -62,7 +35,7 @@ bool loadLibrary(QLibrary& library)
     return true;
 }
 
-void unloadLibrary(QLibrary& library, bool isAddOn)
+void unloadLibrary(QLibrary& library)
 {
     QMutexLocker lock(&s_loadsMutex);
     const auto loads = s_loads.find(library.fileName());
@@ -70,10 +43,6 @@ void unloadLibrary(QLibrary& library, bool isAddOn)
         if (--loads.value() > 0)
             return;
         s_loads.erase(loads);
-    }
-    if (isAddOn) {
-        const QString file = QFileInfo(library.fileName()).canonicalFilePath();
-        forgetMetaTypesOf([&file](const QString& going) { return going == file; });
     }
     library.unload();
 }

@@ -8,8 +8,6 @@
 
 #include <QList>
 
-#include <functional>
-
 class QLibrary;
 class QString;
 struct TAddOnDescriptor;
@@ -29,24 +27,13 @@ void loadAddOnsBelow(const QString& folderPath, QList<TAddOnDescriptor*>& addOns
 // does not load, has no factory or the factory makes nothing.
 TAddOnDescriptor* loadAddOn(const QString& libraryPath);
 
-// Qt keeps every registered type for the life of the process, pointing at the type's
-// description in the library that registered it first (our libraries register Qt's enums and
-// their own when they put them into property values). Before a library of ours is unloaded its
-// types are forgotten; otherwise the plug-in loaded again in the same process would read a
-// description in unmapped memory and crash. Forgets every type whose description lies in a
-// library for which `going` (the library's canonical file path) answers true. GUI thread.
-void forgetMetaTypesOf(const std::function<bool(const QString& library)>& going);
-// The plug-in's last component is gone: forgets the types of every library in the shell
-// library's folder (the bundle's libraries), before the host unloads them.
-void forgetMetaTypesOfThePlugIn();
-
 // Loading and unloading a library for the shell. QLibrary objects of one file share one load:
 // a second object's load() adds nothing, and its unload() unloads the library for every holder.
 // Several main components hold the same add-on libraries, so the shell counts its loads of each
 // file and unloads a file only when its last holder lets go.
-// An add-on's library goes with its last hold (`isAddOn`): its types are forgotten first. Any
-// other library the scan opened (the shell's own, which stay loaded) keeps them.
+// The bundle's libraries are linked to stay mapped once loaded (Qt's type registry and objects
+// may still point into them), so an unload of one of them only lowers the loader's count.
 bool loadLibrary(QLibrary& library);
-void unloadLibrary(QLibrary& library, bool isAddOn = false);
+void unloadLibrary(QLibrary& library);
 
 } // namespace NS_Shell

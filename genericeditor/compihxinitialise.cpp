@@ -3,6 +3,7 @@
 #include "addondescriptor.h"
 #include "addondiscovery.h"
 #include "appserver.h"
+#include "carbonservices.h"
 #include "compihxeventfilter.h"
 #include "compipersiststream.h"
 #include "compipropertypage.h"
@@ -121,7 +122,9 @@ void TerminateFramework()
         server->release();
     if (!CAppServer::s_singleton) {
         s_framework = nullptr;
-        NS_Shell::forgetMetaTypesOfThePlugIn();
+        // A document handler's watcher (Help > Manual) would report into the plug-in's code
+        // after the host has let it go.
+        KtPlatform::endDocumentHandlers();
     }
 }
 

@@ -62,10 +62,10 @@ UInt32 modifiersFromQt(Qt::KeyboardModifiers held)
 
 // Where a handler that started and then failed is reported, while a TLateOpenFailure lives on
 // this thread.
-thread_local const std::function<void(OSStatus)>* t_lateOpenFailure = nullptr;
+thread_local const KtPlatform::TLateOpenFailure::Report* t_lateOpenFailure = nullptr;
 
 // xdg-open run for one document. It may wait until the viewer it started ends, so it is not
-// waited for; when the application ends first, it is ended without a report.
+// waited for; when it is ended first (the plug-in's end), it is ended without a report.
 class THandlerProcess : public QProcess {
 public:
     using QProcess::QProcess;
@@ -79,28 +79,45 @@ public:
     }
 };
 
-// Opens the document with xdg-open, whose exit says whether a program took it: a non-zero exit
-// (no program for the document's kind, or one that failed) is reported to the current
-// TLateOpenFailure once xdg-open has ended. False when xdg-open cannot be started. Off the
-// application's thread, where no event loop would see it end, it runs detached, unwatched.
+// The parent of the running handlers' watchers: the plug-in's, ended with it
+// (KtPlatform::endDocumentHandlers), never the application's, which may outlive the plug-in.
+QObject* s_handlerWatchers = nullptr;
+
+// xdg-open's exit code when it found no program for the document's kind.
+constexpr int kXdgOpenNoProgram = 3;
+
+// Opens the document with xdg-open, whose exit says whether a program took it: a failure (no
+// program for the document's kind, or one that failed, or xdg-open ending abnormally) is reported
+// to the current TLateOpenFailure once xdg-open has ended. False when xdg-open cannot be
+// started. Off the application's thread, where no event loop would see it end, it runs detached,
+// unwatched.
 bool openWithXdgOpen(const QString& document)
 {
     const QString program = QStringLiteral("xdg-open");
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread())
         return QProcess::startDetached(program, {document});
-    auto* process = new THandlerProcess(application);
+    if (!s_handlerWatchers)
+        s_handlerWatchers = new QObject;
+    auto* process = new THandlerProcess(s_handlerWatchers);
     process->setProgram(program);
     process->setArguments({document});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    const std::function<void(OSStatus)> failed =
-        t_lateOpenFailure ? *t_lateOpenFailure : std::function<void(OSStatus)>();
+    const KtPlatform::TLateOpenFailure::Report failed =
+        t_lateOpenFailure ? *t_lateOpenFailure : KtPlatform::TLateOpenFailure::Report();
     QObject::connect(process, &QProcess::finished, process,
                      [process, failed](int exitCode, QProcess::ExitStatus status) {
                          process->deleteLater();
-                         if (failed && status == QProcess::NormalExit && exitCode != 0)
-                             failed(kLSApplicationNotFoundErr);
+                         if (!failed || (status == QProcess::NormalExit && exitCode == 0))
+                             return;
+                         if (status != QProcess::NormalExit)
+                             failed(kLSUnknownErr, QStringLiteral("xdg-open ended abnormally"));
+                         else if (exitCode == kXdgOpenNoProgram)
+                             failed(kLSApplicationNotFoundErr, QString());
+                         else
+                             failed(kLSUnknownErr,
+                                    QStringLiteral("xdg-open ended with exit code %1").arg(exitCode));
                      });
     process->start();
     if (process->waitForStarted())
@@ -113,7 +130,7 @@ bool openWithXdgOpen(const QString& document)
 
 namespace KtPlatform {
 
-TLateOpenFailure::TLateOpenFailure(std::function<void(OSStatus)> failed)
+TLateOpenFailure::TLateOpenFailure(Report failed)
     : m_failed(std::move(failed)), m_outer(t_lateOpenFailure)
 {
     t_lateOpenFailure = &m_failed;
@@ -122,6 +139,12 @@ TLateOpenFailure::TLateOpenFailure(std::function<void(OSStatus)> failed)
 TLateOpenFailure::~TLateOpenFailure()
 {
     t_lateOpenFailure = m_outer;
+}
+
+void endDocumentHandlers()
+{
+    delete s_handlerWatchers;
+    s_handlerWatchers = nullptr;
 }
 
 } // namespace KtPlatform

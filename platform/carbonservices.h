@@ -11,6 +11,7 @@ constexpr OSErr ioErr = -36;
 constexpr OSErr fnfErr = -43;
 constexpr OSErr paramErr = -50;
 constexpr OSErr gestaltUndefSelectorErr = -5551;
+constexpr OSStatus kLSUnknownErr = -10810;
 constexpr OSStatus kLSApplicationNotFoundErr = -10814;
 
 // Key modifier bits of GetCurrentEventKeyModifiers.
@@ -61,19 +62,26 @@ void setSystemVersionForTesting(SInt32 version);
 void setDocumentOpener(std::function<bool(const QString&)> opener);
 
 // While one lives, a document LSOpenCFURLRef hands to the desktop's handler on this thread
-// (the application's) whose handler started and then failed is reported to `failed` with
-// kLSApplicationNotFoundErr, from the event loop, once the handler has ended; LSOpenCFURLRef
-// itself has answered noErr by then. Without one such a failure is left to the handler's own
-// lines on stderr. Nested ones: the innermost is told.
+// (the application's) whose handler started and then failed is reported to `failed`, from the
+// event loop, once the handler has ended; LSOpenCFURLRef itself has answered noErr by then:
+// kLSApplicationNotFoundErr when the handler found no program for the document's kind,
+// kLSUnknownErr with the handler's status ("xdg-open ended with exit code 4") on any other
+// failure, a program it started and waited for ending with an error among them. Without one such
+// a failure is left to the handler's own lines on stderr. Nested ones: the innermost is told.
 class TLateOpenFailure {
 public:
-    explicit TLateOpenFailure(std::function<void(OSStatus)> failed);
+    using Report = std::function<void(OSStatus result, const QString& handlerStatus)>;
+    explicit TLateOpenFailure(Report failed);
     ~TLateOpenFailure();
     TLateOpenFailure(const TLateOpenFailure&) = delete;
     TLateOpenFailure& operator=(const TLateOpenFailure&) = delete;
 
 private:
-    std::function<void(OSStatus)> m_failed;
-    const std::function<void(OSStatus)>* m_outer;
+    Report m_failed;
+    const Report* m_outer;
 };
+
+// The plug-in ends: handlers still running for it are ended, unreported (their reports would
+// run the plug-in's code). Application's thread.
+void endDocumentHandlers();
 } // namespace KtPlatform

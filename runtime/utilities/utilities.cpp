@@ -254,26 +254,33 @@ void ShowHelpDocumentation(const QString& caption, QWidget*, const QString& file
     QString text;
     if (!folder.isNull())
         text = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
-    const auto report = [caption, fileName, text](OSStatus result) {
-        // The document is there but nothing on this machine shows its kind: re-installing the
-        // package would not help, so the message names what is missing and where the file lies.
+    const auto report = [caption, fileName, text](OSStatus result, const QString& handlerStatus) {
+        // The document is there but nothing on this machine shows it: re-installing the package
+        // would not help, so the message says what went wrong and where the file lies.
         const QString suffix = QFileInfo(fileName).suffix();
-        const QString message = result == kLSApplicationNotFoundErr
-            ? QStringLiteral("No application to show %1 files was found.\r\n"
-                             "The document is \"%2\".")
-                  .arg(suffix.isEmpty() ? QStringLiteral("such") : suffix.toUpper(), text)
-            : QStringLiteral("Failed to load \"%1\" help document.\r\n"
-                             "Please try re-installing the package.")
-                  .arg(text);
+        QString message;
+        if (result == kLSApplicationNotFoundErr)
+            message = QStringLiteral("No application to show %1 files was found.\r\n"
+                                     "The document is \"%2\".")
+                          .arg(suffix.isEmpty() ? QStringLiteral("such") : suffix.toUpper(), text);
+        else if (!handlerStatus.isEmpty())
+            message = QStringLiteral("The manual could not be shown: %1.\r\n"
+                                     "The document is \"%2\".")
+                          .arg(handlerStatus, text);
+        else
+            message = QStringLiteral("Failed to load \"%1\" help document.\r\n"
+                                     "Please try re-installing the package.")
+                          .arg(text);
         CDialogs::current().message(QMessageBox::Warning, nullptr, caption, message,
                                     QMessageBox::Ok, QMessageBox::Ok);
     };
-    // A desktop handler that starts and then finds no program for the document says so only
-    // when it ends: that is reported the same way, later.
+    // A desktop handler that starts and then fails (it finds no program for the document, or the
+    // program it waited for fails) says so only when it ends: that is reported the same way,
+    // later.
     const KtPlatform::TLateOpenFailure lateFailure(report);
     const OSErr result = text.isNull() ? fnfErr : launchHelpDocument(text);
     if (result != noErr)
-        report(result);
+        report(result, QString());
 }
 
 } // namespace NS_Utilities

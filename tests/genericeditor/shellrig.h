@@ -6,6 +6,8 @@
 #include "compihxinitialise.h"
 #include "hostdocument.h"
 #include "installedbundle.h"
+#include "memapilocker.h"
+#include "tinputoutput.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -79,6 +81,16 @@ struct ShellRig {
     {
         ULONG flags = 0;
         return component->HXConnect(host->unknown(), nullptr, kHXInitialiseDocument, 0, &flags);
+    }
+    // Selects the first port pair's ports as the console does, inside the memory-API lock. The
+    // product takes the component lock first and the memory-API lock after it: the pair is
+    // looked up (under the component lock) before the memory-API lock is taken.
+    void selectPorts(const QUuid& input, const QUuid& output) const
+    {
+        TInputOutput* pair = component->inputOutput(0);
+        const QUuid ids[2] = {input, output};
+        TMemAPILocker lock(component->console());
+        pair->selectPorts(ids, 0);
     }
     // Hands the component's last reference to the caller's release.
     CompIHXInitialise* take()

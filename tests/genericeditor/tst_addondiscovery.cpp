@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QMetaType>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -31,11 +30,6 @@
 #ifndef KT_TEST_ADDON_A
 #error "KT_TEST_ADDON_A .. KT_TEST_ADDON_NOFACTORY name the test add-on libraries"
 #endif
-
-struct TForgettable {
-    int value = 0;
-};
-Q_DECLARE_METATYPE(TForgettable)
 
 namespace {
 
@@ -174,8 +168,6 @@ class TestAddOnDiscovery : public QObject {
 private Q_SLOTS:
     void initTestCase() { CAppServer::Instance(); }
 
-    void typesOfAGoingLibraryAreForgotten();
-
     void scanLoadsTheBundlesAddOns_data();
     void scanLoadsTheBundlesAddOns();
     void eachAddOnKeepsItsOwnFolder();
@@ -190,35 +182,6 @@ private Q_SLOTS:
     void componentMadeOnAHostThreadLoadsTheAddOnsOnTheGuiThread();
     void twoHostThreadsMakeAndReleaseComponentsTogether();
 };
-
-// Qt keeps a registered type pointing at its description in the library that registered it
-// first. A library of ours that goes takes its types with it, or the plug-in loaded again would
-// read the description in unmapped memory. Here the going library is this test program, which
-// registers a type of its own.
-void TestAddOnDiscovery::typesOfAGoingLibraryAreForgotten()
-{
-    const QString program = QFileInfo(KtPlatform::libraryOfAddress(
-                                          reinterpret_cast<const void*>(&variantLibrary)))
-                                .canonicalFilePath();
-    QVERIFY(!program.isEmpty());
-    const int ours = QMetaType::fromType<TForgettable>().id();
-    const int qts = QWidget::staticMetaObject.property(
-                                 QWidget::staticMetaObject.indexOfProperty("focusPolicy"))
-                        .metaType()
-                        .id(); // described in Qt's library
-    QVERIFY(ours >= QMetaType::User && qts >= QMetaType::User);
-
-    NS_Shell::forgetMetaTypesOf([](const QString&) { return false; });
-    QVERIFY(QMetaType::fromName("TForgettable").isValid());
-
-    NS_Shell::forgetMetaTypesOf([&program](const QString& library) { return library == program; });
-    QVERIFY(!QMetaType::fromName("TForgettable").isValid());
-    QVERIFY(QMetaType::fromName("Qt::FocusPolicy").isValid());
-
-    // Used again, the type is registered afresh.
-    QVERIFY(QMetaType::fromType<TForgettable>().id() >= QMetaType::User);
-    QVERIFY(QMetaType::fromName("TForgettable").isValid());
-}
 
 void TestAddOnDiscovery::scanLoadsTheBundlesAddOns_data()
 {

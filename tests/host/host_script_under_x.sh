@@ -38,8 +38,9 @@
 #    unstored edit still ask before New and before another voice is opened, a board voice's
 #    native value comes back, and a project saved before that state was kept still loads;
 #    <build>/screenshots/host-document-*.png.
-# 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list and
-#    the store dialog open without a warning of Qt; <build>/screenshots/host-popups-xvfb.png.
+# 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list,
+#    the store dialog and Help > Manual's message when xdg-open fails open without a warning of
+#    Qt; <build>/screenshots/host-popups-xvfb.png and host-manual-failed.png.
 # 12. Compare (comparesession.sh): a library voice edited (its volume, its name set as Enter sets
 #    it, which the instrument stores) and compared, the session ended by quit and by SIGTERM; the
 #    next start shows the edit. <build>/screenshots/host-compare-ended.png.

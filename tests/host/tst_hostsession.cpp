@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMetaType>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -86,11 +87,16 @@ int threadCount()
                    .size());
 }
 
+// Once loaded, the plug-in's libraries stay mapped for the process's life (they are linked so):
+// unloaded, the shell's library is still there.
 bool shellLibraryMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(KtHost::kShellLibraryName);
 }
+
+// What a session prints once its loader has unloaded the plug-in.
+const QString kUnloaded = QStringLiteral("unload: the plug-in library is unloaded");
 
 QByteArray toBytes(const std::vector<uint8_t>& bytes)
 {
@@ -271,6 +277,7 @@ private Q_SLOTS:
     void sessionClosesADialogThatComesUpAfterTheScript();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
+    void plugInLoadedAgainBuildsItsWindowsWithoutAWarning();
     void sessionConnectsThePlugInToItsMidiBackend_data();
     void sessionConnectsThePlugInToItsMidiBackend();
     void sessionRecallsThroughThePlugIn_data();
@@ -517,8 +524,8 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
             });
             succeeded = session.run();
         }
-        QVERIFY(!shellLibraryMapped());
         QVERIFY2(succeeded, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.contains(kUnloaded));
         QVERIFY2(lines.contains(QStringLiteral("project loaded: %1 bytes read")
                                     .arg(m_changedChunk.size())),
                  qPrintable(lines.join(QLatin1Char('\n'))));
@@ -603,7 +610,7 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
     }
     QVERIFY(!session.finish());
     QCOMPARE(session.firstError(), error);
-    QVERIFY(!shellLibraryMapped());
+    QVERIFY(lines.contains(kUnloaded));
 }
 
 namespace {
@@ -952,20 +959,60 @@ void TestHostSession::hostThreadsCallWhileTheMainLoopRuns()
 void TestHostSession::finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly()
 {
     const int threadsBefore = threadCount();
-    QVERIFY(!shellLibraryMapped());
     // Twice: a host loads the library again after unloading it.
     for (int round = 0; round < 2; ++round) {
         PlugIn plugIn;
         Instance instance(plugIn.loader);
-        QVERIFY(shellLibraryMapped());
+        QVERIFY(plugIn.loader.loaded());
         QCOMPARE(instance.connect(), HRESULT(0));
         QCOMPARE(instance.save(), m_defaultChunk);
         QCOMPARE(instance.disconnect(), HRESULT(0));
         QCOMPARE(instance.release(), ULONG(0));
         QVERIFY(plugIn.unload());
         QVERIFY(!plugIn.loader.loaded());
-        QVERIFY(!shellLibraryMapped());
+        // Unloaded, but still mapped: Qt may hold pointers into it.
+        QVERIFY(shellLibraryMapped());
         QCOMPARE(threadCount(), threadsBefore);
+    }
+}
+
+// Types of the host's own, registered between two loads of the plug-in as a host that goes on
+// using Qt does.
+struct HostValueA {
+    int value = 0;
+};
+struct HostValueB {
+    int value = 0;
+};
+struct HostValueC {
+    int value = 0;
+};
+
+// A host that unloads the plug-in and loads it again in one process, three times, using Qt
+// (registering types of its own) in between: every load opens the voice edit window, whose form
+// sets enum properties of Qt's widgets (Qt::FocusPolicy among them) from the add-on's values,
+// and neither the form nor Qt warns. Qt's type registry keeps the description of a type from
+// the library that used it first, and Qt's widgets keep the id; no type the plug-in's libraries
+// described may be forgotten and its id given to another.
+void TestHostSession::plugInLoadedAgainBuildsItsWindowsWithoutAWarning()
+{
+    // Every warning fails but the offscreen platform's own note on a window with a fixed size
+    // (the voice edit window), which says nothing of the plug-in.
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)")));
+    const std::function<int()> hostTypes[] = {
+        [] { return qRegisterMetaType<HostValueA>(); },
+        [] { return qRegisterMetaType<HostValueB>(); },
+        [] { return qRegisterMetaType<HostValueC>(); },
+    };
+    for (const auto& hostType : hostTypes) {
+        const ScriptedSession run = runScriptedSession("open voiceedit within 20000\nquit\n", {});
+        const QString all = run.lines.join(QLatin1Char('\n'));
+        QVERIFY2(run.succeeded, qPrintable(all));
+        QVERIFY2(run.lines.contains(QStringLiteral("script line 1: open: the voice edit window is shown")),
+                 qPrintable(all));
+        QVERIFY2(run.lines.contains(kUnloaded), qPrintable(all));
+        QVERIFY(hostType() >= QMetaType::User);
     }
 }
 
@@ -1007,7 +1054,7 @@ void TestHostSession::sessionConnectsThePlugInToItsMidiBackend()
     }
     const QString all = lines.join(QLatin1Char('\n'));
     QVERIFY2(succeeded, qPrintable(all));
-    QVERIFY(!shellLibraryMapped());
+    QVERIFY(lines.contains(kUnloaded));
     QCOMPARE(lines.mid(lines.indexOf(said.first()), said.size()), said);
     QVERIFY2(lines.contains(QStringLiteral("QueryInterface(IHXEventFilter): 0x00000000")), qPrintable(all));
     // The counts depend on what the plug-in sends; the report is there.
@@ -1059,7 +1106,7 @@ void TestHostSession::sessionShowsThePropertyPage()
     }
     const QString all = lines.join(QLatin1Char('\n'));
     QVERIFY2(succeeded, qPrintable(all));
-    QVERIFY(!shellLibraryMapped());
+    QVERIFY(lines.contains(kUnloaded));
     if (showPage) {
         QCOMPARE(lines.mid(lines.indexOf(said.first()), said.size()), said);
         // The page goes before the project is saved and the plug-in disconnected.
@@ -1135,7 +1182,7 @@ void TestHostSession::sessionRecallsThroughThePlugIn()
     }
     qunsetenv("KT_RECALL_TIME_SCALE");
     const QString all = lines.join(QLatin1Char('\n'));
-    QVERIFY(!shellLibraryMapped());
+    QVERIFY(lines.contains(kUnloaded));
     QVERIFY2(lines.contains(QStringLiteral(
                  "IPersistStream::Load of the port choice from a host thread, before HXConnect: "
                  "0x00000000, ")

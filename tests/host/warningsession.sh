@@ -5,7 +5,8 @@
 # sub-category); the screen is saved to <build>/screenshots/host-popups-xvfb.png. Last, the
 # tool bar's Store opens the store dialog, a modal question closed at the step's limit (the step
 # fails and the host ends with 1). A second session asks the library's "Store the modified
-# voice?" question. Qt prints no warning in the whole session: every message of
+# voice?" question. A third shows Help > Manual's message when xdg-open fails. Qt prints no
+# warning in the whole session: every message of
 # the plug-in's Qt on the host's standard error carries its type (QT_MESSAGE_PATTERN), and none
 # may be a warning; the session has a runtime folder of its own, as a desktop session has.
 
@@ -58,4 +59,34 @@ grep -qxF "script line 4: error: a modal dialog of the plug-in held the step pas
 if grep -q "^warning: \|^critical: " "$work/host.err"; then
   fail "Qt warned at the store question: $(grep -m1 "^warning: \|^critical: " "$work/host.err")"
 fi
-echo "windows over the page: a notice, a menu, a drop-down list, the store dialog and the store question without a warning of Qt"
+
+# Help > Manual with xdg-open failing: a stand-in, first on the PATH, notes the document it was
+# given and ends with 4 (the action failed). Once it has ended the editor says that the manual
+# could not be shown, in a message box that holds the script's wait; the screen with it is saved
+# to <build>/screenshots/host-manual-failed.png, and SIGTERM ends the session.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s" "$1" >"%s/manual.opened"\nexit 4\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work/runtime" QT_MESSAGE_PATTERN='%{type}: %{message}' \
+  start_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+click Manual within 20000
+wait 600000
+SCRIPT
+)"
+wait_for 600 xdotool search --onlyvisible --name "^KT5/KT7 Multi Part Editor$" >/dev/null \
+  || fail "the manual's message did not appear"
+sleep 0.5
+mkdir -p "$build/screenshots"
+"$build/tests/kt_xdrive" grab "$build/screenshots/host-manual-failed.png" 2>"$work/grab.err" \
+  || fail "no screenshot of the manual's message: $(cat "$work/grab.err")"
+kill -TERM "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the host ended with status $status after SIGTERM at the manual's message"
+grep -qxF "script line 2: click: triggered menu item Manual..." "$out" || fail "Help > Manual was not triggered"
+[ "$(cat "$work/manual.opened" 2>/dev/null)" = "$bundle/Contents/Manual.pdf" ] \
+  || fail "xdg-open was not given the bundle's manual"
+if grep -q "^warning: \|^critical: " "$work/host.err"; then
+  fail "Qt warned at the manual's message: $(grep -m1 "^warning: \|^critical: " "$work/host.err")"
+fi
+echo "windows over the page: a notice, a menu, a drop-down list, the store dialog, the store question and the manual's message without a warning of Qt"

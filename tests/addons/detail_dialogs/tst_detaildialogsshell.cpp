@@ -16,7 +16,6 @@
 #include "hostmidifakes.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
-#include "memapilocker.h"
 #include "moduleguids.h"
 #include "popup.h"
 #include "portamentodetail.h"
@@ -24,7 +23,6 @@
 #include "siminstrument.h"
 #include "temporarysettings.h"
 #include "textslider.h"
-#include "tinputoutput.h"
 #include "uirig.h"
 
 #include <QMdiSubWindow>
@@ -264,12 +262,8 @@ void TestDetailDialogsShell::nativeParamButtonOpensTheFittedBoardsWindow()
     });
     midiHost->outputs = {{7, kOutC, QStringLiteral("Out C")}};
     QVERIFY(start(rig, midiHost, output));
+    rig.shell.selectPorts(QUuid(), kOutC);
     IMemAPI* console = rig.shell.component->console();
-    {
-        const QUuid ports[2] = {QUuid(), kOutC};
-        TMemAPILocker lock(console);
-        rig.shell.component->inputOutput(0)->selectPorts(ports, 0);
-    }
     IQuarnVoiceData* data = voiceDataOf(console);
     QVERIFY(data->loadToEditBuffer(kBoardUser, 0, false));
     SimInstrument sim;

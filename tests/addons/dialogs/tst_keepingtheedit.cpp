@@ -25,14 +25,12 @@
 #include "hostprogress.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
-#include "memapilocker.h"
 #include "moduleguids.h"
 #include "quarnimemapi.h"
 #include "resultcodes.h"
 #include "simbackend.h"
 #include "synthmemory.h"
 #include "temporarysettings.h"
-#include "tinputoutput.h"
 #include "uirig.h"
 
 #include <QApplication>
@@ -248,10 +246,8 @@ struct EditorSession {
         const auto port = [&](KtHost::PortDirection direction) {
             return chosen ? Guid2QUuid(backend->ports(direction).front().id) : QUuid();
         };
-        const QUuid ports[2] = {port(KtHost::PortDirection::Input),
-                                port(KtHost::PortDirection::Output)};
-        TMemAPILocker lock(console());
-        rig.shell.component->inputOutput(0)->selectPorts(ports, 0);
+        rig.shell.selectPorts(port(KtHost::PortDirection::Input),
+                              port(KtHost::PortDirection::Output));
     }
 
     // The name of the voice the window shows (the edit buffer), and of the one the instrument's

@@ -13,12 +13,10 @@
 #include "hostmidifakes.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
-#include "memapilocker.h"
 #include "moduleguids.h"
 #include "resultcodes.h"
 #include "scriptagent.h"
 #include "temporarysettings.h"
-#include "tinputoutput.h"
 #include "uirig.h"
 
 #include <QApplication>
@@ -90,15 +88,6 @@ private Q_SLOTS:
         QVERIFY2(entry, qPrintable(m_agentLibrary.errorString()));
         m_agent = entry();
         QVERIFY(m_agent);
-        // The add-ons' libraries stay mapped between the rows, as in the product's one session
-        // per process: a library unloaded and loaded again finds Qt's type registry holding the
-        // first copy's types (its forms then cannot set enum properties).
-        for (const char* file :
-             {KT_DIALOGS_ADDON_FILE, KT_VOICELIBRARY_ADDON_FILE, KT_VOICEEDIT_ADDON_FILE}) {
-            QLibrary library(QString::fromUtf8(file));
-            library.setLoadHints(QLibrary::PreventUnloadHint);
-            QVERIFY2(library.load(), qPrintable(library.errorString()));
-        }
     }
     void everyWayToStore_data();
     void everyWayToStore();
@@ -124,12 +113,8 @@ private:
             != KtResult::Ok)
             return false;
         rig.activate();
+        rig.shell.selectPorts(QUuid(), kOutC);
         IMemAPI* console = rig.shell.component->console();
-        {
-            const QUuid ports[2] = {QUuid(), kOutC};
-            TMemAPILocker lock(console);
-            rig.shell.component->inputOutput(0)->selectPorts(ports, 0);
-        }
         IQuarnVoiceData* data = voiceDataOf(console);
         if (!data)
             return false;

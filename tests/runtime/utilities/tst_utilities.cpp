@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <signal.h>
 #include <vector>
 
 namespace {
@@ -27,6 +29,70 @@ void touch(const QString& path)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
+
+// A bundle with the manual's place and a folder of the test's own as the whole PATH, holding a
+// stand-in for xdg-open when `handler` says how it ends ("exit N", "crash", "later exit N"; see
+// TestUtilities::helpDocumentIsShownOrReportedByItsCause). Registered while it lives.
+struct HelpHandlerFolder {
+    explicit HelpHandlerFolder(const QString& handler)
+        : root(QDir(dir.path()).absolutePath()),
+          bundle(root + QStringLiteral("/Help Test.bundle")),
+          document(bundle + QStringLiteral("/Contents/Manual.pdf")),
+          noted(root + QStringLiteral("/opened")),
+          pid(root + QStringLiteral("/pid")),
+          closed(root + QStringLiteral("/viewer-closed")),
+          path(qgetenv("PATH"))
+    {
+        QDir().mkpath(bundle + QStringLiteral("/Contents/Resources"));
+        QDir().mkpath(root + QStringLiteral("/bin"));
+        if (!handler.isEmpty()) {
+            QString end = handler;
+            QString wait;
+            if (end.startsWith(QLatin1String("later "))) {
+                end = end.mid(6);
+                wait = QStringLiteral("while [ ! -e '%1' ]; do /bin/sleep 0.05; done\n").arg(closed);
+            }
+            if (end == QLatin1String("crash"))
+                end = QStringLiteral("kill -KILL $$");
+            QFile script(root + QStringLiteral("/bin/xdg-open"));
+            script.open(QIODevice::WriteOnly);
+            script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\n"
+                                        "printf '%s' \"$1\" > '%2.part' && /bin/mv '%2.part' '%2'\n"
+                                        "%3%4\n")
+                             .arg(pid, noted, wait, end)
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        KtPlatform::registerBundleFolder(id, bundle);
+        KtPlatform::setDocumentOpener({});
+    }
+    ~HelpHandlerFolder() { KtPlatform::unregisterBundle(id); }
+
+    // Help > Manual with the test's folder as the whole PATH.
+    void showHelp() const
+    {
+        qputenv("PATH", QFile::encodeName(root + QStringLiteral("/bin")));
+        NS_Utilities::ShowHelpDocumentation(QStringLiteral("Manual"), nullptr,
+                                            QStringLiteral("Manual.pdf"), &id);
+        qputenv("PATH", path);
+    }
+    // Whether the stand-in has started and not yet ended.
+    bool handlerRunning() const
+    {
+        QFile file(pid);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const pid_t process = pid_t(file.readAll().trimmed().toInt());
+        return process > 0 && ::kill(process, 0) == 0;
+    }
+    void closeViewer() const { touch(closed); }
+
+    QTemporaryDir dir;
+    const QString id = QStringLiteral("org.example.test.handler");
+    const QString root, bundle, document, noted, pid, closed;
+    const QByteArray path;
+};
 
 TestInstanceBehaviour g_behaviour;
 TestInstance* g_lastInstance = nullptr;
@@ -333,70 +399,66 @@ private Q_SLOTS:
     }
 
     // Without the test's opener the platform's own handler is asked: xdg-open, found on a PATH
-    // that holds only the test's own folder, where the test may put one that notes its argument
-    // and ends with a given exit code (xdg-open ends with 3 when it finds no program for the
-    // document).
+    // that holds only a folder of the test's own, where the test may put one that notes its
+    // argument and its process id, and ends as the row says: "exit N" (xdg-open ends with 3 when
+    // it finds no program for the document, 2 when the file is missing, 4 when the action
+    // failed), "crash" (killed by a signal), or "later exit N": it first waits, as xdg-open waits
+    // for the viewer it started, until the test says the viewer is closed.
     void helpDocumentIsShownOrReportedByItsCause_data()
     {
-        QTest::addColumn<int>("handlerExit");   // -1: no xdg-open
+        QTest::addColumn<QString>("handler");   // empty: no xdg-open
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("text");   // empty: no message
         const QString noApplication = QStringLiteral("No application to show PDF files was found.\r\n"
                                                      "The document is \"%1\".");
-        QTest::newRow("present, shown by xdg-open") << 0 << true << QString();
-        QTest::newRow("present, no xdg-open") << -1 << true << noApplication;
-        QTest::newRow("present, xdg-open finds no program") << 3 << true << noApplication;
-        QTest::newRow("present, xdg-open fails otherwise") << 4 << true << noApplication;
-        QTest::newRow("missing") << 0 << false
+        const QString notShown = QStringLiteral("The manual could not be shown: %1.\r\n"
+                                                "The document is \"%2\".");
+        QTest::newRow("present, shown by xdg-open") << "exit 0" << true << QString();
+        QTest::newRow("present, no xdg-open") << QString() << true << noApplication;
+        QTest::newRow("present, xdg-open finds no program") << "exit 3" << true << noApplication;
+        QTest::newRow("present, xdg-open finds no file")
+            << "exit 2" << true << notShown.arg(QStringLiteral("xdg-open ended with exit code 2"));
+        QTest::newRow("present, xdg-open's action fails")
+            << "exit 4" << true << notShown.arg(QStringLiteral("xdg-open ended with exit code 4"));
+        QTest::newRow("present, xdg-open crashes")
+            << "crash" << true << notShown.arg(QStringLiteral("xdg-open ended abnormally"));
+        QTest::newRow("present, the viewer closes later with an error")
+            << "later exit 1" << true << notShown.arg(QStringLiteral("xdg-open ended with exit code 1"));
+        QTest::newRow("present, the viewer closes later") << "later exit 0" << true << QString();
+        QTest::newRow("missing") << "exit 0" << false
                                  << QStringLiteral("Failed to load \"%1\" help document.\r\n"
                                                    "Please try re-installing the package.");
     }
     void helpDocumentIsShownOrReportedByItsCause()
     {
-        QFETCH(int, handlerExit);
+        QFETCH(QString, handler);
         QFETCH(bool, present);
         QFETCH(QString, text);
-        QTemporaryDir dir;
-        const QString root = QDir(dir.path()).absolutePath();
-        const QString bundle = root + QStringLiteral("/Help Test.bundle");
-        QVERIFY(QDir().mkpath(bundle + "/Contents/Resources"));
-        QVERIFY(QDir().mkpath(root + "/bin"));
-        const QString document = bundle + QStringLiteral("/Contents/Manual.pdf");
+        const HelpHandlerFolder folder(handler);
         if (present)
-            touch(document);
-        const QString noted = root + QStringLiteral("/opened");
-        if (handlerExit >= 0) {
-            QFile script(root + QStringLiteral("/bin/xdg-open"));
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && /bin/mv '%1.part' '%1'\n"
-                                        "exit %2\n")
-                             .arg(noted)
-                             .arg(handlerExit)
-                             .toUtf8());
-            script.close();
-            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        }
-        const QString id = QStringLiteral("org.example.test.handler");
-        KtPlatform::registerBundleFolder(id, bundle);
-        KtPlatform::setDocumentOpener({});
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(root + "/bin"));
+            touch(folder.document);
 
         FakeDialogs dialogs;
-        NS_Utilities::ShowHelpDocumentation(QStringLiteral("Manual"), nullptr, QStringLiteral("Manual.pdf"), &id);
-        qputenv("PATH", path);
-        KtPlatform::unregisterBundle(id);
+        folder.showHelp();
         // xdg-open is not waited for: its note comes when it has run, its failure is reported
         // when it has ended.
-        if (present && handlerExit >= 0) {
-            QTRY_VERIFY(QFile::exists(noted));
-            QFile note(noted);
+        if (present && !handler.isEmpty()) {
+            QTRY_VERIFY(QFile::exists(folder.noted));
+            QFile note(folder.noted);
             QVERIFY(note.open(QIODevice::ReadOnly));
-            QCOMPARE(QString::fromUtf8(note.readAll()), document);
+            QCOMPARE(QString::fromUtf8(note.readAll()), folder.document);
         } else {
-            QVERIFY(!QFile::exists(noted));
+            QVERIFY(!QFile::exists(folder.noted));
+        }
+        // Its watcher is no child of the application, which may outlive the plug-in.
+        QCOMPARE(qApp->findChildren<QProcess*>().size(), 0);
+        if (handler.startsWith(QLatin1String("later"))) {
+            QCOMPARE(dialogs.messages.size(), 0);
+            folder.closeViewer();
         }
         if (text.isEmpty()) {
+            QTRY_VERIFY(!folder.handlerRunning());
+            QCoreApplication::sendPostedEvents();
             QVERIFY(dialogs.messages.isEmpty());
             return;
         }
@@ -404,7 +466,24 @@ private Q_SLOTS:
         const ShownMessage& shown = dialogs.messages.first();
         QCOMPARE(shown.icon, QMessageBox::Warning);
         QCOMPARE(shown.caption, QStringLiteral("Manual"));
-        QCOMPARE(shown.text, text.arg(document));
+        QCOMPARE(shown.text, text.arg(folder.document));
+    }
+
+    // The plug-in ends while xdg-open still waits for the viewer: xdg-open is ended with it, and
+    // nothing is reported later into the plug-in's code.
+    void helpHandlerEndsWithThePlugIn()
+    {
+        const HelpHandlerFolder folder(QStringLiteral("later exit 1"));
+        touch(folder.document);
+        FakeDialogs dialogs;
+        folder.showHelp();
+        QTRY_VERIFY(folder.handlerRunning());
+        KtPlatform::endDocumentHandlers();
+        QVERIFY(!folder.handlerRunning());
+        folder.closeViewer();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.messages.size(), 0);
     }
 
     void helpLaunchOnOldSystemsReportsAndSucceeds_data()
