@@ -927,10 +927,17 @@ void TestProjectChunk::saveAndLoadWhileAnotherThreadEdits()
         }
         done = true;
     });
+    // The GUI thread names files, writes one (this session's own, with its identity) and takes
+    // the loaded projects' states (queued to it) while the host thread saves.
+    QTemporaryDir folder;
     QuarnIMemAPIQObject& document = *rig.console->qself();
     for (int i = 0; !done; ++i) {
-        document.setCurrentFileName(i % 2 ? QStringLiteral("/a/one.vxa") : QStringLiteral("/b/two.vxa"));
+        if (i % 50 == 0)
+            document.fileSave(folder.filePath(QStringLiteral("own.vxa")));
+        else
+            document.setCurrentFileName(i % 2 ? QStringLiteral("/a/one.vxa") : QStringLiteral("/b/two.vxa"));
         document.setVoiceLibraryDirty(i % 3 == 0);
+        QCoreApplication::processEvents();
     }
     host.join();
     editor.join();
