@@ -105,6 +105,8 @@ void VoiceLibrary::connectMemAPI()
         console->MAPI_signalSlot(SIGNAL(voiceLibrarySaved()), this, SLOT(OnLibrarySaved()), true);
         console->MAPI_signalSlot(SIGNAL(voiceLibraryModified()), this,
                                  SLOT(OnVoiceLibraryModified()), true);
+        console->MAPI_signalSlot(SIGNAL(documentRestored()), this, SLOT(OnDocumentRestored()),
+                                 true);
         console->MAPI_signalSlot(SIGNAL(voiceStored(int,int)), this,
                                  SLOT(OnVoiceStored(int,int)), true);
         console->MAPI_signalSlot(SIGNAL(onDirty(bool)), this, SLOT(OnDirtyEditVoice(bool)), true);
@@ -269,15 +271,17 @@ void VoiceLibrary::UpdateLibrary(int bank, int voice)
     }
 }
 
-void VoiceLibrary::OnLibraryChanged(int bank, int voice)
+void VoiceLibrary::OnLibraryChanged(int bank, int voice) { libraryChanged(bank, voice, true); }
+
+void VoiceLibrary::libraryChanged(int bank, int voice, bool markDirty)
 {
     // Off the GUI thread, and from inside a change being carried out, the change waits for the
     // GUI thread's event queue, merged with any other that waits.
     if (!onGuiThread() || m_changeRunning) {
-        deferLibraryChange(bank, voice, true);
+        deferLibraryChange(bank, voice, markDirty);
         return;
     }
-    runLibraryChange(bank, voice, true);
+    runLibraryChange(bank, voice, markDirty);
 }
 
 void VoiceLibrary::runLibraryChange(int bank, int voice, bool markDirty)
@@ -377,6 +381,9 @@ void VoiceLibrary::EnableToolBarButton(const QString& name, bool enable)
 void VoiceLibrary::OnDirtyEditVoice(bool) { UpdateUI(false); }
 
 void VoiceLibrary::OnVoiceLibraryModified() { OnLibraryChanged(-1, -1); }
+
+// The project's library came with its own mark, which stays as it is.
+void VoiceLibrary::OnDocumentRestored() { libraryChanged(-1, -1, false); }
 
 void VoiceLibrary::OnVoiceStored(int bank, int voice) { OnLibraryChanged(bank, voice); }
 

@@ -129,6 +129,7 @@ public Q_SLOTS:
     virtual void OnPopupEditMenu() {}
     void OnDirtyEditVoice(bool dirty);
     void OnVoiceLibraryModified();
+    void OnDocumentRestored();
     void OnVoiceStored(int bank, int voice);
     void OnLibrarySaved();
     void OnLibraryNew();
@@ -167,6 +168,9 @@ private:
     // Records a library request for the GUI thread, merged with the one pending.
     void deferLibraryChange(int bank, int voice, bool markDirty);
     void runLibraryChange(int bank, int voice, bool markDirty);
+    // Runs a library change now on the GUI thread, else deferred; `markDirty` marks the library
+    // modified.
+    void libraryChanged(int bank, int voice, bool markDirty);
     void refreshUi();
     // The voices Initialize acts on: the selected voices of the item's view.
     QList<int> voicesToInitialize(ZVoiceItem* item) const;

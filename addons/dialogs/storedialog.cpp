@@ -99,6 +99,9 @@ StoreDialog::StoreDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     connect(MemBankComboBox, SIGNAL(activated(int)), this, SLOT(MemBankComboBox_activated(int)));
     connect(cVoiceNameEdit, SIGNAL(textChanged(QString)), this,
             SLOT(checkInputVoiceName(QString)));
+    // Store waits for a voice to store into: without one chosen, Return stores nothing.
+    connect(cVoiceList, &QTreeWidget::itemSelectionChanged, this,
+            [this] { StoreButton->setEnabled(!cVoiceList->selectedItems().isEmpty()); });
     init();
 }
 
@@ -190,6 +193,7 @@ void StoreDialog::execute()
 void StoreDialog::updateVoiceList()
 {
     cVoiceList->clear();
+    StoreButton->setEnabled(false);
     IQuarnVoiceData* data = voiceDataOf(memapi());
     if (!data)
         return;
@@ -201,7 +205,8 @@ void StoreDialog::updateVoiceList()
         return;
     QTreeWidgetItem* editRow = nullptr;
     // The list ends at the first voice the bank does not have (a null name); a voice without a
-    // name is still a place to store into.
+    // name is still a place to store into. An edit buffer that no voice of the library holds
+    // (received, new, its voice written over) points at no row: the person chooses one.
     for (short n = 0;; ++n) {
         QString category;
         const QString name = data->voiceNameCategory(short(bank), n, category);
@@ -210,11 +215,12 @@ void StoreDialog::updateVoiceList()
         auto* row = new QTreeWidgetItem(
             QStringList{QString::asprintf("%3d", n + 1), name});
         cVoiceList->addTopLevelItem(row);
-        if (n == editVoice)
+        if (!notStored && n == editVoice)
             editRow = row;
     }
     if (editRow)
         cVoiceList->setCurrentItem(editRow);
+    StoreButton->setEnabled(editRow != nullptr);
 }
 
 void StoreDialog::MemBankComboBox_activated(int) { updateVoiceList(); }

@@ -222,6 +222,7 @@ void ToolbarIEditorExtensions::ConnectToConsole(IMemAPI* console)
         // the edit buffer's dirty state; the dirty mark follows them too.
         {"2voiceStored(int,int)", "1OnLibraryChanged()"},
         {"2voiceLibraryModified()", "1OnLibraryChanged()"},
+        {"2documentRestored()", "1OnLibraryChanged()"},
     };
     for (const auto& connection : connections) {
         if (console->MAPI_signalSlot(connection.signal, this, connection.slot, true) != 0)

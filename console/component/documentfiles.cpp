@@ -210,7 +210,15 @@ bool QuarnIMemAPIQObject::currentFileWasOpenedOrSaved()
 void QuarnIMemAPIQObject::takeAsDocumentFile(const QString& name, const TFileIdentity& identity)
 {
     setCurrentFileName(name);
+    QMutexLocker locker(&m_stateMutex);
     m_filesOpenedOrSaved.insert(m_currentFileName, identity);
+}
+
+void QuarnIMemAPIQObject::offerAsDocumentFile(const QString& name)
+{
+    setCurrentFileName(name);
+    QMutexLocker locker(&m_stateMutex);
+    m_filesOpenedOrSaved.remove(m_currentFileName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,10 +330,7 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
     if (ownFile) {
         takeAsDocumentFile(name, opened);
     } else {
-        // Only offered: Save asks before it writes over a file of that name, also over one
-        // this session wrote.
-        setCurrentFileName(savedFormName(name));
-        m_filesOpenedOrSaved.remove(m_currentFileName);
+        offerAsDocumentFile(savedFormName(name));
     }
     loadToEditBuffer(0, 0, false);
     if (self)

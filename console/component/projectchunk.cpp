@@ -5,11 +5,14 @@
 // buffer, CSynthMemory), the layout of the editor windows (groups of four values ended by four
 // null values) and the document's state: the marker "DOC_STATE", then in one length-prefixed
 // block whether the library was modified, its current file name, whether the edit buffer was
-// modified and the edit buffer's board blocks. Bodies written before the state section end
-// after the layout (or the document data), and load as before; a reader that predates the section
-// leaves it unread. Older form, read only: four bytes of settings (MIDI channel, device number),
-// 232 unused bytes, the output and input port identities among two unused values, an image flag
-// and, with flag 1, the library image.
+// modified and the edit buffer's board blocks, then (later fields) the library place of the edit
+// buffer's voice (bank and voice, 16 bits each, -1 for none) and the size and modification time
+// of the current file as this editor opened or wrote it (64 bits each, size -1 for a name only
+// offered). Bodies written before the state section end after the layout (or the document data),
+// and load as before; a reader that predates the section leaves it unread, and one that predates
+// a later field reads the block's fields it knows and leaves the rest. Older form, read only: four
+// bytes of settings (MIDI channel, device number), 232 unused bytes, the output and input port
+// identities among two unused values, an image flag and, with flag 1, the library image.
 //
 // A load reads the whole chunk first and checks all of it on a scratch parse; only a chunk that
 // passes is applied, so a damaged or cut chunk leaves preferences, ports, library, edit buffer
@@ -323,17 +326,22 @@ struct TParsedBody {
     QuarnIMemAPIQObject::TProjectState state;
 };
 
-// The document's state as the section holds it, its board blocks in `boards`.
+// The document's state as the section holds it, the edit buffer's board blocks and source in
+// `document`.
 void writeDocumentState(QDataStream& stream, const QuarnIMemAPIQObject::TProjectState& state,
-                        const QByteArray& boards)
+                        const CSynthMemory::TDocumentBody& document)
 {
+    const QuarnIMemAPIQObject::TFileIdentity identity =
+        state.fileIdentity.value_or(QuarnIMemAPIQObject::TFileIdentity{});
     QByteArray block;
     {
         QDataStream out(&block, QIODevice::WriteOnly);
         out.setVersion(stream.version());
         out.setByteOrder(stream.byteOrder());
         out << quint8(state.libraryModified) << state.fileName << quint8(state.editBufferModified)
-            << boards;
+            << document.editBufferBoards;
+        out << document.editBufferSourceCategory << document.editBufferSourceVoice;
+        out << identity.size << identity.modifiedMsecs;
     }
     stream << kDocumentStateMarker << block;
 }
@@ -368,8 +376,17 @@ TStateSection readDocumentState(const QByteArray& body, QDataStream::ByteOrder o
     QuarnIMemAPIQObject::TProjectState& state = parsed.state;
     fields >> libraryModified >> state.fileName >> editBufferModified
         >> parsed.document.editBufferBoards;
-    if (fields.status() != QDataStream::Ok || libraryModified > 1 || editBufferModified > 1)
+    // Later fields, each absent from a block written before it existed.
+    if (!fields.atEnd())
+        fields >> parsed.document.editBufferSourceCategory >> parsed.document.editBufferSourceVoice;
+    QuarnIMemAPIQObject::TFileIdentity identity;
+    if (!fields.atEnd())
+        fields >> identity.size >> identity.modifiedMsecs;
+    if (fields.status() != QDataStream::Ok || libraryModified > 1 || editBufferModified > 1
+        || identity.size < -1 || (identity.size >= 0 && state.fileName.isEmpty()))
         return TStateSection::Damaged;
+    if (identity.size >= 0)
+        state.fileIdentity = identity;
     state.libraryModified = libraryModified == 1;
     state.editBufferModified = editBufferModified == 1;
     parsed.withState = true;
@@ -423,7 +440,8 @@ bool parseBody(CSynthMemory& memory, const QByteArray& body, QDataStream::ByteOr
     const TStateSection state = readDocumentState(body, order, parsed.end, parsed);
     const qsizetype boards = parsed.document.editBufferBoards.size();
     return state != TStateSection::Damaged
-        && (boards == 0 || boards == memory.editBufferBoardsSize());
+        && (boards == 0 || boards == memory.editBufferBoardsSize())
+        && memory.isEditBufferSourceOf(parsed.document);
 }
 
 // The preferences in their stream form, to put back when a load cannot be completed.
@@ -494,7 +512,7 @@ long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
     const TQt3Version version(stream);
     QuarnIMemAPIQObject* document = console.qself();
     QuarnIMemAPIQObject::TProjectState state;
-    QByteArray boards;
+    CSynthMemory::TDocumentBody editBuffer; // its boards' blocks and source
     {
         TMemAPILocker lock(&console);
         // A project keeps the edits: saved while comparing (the session ends, or the host
@@ -506,8 +524,10 @@ long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
             return result;
         if (!memory->saveViaStream(stream))
             return KtResult::Failure;
-        // Taken with the edit buffer it belongs to.
-        boards = memory->editBufferBoards();
+        // Taken with the edit buffer they belong to.
+        editBuffer.editBufferBoards = memory->editBufferBoards();
+        memory->editBufferSource(editBuffer.editBufferSourceCategory,
+                                 editBuffer.editBufferSourceVoice);
         if (document)
             state = document->projectState();
         if (wasDirty) {
@@ -526,7 +546,7 @@ long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
             stream << QVariant();
     }
     if (document)
-        writeDocumentState(stream, state, boards);
+        writeDocumentState(stream, state, editBuffer);
     return stream.status() == QDataStream::Ok ? KtResult::Ok : KtResult::Failure;
 }
 

@@ -268,6 +268,9 @@ QuarnIMemAPIQObject::TProjectState QuarnIMemAPIQObject::projectState() const
     QMutexLocker locker(&m_stateMutex);
     state.fileName = m_currentFileName;
     state.editBufferModified = m_editBufferDirty;
+    if (const auto known = m_filesOpenedOrSaved.constFind(m_currentFileName);
+        !m_currentFileName.isEmpty() && known != m_filesOpenedOrSaved.cend())
+        state.fileIdentity = *known;
     return state;
 }
 
@@ -279,15 +282,18 @@ void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
         return;
     }
     m_voiceLibraryDirty = state.libraryModified;
-    // The name was opened or written in the project's earlier session: Save writes it without
-    // the question it asks before overwriting a file it does not know.
+    // A file the project's earlier session opened or wrote as its own is this session's too, as
+    // it was then: Save writes it without a question while it is still that file. A name that
+    // was only offered, or one kept by a project that predates the file's identity, is offered.
     if (state.fileName.isEmpty())
         setCurrentFileName(state.fileName);
+    else if (state.fileIdentity)
+        takeAsDocumentFile(state.fileName, *state.fileIdentity);
     else
-        takeAsDocumentFile(state.fileName, TFileIdentity::of(state.fileName));
+        offerAsDocumentFile(state.fileName);
     dirty(state.editBufferModified);
-    // The library's window and the tool bar show the mark and the name.
-    emit voiceLibraryModified();
+    // The library's window and the tool bar show the library, the mark and the name.
+    emit documentRestored();
 }
 
 // ---------------------------------------------------------------------------------------------

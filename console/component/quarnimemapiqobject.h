@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class CSimpleNotifier;
 class CVceMem;
@@ -170,11 +171,14 @@ public:
         bool operator==(const TFileIdentity&) const = default;
     };
     // What the host's project keeps of the document beside its voices: whether the library and
-    // the edit buffer were modified, and the library's current file name.
+    // the edit buffer were modified, the library's current file name and, when this editor
+    // opened or wrote that file as its own, the file as it was then (none for a name only
+    // offered: Save asks before it writes there).
     struct TProjectState {
         bool libraryModified = false;
         QString fileName;
         bool editBufferModified = false;
+        std::optional<TFileIdentity> fileIdentity;
     };
     // Any thread (the host saves on its own).
     TProjectState projectState() const;
@@ -267,6 +271,9 @@ Q_SIGNALS:
     void remoteControlFocus(int element, int channel, int param);
     void voiceStored(int category, int voice);
     void voiceLibraryModified();
+    // A project's document was put in place with its marks: the windows show the library and
+    // the marks as they are, and mark nothing.
+    void documentRestored();
     void newDoc();
     void voiceLibraryOpened();
     void enterCompareMode(bool on);
@@ -314,6 +321,9 @@ private:
     // Makes the file just opened or written the current file and remembers it, as it was then
     // (`identity`), as one of this session's (documentfiles.cpp).
     void takeAsDocumentFile(const QString& name, const TFileIdentity& identity);
+    // Makes `name` the current file name without taking the file as this session's own: Save
+    // asks before it writes over a file of that name, also over one this session wrote.
+    void offerAsDocumentFile(const QString& name);
     // The format of an opened import file by its content (which banks it has); the name's
     // format when the content does not tell (voicedataoperations.cpp).
     static int importFormatCode(const void* handle, const QString& name);
@@ -342,7 +352,8 @@ private:
     QString m_currentFileName; // written on the GUI thread under m_stateMutex
     QString m_lastFileFolder;
     // Every library file this session opened (in this editor's format) or wrote, as it was
-    // when opened or written.
+    // when opened or written. Written on the GUI thread under m_stateMutex (the host's project
+    // save reads the current file's).
     QHash<QString, TFileIdentity> m_filesOpenedOrSaved;
     // The monitor voice, under m_stateMutex: set on the GUI thread, put back to the edit buffer
     // by a parameter change on any thread.

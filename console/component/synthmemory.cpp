@@ -1232,9 +1232,37 @@ bool CSynthMemory::applyViaStream(const TDocumentBody& body)
     if (withBoards)
         editBuffer += body.editBufferBoards;
     m_controller->VceMem()->restoreEditBuffer(&editBuffer, withBoards);
+    // Where the project says the voice came from: Store and Compare point there again.
+    if (body.editBufferSourceCategory >= 0) {
+        m_controller->m_editBufferOrigin.category = body.editBufferSourceCategory;
+        m_controller->m_editBufferOrigin.number = body.editBufferSourceVoice;
+    }
     m_editBufferVoiceType = body.editBufferType;
     m_controller->ResetLink();
     return loaded;
+}
+
+void CSynthMemory::editBufferSource(qint16& category, qint16& voice) const
+{
+    category = voice = -1;
+    if (!m_controller)
+        return;
+    const CPrmCtrl::EditBufferOrigin& origin = m_controller->m_editBufferOrigin;
+    if (origin.category >= 0 && origin.number >= 0) {
+        category = origin.category;
+        voice = origin.number;
+    }
+}
+
+// A voice of the edit buffer's kind in a bank of the library; none at all is a source too.
+bool CSynthMemory::isEditBufferSourceOf(const TDocumentBody& body) const
+{
+    if (body.editBufferSourceCategory == -1 && body.editBufferSourceVoice == -1)
+        return true;
+    return body.editBufferPart == TDocumentBody::EditBufferPart::Valid
+        && !body.editBuffer.isEmpty()
+        && HasVoice(body.editBufferSourceCategory, body.editBufferSourceVoice)
+        && GetBankType(body.editBufferSourceCategory) == body.editBufferType;
 }
 
 QByteArray CSynthMemory::editBufferBoards()

@@ -178,6 +178,10 @@ public:
         // The boards' blocks of the edit buffer, which the project keeps in a section of its own
         // after this body; empty: the boards keep theirs.
         QByteArray editBufferBoards;
+        // The library place the edit buffer's voice came from (its source), kept in the same
+        // section; -1, -1: none, as in a project written before the section held it.
+        qint16 editBufferSourceCategory = -1;
+        qint16 editBufferSourceVoice = -1;
     };
     // Reads the body without touching the memory. The stream is left after the edit-buffer
     // part; when other data take the marker's place, before them (on a device that can seek).
@@ -187,6 +191,11 @@ public:
     // The boards' blocks of the edit buffer (empty without boards), and their size in the model.
     QByteArray editBufferBoards();
     int editBufferBoardsSize() const;
+    // The edit buffer's source as a project keeps it (-1, -1: none), and whether a source read
+    // from a project names a voice of the library that the edit buffer's voice can have come
+    // from. Under the memory-API lock.
+    void editBufferSource(qint16& category, qint16& voice) const;
+    bool isEditBufferSourceOf(const TDocumentBody& body) const;
     // The library image of the older host chunk, read raw from the host's stream; then voice 0 of
     // category 0 goes to the edit buffer, links are re-evaluated and solo and mute reset.
     bool loadIStream(IStream* stream);

@@ -5,7 +5,9 @@
 # clicked: the edit buffer now holds the stored voice (100), the edit waits in the compare cache.
 # The session then ends, once by quit and once by SIGTERM; the next start on the project shows
 # 105 and "Foo" each time (<build>/screenshots/host-compare-ended.png: the voice edit window after
-# the restart). A knob turned while comparing fails its step at once: the window is greyed.
+# the restart), COMPARE sends the opened voice and the store dialog opens on it
+# (<build>/screenshots/host-compare-store.png), where Return stores the edit. A knob turned while
+# comparing fails its step at once: the window is greyed.
 
 # Each run removes the file named by $screenshot first: this block's own, not the block before's.
 screenshot="$build/screenshots/host-compare-ended.png"
@@ -33,17 +35,36 @@ check_compared_edit() {
 }
 
 # The next start on project $2 shows the edited volume and name: setting 105 finds 105 already
-# there, and setting the name finds "Foo" (padded to its ten characters).
+# there, and setting the name finds "Foo" (padded to its ten characters). Store and Compare still
+# point at voice 2 of "Normal User 1": COMPARE sends it to the instrument (and COMPARE off sends
+# the edit back), and the store dialog opens with that voice chosen (host-compare-store.png):
+# Return stores the edit there, as the library's row 2 then shows.
 check_edit_kept() {
   screenshot="$build/screenshots/host-compare-ended.png"
-  run_script_session "$(cat <<'SCRIPT'
+  local store_shot="$build/screenshots/host-compare-store.png"
+  rm -f "$store_shot"
+  start_script_session "$(cat <<'SCRIPT'
 open voiceedit within 20000
 set AmpVolumeNormal 105 within 20000
 set cNameEditorNormal Foo within 20000
 screenshot host-compare-ended.png
+click CompareButton within 20000
+click CompareButton within 20000
+click StoreButton within 600000
+open library 1 within 20000
+set voiceList 2 within 20000
 quit
 SCRIPT
 )" --project "$2"
+  # The store dialog of this session (the file of the session before may still be $out).
+  wait_for 600 xdotool search --onlyvisible --name "^Store Voice$" >/dev/null \
+    || fail "$1: the store dialog did not open after the restart"
+  "$build/tests/kt_xdrive" grab "$store_shot" 2>"$work/grab.err" \
+    || fail "$1: no screenshot of the store dialog: $(cat "$work/grab.err")"
+  xdotool mousemove --window "$(xdotool search --onlyvisible --name "^Store Voice$" | head -n 1)" 5 5 \
+    key Return
+  end_script_session 60
+  [ "$status" = 0 ] || fail "$1: the restarted session ended with status $status"
   grep -q "^project loaded: " "$out" || fail "$1: the project was not loaded again"
   grep -q "^script line 2: set: CDial AmpVolumeNormal: value 105 -> 105$" "$out" \
     || fail "$1: the next start does not show the edited volume 105: $(grep '^script line 2:' "$out")"
@@ -51,6 +72,20 @@ SCRIPT
     || fail "$1: the next start does not show the name Foo: $(grep '^script line 3:' "$out")"
   grep -q "^script line 4: screenshot: $screenshot, 996 x 716$" "$out" \
     || fail "$1: no screenshot of the restarted session"
+  # Each COMPARE's voice reaches the instrument whole: a bulk dump it stores.
+  local step
+  for step in 5 6; do
+    grep -q "^script line $step: click: clicked QToolButton CompareButton$" "$out" \
+      || fail "$1: COMPARE (script line $step) was not clicked: $(grep "^script line $step:" "$out")"
+    sed -n "/^script line $step: /,/^script line $((step + 1)): /p" "$out" \
+      | grep -q "^ *instrument: bulk dump stored in its memory: F0 43 " \
+      || fail "$1: COMPARE (script line $step) sent no voice to the instrument after the restart"
+  done
+  grep -q "^script line 7: click: clicked QToolButton StoreButton$" "$out" \
+    || fail "$1: the store dialog did not store on Return: $(grep '^script line 7:' "$out")"
+  [ -s "$store_shot" ] || fail "$1: no screenshot at $store_shot"
+  grep -q "^script line 9: set: [A-Za-z]* voiceList: opened row 2 (Foo *)$" "$out" \
+    || fail "$1: Return did not store the edit into voice 2: $(grep '^script line 9:' "$out")"
   grep -q "^session: OK$" "$out" || fail "$1: the restarted session did not end cleanly"
 }
 
@@ -86,4 +121,4 @@ end_script_session 60
 grep -q "^session: OK$" "$out" || fail "SIGTERM: the session did not end cleanly"
 check_compared_edit "SIGTERM" "$compare_project"
 check_edit_kept "SIGTERM" "$compare_project"
-echo "compare: the edit made before COMPARE (a volume, a name) is kept when the session ends by quit and by SIGTERM"
+echo "compare: the edit made before COMPARE (a volume, a name) is kept when the session ends by quit and by SIGTERM, and COMPARE and Store point at the opened voice after the restart"

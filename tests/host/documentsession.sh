@@ -8,7 +8,9 @@
 # value is set and the session quits; after a restart the window shows the value set, not the
 # board's default. Last, a project saved before the document's state
 # was kept (data/before-document-state.kt5proj.gz, saved by a session of the editor before then)
-# still loads, and the session on it ends cleanly.
+# still loads, and the session on it ends cleanly. And a library saved in a session and written by
+# another program before the next start is asked about by Save after that start
+# (host-document-save-asks.png), not written over.
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
@@ -118,6 +120,38 @@ grep -q "^script line 4: set: CTextSlider cTextSlider0: value 38 -> 40$" "$out" 
 grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot of the board window"
 grep -q "^session: OK$" "$out" || fail "the board session after the restart did not end cleanly"
 
+# Save after a restart: the library saved as "lib" (typed into the Save dialog) is written by
+# another program while the editor is closed; on the next start Save asks before it writes over
+# it (answered No, host-document-save-asks.png) and the file is left as the other program wrote
+# it.
+saves="$work/saves"
+save_project="$work/save.kt5proj"
+mkdir -p "$saves"
+rm -f "$save_project"
+# Both sessions: Save from the tool bar (the first without a name: its dialog), then quit.
+save_steps="open voiceedit within 20000
+click SaveButton within 600000
+quit"
+cd "$saves" || fail "no folder $saves"
+start_script_session "$save_steps" --project "$save_project"
+cd - >/dev/null || fail "the test's folder went"
+wait_for 600 xdotool search --onlyvisible --name "^Choose a filename to save under$" >/dev/null \
+  || fail "the Save dialog did not appear"
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^Choose a filename to save under$" | tail -n 1)" 2>/dev/null
+xdotool type --delay 30 "lib" && xdotool key Return
+end_script_session 60
+[ "$status" = 0 ] || fail "the session that saved lib.vxa ended with status $status"
+[ -s "$saves/lib.vxa" ] || fail "Save did not write lib.vxa: $(ls -A "$saves")"
+grep -q "^project saved: $save_project, [0-9]* bytes$" "$out" || fail "the project naming lib.vxa was not saved"
+printf 'another program\n' >>"$saves/lib.vxa"
+cp "$saves/lib.vxa" "$work/lib.before"
+start_script_session "$save_steps" --project "$save_project"
+answer_question "KT5/KT7 Editor" "Save after the restart" host-document-save-asks.png n
+end_script_session 60
+[ "$status" = 0 ] || fail "the session after the restart ended with status $status"
+grep -q "^project loaded: [0-9]* bytes read$" "$out" || fail "the project naming lib.vxa was not loaded"
+cmp -s "$saves/lib.vxa" "$work/lib.before" || fail "Save after the restart wrote over lib.vxa"
+
 # A project saved before the document's state was kept (a voice edit window with the
 # instrument's voice, the library window at 0, 0) loads as it did: its windows come back, and the
 # session saves it again.
@@ -140,4 +174,4 @@ grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" \
 grep -q "^project saved: $earlier_project, [0-9]* bytes$" "$out" \
   || fail "the earlier project was not saved again"
 grep -q "^session: OK$" "$out" || fail "the session on the earlier project did not end cleanly"
-echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, an earlier project loaded"
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded"

@@ -11,12 +11,14 @@
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
 #include "moduleguids.h"
+#include "resultcodes.h"
 #include "synthmemory.h"
 #include "vxatoktvxaconverter.h"
 #include "vxdfixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -28,6 +30,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -87,13 +92,16 @@ struct ActionRig {
     QWidget parent;
     QuarnIMemAPIQObject* doc;
     CSynthMemory& front;
+    QString folderPath; // the rig's folder, or that of the session before a restart
 
-    ActionRig() : doc(rig.console->qself()), front(*rig.console->synthMemory())
+    explicit ActionRig(const QString& earlierFolder = {})
+        : doc(rig.console->qself()), front(*rig.console->synthMemory()),
+          folderPath(earlierFolder.isEmpty() ? folder.path() : earlierFolder)
     {
         rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
     }
 
-    QString path(const QString& name) const { return folder.filePath(name); }
+    QString path(const QString& name) const { return QDir(folderPath).filePath(name); }
 
     // Runs one action as the add-on does (made, given the console, executed) and checks that
     // it left no connection behind and goes away.
@@ -791,7 +799,8 @@ void TestFileActions::promptedSaveThenNewOrNothing()
 
 // A file is written only where the person named it. Each row: the files the folder holds, the
 // steps (open NAME, then save; save as NAME, where "A|B" answers the dialog twice; change NAME,
-// as another program would: other bytes of the same size and an older time), the answers to
+// as another program would: other bytes of the same size and an older time; quit, the session
+// ended with its project saved, and start, the next session on that project), the answers to
 // the questions asked, and then which questions came, which one file was written (holding the
 // library saved) and that every other file is as it was, byte for byte.
 void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
@@ -852,6 +861,27 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
         << L {"old.vxd=vxd"} << L {"save as old", "open old.vxd", "save"} << no
         << L {"overwrite old.vxa"} << "" << true;
 
+    // ---- After a restart: the project keeps the file as it was opened or written
+    QTest::newRow("own file, restart: Save writes it")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "quit", "start", "save"} << none << L {}
+        << "lib.vxa" << false;
+    QTest::newRow("written by the session before, restart: Save writes it")
+        << L {} << L {"save as lib", "quit", "start", "save"} << none << L {} << "lib.vxa"
+        << false;
+    QTest::newRow("converted file's offered name, No, restart: asked again")
+        << L {"old.vxd=vxd", "old.vxa=text"} << L {"open old.vxd", "save", "quit", "start", "save"}
+        << QList<int>{QMessageBox::No, QMessageBox::No}
+        << L {"overwrite old.vxa", "overwrite old.vxa"} << "" << true;
+    QTest::newRow("earlier model's image named .vxa, restart: asked")
+        << L {"old.vxa=vxa"} << L {"open old.vxa", "quit", "start", "save"} << no
+        << L {"overwrite old.vxa"} << "" << true;
+    QTest::newRow("written, then changed while the editor was closed: No")
+        << L {} << L {"save as lib", "quit", "change lib.vxa", "start", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file opened, then changed while the editor was closed: Yes")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "quit", "change lib.vxa", "start", "save"}
+        << yes << L {"overwrite lib.vxa"} << "lib.vxa" << false;
+
     // ---- Save As, and Save of the file written
     QTest::newRow("written by this session: Save writes it again")
         << L {"lib.vxn=text"} << L {"save as lib", "save"} << none << L {} << "lib.vxa" << false;
@@ -887,31 +917,48 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
     QFETCH(QStringList, asked);
     QFETCH(QString, written);
     QFETCH(bool, modified);
-    ActionRig r;
-    const QString folder = r.folder.path();
+    // The session's rig, and the one a quit ended (its folder holds the files).
+    auto session = std::make_unique<ActionRig>();
+    std::unique_ptr<ActionRig> ended;
+    const QString folder = session->folderPath;
     for (const QString& file : files) {
         const QStringList parts = file.split(QLatin1Char('='));
-        const QByteArray bytes = fileHolding(r.front, parts[1]);
+        const QByteArray bytes = fileHolding(session->front, parts[1]);
         QVERIFY(!bytes.isEmpty());
-        QVERIFY(writeBytes(r.path(parts[0]), bytes));
+        QVERIFY(writeBytes(session->path(parts[0]), bytes));
     }
     for (int answer : answers)
-        r.dialogs.answers << QMessageBox::StandardButton(answer);
+        session->dialogs.answers << QMessageBox::StandardButton(answer);
     // What the last step found: the steps before it make the situation it meets.
     QMap<QString, QByteArray> before;
     QString saved;
+    QByteArray project;
+    QStringList shown;
 
     for (int s = 0; s < steps.size(); ++s) {
         const QString& step = steps[s];
         const QString name = step.section(QLatin1Char(' '), -1);
         before = filesOf(folder);
-        if (step.startsWith(QLatin1String("open "))) {
-            r.dialogs.fileNames = {r.path(name)};
-            r.run(Type::Open);
-            QCOMPARE(r.doc->isVoiceLibraryDirty(), modified);
-        } else if (step.startsWith(QLatin1String("change "))) {
-            // Another program writes the file: other bytes, the same size, an older time.
-            const QString path = r.path(name);
+        if (step == QLatin1String("quit")) {
+            QDataStream out(&project, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_3_3);
+            QCOMPARE(session->rig.api()->MAPI_saveViaStream(out), long(KtResult::Ok));
+            ended = std::move(session);
+            continue;
+        }
+        if (step == QLatin1String("start")) {
+            session = std::make_unique<ActionRig>(folder);
+            session->dialogs.answers = std::exchange(ended->dialogs.answers, {});
+            shown << ended->shown();
+            QDataStream in(project);
+            in.setVersion(QDataStream::Qt_3_3);
+            QCOMPARE(session->rig.api()->MAPI_loadViaStream(in), long(KtResult::Ok));
+            continue;
+        }
+        if (step.startsWith(QLatin1String("change "))) {
+            // Another program writes the file (also while no session runs): other bytes, the
+            // same size, an older time.
+            const QString path = QDir(folder).filePath(name);
             QByteArray bytes = readBytes(path);
             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
             QVERIFY(writeBytes(path, bytes));
@@ -919,6 +966,13 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                      QFileDevice::FileModificationTime));
+            continue;
+        }
+        ActionRig& r = *session;
+        if (step.startsWith(QLatin1String("open "))) {
+            r.dialogs.fileNames = {r.path(name)};
+            r.run(Type::Open);
+            QCOMPARE(r.doc->isVoiceLibraryDirty(), modified);
         } else {
             // Each save writes a library of its own.
             saved = QStringLiteral("Saved %1").arg(s);
@@ -937,10 +991,10 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
     for (const QString& question : asked) {
         const QString name = question.section(QLatin1Char(' '), 1);
         expected << (question.startsWith(QLatin1String("overwrite"))
-                         ? QStringLiteral("KT5/KT7 Editor|Overwrite \n'%1'?").arg(r.path(name))
+                         ? QStringLiteral("KT5/KT7 Editor|Overwrite \n'%1'?").arg(session->path(name))
                          : unusableName(name));
     }
-    QCOMPARE(r.shown(), expected);
+    QCOMPARE(shown + session->shown(), expected);
     const QMap<QString, QByteArray> after = filesOf(folder);
     QStringList names = before.keys();
     if (!written.isEmpty() && !names.contains(written)) {

@@ -23,6 +23,7 @@
 #include "guidconversion.h"
 #include "hostmidi.h"
 #include "hostprogress.h"
+#include "hoststream.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
 #include "moduleguids.h"
@@ -34,6 +35,7 @@
 #include "uirig.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDataStream>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -198,7 +200,8 @@ struct EditorSession {
         }
     }
 
-    bool start(const QStringList& addOnFiles)
+    // With a `project`, the host loads it before it connects, as the host program does.
+    bool start(const QStringList& addOnFiles, const QByteArray& project = {})
     {
         std::string error;
         if (!backend->load(rig.shell.bundle.folder.toStdString(), {}, &error)) {
@@ -216,6 +219,8 @@ struct EditorSession {
             if (file.contains(QLatin1String("VoiceLibrary")))
                 library = descriptor->addOn;
         }
+        if (!project.isEmpty() && !loadProject(project))
+            return false;
         ULONG flags = 0;
         if (rig.shell.component->HXConnect(rig.shell.host->unknown(), midi->output(),
                                            kHXInitialiseDocument, 0, &flags)
@@ -238,6 +243,43 @@ struct EditorSession {
     }
 
     IMemAPI* console() const { return rig.shell.component->console(); }
+
+    // The project as the host saves it when the session ends, and loads it: from a host thread,
+    // through the component's persistence. A load into the running session ends when its state
+    // has reached the windows.
+    QByteArray saveProject() const
+    {
+        QByteArray bytes;
+        withPersistence([&](IPersistStream& persistence) {
+            auto* stream = new KtHost::CHostStream;
+            if (persistence.Save(stream, true) == KtResult::Ok)
+                bytes = QByteArray(reinterpret_cast<const char*>(stream->bytes().data()),
+                                   qsizetype(stream->bytes().size()));
+            stream->Release();
+        });
+        return bytes;
+    }
+    bool loadProject(const QByteArray& project) const
+    {
+        HRESULT result = KtResult::Failure;
+        withPersistence([&](IPersistStream& persistence) {
+            auto* stream =
+                new KtHost::CHostStream(std::vector<uint8_t>(project.begin(), project.end()));
+            result = persistence.Load(stream);
+            stream->Release();
+        });
+        UiRig::flush();
+        return result == KtResult::Ok;
+    }
+    void withPersistence(const std::function<void(IPersistStream&)>& use) const
+    {
+        void* object = nullptr;
+        if (rig.shell.component->QueryInterface(kIID_IPersistStream, &object) != KtResult::Ok)
+            return;
+        auto* persistence = static_cast<IPersistStream*>(object);
+        onHostThread([&] { use(*persistence); });
+        persistence->Release();
+    }
     IQuarnVoiceData& data() const { return *voiceDataOf(console()); }
     SimInstrument& instrument() const { return backend->instrument(); }
     // The instrument's ports, or none (as before the person chose them).
@@ -442,6 +484,8 @@ private Q_SLOTS:
     void anUnstoredEditIsNeverReplacedUnasked();
     void theInstrumentPlaysWhatTheWindowShows_data();
     void theInstrumentPlaysWhatTheWindowShows();
+    void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
+    void storeAndComparePointAtTheOpenedVoiceAfterARestart();
 
 private:
     static QStringList addOnFiles()
@@ -852,6 +896,132 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
         said << notice.text;
     QCOMPARE(said, notices);
     QCOMPARE(session.storePoints(), storePoints);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store and Compare point at the voice the person opened, also after a restart
+
+// Each row opens voice 2 of its kind's bank, brings it into a state and ends the session as the
+// host ends it (the project saved from a host thread). The next session gets the project before
+// it connects (as the host program loads it) or while it runs with the library window open (as
+// other hosts load one). There Store points at the opened voice (the store dialog shows its bank
+// with its row chosen) and COMPARE sends it; an edit buffer whose voice was written over points
+// nowhere (no row chosen, Store waiting for one; COMPARE says there is nothing to compare with).
+// The library keeps the mark the project holds.
+void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("running");         // loaded into the running session
+    QTest::addColumn<bool>("libraryModified"); // the mark the project holds
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("stored");          // Store and Compare point at the opened voice
+
+    for (const char* kind : {"normal", "drum", "board"}) {
+        QTest::addRow("%s voice, stored, loaded before connecting", kind)
+            << kind << "stored" << false << false << "Source" << true;
+        QTest::addRow("%s voice, unstored, loaded before connecting", kind)
+            << kind << "unstored" << false << false << "Edited" << true;
+        // The project holds the edit; the next session starts with compare mode off.
+        QTest::addRow("%s voice, comparing, loaded before connecting", kind)
+            << kind << "comparing" << false << false << "Edited" << true;
+        QTest::addRow("%s voice, its place written over, loaded before connecting", kind)
+            << kind << "written over" << false << false << "Edited" << false;
+        QTest::addRow("%s voice, unstored, loaded into the running session", kind)
+            << kind << "unstored" << true << false << "Edited" << true;
+    }
+    QTest::addRow("normal voice, its place written over, loaded into the running session")
+        << "normal" << "written over" << true << false << "Edited" << false;
+    QTest::addRow("normal voice, unstored, a modified library loaded into the running session")
+        << "normal" << "unstored" << true << true << "Edited" << true;
+    QTest::addRow("normal voice, unstored, a modified library loaded before connecting")
+        << "normal" << "unstored" << false << true << "Edited" << true;
+}
+
+void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, state);
+    QFETCH(bool, running);
+    QFETCH(bool, libraryModified);
+    QFETCH(QString, window);
+    QFETCH(bool, stored);
+    const short bank = bankOf(kind);
+    QByteArray project;
+    {
+        EditorSession ended;
+        QVERIFY(ended.start(addOnFiles()));
+        const bool writtenOver = state == QLatin1String("written over");
+        QVERIFY(ended.prepare(bank, writtenOver ? QStringLiteral("unstored") : state));
+        if (writtenOver) {
+            QVERIFY(ended.data().copyToClipboard(bank, kOther, kOther, nullptr));
+            QVERIFY(ended.data().pasteFromClipboard(bank, kSource));
+        }
+        UiRig::flush();
+        ended.data().setVoiceLibraryDirty(libraryModified);
+        project = ended.saveProject();
+        QVERIFY(!project.isEmpty());
+    }
+
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles(), running ? QByteArray() : project));
+    if (running) {
+        QVERIFY(session.loadProject(project));
+        session.selectPorts(true);
+    }
+    QWidget* library = session.libraryWindow();
+    QVERIFY(library);
+    QTRY_COMPARE(session.windowVoice(), window);
+    QVERIFY(!session.data().compareMode());
+    QCOMPARE(session.data().isEditBufferDirty(), state != QLatin1String("stored"));
+    QCOMPARE(session.data().isVoiceLibraryDirty(), libraryModified);
+    QCOMPARE(library->windowTitle(),
+             libraryModified ? QStringLiteral("Voice Library*") : QStringLiteral("Voice Library"));
+    QCOMPARE(session.storePoints(), stored ? place(bank, kSource) : QStringLiteral("none"));
+
+    // The store dialog, as the tool bar's Store opens it: what it chose, then cancelled.
+    QString bankShown;
+    QStringList rowsChosen;
+    bool storeEnabled = true;
+    {
+        ModalWatch watch([&](QDialog& dialog) {
+            if (dialog.objectName() != QLatin1String("StoreDialog"))
+                return;
+            bankShown = dialog.findChild<QComboBox*>(QStringLiteral("MemBankComboBox"))->currentText();
+            for (QTreeWidgetItem* row :
+                 dialog.findChild<QTreeWidget*>(QStringLiteral("cVoiceList"))->selectedItems())
+                rowsChosen << row->text(0).trimmed();
+            storeEnabled = dialog.findChild<QPushButton*>(QStringLiteral("StoreButton"))->isEnabled();
+            dialog.reject();
+        });
+        session.toolButton("StoreButton")->click();
+        UiRig::flush();
+        QCOMPARE(watch.seen, QStringList{QStringLiteral("StoreDialog")});
+    }
+    if (stored) {
+        QCOMPARE(bankShown, session.data().bankName(bank));
+        QCOMPARE(rowsChosen, QStringList{QString::number(kSource + 1)});
+        QVERIFY(storeEnabled);
+    } else {
+        QCOMPARE(rowsChosen, QStringList{});
+        QVERIFY(!storeEnabled);
+    }
+
+    // COMPARE: the opened voice goes to the instrument and shows in the window.
+    FakeDialogs boxes;
+    session.toolButton("CompareButton")->click();
+    UiRig::flush();
+    QCOMPARE(session.data().compareMode(), stored);
+    if (stored) {
+        QVERIFY2(session.instrumentGets(QStringLiteral("Source")),
+                 qPrintable(session.instrumentVoice()));
+        QCOMPARE(session.windowVoice(), QStringLiteral("Source"));
+        QCOMPARE(boxes.notices.size(), 0);
+    } else {
+        QCOMPARE(boxes.notices.size(), 1);
+        QCOMPARE(boxes.notices.first().text,
+                 QStringLiteral("Nothing to compare with: this voice is not stored in the library."));
+    }
 }
 
 QTEST_MAIN(TestKeepingTheEdit)

@@ -342,8 +342,9 @@ void TestStoreDialog::storeAndCompareFollowTheOpenedVoice_data()
 }
 
 // Store selects the opened voice's place and stores there; Compare shows the opened voice. A voice
-// written over is no stored version any more: Store offers the first place, as for a received
-// voice, and Compare says there is nothing to compare with.
+// written over is no stored version any more: Store chooses no place, as for a received voice
+// (Store, and Return, wait until the person chooses one), and Compare says there is nothing to
+// compare with.
 void TestStoreDialog::storeAndCompareFollowTheOpenedVoice()
 {
     QFETCH(LibraryChange, change);
@@ -408,11 +409,19 @@ void TestStoreDialog::storeAndCompareFollowTheOpenedVoice()
     QVERIFY(runModal<StoreDialog>(newDialog(rig), [&](StoreDialog& dialog) {
         QCOMPARE(dialog.MemBankComboBox->currentText(), QStringLiteral("Normal User 1"));
         QCOMPARE(dialog.cVoiceNameEdit->text(), QStringLiteral("Edited    "));
-        QCOMPARE(selectedNumber(*dialog.cVoiceList), QString::asprintf("%3d", std::max(place, 0) + 1));
-        if (place >= 0)
+        QCOMPARE(selectedNumber(*dialog.cVoiceList),
+                 place >= 0 ? QString::asprintf("%3d", place + 1) : QString());
+        QCOMPARE(dialog.StoreButton->isEnabled(), place >= 0);
+        if (place >= 0) {
             dialog.StoreButton->click();
-        else
+        } else {
+            // Return stores nothing; a voice chosen, Store can store there.
+            QTest::keyClick(dialog.cVoiceNameEdit, Qt::Key_Return);
+            QVERIFY(dialog.isVisible());
+            dialog.cVoiceList->setCurrentItem(dialog.cVoiceList->topLevelItem(7));
+            QVERIFY(dialog.StoreButton->isEnabled());
             dialog.CancelButton->click();
+        }
         QVERIFY(!dialog.isVisible());
     }));
     if (place >= 0)

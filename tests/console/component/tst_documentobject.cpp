@@ -107,6 +107,8 @@ void TestDocumentObject::signalsConnectByName_data()
                                  << QByteArray(SLOT(two(int, int)));
     QTest::newRow("voiceLibraryModified") << QByteArray(SIGNAL(voiceLibraryModified()))
                                           << QByteArray(SLOT(none()));
+    QTest::newRow("documentRestored") << QByteArray(SIGNAL(documentRestored()))
+                                      << QByteArray(SLOT(none()));
     QTest::newRow("newDoc") << QByteArray(SIGNAL(newDoc())) << QByteArray(SLOT(none()));
     QTest::newRow("voiceLibraryOpened") << QByteArray(SIGNAL(voiceLibraryOpened()))
                                         << QByteArray(SLOT(none()));

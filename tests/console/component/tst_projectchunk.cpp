@@ -1,7 +1,8 @@
 // The console's chunk in the host's project, through the host's stream: the bytes a save
 // writes, a round trip of preferences, library, edit buffer and window layout into another
-// console, the document's state (modified marks, file name, the edit buffer's board blocks), the
-// older chunk form, damaged chunks of either form refused whole, the document's dirty flag after
+// console, the document's state (modified marks, file name and the file as it was opened or
+// written, the edit buffer's board blocks and its source), state blocks of earlier and later
+// editors, the older chunk form, damaged chunks of either form refused whole, the document's dirty flag after
 // saves that reach the host and saves that do not, the body alone through a data stream, and
 // saving and loading while another thread edits parameters.
 
@@ -20,7 +21,10 @@
 #include <QBitArray>
 #include <QDataStream>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QRect>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -46,20 +50,18 @@ constexpr short kNameElement = 0x40, kNameParam = 0x70;
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
 // An ASCII text as a Qt 3 data stream holds it: byte length, then UTF-16 big-endian.
-QByteArray storedText(const char* text)
-{
-    const QByteArray ascii(text);
-    QByteArray bytes = hex("00000000");
-    bytes[3] = char(ascii.size() * 2);
-    for (char c : ascii)
-        bytes += QByteArray(1, '\0') + c;
-    return bytes;
-}
-
 QByteArray bigEndian(quint32 value)
 {
     QByteArray bytes(4, '\0');
     qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray storedText(const QByteArray& ascii)
+{
+    QByteArray bytes = bigEndian(quint32(ascii.size() * 2));
+    for (char c : ascii)
+        bytes += QByteArray(1, '\0') + c;
     return bytes;
 }
 
@@ -134,6 +136,7 @@ struct ConsoleState {
     bool libraryModified = false;
     bool editBufferModified = false;
     QByteArray boards;
+    CPrmCtrl::EditBufferOrigin source;
 
     explicit ConsoleState(ConsoleRig& rig)
         : preferences(rig.prefs.values), layout(rig.prefs.layout),
@@ -143,10 +146,20 @@ struct ConsoleState {
           fileName(rig.console->qself()->getCurrentFileName()),
           libraryModified(rig.console->qself()->isVoiceLibraryDirty()),
           editBufferModified(rig.console->qself()->isEditBufferDirty()),
-          boards(rig.console->synthMemory()->editBufferBoards())
+          boards(rig.console->synthMemory()->editBufferBoards()),
+          source(rig.console->synthMemory()->controller()->m_editBufferOrigin)
     {
     }
 };
+
+// Where Store points in the console: "bank voice", or "none".
+QString storePoints(ConsoleRig& rig)
+{
+    short bank = 0, voice = 0;
+    bool notStored = true;
+    rig.console->qself()->getEditBufferVoice(bank, voice, notStored);
+    return notStored ? QStringLiteral("none") : QStringLiteral("%1 %2").arg(bank).arg(voice);
+}
 
 // The library image of a console whose first voice is named `name`.
 QByteArray libraryImage(const QString& name)
@@ -231,6 +244,8 @@ private Q_SLOTS:
     void roundTripIntoAnotherConsole();
     void documentStateRoundTrip_data();
     void documentStateRoundTrip();
+    void stateBlocksOfEarlierAndLaterEditors_data();
+    void stateBlocksOfEarlierAndLaterEditors();
     void bodiesWithoutOptionalParts_data();
     void bodiesWithoutOptionalParts();
     void olderChunk_data();
@@ -280,10 +295,11 @@ void TestProjectChunk::savedChunkBytes()
     const QByteArray chunk = saveChunk(rig);
 
     // Head: magic, version, body length in big-endian order: 522,837 bytes, then the state
-    // section (the marker, the block's length, two flags, a null text, the boards' blocks).
+    // section (the marker, the block's length, two flags, a null text, the boards' blocks, the
+    // edit buffer's source and the file's identity).
     const int boards = rig.console->synthMemory()->editBufferBoardsSize();
     QVERIFY(boards > 0);
-    const int bodyLength = 0x7fa55 + 14 + 4 + 1 + 4 + 1 + 4 + boards;
+    const int bodyLength = 0x7fa55 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 16;
     QCOMPARE(chunk.left(12), hex("48585a54 32303030") + bigEndian(quint32(bodyLength)));
     QCOMPARE(chunk.size(), 12 + bodyLength);
     const QByteArray body = chunk.mid(12);
@@ -303,12 +319,14 @@ void TestProjectChunk::savedChunkBytes()
     const int layoutAt = 28 + 4 + kImageSize + 25;
     QCOMPARE(body.mid(layoutAt, layout.size()), layout);
     // Document state: the marker, then the block's length and the block: library not modified,
-    // no file name (a null text), edit buffer not modified, and the boards' blocks.
+    // no file name (a null text), edit buffer not modified, the boards' blocks, then no source
+    // (bank -1, voice -1) and no file (size -1, time 0).
     const int stateAt = layoutAt + layout.size();
     QCOMPARE(body.mid(stateAt, 14), kStateMarker);
-    QCOMPARE(body.mid(stateAt + 14), bigEndian(quint32(1 + 4 + 1 + 4 + boards)) + hex("00 ffffffff 00")
-                                         + bigEndian(quint32(boards))
-                                         + rig.console->synthMemory()->editBufferBoards());
+    QCOMPARE(body.mid(stateAt + 14), bigEndian(quint32(1 + 4 + 1 + 4 + boards + 4 + 16))
+                                         + hex("00 ffffffff 00") + bigEndian(quint32(boards))
+                                         + rig.console->synthMemory()->editBufferBoards()
+                                         + hex("ffff ffff") + hex("ffffffffffffffff 0000000000000000"));
 }
 
 void TestProjectChunk::roundTripIntoAnotherConsole()
@@ -369,20 +387,26 @@ void TestProjectChunk::roundTripIntoAnotherConsole()
     QVERIFY(!target.console->qself()->DSL_documentDirty());
 }
 
-// The document's state goes with the project: the library's modified mark and file name, the
-// edit buffer's modified mark and its boards' blocks come back in another console, whatever that
-// console's state was.
+// The document's state goes with the project: the library's modified mark and file name (and,
+// when the session opened or wrote that file as its own, the file as it was then), the edit
+// buffer's modified mark, its boards' blocks and its source come back in another console,
+// whatever that console's state was. A file name only offered stays offered: Save asks.
 void TestProjectChunk::documentStateRoundTrip_data()
 {
     QTest::addColumn<bool>("libraryModified");
-    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("fileName"); // "written NAME": saved by the session
     QTest::addColumn<bool>("editBufferModified");
-    QTest::newRow("library and edit buffer modified, a file open")
-        << true << QStringLiteral("/music/lib1.vxa") << true;
-    QTest::newRow("library modified, untitled") << true << QString() << false;
-    QTest::newRow("edit buffer modified, a file open")
-        << false << QStringLiteral("/music/Ñame with spaces.vxa") << true;
-    QTest::newRow("nothing modified, untitled") << false << QString() << false;
+    QTest::addColumn<QString>("source");   // the edit buffer's: "bank voice", or "none"
+    QTest::newRow("library and edit buffer modified, a file written, a normal voice")
+        << true << QStringLiteral("written lib1.vxa") << true << QStringLiteral("0 2");
+    QTest::newRow("library modified, untitled, a drum voice")
+        << true << QString() << false << QStringLiteral("2 4");
+    QTest::newRow("edit buffer modified, a name offered, a board voice")
+        << false << QStringLiteral("/music/Ñame with spaces.vxa") << true << QStringLiteral("3 5");
+    QTest::newRow("nothing modified, a file written, a preset voice")
+        << false << QStringLiteral("written Ñame.vxa") << false << QStringLiteral("6 1");
+    QTest::newRow("nothing modified, untitled, its voice written over")
+        << false << QString() << false << QStringLiteral("none");
 }
 
 void TestProjectChunk::documentStateRoundTrip()
@@ -390,21 +414,36 @@ void TestProjectChunk::documentStateRoundTrip()
     QFETCH(bool, libraryModified);
     QFETCH(QString, fileName);
     QFETCH(bool, editBufferModified);
-    ConsoleRig source;
-    CSynthMemory& from = *source.console->synthMemory();
-    QVERIFY(from.CopyVoiceToEditBuffer(0, 2));
+    QFETCH(QString, source);
+    QTemporaryDir folder;
+    const bool written = fileName.startsWith(QLatin1String("written "));
+    if (written)
+        fileName = folder.filePath(fileName.section(QLatin1Char(' '), 1));
+    ConsoleRig sourceRig;
+    CSynthMemory& from = *sourceRig.console->synthMemory();
+    const QStringList place = source.split(QLatin1Char(' '));
+    if (source == QLatin1String("none")) {
+        QVERIFY(from.CopyVoiceToEditBuffer(0, 2));
+        from.forgetEditBufferSource();
+    } else {
+        QVERIFY(from.CopyVoiceToEditBuffer(place[0].toInt(), place[1].toInt()));
+    }
     // A board's native value in the edit buffer, away from its default.
     QByteArray boards = from.editBufferBoards();
     QVERIFY(!boards.isEmpty());
     boards[0] = char(boards.at(0) ^ 0x02);
     boards[boards.size() - 1] = char(boards.at(boards.size() - 1) ^ 0x01);
     QVERIFY(from.controller()->PlugInBoardBlk()->restoreEditBuffer(&boards));
-    QuarnIMemAPIQObject& saved = *source.console->qself();
-    saved.setCurrentFileName(fileName);
+    QuarnIMemAPIQObject& saved = *sourceRig.console->qself();
+    if (written)
+        saved.fileSave(fileName);
+    else
+        saved.setCurrentFileName(fileName);
+    QCOMPARE(saved.currentFileWasOpenedOrSaved(), written);
     saved.setVoiceLibraryDirty(libraryModified);
     saved.setEditBufferDirty(editBufferModified);
-    const QByteArray chunk = saveChunk(source);
-    QCOMPARE(checkChunk(source, chunk), long(KtResult::Ok));
+    const QByteArray chunk = saveChunk(sourceRig);
+    QCOMPARE(checkChunk(sourceRig, chunk), long(KtResult::Ok));
 
     ConsoleRig target;
     QuarnIMemAPIQObject& loaded = *target.console->qself();
@@ -413,12 +452,77 @@ void TestProjectChunk::documentStateRoundTrip()
     loaded.setEditBufferDirty(!editBufferModified);
     QCOMPARE(loadChunk(target, chunk), long(KtResult::Ok));
     QCOMPARE(loaded.getCurrentFileName(), fileName);
+    QCOMPARE(loaded.currentFileWasOpenedOrSaved(), written);
     QCOMPARE(loaded.isVoiceLibraryDirty(), libraryModified);
     QCOMPARE(loaded.isEditBufferDirty(), editBufferModified);
     QCOMPARE(target.console->synthMemory()->editBufferBoards(), boards);
+    QCOMPARE(storePoints(target), source);
     // Saved again, the state section is the same.
     const int state = int(chunk.size() - chunk.lastIndexOf(kStateMarker));
     QCOMPARE(saveChunk(target).right(state), chunk.right(state));
+    // The file written is no longer the one the project knows once another program wrote it.
+    if (written) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("more") == 4);
+        file.close();
+        ConsoleRig later;
+        QCOMPARE(loadChunk(later, chunk), long(KtResult::Ok));
+        QCOMPARE(later.console->qself()->getCurrentFileName(), fileName);
+        QVERIFY(!later.console->qself()->currentFileWasOpenedOrSaved());
+    }
+}
+
+// State blocks of other editors' projects, after a body of this one's. An editor that predates
+// the source and the file's identity wrote the block without them: its project loads as before,
+// with no source (Store and Compare point nowhere) and its file name offered (Save asks). A later
+// editor may add fields after the ones this editor knows: they are left unread, as an editor
+// that predates the source and the identity leaves those.
+void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors_data()
+{
+    QTest::addColumn<QByteArray>("later"); // the block's bytes after the boards' blocks
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("ownFile");
+    QTest::newRow("earlier editor: no source, no identity") << QByteArray() << "none" << false;
+    QTest::newRow("this editor: source 0 2, the file's identity")
+        << hex("0000 0002") + QByteArray("IDENTITY") << "0 2" << true;
+    QTest::newRow("this editor: no source, a name offered")
+        << hex("ffff ffff ffffffffffffffff 0000000000000000") << "none" << false;
+    QTest::newRow("later editor: a field after the identity")
+        << hex("0001 007f") + QByteArray("IDENTITY") + hex("0000000a") + QByteArray("LATER\0", 6)
+        << "1 127" << true;
+}
+
+void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors()
+{
+    QFETCH(QByteArray, later);
+    QFETCH(QString, source);
+    QFETCH(bool, ownFile);
+    // A library file the block names, and its size and modification time in the block.
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("lib1.vxa"));
+    QVERIFY(m_target->console->synthMemory()->saveFile(fileName));
+    const QFileInfo file(fileName);
+    QByteArray identity(16, '\0');
+    qToBigEndian(file.size(), identity.data());
+    qToBigEndian(file.lastModified().toMSecsSinceEpoch(), identity.data() + 8);
+    later.replace("IDENTITY", identity);
+    const QByteArray block = hex("01") + storedText(fileName.toLatin1()) + hex("01 00000000") + later;
+    const QByteArray body = savedChunk().bodyWithoutState() + kStateMarker
+        + bigEndian(quint32(block.size())) + block;
+
+    ConsoleRig rig;
+    QuarnIMemAPIQObject& document = *rig.console->qself();
+    document.setVoiceLibraryDirty(false);
+    document.setEditBufferDirty(false);
+    QCOMPARE(checkChunk(rig, chunkOf(body)), long(KtResult::Ok));
+    QCOMPARE(loadChunk(rig, chunkOf(body)), long(KtResult::Ok));
+    QCOMPARE(voiceName(rig, 0, 0), QStringLiteral("Saved"));
+    QVERIFY(document.isVoiceLibraryDirty());
+    QVERIFY(document.isEditBufferDirty());
+    QCOMPARE(document.getCurrentFileName(), fileName);
+    QCOMPARE(document.currentFileWasOpenedOrSaved(), ownFile);
+    QCOMPARE(storePoints(rig), source);
 }
 
 // Parts a body may lack: the layout (saved without a user interface), the edit-buffer part
@@ -601,6 +705,25 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
                    bigEndian(quint32(6 + 4 + boards - 1)) + body.mid(block + 4, 6)
                        + bigEndian(quint32(boards - 1)) + body.mid(block + 4 + 10, boards - 1))
         << qint64(-1) << failure;
+    // The later fields: a source cut short, or one that is no voice of the library that the
+    // edit buffer's voice (a normal one) can have come from; a file's identity with a size below
+    // -1, or without a file name.
+    const int later = body.size() - 20;
+    QTest::newRow("state source cut short")
+        << patched(body.chopped(19), block, 4, bigEndian(quint32(saved.state - 14 - 4 - 19)))
+        << qint64(-1) << failure;
+    QTest::newRow("state source beyond its bank's voices")
+        << patched(body, later, 4, hex("0001 0080")) << qint64(-1) << failure;
+    QTest::newRow("state source in a bank of drum voices")
+        << patched(body, later, 4, hex("0002 0001")) << qint64(-1) << failure;
+    QTest::newRow("state source in no bank") << patched(body, later, 4, hex("0063 0001"))
+                                             << qint64(-1) << failure;
+    QTest::newRow("state source with a voice alone")
+        << patched(body, later, 4, hex("ffff 0001")) << qint64(-1) << failure;
+    QTest::newRow("state file size -2")
+        << patched(body, later + 4, 8, hex("fffffffffffffffe")) << qint64(-1) << failure;
+    QTest::newRow("state file identity without a file name")
+        << patched(body, later + 4, 8, hex("0000000000000010")) << qint64(-1) << failure;
     QTest::newRow("layout holding a picture")
         << patched(body, layout, 4, hex("00000006")) << qint64(-1) << failure;
 
@@ -668,6 +791,8 @@ void TestProjectChunk::damagedChunkChangesNothing()
     QCOMPARE(after.libraryModified, before.libraryModified);
     QCOMPARE(after.editBufferModified, before.editBufferModified);
     QCOMPARE(after.boards, before.boards);
+    QCOMPARE(after.source.category, before.source.category);
+    QCOMPARE(after.source.number, before.source.number);
 }
 
 void TestProjectChunk::dirtyFlagFollowsTheSave_data()
@@ -802,10 +927,17 @@ void TestProjectChunk::saveAndLoadWhileAnotherThreadEdits()
         }
         done = true;
     });
+    // The GUI thread names files, writes one (this session's own, with its identity) and takes
+    // the loaded projects' states (queued to it) while the host thread saves.
+    QTemporaryDir folder;
     QuarnIMemAPIQObject& document = *rig.console->qself();
     for (int i = 0; !done; ++i) {
-        document.setCurrentFileName(i % 2 ? QStringLiteral("/a/one.vxa") : QStringLiteral("/b/two.vxa"));
+        if (i % 50 == 0)
+            document.fileSave(folder.filePath(QStringLiteral("own.vxa")));
+        else
+            document.setCurrentFileName(i % 2 ? QStringLiteral("/a/one.vxa") : QStringLiteral("/b/two.vxa"));
         document.setVoiceLibraryDirty(i % 3 == 0);
+        QCoreApplication::processEvents();
     }
     host.join();
     editor.join();
