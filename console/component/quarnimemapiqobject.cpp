@@ -193,6 +193,9 @@ void QuarnIMemAPIQObject::customEvent(QEvent* event)
     case CompareModeLeft::kType:
         announceCompareMode();
         break;
+    case ProjectStateRestored::kType:
+        showRestoredProjectState();
+        break;
     case ReceiveCompleted::kType:
         onReceiveCompleted();
         break;
@@ -266,26 +269,47 @@ QuarnIMemAPIQObject::TProjectState QuarnIMemAPIQObject::projectState() const
     TProjectState state;
     state.libraryModified = m_voiceLibraryDirty;
     QMutexLocker locker(&m_stateMutex);
-    state.fileName = m_currentFileName;
+    state.fileName = m_restoredState ? m_restoredState->fileName : m_currentFileName;
     state.editBufferModified = m_editBufferDirty;
     return state;
 }
 
 void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
 {
-    if (!NS_Utilities::mainThreadRunning()) {
-        QMetaObject::invokeMethod(
-            this, [this, state] { restoreProjectState(state); }, Qt::QueuedConnection);
-        return;
-    }
     m_voiceLibraryDirty = state.libraryModified;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        m_editBufferDirty = state.editBufferModified;
+        m_restoredState = state;
+        ++m_restoredNumber;
+    }
+    ktPostEvent(this, new ProjectStateRestored);
+}
+
+void QuarnIMemAPIQObject::showRestoredProjectState()
+{
+    TProjectState state;
+    quint64 number = 0;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        if (!m_restoredState)
+            return;
+        state = *m_restoredState;
+        number = m_restoredNumber;
+    }
     // The name was opened or written in the project's earlier session: Save writes it without
     // the question it asks before overwriting a file it does not know.
     if (state.fileName.isEmpty())
         setCurrentFileName(state.fileName);
     else
         takeAsDocumentFile(state.fileName, TFileIdentity::of(state.fileName));
-    dirty(state.editBufferModified);
+    {
+        // Taken: the name is the current one now. A later restore waits for its own event.
+        QMutexLocker locker(&m_stateMutex);
+        if (m_restoredNumber == number)
+            m_restoredState.reset();
+    }
+    deliverDirty();
     // The library's window and the tool bar show the mark and the name.
     emit voiceLibraryModified();
 }
