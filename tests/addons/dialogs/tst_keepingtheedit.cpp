@@ -993,8 +993,8 @@ void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole()
         host.join();
         const CapturedProject after = capturedProject(savedAfter, bank);
         QVERIFY(after.read);
-        QCOMPARE(after.editBuffer, QStringLiteral("Loaded"));
         QCOMPARE(after.fileName, projectFile);
+        QCOMPARE(after.editBuffer, QStringLiteral("Loaded"));
         QVERIFY(after.editBufferModified);
     } else {
         bool loaded = false;
