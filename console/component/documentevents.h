@@ -30,6 +30,13 @@ public:
     CompareModeLeft() : QEvent(QEvent::Type(kType)) {}
 };
 
+// 1238: a project's state was restored; the GUI thread takes it.
+class ProjectStateRestored : public QEvent {
+public:
+    static constexpr int kType = 1238;
+    ProjectStateRestored() : QEvent(QEvent::Type(kType)) {}
+};
+
 // 3284: a bulk receive reached 100 %.
 class ReceiveCompleted : public QEvent {
 public:

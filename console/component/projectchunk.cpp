@@ -30,6 +30,7 @@
 #include "quarnimemapiqobject.h"
 #include "resultcodes.h"
 #include "synthmemory.h"
+#include "utilities.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -462,6 +463,15 @@ void restorePreferences(QuarnIMemAPI& console, IPrefsQuery& prefs, const QByteAr
     console.MAPI_setPortsFromPreferences();
 }
 
+// A load replaces the edited voice: compare mode is left first, with the edits back in the edit
+// buffer (what a project without an edit buffer keeps), so that no later COMPARE off puts them
+// over the loaded voice. Under the memory-API lock.
+void leaveCompareModeBeforeLoad(QuarnIMemAPI& console)
+{
+    if (QuarnIMemAPIQObject* document = console.qself())
+        document->leaveCompareModeUnsent();
+}
+
 // Validates, then applies: preferences (and the ports they select), document data, layout.
 // `consumed` receives the bytes the body's sections took.
 long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOrder order,
@@ -481,19 +491,23 @@ long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOr
         TBodyReader in(body, order);
         long result = prefs->readFromStream(in);
         console.MAPI_setPortsFromPreferences();
+        leaveCompareModeBeforeLoad(console);
         if (result == KtResult::Ok && !memory->applyViaStream(parsed.document))
             result = KtResult::Failure;
         if (result != KtResult::Ok) {
             restorePreferences(console, *prefs, kept);
             return result;
         }
+        // The marks and the file name go with the voices: a capture holds both or neither.
+        if (QuarnIMemAPIQObject* document = console.qself(); document && parsed.withState)
+            document->restoreProjectState(parsed.state);
     }
     TBodyReader layout(body, order, parsed.layoutAt);
     prefs->readUIPrefsFromStream(layout);
     if (QuarnIMemAPIQObject* document = console.qself()) {
         document->NotifyAll();
-        if (parsed.withState)
-            document->restoreProjectState(parsed.state);
+        if (NS_Utilities::mainThreadRunning())
+            document->showRestoredProjectState();
     }
     consumed = parsed.end;
     return KtResult::Ok;
@@ -514,18 +528,18 @@ long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
     QuarnIMemAPIQObject::TProjectState state;
     CSynthMemory::TDocumentBody editBuffer; // its boards' blocks and source
     {
+        // Voices, marks and state of one moment: what changes them together changes them under
+        // this lock.
         TMemAPILocker lock(&console);
-        // A project keeps the edits: saved while comparing (the session ends, or the host
-        // saves in the middle of it), it holds the edited voice, not the compared one, and
-        // loads with compare mode off. Under the same lock as the capture, so that compare
-        // mode cannot switch between the two.
-        const QuarnIMemAPIQObject::TEditsInEditBuffer edits(document);
         if (const long result = prefs->writeToStream(stream); result != KtResult::Ok)
             return result;
-        if (!memory->saveViaStream(stream))
+        // A project keeps the edits: saved while comparing (the session ends, or the host
+        // saves in the middle of it), it holds the edited voice, read from the compare cache,
+        // and loads with compare mode off; the session goes on comparing, nothing it shows
+        // changes. Without the edits to read, the save fails.
+        if (!memory->saveViaStream(stream, &editBuffer.editBufferBoards))
             return KtResult::Failure;
-        // Taken with the edit buffer they belong to.
-        editBuffer.editBufferBoards = memory->editBufferBoards();
+        // Where the edited voice came from, taken with it.
         memory->editBufferSource(editBuffer.editBufferSourceCategory,
                                  editBuffer.editBufferSourceVoice);
         if (document)
@@ -653,6 +667,8 @@ long loadOlderChunk(QuarnIMemAPI& console, const TChunk& chunk)
         prefs.setProperty(ConsolePref::kMidiChannel, int(quint8(fields.at(kOlderChannelAt))));
         prefs.setProperty(ConsolePref::kDeviceNumber, int(quint8(fields.at(kOlderDeviceAt))));
         console.MAPI_setPortsFromPreferences();
+        if (withImage)
+            leaveCompareModeBeforeLoad(console);
         if (withImage && !memory.loadImage(&image)) {
             restorePreferences(console, prefs, kept);
             return KtResult::Failure;

@@ -193,6 +193,9 @@ void QuarnIMemAPIQObject::customEvent(QEvent* event)
     case CompareModeLeft::kType:
         announceCompareMode();
         break;
+    case ProjectStateRestored::kType:
+        showRestoredProjectState();
+        break;
     case ReceiveCompleted::kType:
         onReceiveCompleted();
         break;
@@ -266,22 +269,43 @@ QuarnIMemAPIQObject::TProjectState QuarnIMemAPIQObject::projectState() const
     TProjectState state;
     state.libraryModified = m_voiceLibraryDirty;
     QMutexLocker locker(&m_stateMutex);
-    state.fileName = m_currentFileName;
     state.editBufferModified = m_editBufferDirty;
-    if (const auto known = m_filesOpenedOrSaved.constFind(m_currentFileName);
-        !m_currentFileName.isEmpty() && known != m_filesOpenedOrSaved.cend())
-        state.fileIdentity = *known;
+    if (m_restoredState) {
+        // A load's name, not yet taken over by the GUI thread.
+        state.fileName = m_restoredState->fileName;
+        state.fileIdentity = m_restoredState->fileIdentity;
+    } else {
+        state.fileName = m_currentFileName;
+        if (const auto known = m_filesOpenedOrSaved.constFind(m_currentFileName);
+            !m_currentFileName.isEmpty() && known != m_filesOpenedOrSaved.cend())
+            state.fileIdentity = *known;
+    }
     return state;
 }
 
 void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
 {
-    if (!NS_Utilities::mainThreadRunning()) {
-        QMetaObject::invokeMethod(
-            this, [this, state] { restoreProjectState(state); }, Qt::QueuedConnection);
-        return;
-    }
     m_voiceLibraryDirty = state.libraryModified;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        m_editBufferDirty = state.editBufferModified;
+        m_restoredState = state;
+        ++m_restoredNumber;
+    }
+    ktPostEvent(this, new ProjectStateRestored);
+}
+
+void QuarnIMemAPIQObject::showRestoredProjectState()
+{
+    TProjectState state;
+    quint64 number = 0;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        if (!m_restoredState)
+            return;
+        state = *m_restoredState;
+        number = m_restoredNumber;
+    }
     // A file the project's earlier session opened or wrote as its own is this session's too, as
     // it was then: Save writes it without a question while it is still that file. A name that
     // was only offered, or one kept by a project that predates the file's identity, is offered.
@@ -291,8 +315,15 @@ void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
         takeAsDocumentFile(state.fileName, *state.fileIdentity);
     else
         offerAsDocumentFile(state.fileName);
-    dirty(state.editBufferModified);
-    // The library's window and the tool bar show the library, the mark and the name.
+    {
+        // Taken: the name is the current one now. A later restore waits for its own event.
+        QMutexLocker locker(&m_stateMutex);
+        if (m_restoredNumber == number)
+            m_restoredState.reset();
+    }
+    deliverDirty();
+    // The library's window and the tool bar show the library, the mark and the name, and mark
+    // nothing: the marks are the project's.
     emit documentRestored();
 }
 

@@ -28,7 +28,6 @@
 #include <optional>
 
 class CSimpleNotifier;
-class CVceMem;
 class CSynthMemory;
 class NativeParamsHelper;
 class QTimer;
@@ -180,14 +179,23 @@ public:
         bool editBufferModified = false;
         std::optional<TFileIdentity> fileIdentity;
     };
-    // Any thread (the host saves on its own).
+    // Any thread (the host saves on its own), under the memory-API lock with the voices it goes
+    // with; a restored file name the GUI thread has not taken yet is the one read.
     TProjectState projectState() const;
-    // Any thread; the state is set on the GUI thread, where the windows learn of it.
+    // Any thread, under the memory-API lock with the voices it goes with (a project's load): the
+    // marks are set at once; the file name, which the GUI thread keeps, waits for it, and a
+    // capture meanwhile reads the waiting one. The GUI thread takes it, and the windows learn of
+    // it, through a posted event, or at once by showRestoredProjectState.
     void restoreProjectState(const TProjectState& state);
+    // GUI thread, without the memory-API lock: the restored state taken and shown; nothing when
+    // none waits.
+    void showRestoredProjectState();
     // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
     // mode off) but sends nothing: for a replacement of the document that cannot send and must
-    // keep the edits rather than the compared voice. Any thread, also under the memory-API lock;
-    // the windows hear of it through a posted event. Nothing happens when compare mode is off.
+    // keep the edits rather than the compared voice. The instrument still holds the compared
+    // voice: the edit buffer is sent before the next parameter change. Any thread, also under
+    // the memory-API lock; the windows hear of it through a posted event. Nothing happens when
+    // compare mode is off.
     void leaveCompareModeUnsent();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). While the instrument's edit buffer may hold another voice (an
@@ -196,23 +204,6 @@ public:
     // edit buffer again. Nothing happens while a receive or a bank's send runs, or while nothing
     // can go out (MIDI suppressed, no output port).
     void sendEditBufferBeforeChange();
-    // While comparing, the edit buffer holds the compared voice and the edited one waits in the
-    // compare cache. For as long as this lives, the edit buffer holds the edited voice, so that
-    // a capture of the document (the host's project) keeps the edits; then the compared voice is
-    // put back. Nothing is sent and nobody is told: the session goes on comparing, and the
-    // instrument still holds what the window shows. Made and ended under the memory-API lock.
-    class TEditsInEditBuffer {
-    public:
-        explicit TEditsInEditBuffer(QuarnIMemAPIQObject* document);
-        ~TEditsInEditBuffer();
-        TEditsInEditBuffer(const TEditsInEditBuffer&) = delete;
-        TEditsInEditBuffer& operator=(const TEditsInEditBuffer&) = delete;
-
-    private:
-        CVceMem* m_voices = nullptr;
-        QByteArray m_compared;
-    };
-
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);
     // The state of the running transfers (tests).
@@ -350,6 +341,10 @@ private:
     std::array<NameNotifiers, 3> m_nameNotifiers{};
     bool m_nameNotifiersMade = false;
     QString m_currentFileName; // written on the GUI thread under m_stateMutex
+    // A project's state restored on another thread, until the GUI thread has taken its file
+    // name; its number tells it from a later one. Under m_stateMutex.
+    std::optional<TProjectState> m_restoredState;
+    quint64 m_restoredNumber = 0;
     QString m_lastFileFolder;
     // Every library file this session opened (in this editor's format) or wrote, as it was
     // when opened or written. Written on the GUI thread under m_stateMutex (the host's project

@@ -1135,22 +1135,40 @@ bool CSynthMemory::loadFile(const QString& name)
 
 // The MIDI input thread writes into the same memory, so the body is built and read under the
 // memory-API lock.
-bool CSynthMemory::saveViaStream(QDataStream& stream)
+bool CSynthMemory::saveViaStream(QDataStream& stream, QByteArray* boards)
 {
     if (!m_controller)
         return false;
     TMemAPILocker lock(m_memAPI);
+    QByteArray editBuffer, editBoards;
+    if (!editedVoice(editBuffer, editBoards))
+        return false;
     CLibraryFile library(m_controller.get(), QStringLiteral("saveViaStream"));
     const bool saved = library.LibrarySave(&stream);
     stream << kEditBufferMarker;
     short kind = 0, category = 0, number = 0;
-    const int known = m_controller->GetEditBufferInfo(kind, category, number);
+    m_controller->GetEditBufferInfo(kind, category, number);
     stream << qint32(kind);
-    QByteArray editBuffer;
-    if (known >= 0)
-        m_controller->VceMem()->cacheEditBuffer(&editBuffer, false);
     stream.writeBytes(editBuffer.constData(), static_cast<uint>(editBuffer.size()));
+    if (boards)
+        *boards = editBoards;
     return saved;
+}
+
+bool CSynthMemory::editedVoice(QByteArray& voice, QByteArray& boards)
+{
+    voice.clear();
+    boards.clear();
+    if (!m_controller)
+        return false;
+    TMemAPILocker lock(m_memAPI);
+    if (m_compareMode)
+        return m_controller->VceMem()->cachedEditBuffer(voice, boards);
+    short kind = 0, category = 0, number = 0;
+    if (m_controller->GetEditBufferInfo(kind, category, number) >= 0)
+        m_controller->VceMem()->cacheEditBuffer(&voice, false);
+    boards = editBufferBoards();
+    return true;
 }
 
 bool CSynthMemory::loadViaStream(QDataStream& stream)

@@ -162,8 +162,16 @@ public:
     // edit buffer. Both run under the memory-API lock. Loading is parseViaStream followed by
     // applyViaStream; a caller that must refuse a damaged body whole parses first and applies
     // only what it accepts.
-    bool saveViaStream(QDataStream& stream);
+    // The edit buffer written is the edited voice (editedVoice), and `boards` (when given)
+    // receives its boards' blocks, taken with it; nothing is written without it.
+    bool saveViaStream(QDataStream& stream, QByteArray* boards = nullptr);
     bool loadViaStream(QDataStream& stream);
+    // The edited voice in the edit-buffer part's form (empty when nothing is known of the edit
+    // buffer) and its boards' blocks, under the memory-API lock: the edit buffer's, or while
+    // comparing the compare cache's, where the edits wait while the edit buffer holds the
+    // compared voice; nothing changes. False when compare mode's cache holds no voice of the edit
+    // buffer's category with its boards: the edits cannot be told from it.
+    bool editedVoice(QByteArray& voice, QByteArray& boards);
     // A document stream body as read, before anything of it reaches the memory.
     struct TDocumentBody {
         enum class EditBufferPart { Absent, Valid, Damaged };

@@ -312,6 +312,10 @@ bool QuarnIMemAPIQObject::loadToEditBuffer(short category, short voice, bool aud
         TMemAPILocker lock(m_owner);
         if (!front->CopyVoiceToEditBuffer(category, voice))
             return false;
+        // With the voice, under the lock a project's capture takes: unmodified, not compared.
+        QMutexLocker locker(&m_stateMutex);
+        m_editBufferDirty = false;
+        front->setCompareMode(false);
     }
     if (audition) {
         setMonitorVoice(-1, 0, nullptr, true);
@@ -322,7 +326,6 @@ bool QuarnIMemAPIQObject::loadToEditBuffer(short category, short voice, bool aud
             return true;
     }
     dirty(false);
-    front->setCompareMode(false);
     CloseUnwantedEditorWindows();
     if (!self)
         return true;
@@ -350,13 +353,14 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
         TMemAPILocker lock(m_owner);
         if (!front->CopyEditBufferToVoice(category, voice))
             return false;
+        // The marks change with the voices, under the lock a project's capture takes.
+        {
+            QMutexLocker locker(&m_stateMutex);
+            m_editBufferDirty = false;
+        }
+        m_voiceLibraryDirty = true;
     }
     NotifyAll();
-    {
-        QMutexLocker locker(&m_stateMutex);
-        m_editBufferDirty = false;
-    }
-    m_voiceLibraryDirty = true;
     emit voiceStored(category, voice);
     return true;
 }
@@ -403,24 +407,10 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
 // no signal goes out.
 void QuarnIMemAPIQObject::leaveCompareModeUnsent()
 {
-    if (swapCompareVoices(false))
-        ktPostEvent(this, new CompareModeLeft);
-}
-
-QuarnIMemAPIQObject::TEditsInEditBuffer::TEditsInEditBuffer(QuarnIMemAPIQObject* document)
-{
-    CSynthMemory* front = document ? document->memory() : nullptr;
-    if (!front || !front->controller() || !front->compareMode())
+    if (!swapCompareVoices(false))
         return;
-    m_voices = front->controller()->VceMem();
-    m_voices->cacheEditBuffer(&m_compared, true);
-    m_voices->restoreEditBuffer(nullptr, true);
-}
-
-QuarnIMemAPIQObject::TEditsInEditBuffer::~TEditsInEditBuffer()
-{
-    if (m_voices)
-        m_voices->restoreEditBuffer(&m_compared, true);
+    m_instrumentHoldsOtherVoice = true;
+    ktPostEvent(this, new CompareModeLeft);
 }
 
 bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int action)

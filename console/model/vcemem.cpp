@@ -708,6 +708,13 @@ void CVceMem::cacheEditBuffer(QByteArray* array, bool withBoards)
         out.append(boardBytes);
 }
 
+qsizetype CVceMem::CachedFormSize(int category, bool withBoards) const
+{
+    CPlugInBoardBlk* boards = m_blocks ? m_blocks->GetPlugInBoardBlk() : nullptr;
+    const int boardTotal = withBoards && boards ? boards->GetTotalBlkSize() : 0;
+    return qsizetype(m_categories.at(category).voiceSize) + boardTotal;
+}
+
 void CVceMem::restoreEditBuffer(QByteArray* array, bool withBoards)
 {
     const int category = EditBufferCategory();
@@ -717,7 +724,7 @@ void CVceMem::restoreEditBuffer(QByteArray* array, bool withBoards)
     const VCEMEM_INFO& info = m_categories.at(category);
     CPlugInBoardBlk* boards = m_blocks ? m_blocks->GetPlugInBoardBlk() : nullptr;
     const int boardTotal = withBoards && boards ? boards->GetTotalBlkSize() : 0;
-    if (in.size() != qsizetype(info.voiceSize) + boardTotal)
+    if (in.size() != CachedFormSize(category, withBoards))
         return;
     if (withBoards && m_controller)
         m_controller->SelectPlugInBoard(-1, false);
@@ -728,6 +735,17 @@ void CVceMem::restoreEditBuffer(QByteArray* array, bool withBoards)
         const QByteArray boardBytes = in.mid(info.voiceSize);
         boards->restoreEditBuffer(&boardBytes);
     }
+}
+
+bool CVceMem::cachedEditBuffer(QByteArray& voice, QByteArray& boards) const
+{
+    const int category = EditBufferCategory();
+    if (!HasCategory(category) || m_editCache.size() != CachedFormSize(category, true))
+        return false;
+    const int voiceSize = m_categories.at(category).voiceSize;
+    voice = m_editCache.left(voiceSize);
+    boards = m_editCache.mid(voiceSize);
+    return true;
 }
 
 bool CVceMem::CopyToTempBuff(short category, const QByteArray* array)

@@ -155,6 +155,10 @@ public:
     // The member cache is used when `array` is null.
     void cacheEditBuffer(QByteArray* array, bool withBoards);
     void restoreEditBuffer(QByteArray* array, bool withBoards);
+    // What the member cache holds, read without restoring it: the voice and the boards' blocks,
+    // each in cacheEditBuffer's form. False, nothing read, when it holds no voice of the edit
+    // buffer's category with the boards' blocks (the test restoreEditBuffer makes).
+    bool cachedEditBuffer(QByteArray& voice, QByteArray& boards) const;
     bool CopyToTempBuff(short category, const QByteArray* array);
     bool CopyTempBuff(short category, QByteArray* array);
 
@@ -205,6 +209,8 @@ private:
     }
     uint8_t* Voice(int category, int voice) const;
     int EditBufferCategory() const;
+    // The size of cacheEditBuffer's form of a voice of `category`, with the boards' blocks or not.
+    qsizetype CachedFormSize(int category, bool withBoards) const;
     // Copies between a voice image laid out by `category` and the edit data; `toEdit` picks
     // the direction, `asReference` also fills the default and second data.
     void CopyLayout(const VCEMEM_INFO& info, uint8_t* image, bool toEdit, bool asReference);

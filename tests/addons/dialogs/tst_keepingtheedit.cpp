@@ -15,6 +15,12 @@
 // of the library clicked). Then a path runs with the person's answers, and the row checks the
 // questions asked, the voice the window shows, compare mode, the modified mark, the voice the
 // instrument's edit buffer holds and where Store points.
+//
+// A host's project holds the voices and the marks of one moment: a save changes nothing a person
+// can see (compare mode goes on, the boards' selection stays) and keeps the edits; a load leaves
+// compare mode first and brings its marks and file name with its voices, also for a save that
+// comes before the GUI thread has shown them; and both run from a host thread while the window
+// stores and compares.
 
 #include "addondescriptor.h"
 #include "addondiscovery.h"
@@ -26,17 +32,24 @@
 #include "hoststream.h"
 #include "imemapi.h"
 #include "iquarnvoicedata.h"
+#include "marshallevent.h"
+#include "memapilocker.h"
 #include "moduleguids.h"
 #include "quarnimemapi.h"
 #include "resultcodes.h"
 #include "simbackend.h"
+#include "prmctrl.h"
 #include "synthmemory.h"
 #include "temporarysettings.h"
+#include "vcemem.h"
+#include "tinputoutput.h"
 #include "uirig.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
+#include <QFileInfo>
+#include <QHash>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,8 +60,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -87,6 +102,63 @@ short bankOf(const QString& kind)
 
 // Where Store points: "bank voice", or "none" for an edit buffer without a stored voice.
 QString place(short bank, short voice) { return QStringLiteral("%1 %2").arg(bank).arg(voice); }
+
+// A place no row uses, where a project's edit buffer is stored to read its name.
+constexpr short kSpare = 9;
+
+// What a host's project (the console's body) holds: the edit buffer's name, the name of voice
+// Other of the first bank, and the document's state (its first fields; later ones are left).
+struct CapturedProject {
+    bool read = false;
+    QString editBuffer;
+    QString source; // voice Source of the first bank
+    QString other;
+    bool libraryModified = false;
+    QString fileName;
+    bool editBufferModified = false;
+};
+
+// Read on a model of its own, as the shell checks a project; `bank`: the edit buffer's kind.
+CapturedProject capturedProject(const QByteArray& body, short bank)
+{
+    CapturedProject project;
+    CSynthMemory model(nullptr, CSynthMemory::TBuildFailure::Silent);
+    QDataStream in(body);
+    in.setVersion(QDataStream::Qt_3_3);
+    QMap<qint32, QVariant> preferences;
+    in >> preferences;
+    CSynthMemory::TDocumentBody document;
+    model.parseViaStream(in, document);
+    if (!document.libraryRead
+        || document.editBufferPart != CSynthMemory::TDocumentBody::EditBufferPart::Valid)
+        return project;
+    model.applyViaStream(document);
+    if (!model.CopyEditBufferToVoice(bank, kSpare))
+        return project;
+    const CVceMem& voices = *model.controller()->VceMem();
+    project.editBuffer = voices.GetVoiceName(bank, kSpare);
+    project.source = voices.GetVoiceName(0, kSource);
+    project.other = voices.GetVoiceName(0, kOther);
+    static const QByteArray marker("DOC_STATE", 10);
+    const qsizetype at = body.lastIndexOf(marker);
+    if (at < 4)
+        return project;
+    QDataStream state(body.mid(at + marker.size()));
+    state.setVersion(QDataStream::Qt_3_3);
+    QByteArray block;
+    state >> block;
+    QDataStream fields(block);
+    fields.setVersion(QDataStream::Qt_3_3);
+    quint8 libraryModified = 0, editBufferModified = 0;
+    fields >> libraryModified >> project.fileName >> editBufferModified;
+    project.editBuffer = project.editBuffer.trimmed();
+    project.source = project.source.trimmed();
+    project.other = project.other.trimmed();
+    project.libraryModified = libraryModified == 1;
+    project.editBufferModified = editBufferModified == 1;
+    project.read = fields.status() == QDataStream::Ok;
+    return project;
+}
 
 // Answers the modal dialogs a step opens (the store dialog, the receive dialog) as a person
 // would, and records which came.
@@ -441,6 +513,41 @@ struct EditorSession {
     }
     QString libraryFile() const { return files.filePath(QStringLiteral("library.vxa")); }
 
+    // The console's part of the project alone (no component chunk around it), saved and loaded on
+    // the calling thread: a load here reaches the windows only when the GUI thread runs.
+    bool saveBody(QByteArray& body) const
+    {
+        body.clear();
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_3_3);
+        return console()->MAPI_saveViaStream(out) == KtResult::Ok;
+    }
+    bool loadBody(const QByteArray& body) const
+    {
+        QDataStream in(body);
+        in.setVersion(QDataStream::Qt_3_3);
+        return console()->MAPI_loadViaStream(in) == KtResult::Ok;
+    }
+    CPrmCtrl& controller() const
+    {
+        return *dynamic_cast<QuarnIMemAPI*>(console())->synthMemory()->controller();
+    }
+    // What a person can see of the document, in one line.
+    QString seen() const
+    {
+        IQuarnVoiceData& voices = data();
+        return QStringLiteral("window %1, comparing %2, marks %3/%4, file %5, boards %6/%7, "
+                              "Store at %8, instrument %9")
+            .arg(windowVoice())
+            .arg(voices.compareMode())
+            .arg(voices.isEditBufferDirty())
+            .arg(voices.isVoiceLibraryDirty())
+            .arg(QFileInfo(voices.getCurrentFileName()).fileName())
+            .arg(controller().GetSelectedPlugInBoardNo())
+            .arg(controller().m_bPlugInBoardCheck)
+            .arg(storePoints(), instrumentVoice());
+    }
+
     // The host's total recall of a feature ("All", "Current", a bank), from a host thread: the
     // instrument's edit buffer, banks or both received.
     bool recall(const QString& feature)
@@ -486,6 +593,11 @@ private Q_SLOTS:
     void theInstrumentPlaysWhatTheWindowShows();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
+    void aProjectSaveChangesNothingItShows_data();
+    void aProjectSaveChangesNothingItShows();
+    void aProjectLoadReplacesTheEditWhole_data();
+    void aProjectLoadReplacesTheEditWhole();
+    void hostSavesAndLoadsWhileTheWindowStoresAndCompares();
 
 private:
     static QStringList addOnFiles()
@@ -1022,6 +1134,256 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
         QCOMPARE(boxes.notices.first().text,
                  QStringLiteral("Nothing to compare with: this voice is not stored in the library."));
     }
+// A host's project: one moment, and nothing a person sees changes
+
+void TestKeepingTheEdit::aProjectSaveChangesNothingItShows_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("kindChanged"); // the edit buffer's kind changed under compare mode
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("edits");    // the edit buffer's voice in the project
+
+    for (const char* kind : {"normal", "drum", "board"}) {
+        QTest::addRow("stored %s voice", kind) << "stored" << kind << false << true << "Source";
+        QTest::addRow("unstored %s voice", kind) << "unstored" << kind << false << true << "Edited";
+        // The edits, read where they wait; compare mode and the boards' selection stay.
+        QTest::addRow("comparing a %s voice", kind)
+            << "comparing" << kind << false << true << "Edited";
+    }
+    QTest::addRow("auditioning") << "auditioning" << "normal" << false << true << "Edited";
+    // Where the edits cannot be told (the compare cache holds a voice of another kind than the
+    // edit buffer, as while a receive of another kind ends), the save fails, as any capture
+    // that cannot be made does, rather than keep the compared voice.
+    QTest::addRow("comparing, the edit buffer's kind changed under it")
+        << "comparing" << "normal" << true << false << QString();
+}
+
+void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, kind);
+    QFETCH(bool, kindChanged);
+    QFETCH(bool, saved);
+    QFETCH(QString, edits);
+    const short bank = bankOf(kind);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(bank, state));
+    session.data().setCurrentFileName(session.libraryFile());
+    session.data().selectPluginBoard(0, true);
+    if (kindChanged) {
+        TMemAPILocker lock(session.console());
+        session.controller().m_editBufferOrigin.category = bankOf(QStringLiteral("drum"));
+    }
+    FakeDialogs boxes;
+    const QString before = session.seen();
+
+    QByteArray body;
+    bool done = false;
+    onHostThread([&] { done = session.saveBody(body); });
+    UiRig::flush();
+    QCOMPARE(done, saved);
+    QCOMPARE(session.seen(), before);
+    QVERIFY(boxes.messages.isEmpty() && boxes.notices.isEmpty());
+    if (kindChanged) {
+        TMemAPILocker lock(session.console());
+        session.controller().m_editBufferOrigin.category = bank;
+    }
+    if (!saved)
+        return;
+    const CapturedProject project = capturedProject(body, bank);
+    QVERIFY(project.read);
+    QCOMPARE(project.editBuffer, edits);
+    QCOMPARE(project.editBufferModified, state != QLatin1String("stored"));
+    QCOMPARE(project.libraryModified, false);
+    QCOMPARE(project.fileName, session.libraryFile());
+}
+
+void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saveBeforeShown"); // a host save before the GUI thread ran again
+    for (const char* kind : {"normal", "drum", "board"})
+        QTest::addRow("loaded while comparing a %s voice", kind) << kind << false;
+    QTest::addRow("saved between the load and its state shown") << "normal" << true;
+}
+
+// A project ("Loaded", modified, its own file name) loaded from a host thread while the person
+// compares other edits: compare mode is left first, so that the next COMPARE off does not put
+// the earlier edits over the loaded voice, and the instrument, still on the compared voice, gets
+// the loaded voice before the next parameter change. A host save right after the load, before
+// the GUI thread has run, holds the project's file name and marks with its voices.
+void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, saveBeforeShown);
+    const short bank = bankOf(kind);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(bank, QStringLiteral("stored")));
+    IQuarnVoiceData& voices = session.data();
+    int type = 0;
+    QString typeName;
+    voices.getEditVoiceType(type, typeName);
+    const QString projectFile = session.files.filePath(QStringLiteral("project.vxa"));
+    voices.setCurrentFileName(projectFile);
+    voices.setEditVoiceName(QStringLiteral("Loaded"), type);
+    QVERIFY(session.instrumentGets("Loaded"));
+    QByteArray project;
+    onHostThread([&] { QVERIFY(session.saveBody(project)); });
+
+    voices.setCurrentFileName(session.files.filePath(QStringLiteral("other.vxa")));
+    voices.setEditVoiceName(QStringLiteral("Edited"), type);
+    QVERIFY(session.instrumentGets("Edited"));
+    voices.setEditBufferDirty(false);
+    session.toolButton("CompareButton")->click();
+    QVERIFY(voices.compareMode() && session.instrumentGets("Source"));
+
+    FakeDialogs boxes;
+    QByteArray savedAfter;
+    if (saveBeforeShown) {
+        // Until both are done the GUI thread runs only the shell's calls the host thread waits
+        // for (the window layout), nothing the load posted to the document.
+        std::atomic<bool> finished{false};
+        std::thread host([&] {
+            if (session.loadBody(project))
+                session.saveBody(savedAfter);
+            finished = true;
+        });
+        while (!finished) {
+            QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        host.join();
+        const CapturedProject after = capturedProject(savedAfter, bank);
+        QVERIFY(after.read);
+        QCOMPARE(after.fileName, projectFile);
+        QCOMPARE(after.editBuffer, QStringLiteral("Loaded"));
+        QVERIFY(after.editBufferModified);
+    } else {
+        bool loaded = false;
+        onHostThread([&] { loaded = session.loadBody(project); });
+        QVERIFY(loaded);
+    }
+    UiRig::flush();
+    // The project's preferences name none of this test's ports.
+    session.selectPorts(true);
+    QVERIFY(!voices.compareMode());
+    QCOMPARE(session.windowVoice(), QStringLiteral("Loaded"));
+    QCOMPARE(voices.getCurrentFileName(), projectFile);
+    QVERIFY(voices.isEditBufferDirty());
+    // The person's next COMPARE off finds compare mode off: nothing to bring back.
+    voices.setCompareMode(false);
+    UiRig::flush();
+    QCOMPARE(session.windowVoice(), QStringLiteral("Loaded"));
+    QCOMPARE(session.instrumentVoice(), QStringLiteral("Source"));
+    // A parameter change: the loaded voice goes first.
+    static const QHash<QString, QString> volumes{
+        {QStringLiteral("normal"), QStringLiteral("00kNormalCommon/kNrmComVolume")},
+        {QStringLiteral("drum"), QStringLiteral("00kDrumCommon/kDrmComVolume")},
+        {QStringLiteral("board"), QStringLiteral("00kPluginCommon/kPlgComVolume")}};
+    IMemAPI::TCompleteAddress volume{0, nullptr};
+    QString address = volumes.value(kind);
+    session.console()->MAPI_parse(volume, &address);
+    QVERIFY(volume.count > 0);
+    const IMemAPI::TSingleBaseAddress at = volume.entries[0];
+    delete[] volume.entries;
+    const int value = session.console()->MAPI_getIndParam(at.element, at.param, at.channel,
+                                                            false, nullptr);
+    session.console()->MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
+                                         session.console()->MAPI_dirtyAllFlags(nullptr),
+                                         IMemAPI::ePostMarkSendDirty);
+    QVERIFY2(session.instrumentGets("Loaded"), qPrintable(session.instrumentVoice()));
+    QVERIFY(boxes.messages.isEmpty() && boxes.notices.isEmpty());
+}
+
+// A host thread saves (and now and then loads) projects while the person, on the GUI thread,
+// edits, compares and stores, both at once. Every project holds one moment: a stored edit with
+// the library's mark, a loaded project's voices with its file name, the edits and never the
+// compared voice. Run under ThreadSanitizer too.
+void TestKeepingTheEdit::hostSavesAndLoadsWhileTheWindowStoresAndCompares()
+{
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(kFirst, QStringLiteral("stored")));
+    IQuarnVoiceData& voices = session.data();
+    int type = 0;
+    QString typeName;
+    voices.getEditVoiceType(type, typeName);
+    // The voice compared with; the edits are named "Stored" and a round number.
+    const QString compared = QStringLiteral("Compared");
+    voices.setVoiceName(kFirst, kSource, compared);
+    voices.setEditVoiceName(QStringLiteral("Project"), type);
+    // Two projects told apart by voice Other, each with its own file name.
+    const QString names[2] = {QStringLiteral("One"), QStringLiteral("Two")};
+    QByteArray projects[2];
+    QString files[2];
+    for (int i = 0; i < 2; ++i) {
+        voices.setVoiceName(kFirst, kOther, names[i]);
+        files[i] = session.files.filePath(names[i] + QStringLiteral(".vxa"));
+        voices.setCurrentFileName(files[i]);
+        onHostThread([&] { QVERIFY(session.saveBody(projects[i])); });
+    }
+    voices.setVoiceName(kFirst, kOther, QStringLiteral("Other"));
+    voices.setCurrentFileName(session.files.filePath(QStringLiteral("before.vxa")));
+
+    FakeDialogs boxes;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    QStringList faults; // the host thread's, read after it ended
+    int captures = 0;
+    std::thread host([&] {
+        for (int i = 0; !stop; ++i) {
+            if (i % 8 == 7 && !session.loadBody(projects[(i / 8) % 2]))
+                faults << QStringLiteral("a load failed");
+            QByteArray body;
+            if (!session.saveBody(body)) {
+                faults << QStringLiteral("a save failed");
+                continue;
+            }
+            ++captures;
+            const CapturedProject project = capturedProject(body, kFirst);
+            if (!project.read) {
+                faults << QStringLiteral("a project not read");
+                continue;
+            }
+            if (project.editBuffer == compared && project.editBufferModified)
+                faults << QStringLiteral("the compared voice for the edits");
+            if (project.source.startsWith(QLatin1String("Stored")) && !project.libraryModified)
+                faults << QStringLiteral("a stored voice without the library's mark");
+            for (int p = 0; p < 2; ++p) {
+                if (project.other == names[p] && project.fileName != files[p])
+                    faults << QStringLiteral("%1's voices with %2")
+                                  .arg(names[p], QFileInfo(project.fileName).fileName());
+            }
+        }
+        finished = true;
+    });
+    for (int round = 0; round < 40; ++round) {
+        // The library as if just saved, then an edit, compared and stored.
+        voices.setVoiceName(kFirst, kSource, compared);
+        voices.setVoiceLibraryDirty(false);
+        short bank = 0, voice = 0;
+        bool notStored = true;
+        voices.getEditBufferVoice(bank, voice, notStored);
+        if (notStored || bank != kFirst || voice != kSource)
+            voices.loadToEditBuffer(kFirst, kSource, false);
+        voices.setEditVoiceName(QStringLiteral("Stored%1").arg(round), type);
+        voices.setCompareMode(true);
+        QCoreApplication::processEvents();
+        voices.setCompareMode(false);
+        voices.storeEditBuffer(kFirst, kSource);
+        QCoreApplication::processEvents();
+    }
+    stop = true;
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    host.join();
+    UiRig::flush();
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    QVERIFY(captures > 0);
 }
 
 QTEST_MAIN(TestKeepingTheEdit)
