@@ -1134,6 +1134,9 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
         QCOMPARE(boxes.notices.first().text,
                  QStringLiteral("Nothing to compare with: this voice is not stored in the library."));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A host's project: one moment, and nothing a person sees changes
 
 void TestKeepingTheEdit::aProjectSaveChangesNothingItShows_data()
