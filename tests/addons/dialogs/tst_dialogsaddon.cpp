@@ -546,7 +546,8 @@ void TestDialogsAddOn::libraryFoundByTheShellsLoader()
         // The library's pictures are served while it is loaded.
         QCOMPARE(NS_Utilities::CImageRegistry::pixmap(logo).size(), QSize(64, 37));
     }
-    QVERIFY(NS_Utilities::CImageRegistry::pixmap(logo).isNull());
+    // The bundle's libraries stay mapped once loaded, their pictures with them.
+    QCOMPARE(NS_Utilities::CImageRegistry::pixmap(logo).size(), QSize(64, 37));
 }
 
 QTEST_MAIN(TestDialogsAddOn)

@@ -269,7 +269,8 @@ void TestNormalElementAddOn::libraryFoundByTheShellsLoader()
         // The library's pictures are served while it is loaded.
         QCOMPARE(NS_Utilities::CImageRegistry::pixmap(background).size(), QSize(487, 359));
     }
-    QVERIFY(NS_Utilities::CImageRegistry::pixmap(background).isNull());
+    // The bundle's libraries stay mapped once loaded, their pictures with them.
+    QCOMPARE(NS_Utilities::CImageRegistry::pixmap(background).size(), QSize(487, 359));
 }
 
 QTEST_MAIN(TestNormalElementAddOn)

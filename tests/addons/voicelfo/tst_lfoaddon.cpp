@@ -318,7 +318,8 @@ void TestLFOAddOn::libraryFoundByTheShellsLoader()
         // The library's pictures are served from its load on.
         QCOMPARE(NS_Utilities::CImageRegistry::pixmap(background).size(), QSize(431, 223));
     }
-    QVERIFY(NS_Utilities::CImageRegistry::pixmap(background).isNull());
+    // The bundle's libraries stay mapped once loaded, their pictures with them.
+    QCOMPARE(NS_Utilities::CImageRegistry::pixmap(background).size(), QSize(431, 223));
 }
 
 QTEST_MAIN(TestLFOAddOn)
