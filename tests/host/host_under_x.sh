@@ -67,24 +67,28 @@ xdotool getwindowname "$window" | grep -qx "KT5/KT7 (Voice)" || fail "the window
 wait_for 100 grep -q "test add-on" "$work/host.err" || fail "the test add-on reports no calls"
 wait_for 200 grep -q "test add-on.*create 1$" "$work/host.err" || fail "the default editor did not open"
 # "&Test" is the menu bar's first popup, at its left end; its second item (after a separator)
-# opens the tool window. A click that a busy machine loses is given again (the tool window is a
-# single-instance editor: a second opening only raises it).
+# opens the tool window. A click or a key that a busy machine loses is given again (the tool
+# window is a single-instance editor: a second opening only raises it). The menu's popup is seen
+# as a window shown since the click; the tool window opens inside the plug-in's window, and the
+# screenshot waits for the popup to close.
+visible_windows() { xdotool search --onlyvisible --name '.*' 2>/dev/null | sort; }
+window_shown_since() { comm -13 <(printf '%s\n' "$1") <(visible_windows) | grep -q .; }
 opened=0
-for attempt in 1 2 3; do
-  sleep 0.5
+for attempt in 1 2 3 4 5; do
+  before="$(visible_windows)"
   xdotool mousemove --window "$window" 18 9 click 1
-  sleep 0.5
-  xdotool key Down Down Return
-  if wait_for 50 grep -q "test add-on.*create 2$" "$work/host.err"; then
-    opened=1
-    break
+  if wait_for 50 window_shown_since "$before"; then
+    xdotool key Down Down Return
+    if wait_for 50 grep -q "test add-on.*create 2$" "$work/host.err"; then
+      opened=1
+      break
+    fi
   fi
   xdotool key Escape Escape
 done
 [ "$opened" = 1 ] || fail "the tool window did not open from the Test menu"
 echo "opened from the menu: the test add-on's tool window"
-
-sleep 1
+wait_for 100 eval '! window_shown_since "$before"' || fail "the Test menu did not close"
 mkdir -p "$screenshots"
 "$xdrive" grab "$screenshots/host-xvfb.png" 2>"$work/grab.err" \
   || fail "no screenshot: $(cat "$work/grab.err")"
