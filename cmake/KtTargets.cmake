@@ -13,6 +13,16 @@ function(kt_add_test name command)
 endfunction()
 set(KT_TEST_HOME_RUNNER "${CMAKE_CURRENT_LIST_DIR}/testhome.sh")
 
+# kt_test_time_limit(<test> <seconds>)
+# A test's time limit: a safety net against a hang, sized for the plain build on a busy machine.
+# Sanitizer builds run the same tests several times slower and raise KT_TEST_TIMEOUT_SCALE
+# (tools/sanitize.sh). Called in the folder that added the test.
+set(KT_TEST_TIMEOUT_SCALE 1 CACHE STRING "Multiplies every test's time limit")
+function(kt_test_time_limit test seconds)
+  math(EXPR limit "${seconds} * ${KT_TEST_TIMEOUT_SCALE}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+endfunction()
+
 # kt_add_qtest(<name> SOURCES <files...> LIBS <targets...>)
 # One QtTest executable per class under test, registered with CTest under its own name.
 # Tests run offscreen, in Qt's test mode for standard paths, with the bundle's libraries found.
@@ -23,8 +33,8 @@ function(kt_add_qtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   kt_add_test(${name} ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  kt_test_time_limit(${name} 300)
 endfunction()
 
 # Collects into <out> every target defined in <dir> and the folders below it.
