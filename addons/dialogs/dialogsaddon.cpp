@@ -421,6 +421,12 @@ void DialogsAddOn::do_openPRESETRECEIVEDIALOG() const
 {
     if (!m_services)
         return;
+    // The offer belongs to the shown page. A page the host has hidden before the offer's moment
+    // (deactivated, or being taken down, whose teardown lets due timers run) drops it: a modal
+    // dialog then would hold a host that has no page to show it over.
+    const QMdiArea* workspace = m_console ? m_console->MAPI_workspace(nullptr) : nullptr;
+    if (workspace && !workspace->isVisible())
+        return;
     QWidget* widget = nullptr;
     m_services->CS_openEditor(guid, kPresetReceiveEditor, &widget, nullptr, true);
 }

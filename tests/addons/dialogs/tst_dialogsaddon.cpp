@@ -122,6 +122,7 @@ private Q_SLOTS:
     void extensionOfWidgets();
     void uiEventOpensTheToolbarAndOffersPresetReceive();
     void presetReceiveOfferDiesWithTheAddOn();
+    void presetReceiveOfferDroppedWithTheHiddenPage();
     void uiEventRemovalStopsTheToolbarFilter();
     void dialModeFromTheSettings_data();
     void dialModeFromTheSettings();
@@ -394,6 +395,31 @@ void TestDialogsAddOn::presetReceiveOfferDiesWithTheAddOn()
     QCOMPARE(addOn->Release(), ULONG(0));
     QTest::qWait(400);
     QVERIFY(services.opened.isEmpty());
+}
+
+// The host hides the page (Deactivate, Show(0)) before the offer's moment: the offer is dropped,
+// where a modal dialog would hold a host that has no page to show it over. Beside it a shown page
+// makes its offer; its moment is the same and comes after the hidden page's.
+void TestDialogsAddOn::presetReceiveOfferDroppedWithTheHiddenPage()
+{
+    WorkspaceMemAPI hiddenConsole;
+    WorkspaceMemAPI shownConsole;
+    FakeClientServices hiddenServices;
+    FakeClientServices shownServices;
+    AddOnRef hidden;
+    AddOnRef shown;
+    hidden->GP_initialize(&hiddenConsole, &hiddenServices);
+    shown->GP_initialize(&shownConsole, &shownServices);
+    hiddenConsole.host.show();
+    shownConsole.host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hiddenConsole.host));
+    QVERIFY(QTest::qWaitForWindowExposed(&shownConsole.host));
+
+    hidden->GP_uiEvent(2);
+    shown->GP_uiEvent(2);
+    hiddenConsole.host.hide();
+    QTRY_COMPARE(shownServices.openedIds(), (QList<QPair<QUuid, int>>{{kDialogsModule, 9}}));
+    QVERIFY(hiddenServices.opened.isEmpty());
 }
 
 void TestDialogsAddOn::uiEventRemovalStopsTheToolbarFilter()
