@@ -611,6 +611,7 @@ public:
     struct Capture {
         QString at;
         bool afterReport = false; // made once a receive's or a recall's report had arrived
+        QString window;           // the voice the edit buffer held as the save began
         CapturedProject project;
     };
 
@@ -677,6 +678,7 @@ private:
         };
         auto shared = std::make_shared<Shared>();
         const EditorSession& session = m_session;
+        const QString window = session.windowVoice();
         std::thread host([shared, &session] {
             // A host save there would wait for the step's end: only points between holds count.
             shared->inside = session.console()->MAPI_tryLock() != KtResult::Ok;
@@ -696,7 +698,7 @@ private:
             host.detach();
             faults << QStringLiteral("%1: the save waited for the lock").arg(at);
         } else if (host.join(); !shared->inside) {
-            captures << Capture{at, m_reported,
+            captures << Capture{at, m_reported, window,
                                 shared->saved ? capturedProject(shared->body, m_bank)
                                               : CapturedProject{}};
         }
@@ -1453,36 +1455,39 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
     QTest::addColumn<bool>("libraryModified");    // the marks and the file afterwards
     QTest::addColumn<bool>("editBufferModified");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("received"); // the instrument's voice a recall brings in
 
     using B = QMessageBox;
     const QString before = QStringLiteral("before.vxa");
     // A command of the person's: the document before it or after it, nothing between.
     QTest::addRow("File > New, a stored voice")
-        << "File > New" << "stored" << false << true << QList<int>{} << false << false << QString();
+        << "File > New" << "stored" << false << true << QList<int>{} << false << false << QString()
+        << QString();
     QTest::addRow("File > New, an unstored voice, No")
         << "File > New" << "unstored" << false << true << QList<int>{B::No} << false << false
-        << QString();
+        << QString() << QString();
     QTest::addRow("File > Open, a stored voice")
         << "File > Open" << "stored" << false << true << QList<int>{} << false << false
-        << "library.vxa";
+        << "library.vxa" << QString();
     QTest::addRow("File > Open, comparing, No")
         << "File > Open" << "comparing" << false << true << QList<int>{B::No} << false << false
-        << "library.vxa";
+        << "library.vxa" << QString();
     QTest::addRow("File > Save As, the library modified")
         << "File > Save As" << "unstored" << true << true << QList<int>{} << false << true
-        << "saved.vxa";
+        << "saved.vxa" << QString();
     // A receive: the voices come dump by dump, each with the marks of what came; from its
-    // report on, the project holds all of it.
+    // report on, the project holds all of it. A recall of the edit buffer while comparing
+    // ends compare mode: once the instrument's voice is in, no project holds the edits.
     QTest::addRow("host's total recall of Current, comparing")
         << "host's total recall of Current" << "comparing" << false << true << QList<int>{}
-        << false << true << before;
+        << false << true << before << "Instrument";
     QTest::addRow("host's total recall of Normal User 1, a stored voice")
         << "host's total recall of Normal User 1" << "stored" << false << true << QList<int>{}
-        << true << false << before;
+        << true << false << before << QString();
     for (const bool window : {true, false}) {
         QTest::addRow("tool bar's Receive, the library window %s", window ? "open" : "closed")
             << "tool bar's Receive" << "stored" << false << window << QList<int>{} << true
-            << false << before;
+            << false << before << QString();
     }
 }
 
@@ -1501,9 +1506,17 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     QFETCH(bool, libraryModified);
     QFETCH(bool, editBufferModified);
     QFETCH(QString, file);
+    QFETCH(QString, received);
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
     QVERIFY(session.prepare(kFirst, state));
+    if (!received.isEmpty()) {
+        // The instrument's voice gets a name of its own (a normal voice's name block).
+        const QByteArray name = QByteArray::fromHex("407000");
+        QByteArray block = session.instrument().EditBlock(0, name);
+        block.replace(0, 10, received.toLatin1().leftJustified(10, ' '));
+        QVERIFY(session.instrument().SetEditBlock(0, name, block));
+    }
     IQuarnVoiceData& voices = session.data();
     voices.setCurrentFileName(session.files.filePath(QStringLiteral("before.vxa")));
     voices.setVoiceLibraryDirty(libraryBefore);
@@ -1540,11 +1553,17 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     bool reached = false;
     for (const MidwaySaves::Capture& capture : midway.captures) {
         const CapturedProject& project = capture.project;
+        // A save while the edit buffer's voice is half received may fail, as any capture that
+        // cannot be made does; it holds nothing.
+        if (!project.read && receive && !capture.afterReport)
+            continue;
         const bool partly = receive && !capture.afterReport
             && project.libraryModified == last.libraryModified
             && project.editBufferModified == last.editBufferModified
             && project.fileName == last.fileName && project.fileKnown == last.fileKnown;
-        if (project.line() == last.line())
+        if (capture.window == received && project.editBuffer != received)
+            faults << QStringLiteral("at %1, %2 in: %3").arg(capture.at, received, project.line());
+        else if (project.line() == last.line())
             reached = true;
         else if (!project.read || reached || capture.afterReport
                  || (project.line() != first.line() && !partly))
