@@ -164,6 +164,9 @@ void QuarnIMemAPIQObject::requestBulk(BulkRequestForm form, int bank, bool retry
 // request, the retry, a stop): a time-out that still comes finds the request answered.
 void QuarnIMemAPIQObject::onRcvBulk()
 {
+    // Every dump on the receive's connection changes library voices (no receive the person
+    // starts takes the edit buffer); the window's refresh at the end marks nothing new.
+    receiving(false);
     {
         QMutexLocker locker(&m_stateMutex);
         if (m_requestState == kRequestIdle)
@@ -171,6 +174,20 @@ void QuarnIMemAPIQObject::onRcvBulk()
         m_requestState = kRequestIdle;
     }
     stopTimer(m_specialRequestTimer);
+}
+
+void QuarnIMemAPIQObject::receiving(bool editBuffer)
+{
+    if (!editBuffer) {
+        m_voiceLibraryDirty = true;
+        return;
+    }
+    // The received voice replaces the edits and the compared voice alike: compare mode ends
+    // here, before the dump is stored, so that no capture reads the edits it replaced from the
+    // compare cache. The instrument holds the voice it sends, the one the window gets.
+    if (swapCompareVoices(false))
+        ktPostEvent(this, new CompareModeLeft);
+    putEditBufferMark(true);
 }
 
 void QuarnIMemAPIQObject::onRcvProgressChanged(int percent)

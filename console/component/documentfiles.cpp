@@ -36,6 +36,9 @@ namespace {
 // The dialogs add-on's Save action: run once inside CS_openEditor, it asks for a file name and
 // emits fileSave, or does nothing when its dialog is cancelled.
 constexpr int kSaveAction = 15;
+// Open puts the first voice of the first bank into the edit buffer.
+constexpr short kOpenedBank = 0;
+constexpr short kOpenedVoice = 0;
 // Every library file this editor writes has its own format's extension.
 const QLatin1String kLibraryExtension(".vxa");
 
@@ -170,7 +173,16 @@ bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteAr
 
 void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
 {
-    // Stored as given, made absolute: the next Save writes exactly this file.
+    putCurrentFileName(name, TFileKnown::AsBefore, {});
+    emit currentFileNameChanged(m_currentFileName);
+}
+
+// Stored as given, made absolute: the next Save writes exactly this file. The name and what the
+// session knows of the file change in one hold of the state mutex, under which the host's
+// project save reads them.
+void QuarnIMemAPIQObject::putCurrentFileName(const QString& name, TFileKnown known,
+                                             const TFileIdentity& identity)
+{
     QString current;
     if (!name.isEmpty()) {
         const QFileInfo file(name);
@@ -180,12 +192,18 @@ void QuarnIMemAPIQObject::setCurrentFileName(const QString& name)
             path += QLatin1Char('/');
         current = path + file.fileName();
     }
-    {
-        // The host's project save reads the name on its own thread.
-        QMutexLocker locker(&m_stateMutex);
-        m_currentFileName = current;
+    QMutexLocker locker(&m_stateMutex);
+    m_currentFileName = current;
+    switch (known) {
+    case TFileKnown::AsBefore:
+        break;
+    case TFileKnown::Taken:
+        m_filesOpenedOrSaved.insert(current, identity);
+        break;
+    case TFileKnown::Offered:
+        m_filesOpenedOrSaved.remove(current);
+        break;
     }
-    emit currentFileNameChanged(m_currentFileName);
 }
 
 const QString& QuarnIMemAPIQObject::getCurrentFileName() { return m_currentFileName; }
@@ -209,16 +227,14 @@ bool QuarnIMemAPIQObject::currentFileWasOpenedOrSaved()
 // The document's file: the file opened or written, which this session now knows as its own.
 void QuarnIMemAPIQObject::takeAsDocumentFile(const QString& name, const TFileIdentity& identity)
 {
-    setCurrentFileName(name);
-    QMutexLocker locker(&m_stateMutex);
-    m_filesOpenedOrSaved.insert(m_currentFileName, identity);
+    putCurrentFileName(name, TFileKnown::Taken, identity);
+    emit currentFileNameChanged(m_currentFileName);
 }
 
 void QuarnIMemAPIQObject::offerAsDocumentFile(const QString& name)
 {
-    setCurrentFileName(name);
-    QMutexLocker locker(&m_stateMutex);
-    m_filesOpenedOrSaved.remove(m_currentFileName);
+    putCurrentFileName(name, TFileKnown::Offered, {});
+    emit currentFileNameChanged(m_currentFileName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,19 +283,23 @@ void QuarnIMemAPIQObject::fileNew()
         return;
     {
         LibFileIO::WaitCursor cursor;
+        // The new document's voices, marks and name in one step under the lock a host's
+        // capture takes: a project holds the old document or the new one, never the new voices
+        // under the old name or mark. The edit buffer holds the new document's voice:
+        // unmodified, and stored nowhere.
+        TMemAPILocker lock(m_owner);
         if (m_owner)
             m_owner->resetSettings();
-        // The edit buffer holds the new document's voice: unmodified, and stored nowhere.
-        if (CSynthMemory* front = memory()) {
-            TMemAPILocker lock(m_owner);
+        if (CSynthMemory* front = memory())
             front->forgetEditBufferSource();
-        }
         m_voiceLibraryDirty = false;
-        NotifyAll();
+        putEditBufferMark(false);
+        putCurrentFileName(QString(), TFileKnown::AsBefore, {});
     }
-    dirty(false);
+    NotifyAll();
+    deliverDirty();
     emit newDoc();
-    setCurrentFileName(QString());
+    emit currentFileNameChanged(m_currentFileName);
 }
 
 void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
@@ -308,8 +328,13 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
     const auto* file = static_cast<const CLibraryFile*>(handle);
     const bool ownFile = CLibraryFile::GetFormatCode(name) == BankLayout::kOwnFormat
         && !file->IsConvertModule() && opened.size == qint64(file->GetFileSize());
+    bool editBufferReplaced = false;
     {
         LibFileIO::WaitCursor cursor;
+        // The file's voices, the marks, the file name and the edit buffer's new voice in one
+        // step under the lock a host's capture takes: a project holds the document before the
+        // Open or after it, never the file's voices under the old name or with the old edit.
+        TMemAPILocker lock(m_owner);
         // The banks both the file's format and this editor have; voices the file lacks keep
         // their contents.
         for (int column = 0; column < BankLayout::kColumns; ++column) {
@@ -325,14 +350,18 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
         closeImportFile(handle);
         // A converted file is saved in this editor's format before it is the document's file.
         m_voiceLibraryDirty = !ownFile;
-        NotifyAll();
+        if (ownFile)
+            putCurrentFileName(name, TFileKnown::Taken, opened);
+        else
+            putCurrentFileName(savedFormName(name), TFileKnown::Offered, {});
+        editBufferReplaced = m_owner->MAPI_cs() && replaceEditBuffer(kOpenedBank, kOpenedVoice);
     }
-    if (ownFile) {
-        takeAsDocumentFile(name, opened);
-    } else {
-        offerAsDocumentFile(savedFormName(name));
-    }
-    loadToEditBuffer(0, 0, false);
+    NotifyAll();
+    if (!self)
+        return;
+    emit currentFileNameChanged(m_currentFileName);
+    if (editBufferReplaced)
+        showEditBufferLoaded(kOpenedBank, kOpenedVoice, false);
     if (self)
         emit voiceLibraryOpened();
 }
@@ -344,15 +373,21 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
     {
         LibFileIO::WaitCursor cursor;
         if (front) {
+            // The clean mark and the file's name and identity with the voices written, under
+            // the lock a host's capture takes: a project never holds the clean mark under the
+            // name of another file.
             TMemAPILocker lock(m_owner);
             saved = front->saveFile(name);
+            if (saved) {
+                LibFileIO::SetFinderTypeAndCreator(name, CLibraryFile::kFileType,
+                                                   CLibraryFile::kFileCreator);
+                m_voiceLibraryDirty = false;
+                putCurrentFileName(name, TFileKnown::Taken, TFileIdentity::of(name));
+            }
         }
         if (saved) {
-            LibFileIO::SetFinderTypeAndCreator(name, CLibraryFile::kFileType,
-                                               CLibraryFile::kFileCreator);
-            m_voiceLibraryDirty = false;
             emit voiceLibrarySaved();
-            takeAsDocumentFile(name, TFileIdentity::of(name));
+            emit currentFileNameChanged(m_currentFileName);
         }
     }
     if (!saved)

@@ -22,6 +22,8 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // Named addresses of the edit voice's name characters, by voice type; the number 1 .. 10 follows.
@@ -226,12 +228,7 @@ void QuarnIMemAPIQObject::customEvent(QEvent* event)
 
 void QuarnIMemAPIQObject::dirty(bool value)
 {
-    bool changed = false;
-    {
-        QMutexLocker locker(&m_stateMutex);
-        changed = m_editBufferDirty != value;
-        m_editBufferDirty = value;
-    }
+    const bool changed = putEditBufferMark(value);
     if (NS_Utilities::mainThreadRunning()) {
         deliverDirty();
         return;
@@ -239,6 +236,12 @@ void QuarnIMemAPIQObject::dirty(bool value)
     // The windows learn a change made elsewhere from the GUI thread, once it runs.
     if (changed && !m_dirtyDeliveryPending.exchange(true))
         QMetaObject::invokeMethod(this, [this] { deliverDirty(); }, Qt::QueuedConnection);
+}
+
+bool QuarnIMemAPIQObject::putEditBufferMark(bool value)
+{
+    QMutexLocker locker(&m_stateMutex);
+    return std::exchange(m_editBufferDirty, value) != value;
 }
 
 void QuarnIMemAPIQObject::deliverDirty()

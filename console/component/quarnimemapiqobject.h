@@ -197,6 +197,11 @@ public:
     // the memory-API lock; the windows hear of it through a posted event. Nothing happens when
     // compare mode is off.
     void leaveCompareModeUnsent();
+    // A receive's dump is about to be stored (MIDI input thread, under the memory-API lock it is
+    // stored under): the marks change with the voices. Library voices mark the library
+    // modified; the edit buffer's voice (the host's recall of it) leaves compare mode, without
+    // a send, and marks the edit buffer modified. The windows learn of it when the receive ends.
+    void receiving(bool editBuffer);
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). While the instrument's edit buffer may hold another voice (an
     // audition, or a voice send that did not arrive whole), the edit buffer is sent whole first,
@@ -286,6 +291,24 @@ private:
     void reportEditVoiceName(int type);
     // Emits onDirty when the flag differs from the last signal (GUI thread).
     void deliverDirty();
+    // Sets the edit buffer's modified mark and tells nobody: for a change made under the
+    // memory-API lock with the voices the mark goes with; deliverDirty (or dirty) tells the
+    // windows afterwards. True when the mark changed.
+    bool putEditBufferMark(bool value);
+    // The library voice put into the edit buffer, unmodified and not compared, under the
+    // memory-API lock (taken, or held by a caller that changes more with it); false, and nothing
+    // changed, when there is no such voice. showEditBufferLoaded tells the windows and the
+    // instrument afterwards, outside the lock (GUI thread).
+    bool replaceEditBuffer(short category, short voice);
+    void showEditBufferLoaded(short category, short voice, bool audition);
+    // What the session knows of the current file beside its name: as it was, the file opened or
+    // written as this session's own (as it is now), or a name only offered.
+    enum class TFileKnown { AsBefore, Taken, Offered };
+    // Sets the current file name and what is known of the file in one step, and tells nobody:
+    // for a change made under the memory-API lock with the voices the name goes with; the
+    // caller emits currentFileNameChanged afterwards (documentfiles.cpp).
+    void putCurrentFileName(const QString& name, TFileKnown known,
+                            const TFileIdentity& identity);
     // Posts an event of a one-pending gate: nothing while one of its kind is pending.
     bool enterGate(int32_t& gate);
     // A bulk request with one retry (documentbulk.cpp): a new exchange, or the retry that the

@@ -3,6 +3,7 @@
 #include "hostinterfaces.h"
 #include "memapilocker.h"
 #include "quarnimemapi.h"
+#include "quarnimemapiqobject.h"
 #include "recallfeature.h"
 #include "resultcodes.h"
 #include "synthmemory.h"
@@ -314,7 +315,7 @@ void RecallLogic::recall_next_feature(int interval)
     else
         ktPostEvent(this, new SpecialBulkRequestTimerStartEvent(currentRun(), feature));
     if (!m_upload) {
-        if (feature->name() == QLatin1String("Current"))
+        if (intoEditBuffer(*feature))
             m_currentDownloaded = true;
         else
             m_otherDownloaded = true;
@@ -433,6 +434,17 @@ void RecallLogic::onRcvBulk()
         return;
     m_requestAnswered = true;
     stopTimer(m_specialRequestTimer);
+    // The dump is stored after this report, under the same hold of the lock: the document's
+    // marks change with the voices (a host's capture never holds received voices with a clean
+    // mark, or the edits of a compare mode the received voice ended).
+    QuarnIMemAPIQObject* document = m_console ? m_console->qself() : nullptr;
+    if (document && m_current && !m_upload)
+        document->receiving(intoEditBuffer(*m_current));
+}
+
+bool RecallLogic::intoEditBuffer(const recall_feature& feature)
+{
+    return feature.name() == QLatin1String(kFeatureTable[0]);
 }
 
 void RecallLogic::specialBulkRequestTimeouted()

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void specialRequestTimerFired();
 
 private:
+    // The feature whose receive replaces the edit buffer ("Current"); the others bring banks.
+    static bool intoEditBuffer(const recall_feature& feature);
     void recall_next_feature(int interval);
     void update_progress(int percent, int segment);
     void reset();

@@ -302,46 +302,61 @@ bool QuarnIMemAPIQObject::initVoice(short category, short voice)
 
 bool QuarnIMemAPIQObject::loadToEditBuffer(short category, short voice, bool audition)
 {
+    if (!memory() || !m_owner || !m_owner->MAPI_cs())
+        return false;
+    {
+        TMemAPILocker lock(m_owner);
+        if (!replaceEditBuffer(category, voice))
+            return false;
+    }
+    showEditBufferLoaded(category, voice, audition);
+    return true;
+}
+
+bool QuarnIMemAPIQObject::replaceEditBuffer(short category, short voice)
+{
+    CSynthMemory* front = memory();
+    TMemAPILocker lock(m_owner);
+    if (!front || !front->CopyVoiceToEditBuffer(category, voice))
+        return false;
+    // With the voice, under the lock a project's capture takes: unmodified, not compared.
+    putEditBufferMark(false);
+    front->setCompareMode(false);
+    return true;
+}
+
+void QuarnIMemAPIQObject::showEditBufferLoaded(short category, short voice, bool audition)
+{
     CSynthMemory* front = memory();
     IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
     if (!front || !services)
-        return false;
+        return;
     // Opening an editor below may run code that deletes this object.
     QPointer<QuarnIMemAPIQObject> self(this);
-    {
-        TMemAPILocker lock(m_owner);
-        if (!front->CopyVoiceToEditBuffer(category, voice))
-            return false;
-        // With the voice, under the lock a project's capture takes: unmodified, not compared.
-        QMutexLocker locker(&m_stateMutex);
-        m_editBufferDirty = false;
-        front->setCompareMode(false);
-    }
     if (audition) {
         setMonitorVoice(-1, 0, nullptr, true);
         QWidget* window = nullptr;
         services->CS_openEditor(VoiceLibraryModule::guid, kVoiceLibraryMonitorAction, &window,
                                 nullptr, true);
         if (!self)
-            return true;
+            return;
     }
     dirty(false);
     CloseUnwantedEditorWindows();
     if (!self)
-        return true;
+        return;
     {
         TMemAPILocker lock(m_owner);
         front->controller()->ResetLink();
     }
     flush(false);
     if (!self)
-        return true;
+        return;
     emit editBufferLoaded(category, voice);
     if (self)
         emit enterCompareMode(false);
     if (self)
         NotifyAll();
-    return true;
 }
 
 bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
@@ -354,10 +369,7 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
         if (!front->CopyEditBufferToVoice(category, voice))
             return false;
         // The marks change with the voices, under the lock a project's capture takes.
-        {
-            QMutexLocker locker(&m_stateMutex);
-            m_editBufferDirty = false;
-        }
+        putEditBufferMark(false);
         m_voiceLibraryDirty = true;
     }
     NotifyAll();

@@ -25,6 +25,7 @@
 #include "addondescriptor.h"
 #include "addondiscovery.h"
 #include "appserver.h"
+#include "documentevents.h"
 #include "fakedialogs.h"
 #include "guidconversion.h"
 #include "hostmidi.h"
@@ -36,6 +37,7 @@
 #include "memapilocker.h"
 #include "moduleguids.h"
 #include "quarnimemapi.h"
+#include "quarnimemapiqobject.h"
 #include "resultcodes.h"
 #include "simbackend.h"
 #include "prmctrl.h"
@@ -50,12 +52,14 @@
 #include <QDataStream>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -116,6 +120,18 @@ struct CapturedProject {
     bool libraryModified = false;
     QString fileName;
     bool editBufferModified = false;
+    QString storePoints; // where the edit buffer's voice came from, or "none"
+    bool fileKnown = false; // the file kept as one this editor opened or wrote, as it was then
+
+    // The whole of it in one line, to compare one capture with another.
+    QString line() const
+    {
+        return QStringLiteral("edit %1%2, voices %3/%4, library%5, file %6%7, Store at %8")
+            .arg(editBuffer, editBufferModified ? QStringLiteral("*") : QString(), source, other,
+                 libraryModified ? QStringLiteral("*") : QString(),
+                 QFileInfo(fileName).fileName(),
+                 fileKnown ? QStringLiteral(" (known)") : QString(), storePoints);
+    }
 };
 
 // Read on a model of its own, as the shell checks a project; `bank`: the edit buffer's kind.
@@ -150,7 +166,13 @@ CapturedProject capturedProject(const QByteArray& body, short bank)
     QDataStream fields(block);
     fields.setVersion(QDataStream::Qt_3_3);
     quint8 libraryModified = 0, editBufferModified = 0;
-    fields >> libraryModified >> project.fileName >> editBufferModified;
+    QByteArray boards;
+    qint16 sourceBank = -1, sourceVoice = -1;
+    qint64 fileSize = -1, fileTime = 0;
+    fields >> libraryModified >> project.fileName >> editBufferModified >> boards >> sourceBank
+        >> sourceVoice >> fileSize >> fileTime;
+    project.storePoints = sourceBank < 0 ? QStringLiteral("none") : place(sourceBank, sourceVoice);
+    project.fileKnown = fileSize >= 0;
     project.editBuffer = project.editBuffer.trimmed();
     project.source = project.source.trimmed();
     project.other = project.other.trimmed();
@@ -579,6 +601,117 @@ struct EditorSession {
     }
 };
 
+// A host thread saves the project at every point where the GUI thread is between two steps of
+// a command: each signal the document emits there and each event it is handed (a receive's and
+// a recall's report among them). Meanwhile the GUI thread runs only the shell's calls the save
+// waits for, so nothing of the document moves under the save.
+class MidwaySaves : public QObject {
+    Q_OBJECT
+public:
+    struct Capture {
+        QString at;
+        bool afterReport = false; // made once a receive's or a recall's report had arrived
+        QString window;           // the voice the edit buffer held as the save began
+        CapturedProject project;
+    };
+
+    MidwaySaves(EditorSession& session, short bank) : m_session(session), m_bank(bank)
+    {
+        m_document = dynamic_cast<QuarnIMemAPI*>(session.console())->qself();
+        const QMetaObject* meta = m_document->metaObject();
+        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("signalled()"));
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                connect(m_document, meta->method(i), this, slot, Qt::DirectConnection);
+        }
+        // Every thread's reports reach the GUI thread as posted events, its own objects' (the
+        // recall's steps) as well as the document's.
+        qApp->installEventFilter(this);
+    }
+    ~MidwaySaves() override { stop(); }
+
+    void stop()
+    {
+        if (!m_document)
+            return;
+        qApp->removeEventFilter(this);
+        disconnect(m_document, nullptr, this, nullptr);
+        m_document = nullptr;
+    }
+
+    QList<Capture> captures;
+    QStringList faults;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const int type = int(event->type());
+        if (type < QEvent::User || QThread::currentThread() != qApp->thread())
+            return false;
+        if (type == ReceiveCompleted::kType || type == RecallCompleted::kType)
+            m_reported = true;
+        save(QStringLiteral("event %1").arg(type));
+        return false;
+    }
+
+private Q_SLOTS:
+    void signalled()
+    {
+        // A signal a receive emits on the MIDI input thread comes inside its lock: no step of
+        // the GUI thread's.
+        if (QThread::currentThread() != qApp->thread() || !m_document)
+            return;
+        save(QString::fromLatin1(m_document->metaObject()->method(senderSignalIndex()).name()));
+    }
+
+private:
+    void save(const QString& at)
+    {
+        if (m_saving)
+            return;
+        m_saving = true;
+        // Shared with the host thread, which outlives the wait when the save never gets the lock.
+        struct Shared {
+            QByteArray body;
+            bool inside = false; // the point is inside a step that holds the lock: no save
+            bool saved = false;
+            std::atomic<bool> finished{false};
+        };
+        auto shared = std::make_shared<Shared>();
+        const EditorSession& session = m_session;
+        const QString window = session.windowVoice();
+        std::thread host([shared, &session] {
+            // A host save there would wait for the step's end: only points between holds count.
+            shared->inside = session.console()->MAPI_tryLock() != KtResult::Ok;
+            if (!shared->inside) {
+                session.console()->MAPI_lock(false);
+                shared->saved = session.saveBody(shared->body);
+            }
+            shared->finished = true;
+        });
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
+                return shared->finished.load();
+            },
+            kCapMs);
+        if (!ended) {
+            host.detach();
+            faults << QStringLiteral("%1: the save waited for the lock").arg(at);
+        } else if (host.join(); !shared->inside) {
+            captures << Capture{at, m_reported, window,
+                                shared->saved ? capturedProject(shared->body, m_bank)
+                                              : CapturedProject{}};
+        }
+        m_saving = false;
+    }
+
+    EditorSession& m_session;
+    short m_bank;
+    QuarnIMemAPIQObject* m_document = nullptr;
+    bool m_saving = false;
+    bool m_reported = false;
+};
+
 class TestKeepingTheEdit : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -597,6 +730,8 @@ private Q_SLOTS:
     void aProjectSaveChangesNothingItShows();
     void aProjectLoadReplacesTheEditWhole_data();
     void aProjectLoadReplacesTheEditWhole();
+    void aProjectSavedDuringACommandHoldsOneMoment_data();
+    void aProjectSavedDuringACommandHoldsOneMoment();
     void hostSavesAndLoadsWhileTheWindowStoresAndCompares();
 
 private:
@@ -630,6 +765,15 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         QAction* item =
             session.menuItem(QStringLiteral("&File"),
                              open ? QStringLiteral("&Open Library...") : QStringLiteral("&New"));
+        if (!item)
+            return false;
+        item->trigger();
+        return session.fileActionsEnded();
+    }
+    if (path == QLatin1String("File > Save As")) {
+        boxes.fileNames << session.files.filePath(QStringLiteral("saved.vxa"));
+        QAction* item =
+            session.menuItem(QStringLiteral("&File"), QStringLiteral("Save Library &As..."));
         if (!item)
             return false;
         item->trigger();
@@ -1299,6 +1443,136 @@ void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole()
                                          IMemAPI::ePostMarkSendDirty);
     QVERIFY2(session.instrumentGets("Loaded"), qPrintable(session.instrumentVoice()));
     QVERIFY(boxes.messages.isEmpty() && boxes.notices.isEmpty());
+}
+
+void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("libraryBefore");      // the library modified before the path
+    QTest::addColumn<bool>("libraryWindow");      // open while the path runs
+    QTest::addColumn<QList<int>>("answers");      // the message boxes' answers, in order
+    QTest::addColumn<bool>("libraryModified");    // the marks and the file afterwards
+    QTest::addColumn<bool>("editBufferModified");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("received"); // the instrument's voice a recall brings in
+
+    using B = QMessageBox;
+    const QString before = QStringLiteral("before.vxa");
+    // A command of the person's: the document before it or after it, nothing between.
+    QTest::addRow("File > New, a stored voice")
+        << "File > New" << "stored" << false << true << QList<int>{} << false << false << QString()
+        << QString();
+    QTest::addRow("File > New, an unstored voice, No")
+        << "File > New" << "unstored" << false << true << QList<int>{B::No} << false << false
+        << QString() << QString();
+    QTest::addRow("File > Open, a stored voice")
+        << "File > Open" << "stored" << false << true << QList<int>{} << false << false
+        << "library.vxa" << QString();
+    QTest::addRow("File > Open, comparing, No")
+        << "File > Open" << "comparing" << false << true << QList<int>{B::No} << false << false
+        << "library.vxa" << QString();
+    QTest::addRow("File > Save As, the library modified")
+        << "File > Save As" << "unstored" << true << true << QList<int>{} << false << true
+        << "saved.vxa" << QString();
+    // A receive: the voices come dump by dump, each with the marks of what came; from its
+    // report on, the project holds all of it. A recall of the edit buffer while comparing
+    // ends compare mode: once the instrument's voice is in, no project holds the edits.
+    QTest::addRow("host's total recall of Current, comparing")
+        << "host's total recall of Current" << "comparing" << false << true << QList<int>{}
+        << false << true << before << "Instrument";
+    QTest::addRow("host's total recall of Normal User 1, a stored voice")
+        << "host's total recall of Normal User 1" << "stored" << false << true << QList<int>{}
+        << true << false << before << QString();
+    for (const bool window : {true, false}) {
+        QTest::addRow("tool bar's Receive, the library window %s", window ? "open" : "closed")
+            << "tool bar's Receive" << "stored" << false << window << QList<int>{} << true
+            << false << before << QString();
+    }
+}
+
+// Host saves made between the steps of a command hold the document of one moment: before the
+// command, after it, or (a receive's) voices partly received with the marks of what came. A
+// project saved in between would otherwise carry new voices under the old file name or a clean
+// mark (after a restart, Save writes them over the old file, or New replaces them unasked), or
+// the edits a recall replaced.
+void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, state);
+    QFETCH(bool, libraryBefore);
+    QFETCH(bool, libraryWindow);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, libraryModified);
+    QFETCH(bool, editBufferModified);
+    QFETCH(QString, file);
+    QFETCH(QString, received);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(kFirst, state));
+    if (!received.isEmpty()) {
+        // The instrument's voice gets a name of its own (a normal voice's name block).
+        const QByteArray name = QByteArray::fromHex("407000");
+        QByteArray block = session.instrument().EditBlock(0, name);
+        block.replace(0, 10, received.toLatin1().leftJustified(10, ' '));
+        QVERIFY(session.instrument().SetEditBlock(0, name, block));
+    }
+    IQuarnVoiceData& voices = session.data();
+    voices.setCurrentFileName(session.files.filePath(QStringLiteral("before.vxa")));
+    voices.setVoiceLibraryDirty(libraryBefore);
+    if (!libraryWindow) {
+        // As a person closes it: its frame.
+        QWidget* frame = session.libraryWindow()->parentWidget();
+        QVERIFY(frame && frame->close());
+        QTRY_VERIFY(!session.libraryWindow() || !session.libraryWindow()->isVisible());
+    }
+    FakeDialogs boxes;
+    for (const int answer : answers)
+        boxes.answers << QMessageBox::StandardButton(answer);
+    const auto saved = [&session] {
+        QByteArray body;
+        onHostThread([&] { QVERIFY(session.saveBody(body)); });
+        return capturedProject(body, kFirst);
+    };
+    const CapturedProject first = saved();
+    QVERIFY(first.read);
+
+    MidwaySaves midway(session, kFirst);
+    QVERIFY(runPath(session, path, kFirst, boxes));
+    UiRig::flush();
+    midway.stop();
+    const CapturedProject last = saved();
+    QVERIFY(last.read);
+    QCOMPARE(last.libraryModified, libraryModified);
+    QCOMPARE(last.editBufferModified, editBufferModified);
+    QCOMPARE(QFileInfo(last.fileName).fileName(), file);
+    QVERIFY(!midway.captures.isEmpty());
+
+    const bool receive = !path.startsWith(QLatin1String("File"));
+    QStringList faults = midway.faults;
+    bool reached = false;
+    for (const MidwaySaves::Capture& capture : midway.captures) {
+        const CapturedProject& project = capture.project;
+        // A save while the edit buffer's voice is half received may fail, as any capture that
+        // cannot be made does; it holds nothing.
+        if (!project.read && receive && !capture.afterReport)
+            continue;
+        const bool partly = receive && !capture.afterReport
+            && project.libraryModified == last.libraryModified
+            && project.editBufferModified == last.editBufferModified
+            && project.fileName == last.fileName && project.fileKnown == last.fileKnown;
+        if (capture.window == received && project.editBuffer != received)
+            faults << QStringLiteral("at %1, %2 in: %3").arg(capture.at, received, project.line());
+        else if (project.line() == last.line())
+            reached = true;
+        else if (!project.read || reached || capture.afterReport
+                 || (project.line() != first.line() && !partly))
+            faults << QStringLiteral("at %1: %2").arg(capture.at, project.line());
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("before: %1; after: %2; between: %3")
+                                              .arg(first.line(), last.line(),
+                                                   faults.join(QLatin1String("; ")))));
 }
 
 // A host thread saves (and now and then loads) projects while the person, on the GUI thread,
