@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <QWidget>
 
 #include <atomic>
 #include <dlfcn.h>
@@ -297,6 +298,10 @@ void TestHostSession::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(!shellLibraryMapped(), "this test must not link the plug-in's libraries");
+    // The plug-in is the first in this process to describe Qt::FocusPolicy to Qt (its forms set
+    // that property by name), as in a host that has not used it: the case where Qt's registry
+    // keeps the plug-in's description (plugInLoadedAgainBuildsItsWindowsWithoutAWarning).
+    QVERIFY(!QMetaType::fromName("Qt::FocusPolicy").isValid());
     PlugIn plugIn;
     {
         Instance instance(plugIn.loader);
@@ -988,12 +993,25 @@ struct HostValueC {
     int value = 0;
 };
 
+namespace {
+
+// The type of QWidget's focusPolicy property, as Qt's widget library describes it.
+QMetaType focusPolicyOfQtsWidgets()
+{
+    const QMetaObject& widget = QWidget::staticMetaObject;
+    return widget.property(widget.indexOfProperty("focusPolicy")).metaType();
+}
+
+} // namespace
+
 // A host that unloads the plug-in and loads it again in one process, three times, using Qt
 // (registering types of its own) in between: every load opens the voice edit window, whose form
 // sets enum properties of Qt's widgets (Qt::FocusPolicy among them) from the add-on's values,
 // and neither the form nor Qt warns. Qt's type registry keeps the description of a type from
 // the library that used it first, and Qt's widgets keep the id; no type the plug-in's libraries
-// described may be forgotten and its id given to another.
+// described may be forgotten and its id given to another. After each unload the host looks up
+// the id Qt's widgets hold for Qt::FocusPolicy: the description there is read (it lies in the
+// plug-in's library, which must still be mapped) and names that type, not the host's new one.
 void TestHostSession::plugInLoadedAgainBuildsItsWindowsWithoutAWarning()
 {
     // Every warning fails but the offscreen platform's own note on a window with a fixed size
@@ -1012,7 +1030,13 @@ void TestHostSession::plugInLoadedAgainBuildsItsWindowsWithoutAWarning()
         QVERIFY2(run.lines.contains(QStringLiteral("script line 1: open: the voice edit window is shown")),
                  qPrintable(all));
         QVERIFY2(run.lines.contains(kUnloaded), qPrintable(all));
-        QVERIFY(hostType() >= QMetaType::User);
+        const int hostId = hostType();
+        QVERIFY(hostId >= QMetaType::User);
+        // Asked only now, once the plug-in has gone: Qt's widgets took their id from the
+        // plug-in's registration. A value of the host's type must not pass for one of Qt's.
+        const QMetaType focusPolicy = focusPolicyOfQtsWidgets();
+        QCOMPARE(QByteArray(QMetaType(focusPolicy.id()).name()), QByteArray("Qt::FocusPolicy"));
+        QVERIFY2(hostId != focusPolicy.id(), QMetaType(hostId).name());
     }
 }
 
