@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFrame>
 #include <QMetaType>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <QWidget>
 
 #include <atomic>
 #include <dlfcn.h>
@@ -97,6 +99,21 @@ bool shellLibraryMapped()
 
 // What a session prints once its loader has unloaded the plug-in.
 const QString kUnloaded = QStringLiteral("unload: the plug-in library is unloaded");
+
+// Enum types of Qt's widgets that the voice edit window's form sets by property name, as Qt's
+// widget library describes them (reading the description registers nothing).
+QList<QMetaType> enumTypesOfQtsWidgetsSetByTheForm()
+{
+    const std::pair<const QMetaObject*, const char*> properties[] = {
+        {&QWidget::staticMetaObject, "focusPolicy"},
+        {&QFrame::staticMetaObject, "frameShape"},
+        {&QFrame::staticMetaObject, "frameShadow"},
+    };
+    QList<QMetaType> types;
+    for (const auto& [object, name] : properties)
+        types << object->property(object->indexOfProperty(name)).metaType();
+    return types;
+}
 
 QByteArray toBytes(const std::vector<uint8_t>& bytes)
 {
@@ -297,6 +314,11 @@ void TestHostSession::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(!shellLibraryMapped(), "this test must not link the plug-in's libraries");
+    // The plug-in is the first in this process to register these types with Qt, as in a host
+    // that has not used them: Qt's registry then keeps the plug-in's descriptions of them
+    // (plugInLoadedAgainBuildsItsWindowsWithoutAWarning).
+    for (const QMetaType& type : enumTypesOfQtsWidgetsSetByTheForm())
+        QVERIFY2(!QMetaType::fromName(type.name()).isValid(), type.name());
     PlugIn plugIn;
     {
         Instance instance(plugIn.loader);
@@ -993,7 +1015,9 @@ struct HostValueC {
 // sets enum properties of Qt's widgets (Qt::FocusPolicy among them) from the add-on's values,
 // and neither the form nor Qt warns. Qt's type registry keeps the description of a type from
 // the library that used it first, and Qt's widgets keep the id; no type the plug-in's libraries
-// described may be forgotten and its id given to another.
+// described may be forgotten and its id given to another. After each unload the host looks up
+// the ids Qt's widgets hold for those enum types: the description under each is read (it lies
+// in the plug-in's library, which must still be mapped) and names that type, not the host's.
 void TestHostSession::plugInLoadedAgainBuildsItsWindowsWithoutAWarning()
 {
     // Every warning fails but the offscreen platform's own note on a window with a fixed size
@@ -1012,7 +1036,14 @@ void TestHostSession::plugInLoadedAgainBuildsItsWindowsWithoutAWarning()
         QVERIFY2(run.lines.contains(QStringLiteral("script line 1: open: the voice edit window is shown")),
                  qPrintable(all));
         QVERIFY2(run.lines.contains(kUnloaded), qPrintable(all));
-        QVERIFY(hostType() >= QMetaType::User);
+        const int hostId = hostType();
+        QVERIFY(hostId >= QMetaType::User);
+        // Asked only now, once the plug-in has gone: Qt's widgets took their ids from the
+        // plug-in's registration. A value of the host's type must not pass for one of Qt's.
+        for (const QMetaType& type : enumTypesOfQtsWidgetsSetByTheForm()) {
+            QCOMPARE(QByteArray(QMetaType(type.id()).name()), QByteArray(type.name()));
+            QVERIFY2(hostId != type.id(), type.name());
+        }
     }
 }
 
