@@ -1501,6 +1501,9 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
     QTest::addRow("host's total recall of Current, comparing")
         << "host's total recall of Current" << "comparing" << false << true << QList<int>{}
         << false << true << before << "Instrument";
+    QTest::addRow("host's total recall of Current, a stored voice")
+        << "host's total recall of Current" << "stored" << false << true << QList<int>{}
+        << false << true << before << "Instrument";
     QTest::addRow("host's total recall of Normal User 1, a stored voice")
         << "host's total recall of Normal User 1" << "stored" << false << true << QList<int>{}
         << true << false << before << QString();
@@ -1573,10 +1576,6 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     bool reached = false;
     for (const MidwaySaves::Capture& capture : midway.captures) {
         const CapturedProject& project = capture.project;
-        // A save while the edit buffer's voice is half received may fail, as any capture that
-        // cannot be made does; it holds nothing.
-        if (!project.read && receive && !capture.afterReport)
-            continue;
         const bool partly = receive && !capture.afterReport
             && project.libraryModified == last.libraryModified
             && project.editBufferModified == last.editBufferModified
