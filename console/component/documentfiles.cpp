@@ -295,6 +295,7 @@ void QuarnIMemAPIQObject::fileNew()
         m_voiceLibraryDirty = false;
         putEditBufferMark(false);
         putCurrentFileName(QString(), TFileKnown::AsBefore, {});
+        dropRestoredProjectState();
     }
     NotifyAll();
     deliverDirty();
@@ -354,6 +355,7 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
             putCurrentFileName(name, TFileKnown::Taken, opened);
         else
             putCurrentFileName(savedFormName(name), TFileKnown::Offered, {});
+        dropRestoredProjectState();
         editBufferReplaced = m_owner->MAPI_cs() && replaceEditBuffer(kOpenedBank, kOpenedVoice);
     }
     NotifyAll();

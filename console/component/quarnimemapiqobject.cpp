@@ -298,6 +298,12 @@ void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
     ktPostEvent(this, new ProjectStateRestored);
 }
 
+void QuarnIMemAPIQObject::dropRestoredProjectState()
+{
+    QMutexLocker locker(&m_stateMutex);
+    m_restoredState.reset();
+}
+
 void QuarnIMemAPIQObject::showRestoredProjectState()
 {
     TProjectState state;

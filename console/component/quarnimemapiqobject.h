@@ -185,7 +185,8 @@ public:
     // Any thread, under the memory-API lock with the voices it goes with (a project's load): the
     // marks are set at once; the file name, which the GUI thread keeps, waits for it, and a
     // capture meanwhile reads the waiting one. The GUI thread takes it, and the windows learn of
-    // it, through a posted event, or at once by showRestoredProjectState.
+    // it, through a posted event, or at once by showRestoredProjectState; a New or Open that
+    // replaces the document before then drops it.
     void restoreProjectState(const TProjectState& state);
     // GUI thread, without the memory-API lock: the restored state taken and shown; nothing when
     // none waits.
@@ -309,6 +310,10 @@ private:
     // caller emits currentFileNameChanged afterwards (documentfiles.cpp).
     void putCurrentFileName(const QString& name, TFileKnown known,
                             const TFileIdentity& identity);
+    // For a command that replaces the document (New, Open), under the memory-API lock with the
+    // voices it puts in: a project's state restored before it and not yet taken by the GUI
+    // thread is dropped, so that its file name never comes over the new document afterwards.
+    void dropRestoredProjectState();
     // Posts an event of a one-pending gate: nothing while one of its kind is pending.
     bool enterGate(int32_t& gate);
     // A bulk request with one retry (documentbulk.cpp): a new exchange, or the retry that the

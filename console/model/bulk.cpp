@@ -404,7 +404,9 @@ int CBulk::QuarnEditBuffBulkReq(int interval)
     m_requestsSent = 1;
     m_requestsExpected = 1;
     m_bReady = false;
-    SetEditBufferKind(-1, false);
+    // No answer's kind yet. The edit buffer keeps its own until the answer's header comes: it
+    // still holds its voice whole, which a host's project save reads with that kind.
+    m_editBuffCategory = -1;
     m_bEntryFlag = true;
     for (const auto& address : kEditBufferRequests)
         SetBulkReqMidi(true, 0, address, interval);

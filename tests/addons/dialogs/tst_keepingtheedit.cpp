@@ -50,6 +50,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaMethod>
@@ -65,9 +66,11 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -601,6 +604,30 @@ struct EditorSession {
     }
 };
 
+// Runs `call` on a host thread while the GUI thread runs only the shell's posted calls, which a
+// host's call into the console may wait for: nothing else of the GUI thread's (the document's
+// posted events, a window's refresh) happens meanwhile. False when the call has not ended within
+// the cap; its thread is then left to end on its own, so `call` owns what it uses.
+bool onHostThreadAlone(std::function<void()> call)
+{
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread host([call = std::move(call), finished] {
+        call();
+        *finished = true;
+    });
+    const QDeadlineTimer deadline(kCapMs);
+    while (!finished->load() && !deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!finished->load()) {
+        host.detach();
+        return false;
+    }
+    host.join();
+    return true;
+}
+
 // A host thread saves the project at every point where the GUI thread is between two steps of
 // a command: each signal the document emits there and each event it is handed (a receive's and
 // a recall's report among them). Meanwhile the GUI thread runs only the shell's calls the save
@@ -674,30 +701,21 @@ private:
             QByteArray body;
             bool inside = false; // the point is inside a step that holds the lock: no save
             bool saved = false;
-            std::atomic<bool> finished{false};
         };
         auto shared = std::make_shared<Shared>();
         const EditorSession& session = m_session;
         const QString window = session.windowVoice();
-        std::thread host([shared, &session] {
+        const bool ended = onHostThreadAlone([shared, &session] {
             // A host save there would wait for the step's end: only points between holds count.
             shared->inside = session.console()->MAPI_tryLock() != KtResult::Ok;
             if (!shared->inside) {
                 session.console()->MAPI_lock(false);
                 shared->saved = session.saveBody(shared->body);
             }
-            shared->finished = true;
         });
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
-                return shared->finished.load();
-            },
-            kCapMs);
         if (!ended) {
-            host.detach();
             faults << QStringLiteral("%1: the save waited for the lock").arg(at);
-        } else if (host.join(); !shared->inside) {
+        } else if (!shared->inside) {
             captures << Capture{at, m_reported, window,
                                 shared->saved ? capturedProject(shared->body, m_bank)
                                               : CapturedProject{}};
@@ -732,6 +750,8 @@ private Q_SLOTS:
     void aProjectLoadReplacesTheEditWhole();
     void aProjectSavedDuringACommandHoldsOneMoment_data();
     void aProjectSavedDuringACommandHoldsOneMoment();
+    void aCommandAfterAProjectLoadKeepsItsOwnFile_data();
+    void aCommandAfterAProjectLoadKeepsItsOwnFile();
     void hostSavesAndLoadsWhileTheWindowStoresAndCompares();
 
 private:
@@ -1481,6 +1501,9 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
     QTest::addRow("host's total recall of Current, comparing")
         << "host's total recall of Current" << "comparing" << false << true << QList<int>{}
         << false << true << before << "Instrument";
+    QTest::addRow("host's total recall of Current, a stored voice")
+        << "host's total recall of Current" << "stored" << false << true << QList<int>{}
+        << false << true << before << "Instrument";
     QTest::addRow("host's total recall of Normal User 1, a stored voice")
         << "host's total recall of Normal User 1" << "stored" << false << true << QList<int>{}
         << true << false << before << QString();
@@ -1553,10 +1576,6 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     bool reached = false;
     for (const MidwaySaves::Capture& capture : midway.captures) {
         const CapturedProject& project = capture.project;
-        // A save while the edit buffer's voice is half received may fail, as any capture that
-        // cannot be made does; it holds nothing.
-        if (!project.read && receive && !capture.afterReport)
-            continue;
         const bool partly = receive && !capture.afterReport
             && project.libraryModified == last.libraryModified
             && project.editBufferModified == last.editBufferModified
@@ -1573,6 +1592,59 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("before: %1; after: %2; between: %3")
                                               .arg(first.line(), last.line(),
                                                    faults.join(QLatin1String("; ")))));
+}
+
+void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file"); // the document's file afterwards
+
+    QTest::addRow("File > New") << "File > New" << QString();
+    QTest::addRow("File > Open") << "File > Open" << "library.vxa";
+}
+
+// The host loads a project while the person's New or Open waits on its question; the GUI thread
+// takes the project's file name only when it next runs its events, after the command has
+// replaced the document. The command's document keeps its own file: the project's name coming
+// over it afterwards would make Save write the new voices over the project's file.
+void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(kFirst, QStringLiteral("unstored")));
+    IQuarnVoiceData& voices = session.data();
+    voices.setCurrentFileName(session.files.filePath(QStringLiteral("project.vxa")));
+    QByteArray project;
+    onHostThread([&] { QVERIFY(session.saveBody(project)); });
+    voices.setCurrentFileName(session.files.filePath(QStringLiteral("before.vxa")));
+
+    FakeDialogs boxes;
+    boxes.answers << QMessageBox::No << QMessageBox::No;
+    bool loaded = false;
+    QString nameWhileParked;
+    boxes.whileShown = [&] {
+        // At the first question only.
+        if (boxes.messages.size() > 1)
+            return;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        QVERIFY(onHostThreadAlone([&session, project, done] { *done = session.loadBody(project); }));
+        loaded = *done;
+        nameWhileParked = QFileInfo(voices.getCurrentFileName()).fileName();
+    };
+    QVERIFY(runPath(session, path, kFirst, boxes));
+    UiRig::flush();
+    QVERIFY(loaded);
+    // The load's name was still waiting for the GUI thread when the command went on.
+    QCOMPARE(nameWhileParked, QStringLiteral("before.vxa"));
+
+    QCOMPARE(QFileInfo(voices.getCurrentFileName()).fileName(), file);
+    QByteArray body;
+    onHostThread([&] { QVERIFY(session.saveBody(body)); });
+    const CapturedProject after = capturedProject(body, kFirst);
+    QVERIFY(after.read);
+    QCOMPARE(QFileInfo(after.fileName).fileName(), file);
 }
 
 // A host thread saves (and now and then loads) projects while the person, on the GUI thread,

@@ -108,24 +108,6 @@ struct BoundWindow {
     }
 };
 
-// Dialogs that run a piece of the test while the message box is up, as its event loop would.
-class TReentrantDialogs : public FakeDialogs {
-public:
-    std::function<void()> whileShown;
-
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
-                                        const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override
-    {
-        const QMessageBox::StandardButton answer =
-            FakeDialogs::message(icon, parent, caption, text, buttons, defaultButton);
-        if (whileShown)
-            whileShown();
-        return answer;
-    }
-};
-
 } // namespace
 
 class TestVoiceEditBehaviour : public QObject {
@@ -483,7 +465,7 @@ void TestVoiceEditBehaviour::warningBoxGuards()
     ConsoleRig rig;
     auto* window = new VoiceEditIEditorExtensions(nullptr, nullptr);
     window->EX_postInitialize(rig.api());
-    TReentrantDialogs dialogs;
+    FakeDialogs dialogs;
     QPointer<VoiceEditIEditorExtensions> guard(window);
     dialogs.whileShown = [&] {
         if (closeWindow)

@@ -237,6 +237,8 @@ private slots:
     void receivesPresetVoices();
     void receivesEditBufferOfEachKind_data();
     void receivesEditBufferOfEachKind();
+    void anEditBufferRequestLeavesTheEditBufferUntilItsAnswer_data();
+    void anEditBufferRequestLeavesTheEditBufferUntilItsAnswer();
     void receivesMultiAndCopiesItIntoEditBuffer();
     void requestsCarryTheInterval_data();
     void requestsCarryTheInterval();
@@ -395,6 +397,54 @@ void TestBulk::receivesEditBufferOfEachKind()
         QVERIFY2(rig.consoleEditBlock(block.type, block.address)
                      == rig.sim.EditBlock(block.type, block.address),
                  block.address.toHex().constData());
+}
+
+void TestBulk::anEditBufferRequestLeavesTheEditBufferUntilItsAnswer_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("received"); // the edit buffer holds a received voice, else a stored one
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const bool received : {false, true}) {
+            QTest::addRow("kind %d, a %s voice", kind, received ? "received" : "stored")
+                << kind << received;
+        }
+    }
+}
+
+// Until the answer's header comes, the edit buffer still holds its voice whole: its kind and
+// origin stay, so that a project saved meanwhile, or after a request never answered, holds that
+// voice as what it is (a kind of none would make the project unloadable).
+void TestBulk::anEditBufferRequestLeavesTheEditBufferUntilItsAnswer()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, received);
+    Rig rig;
+    QVERIFY(rig.start());
+    if (received) {
+        rig.sim.SetEditBufferKind(kind);
+        rig.bulk().QuarnEditBuffBulkReq(-1);
+        rig.pump();
+    } else {
+        const int category = rig.categoryOfKind(kind);
+        QVERIFY(category >= 0);
+        QVERIFY(rig.ctrl.CopyToEditBuff(static_cast<short>(category), 1, false));
+        // As the console marks a voice it put into the edit buffer.
+        rig.ctrl.m_editBufferOrigin = {static_cast<short>(kind), static_cast<short>(category), 1};
+    }
+    short kindBefore = 0, categoryBefore = 0, numberBefore = 0;
+    const int before = rig.ctrl.GetEditBufferInfo(kindBefore, categoryBefore, numberBefore);
+    QCOMPARE(before, received ? 1 : 0);
+
+    const int answered = (kind + 1) % 3;
+    rig.sim.SetEditBufferKind(answered);
+    rig.bulk().QuarnEditBuffBulkReq(-1);
+    short k = 0, c = 0, n = 0;
+    QCOMPARE(rig.ctrl.GetEditBufferInfo(k, c, n), before);
+    QCOMPARE(QList<short>({k, c, n}), QList<short>({kindBefore, categoryBefore, numberBefore}));
+
+    rig.pump();
+    QCOMPARE(rig.ctrl.GetEditBufferInfo(k, c, n), 1);
+    QCOMPARE(int(k), answered);
 }
 
 void TestBulk::receivesMultiAndCopiesItIntoEditBuffer()

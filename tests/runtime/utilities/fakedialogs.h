@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 struct ShownMessage {
     QMessageBox::Icon icon;
     QWidget* parent;
@@ -32,13 +34,19 @@ public:
     QList<ShownMessage> messages;
     QList<ShownMessage> notices;                 // the notices, with Ok as their button
     QList<ShownFileDialog> fileDialogs;
+    // Runs while each message box is up, as work its event loop runs would (a host's call).
+    std::function<void()> whileShown;
 
     QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override
     {
         messages.append({icon, parent, caption, text, buttons, defaultButton});
-        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        const QMessageBox::StandardButton answer =
+            answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        if (const auto shown = whileShown)
+            shown();
+        return answer;
     }
     void notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                 const QString& text) override
