@@ -61,11 +61,21 @@ if grep -q "^warning: \|^critical: " "$work/host.err"; then
 fi
 
 # Help > Manual with xdg-open failing: a stand-in, first on the PATH, notes the document it was
-# given and ends with 4 (the action failed). Once it has ended the editor says that the manual
-# could not be shown, in a message box that holds the script's wait; the screen with it is saved
-# to <build>/screenshots/host-manual-failed.png, and SIGTERM ends the session.
+# given and ends with 4 (the action failed) once the click's step has reported (the message box
+# would otherwise hold the step itself on a slow machine). Once it has ended the editor says that
+# the manual could not be shown, in a message box that holds the script's wait; the screen with it
+# is saved to <build>/screenshots/host-manual-failed.png, and SIGTERM ends the session.
 mkdir -p "$work/bin"
-printf '#!/bin/sh\nprintf "%%s" "$1" >"%s/manual.opened"\nexit 4\n' "$work" >"$work/bin/xdg-open"
+cat >"$work/bin/xdg-open" <<STANDIN
+#!/bin/sh
+printf "%s" "\$1" >"$work/manual.opened"
+i=0
+until grep -q "^script line 2: click: " "$out" || [ \$i -ge 600 ]; do
+  sleep 0.1
+  i=\$((i + 1))
+done
+exit 4
+STANDIN
 chmod +x "$work/bin/xdg-open"
 PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work/runtime" QT_MESSAGE_PATTERN='%{type}: %{message}' \
   start_script_session "$(cat <<'SCRIPT'
