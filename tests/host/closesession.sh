@@ -91,7 +91,7 @@ window="$(host_window)"
 focus_window "^Choose a filename to save under$" >/dev/null || fail "the Save dialog did not appear"
 xdotool type --delay 30 ".hidden" && xdotool key Return
 focus_window "^KT5/KT7 Editor$" >/dev/null || fail "the unusable name was not said"
-"$build/tests/kt_xdrive" grab "$build/screenshots/host-save-name.png" || fail "no screenshot of the name's message"
+grab_screen host-save-name.png "the name's message"
 xdotool key Return
 # The dialog comes again; a name whose library is present is asked about by the editor alone.
 focus_window "^Choose a filename to save under$" >/dev/null || fail "the Save dialog did not come again"
@@ -100,8 +100,7 @@ xdotool key ctrl+a && xdotool type --delay 30 "bystander.vxa" && xdotool key Ret
 focus_window "^KT5/KT7 Editor$" >/dev/null || fail "the overwrite question did not come"
 [ "$(xdotool search --onlyvisible --name "^Choose a filename to save under$" | wc -l)" -le 1 ] \
   || fail "the file dialog asked a question of its own"
-"$build/tests/kt_xdrive" grab "$build/screenshots/host-save-overwrite.png" \
-  || fail "no screenshot of the overwrite question"
+grab_screen host-save-overwrite.png "the overwrite question"
 close_host_window "$window"
 [ "$(ls -A "$names")" = "bystander.vxa" ] || fail "the Save dialog's names wrote files: $(ls -A "$names")"
 cmp -s "$names/bystander.vxa" "$work/bystander.before" || fail "bystander.vxa was written over"

@@ -59,8 +59,7 @@ SCRIPT
   # The store dialog of this session (the file of the session before may still be $out).
   wait_for 600 xdotool search --onlyvisible --name "^Store Voice$" >/dev/null \
     || fail "$1: the store dialog did not open after the restart"
-  "$build/tests/kt_xdrive" grab "$store_shot" 2>"$work/grab.err" \
-    || fail "$1: no screenshot of the store dialog: $(cat "$work/grab.err")"
+  grab_screen host-compare-store.png "the store dialog ($1)"
   xdotool mousemove --window "$(xdotool search --onlyvisible --name "^Store Voice$" | head -n 1)" 5 5 \
     key Return
   end_script_session 60

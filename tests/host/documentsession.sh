@@ -24,8 +24,7 @@ x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-
 answer_question() {
   wait_for 600 xdotool search --onlyvisible --name "^$1\$" >/dev/null \
     || fail "$2: no question \"$1\" came"
-  "$build/tests/kt_xdrive" grab "$build/screenshots/$3" 2>"$work/grab.err" \
-    || fail "no screenshot of the question: $(cat "$work/grab.err")"
+  grab_screen "$3" "the question"
   local question
   question="$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)"
   xdotool mousemove --window "$question" 5 5 key "$4"

@@ -180,12 +180,7 @@ resize 996 716 within 20000
 wait 600000
 SCRIPT
 )"
-wait_for 600 xdotool search --onlyvisible --name "^Receive Preset Voices$" >/dev/null \
-  || fail "the preset offer did not appear"
-sleep 0.5
-mkdir -p "$build/screenshots"
-"$build/tests/kt_xdrive" grab "$build/screenshots/host-offer-xvfb.png" 2>"$work/grab.err" \
-  || fail "no screenshot of the offer: $(cat "$work/grab.err")"
+grab_when_shown "Receive Preset Voices" host-offer-xvfb.png "the preset offer"
 kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"

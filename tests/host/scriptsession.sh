@@ -11,6 +11,11 @@
 #                                 $out holds only this host's output
 #   end_script_session LIMIT      waits at most LIMIT seconds for that host to end; its exit
 #                                 status is in $status
+#   grab_screen FILE WHAT         the whole screen into <build>/screenshots/FILE, or fails saying
+#                                 that WHAT has no screenshot
+#   grab_when_shown TITLE FILE WHAT
+#                                 waits for a window titled TITLE (fails saying that WHAT did not
+#                                 appear), lets it paint, then grab_screen FILE WHAT
 #   check_session_end LINE        the screenshot reported by script line LINE and saved, the
 #                                 script done, the session and the unload clean; prints the
 #                                 host's output and PASS
@@ -96,6 +101,18 @@ end_script_session() {
   wait "$host_pid"
   status=$?
   host_pid=""
+}
+
+grab_screen() {
+  mkdir -p "$build/screenshots"
+  "$build/tests/kt_xdrive" grab "$build/screenshots/$1" 2>"$work/grab.err" \
+    || fail "no screenshot of $2: $(cat "$work/grab.err")"
+}
+
+grab_when_shown() {
+  wait_for 600 xdotool search --onlyvisible --name "^$1\$" >/dev/null || fail "$3 did not appear"
+  sleep 0.5
+  grab_screen "$2" "$3"
 }
 
 check_session_end() {

@@ -84,12 +84,7 @@ click Manual within 20000
 wait 600000
 SCRIPT
 )"
-wait_for 600 xdotool search --onlyvisible --name "^KT5/KT7 Multi Part Editor$" >/dev/null \
-  || fail "the manual's message did not appear"
-sleep 0.5
-mkdir -p "$build/screenshots"
-"$build/tests/kt_xdrive" grab "$build/screenshots/host-manual-failed.png" 2>"$work/grab.err" \
-  || fail "no screenshot of the manual's message: $(cat "$work/grab.err")"
+grab_when_shown "KT5/KT7 Multi Part Editor" host-manual-failed.png "the manual's message"
 kill -TERM "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the host ended with status $status after SIGTERM at the manual's message"
