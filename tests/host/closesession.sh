@@ -67,13 +67,6 @@ grep -q "^script line 2: click: stopped by a close of the host's window$" "$out"
 
 # ---- 3. names typed into the Save dialog
 # The dialog, the editor's message or question (by title) once it is the one shown, focused.
-focus_window() {
-  local title="$1" id=""
-  wait_for 600 eval 'id="$(xdotool search --onlyvisible --name "$title" | tail -n1)"; [ -n "$id" ]' \
-    || return 1
-  xdotool windowfocus --sync "$id" 2>/dev/null
-  echo "$id"
-}
 names="$work/names"
 mkdir -p "$names" "$build/screenshots"
 printf 'another program\n' >"$names/bystander.vxa"

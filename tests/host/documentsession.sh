@@ -134,9 +134,7 @@ quit"
 cd "$saves" || fail "no folder $saves"
 start_script_session "$save_steps" --project "$save_project"
 cd - >/dev/null || fail "the test's folder went"
-wait_for 600 xdotool search --onlyvisible --name "^Choose a filename to save under$" >/dev/null \
-  || fail "the Save dialog did not appear"
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^Choose a filename to save under$" | tail -n 1)" 2>/dev/null
+focus_window "^Choose a filename to save under$" >/dev/null || fail "the Save dialog did not appear"
 xdotool type --delay 30 "lib" && xdotool key Return
 end_script_session 60
 [ "$status" = 0 ] || fail "the session that saved lib.vxa ended with status $status"

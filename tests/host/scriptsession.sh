@@ -16,6 +16,9 @@
 #   grab_when_shown TITLE FILE WHAT
 #                                 waits for a window titled TITLE (fails saying that WHAT did not
 #                                 appear), lets it paint, then grab_screen FILE WHAT
+#   focus_window TITLE            waits until a window whose title matches the pattern TITLE is
+#                                 shown and has the keyboard focus (given again while a window of
+#                                 that title is replaced or not yet mapped); prints its id
 #   check_session_end LINE        the screenshot reported by script line LINE and saved, the
 #                                 script done, the session and the unload clean; prints the
 #                                 host's output and PASS
@@ -101,6 +104,14 @@ end_script_session() {
   wait "$host_pid"
   status=$?
   host_pid=""
+}
+
+focus_window() {
+  local title="$1" id=""
+  wait_for 600 eval 'id="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | tail -n1)" &&
+    [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null &&
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]' || return 1
+  echo "$id"
 }
 
 grab_screen() {
