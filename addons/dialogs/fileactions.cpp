@@ -162,18 +162,27 @@ void FileIEditorExtensions::ExecImport()
     openFile(filter_import_voice, true);
 }
 
+QString FileIEditorExtensions::documentFileName()
+{
+    QPointer<FileIEditorExtensions> self(this);
+    emitToConsole("1showRestoredProjectState()", "2showRestoredProjectState()",
+                  [this] { emit showRestoredProjectState(); });
+    IQuarnVoiceData* voiceData = self ? voiceDataOf(memapi()) : nullptr;
+    return voiceData ? voiceData->getCurrentFileName() : QString();
+}
+
 void FileIEditorExtensions::ExecSave()
 {
     IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
-    QString name = voiceData->getCurrentFileName();
+    QString name = documentFileName();
     // The file this session opened or wrote is overwritten at once; any other existing file
     // (the name offered for a converted file) only after the overwrite question.
     if (name.isEmpty())
         ExecSaveAs();
     else
-        DoSave(name, !voiceData->currentFileWasOpenedOrSaved());
+        DoSave(name, !voiceData->currentFileWasOpenedOrSaved(), true);
 }
 
 void FileIEditorExtensions::ExecSaveAs()
@@ -210,7 +219,7 @@ QString FileIEditorExtensions::getSaveFileName()
     }
 }
 
-void FileIEditorExtensions::DoSave(QString& name, bool ask)
+void FileIEditorExtensions::DoSave(QString& name, bool ask, bool documentsFile)
 {
     const auto cancelled = [this] {
         emitToConsole("1fileSaveCancelled()", "2fileSaveCancelled()",
@@ -229,6 +238,15 @@ void FileIEditorExtensions::DoSave(QString& name, bool ask)
             QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             cancelled();
+            return;
+        }
+        // A host that loaded a project while the question was up gave the document the
+        // project's voices and file: they are saved as Save saves them, never under the name
+        // asked about, which belongs to the voices before the load.
+        QPointer<FileIEditorExtensions> self(this);
+        if (documentsFile && documentFileName() != name) {
+            if (self)
+                ExecSave();
             return;
         }
     }

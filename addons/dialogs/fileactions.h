@@ -51,6 +51,9 @@ Q_SIGNALS:
     // A save that did not happen (dialog cancelled, overwrite refused): the console drops what
     // its save prompt left pending.
     void fileSaveCancelled();
+    // The console takes a host's project load whose state still waits for the GUI thread: the
+    // document's file name is then the loaded one.
+    void showRestoredProjectState();
 
 protected:
     void ExecNew();
@@ -63,12 +66,17 @@ protected:
     // dialog asks again.
     QString getSaveFileName();
     // Emits fileSave unless the name is empty or, with ask, the user declines to overwrite.
-    void DoSave(QString& name, bool ask);
+    // With documentsFile (a Save of the document's own file), a host's project load during the
+    // question that gave the document another file makes the Save decide again.
+    void DoSave(QString& name, bool ask, bool documentsFile = false);
 
 private:
     // The start folder of the Open dialog: the folder of the current library file, else the
     // process's current folder.
     QString openStartFolder() const;
+    // The document's file name; a host's project load still on its way to the GUI thread is
+    // taken first, so the name is the one of the voices a save writes.
+    QString documentFileName();
     // Before New and Open replace the edit buffer: false when an unstored edit is to be kept
     // (the store question's Cancel, a store dialog that stored nothing) or this action went away
     // meanwhile. Leaves compare mode first.

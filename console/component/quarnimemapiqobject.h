@@ -188,9 +188,6 @@ public:
     // it, through a posted event, or at once by showRestoredProjectState; a New or Open that
     // replaces the document before then drops it.
     void restoreProjectState(const TProjectState& state);
-    // GUI thread, without the memory-API lock: the restored state taken and shown; nothing when
-    // none waits.
-    void showRestoredProjectState();
     // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
     // mode off) but sends nothing: for a replacement of the document that cannot send and must
     // keep the edits rather than the compared voice. The instrument still holds the compared
@@ -246,6 +243,9 @@ public Q_SLOTS:
     // The Save action that the save prompt opened saved nothing (its dialog was cancelled): the
     // New or Open the prompt left pending is dropped, so no later save runs it.
     void fileSaveCancelled();
+    // GUI thread, without the memory-API lock: the restored state taken and shown; nothing when
+    // none waits. The Save action calls it before it reads the file name to save under.
+    void showRestoredProjectState();
     // --- remote control (inert: remote-control mode is never on) ---
     void internalOpenGuiWindow(int a, int b, int c);
     void internalRemoteControlFocus(int element, int channel, int param);

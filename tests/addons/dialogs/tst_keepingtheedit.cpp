@@ -51,6 +51,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaMethod>
@@ -69,6 +70,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -785,16 +787,21 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         QAction* item =
             session.menuItem(QStringLiteral("&File"),
                              open ? QStringLiteral("&Open Library...") : QStringLiteral("&New"));
-        if (!item)
+        // A greyed item is not a path a person can take.
+        if (!item || !item->isEnabled())
             return false;
         item->trigger();
         return session.fileActionsEnded();
     }
-    if (path == QLatin1String("File > Save As")) {
-        boxes.fileNames << session.files.filePath(QStringLiteral("saved.vxa"));
-        QAction* item =
-            session.menuItem(QStringLiteral("&File"), QStringLiteral("Save Library &As..."));
-        if (!item)
+    if (path == QLatin1String("File > Save As") || path == QLatin1String("File > Save")) {
+        const bool saveAs = path.endsWith(QLatin1String("As"));
+        if (saveAs)
+            boxes.fileNames << session.files.filePath(QStringLiteral("saved.vxa"));
+        QAction* item = session.menuItem(QStringLiteral("&File"),
+                                         saveAs ? QStringLiteral("Save Library &As...")
+                                                : QStringLiteral("&Save Library"));
+        // A greyed item is not a path a person can take.
+        if (!item || !item->isEnabled())
             return false;
         item->trigger();
         return session.fileActionsEnded();
@@ -1597,43 +1604,115 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
 void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("file"); // the document's file afterwards
+    QTest::addColumn<QList<int>>("answers");
+    // "question": while the command's first question is up, the load's state left waiting;
+    // "question, shown": the same, and the question's event loop shows the load's state;
+    // "start": just before the command runs, its state still on its way to the GUI thread.
+    QTest::addColumn<QString>("loadAt");
+    QTest::addColumn<bool>("beforeExists"); // the file named before the load is on disk
+    QTest::addColumn<QString>("file");      // the document's file afterwards
 
-    QTest::addRow("File > New") << "File > New" << QString();
-    QTest::addRow("File > Open") << "File > Open" << "library.vxa";
+    const int no = QMessageBox::No;
+    QTest::addRow("File > New") << "File > New" << QList<int>{no, no} << "question" << false
+                                << QString();
+    QTest::addRow("File > Open") << "File > Open" << QList<int>{no, no} << "question" << false
+                                 << "library.vxa";
+    // Save writes the loaded voices where they belong, never under the name before the load.
+    QTest::addRow("File > Save, the load on its way")
+        << "File > Save" << QList<int>{} << "start" << false << "project.vxa";
+    QTest::addRow("File > Save, the load during the Overwrite question")
+        << "File > Save" << QList<int>{QMessageBox::Yes} << "question, shown" << true
+        << "project.vxa";
 }
 
-// The host loads a project while the person's New or Open waits on its question; the GUI thread
-// takes the project's file name only when it next runs its events, after the command has
-// replaced the document. The command's document keeps its own file: the project's name coming
-// over it afterwards would make Save write the new voices over the project's file.
+// Holds back the document's notices of a restored project state, as if the GUI thread had not
+// come to them yet; posts them again when it goes.
+class HeldBackNotices : public QObject {
+public:
+    explicit HeldBackNotices(QObject* document) : m_document(document)
+    {
+        m_document->installEventFilter(this);
+    }
+    ~HeldBackNotices() override
+    {
+        m_document->removeEventFilter(this);
+        for (int notice = 0; notice < m_held; ++notice)
+            QCoreApplication::postEvent(m_document, new ProjectStateRestored);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Type(ProjectStateRestored::kType))
+            return false;
+        ++m_held;
+        return true;
+    }
+
+private:
+    QObject* m_document;
+    int m_held = 0;
+};
+
+// The host loads a project while the person's command waits on its question, or just before
+// the command runs; the GUI thread takes the project's file name only when it next runs its
+// events. New and Open keep the file of the document they make: the project's name coming over
+// it afterwards would make Save write the new voices over the project's file. Save writes the
+// loaded voices under the project's file: under the name before the load it would write them
+// over another file and call the library saved.
 void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile()
 {
     QFETCH(QString, path);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, loadAt);
+    QFETCH(bool, beforeExists);
     QFETCH(QString, file);
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
     QVERIFY(session.prepare(kFirst, QStringLiteral("unstored")));
     IQuarnVoiceData& voices = session.data();
-    voices.setCurrentFileName(session.files.filePath(QStringLiteral("project.vxa")));
+    QObject* document = session.console()->MAPI_qself();
+    const QString projectFile = session.files.filePath(QStringLiteral("project.vxa"));
+    voices.setCurrentFileName(projectFile);
+    // Save is there to choose with a modified library only.
+    const bool save = path == QLatin1String("File > Save");
+    if (save)
+        voices.setVoiceLibraryDirty(true);
     QByteArray project;
     onHostThread([&] { QVERIFY(session.saveBody(project)); });
-    voices.setCurrentFileName(session.files.filePath(QStringLiteral("before.vxa")));
+    const QString beforeFile = session.files.filePath(QStringLiteral("before.vxa"));
+    const QByteArray beforeContent("a file of the person's, not the loaded voices");
+    if (beforeExists) {
+        QFile before(beforeFile);
+        QVERIFY(before.open(QIODevice::WriteOnly) && before.write(beforeContent) > 0);
+    }
+    voices.setCurrentFileName(beforeFile);
 
     FakeDialogs boxes;
-    boxes.answers << QMessageBox::No << QMessageBox::No;
+    for (const int answer : answers)
+        boxes.answers << QMessageBox::StandardButton(answer);
     bool loaded = false;
     QString nameWhileParked;
-    boxes.whileShown = [&] {
-        // At the first question only.
-        if (boxes.messages.size() > 1)
-            return;
+    const auto load = [&] {
         auto done = std::make_shared<std::atomic<bool>>(false);
         QVERIFY(onHostThreadAlone([&session, project, done] { *done = session.loadBody(project); }));
         loaded = *done;
         nameWhileParked = QFileInfo(voices.getCurrentFileName()).fileName();
     };
+    std::optional<HeldBackNotices> held;
+    if (loadAt == QLatin1String("start")) {
+        held.emplace(document);
+        load();
+    } else {
+        boxes.whileShown = [&] {
+            // At the first question only.
+            if (boxes.messages.size() > 1)
+                return;
+            load();
+            if (loadAt == QLatin1String("question, shown"))
+                QCoreApplication::sendPostedEvents(document, ProjectStateRestored::kType);
+        };
+    }
     QVERIFY(runPath(session, path, kFirst, boxes));
+    held.reset();
     UiRig::flush();
     QVERIFY(loaded);
     // The load's name was still waiting for the GUI thread when the command went on.
@@ -1645,6 +1724,15 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile()
     const CapturedProject after = capturedProject(body, kFirst);
     QVERIFY(after.read);
     QCOMPARE(QFileInfo(after.fileName).fileName(), file);
+    QVERIFY(!after.libraryModified);
+    // The file named before the load is as it was; only a Save wrote the project's file.
+    QFile before(beforeFile);
+    QCOMPARE(before.exists(), beforeExists);
+    if (beforeExists) {
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        QCOMPARE(before.readAll(), beforeContent);
+    }
+    QCOMPARE(QFile::exists(projectFile), save);
 }
 
 // A host thread saves (and now and then loads) projects while the person, on the GUI thread,
