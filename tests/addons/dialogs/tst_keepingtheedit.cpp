@@ -780,26 +780,26 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         return session.clickVoice(kFirst, kOpened, true)
             && QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs);
     }
-    if (path == QLatin1String("File > Open") || path == QLatin1String("File > New")) {
-        const bool open = path.endsWith(QLatin1String("Open"));
-        if (open)
-            boxes.fileNames << session.libraryFile();
+    // The file menu's commands: the item and the file its dialog is answered with, if any.
+    struct FileCommand {
+        const char* path;
+        const char* item;
+        QString fileAnswer;
+    };
+    const FileCommand fileCommands[] = {
+        {"File > New", "&New", QString()},
+        {"File > Open", "&Open Library...", session.libraryFile()},
+        {"File > Save", "&Save Library", QString()},
+        {"File > Save As", "Save Library &As...",
+         session.files.filePath(QStringLiteral("saved.vxa"))},
+    };
+    for (const FileCommand& command : fileCommands) {
+        if (path != QLatin1String(command.path))
+            continue;
+        if (!command.fileAnswer.isEmpty())
+            boxes.fileNames << command.fileAnswer;
         QAction* item =
-            session.menuItem(QStringLiteral("&File"),
-                             open ? QStringLiteral("&Open Library...") : QStringLiteral("&New"));
-        // A greyed item is not a path a person can take.
-        if (!item || !item->isEnabled())
-            return false;
-        item->trigger();
-        return session.fileActionsEnded();
-    }
-    if (path == QLatin1String("File > Save As") || path == QLatin1String("File > Save")) {
-        const bool saveAs = path.endsWith(QLatin1String("As"));
-        if (saveAs)
-            boxes.fileNames << session.files.filePath(QStringLiteral("saved.vxa"));
-        QAction* item = session.menuItem(QStringLiteral("&File"),
-                                         saveAs ? QStringLiteral("Save Library &As...")
-                                                : QStringLiteral("&Save Library"));
+            session.menuItem(QStringLiteral("&File"), QString::fromLatin1(command.item));
         // A greyed item is not a path a person can take.
         if (!item || !item->isEnabled())
             return false;
