@@ -23,19 +23,34 @@ function(kt_test_time_limit test seconds)
   set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
 endfunction()
 
-# kt_add_qtest(<name> SOURCES <files...> LIBS <targets...>)
+# kt_add_qtest(<name> [SHARDS <n>] SOURCES <files...> LIBS <targets...>)
 # One QtTest executable per class under test, registered with CTest under its own name.
 # Tests run offscreen, in Qt's test mode for standard paths, with the bundle's libraries found.
+# With SHARDS, a test of long tables runs as n tests <name>_1 ... <name>_n that share its rows out
+# (cmake/qtestshard.sh), so that no process of it runs long and the shares run side by side.
 function(kt_add_qtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  kt_add_test(${name} ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
-  kt_test_time_limit(${name} 300)
+  if(ARG_SHARDS)
+    set(tests "")
+    foreach(share RANGE 1 ${ARG_SHARDS})
+      kt_add_test(${name}_${share} "${KT_QTEST_SHARD_RUNNER}" ${share} ${ARG_SHARDS}
+        $<TARGET_FILE:${name}>)
+      list(APPEND tests ${name}_${share})
+    endforeach()
+  else()
+    kt_add_test(${name} ${name})
+    set(tests ${name})
+  endif()
+  foreach(test IN LISTS tests)
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+    kt_test_time_limit(${test} 300)
+  endforeach()
 endfunction()
+set(KT_QTEST_SHARD_RUNNER "${CMAKE_CURRENT_LIST_DIR}/qtestshard.sh")
 
 # Collects into <out> every target defined in <dir> and the folders below it.
 function(kt_collect_targets dir out)

@@ -45,7 +45,11 @@
 #    it, which the instrument stores) and compared, the session ended by quit and by SIGTERM; the
 #    next start shows the edit. <build>/screenshots/host-compare-ended.png.
 #
-#   host_script_under_x.sh HOST BUILD_DIR
+#   host_script_under_x.sh HOST BUILD_DIR [GROUP]
+#
+# GROUP runs one group of sessions, each on an X server of its own, so that the suite runs the
+# groups side by side: layout (1-4, which share a project), modal (5), edges (6, 7), board (8),
+# close (9), document (10), warning (11), compare (12). Without it, all of them, one after another.
 #
 # Checked from what the host prints. Every wait has a limit; Xvfb and the host are ended on every
 # way out.
@@ -53,11 +57,17 @@ set -u
 
 host="$1"
 build="$2"
-screenshot="$build/screenshots/host-script-xvfb.png"
 . "$(dirname "${BASH_SOURCE[0]}")/scriptsession.sh"
 project="$work/session.kt5proj"
+# A session that saves no screenshot of the build's still names one, of its own: the groups run
+# side by side, and each removes its session's file before the session starts.
+screenshot="$work/none.png"
+group="${3:-all}"
+runs() { [ "$group" = all ] || [ "$group" = "$1" ]; }
 
+if runs layout; then
 # ---- 1. a session as a person has it
+screenshot="$build/screenshots/host-script-xvfb.png"
 run_script_session "$(cat <<'SCRIPT'
 # The voice edit window with the instrument's voice; a knob, a key and a switch, as a person would.
 open voiceedit within 20000
@@ -208,6 +218,8 @@ kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
 grep -q "^session: OK$" "$out" || fail "the handed-over session did not end cleanly"
+fi
+if runs modal; then
 # ---- 5. modal dialogs that a step opens: the step's limit, then SIGTERM, close them
 while IFS='|' read -r opener line; do
   start_script_session "$(printf 'open voiceedit within 20000\n%s\n' "$opener")" \
@@ -245,6 +257,8 @@ run_script_session "quit" --project "$work/term.kt5proj"
 grep -q "^project loaded: [0-9]* bytes read$" "$out" \
   || fail "the project saved after SIGTERM does not load"
 
+fi
+if runs edges; then
 # ---- 6. windows at the workspace's edges: placed partly below and partly right of it they stay
 # where they were put, one put out of reach comes wholly inside; the next start brings each back
 # where it was, and a start and quit without any step of a person saves the project byte for byte
@@ -304,14 +318,25 @@ grep -q "^script line 5: screenshot: $screenshot, 996 x 716$" "$out" || fail "no
 grep -q "^session: OK$" "$out" || fail "the session after COMPARE did not end cleanly"
 grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
 
+fi
+if runs board; then
 # ---- 8. a board voice
 . "$(dirname "${BASH_SOURCE[0]}")/boardsession.sh"
+fi
+if runs close; then
 # ---- 9. closes during a step
 . "$(dirname "${BASH_SOURCE[0]}")/closesession.sh"
+fi
+if runs document; then
 # ---- 10. the library's and the edit buffer's state across a restart
 . "$(dirname "${BASH_SOURCE[0]}")/documentsession.sh"
+fi
+if runs warning; then
 # ---- 11. windows over the page without a warning of Qt
 . "$(dirname "${BASH_SOURCE[0]}")/warningsession.sh"
+fi
+if runs compare; then
 # ---- 12. ending the session while comparing
 . "$(dirname "${BASH_SOURCE[0]}")/comparesession.sh"
+fi
 echo "PASS"

@@ -1,5 +1,5 @@
 # What the scripted host sessions under Xvfb share, sourced by them (bash) after setting
-# $host, $build and $screenshot:
+# $host and $build; $screenshot names the file a session's screenshot step saves, set before it:
 #
 #   fail MESSAGE...               prints the message and the host's output, ends with status 1
 #   run_script_session SCRIPT [ARGS...]

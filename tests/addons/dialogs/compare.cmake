@@ -18,7 +18,7 @@ kt_screenshot_test(tst_storewhilecomparing)
 # What the editor promises about the voice being edited, over every path that touches it: the
 # three add-ons from the bundle in the shell, connected through the host's MIDI side to the
 # simulated instrument.
-kt_add_qtest(tst_keepingtheedit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keepingtheedit.cpp
+kt_add_qtest(tst_keepingtheedit SHARDS 8 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keepingtheedit.cpp
   ${CMAKE_SOURCE_DIR}/tests/genericeditor/uirig.h ${CMAKE_SOURCE_DIR}/tests/genericeditor/shellrig.h
   ${CMAKE_SOURCE_DIR}/tests/runtime/utilities/fakedialogs.h
   LIBS kt5_7_pte21_genericeditor kt_test_support kt5_7_hostsim)
