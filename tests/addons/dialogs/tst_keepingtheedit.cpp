@@ -500,6 +500,16 @@ struct EditorSession {
         return true;
     }
 
+    // Keys as Qt delivers a person's keys: to the main window, which has the keyboard, its
+    // shortcuts first, then the widget with the focus.
+    bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        rig.page->activateWindow();
+        if (!QTest::qWaitForWindowActive(rig.page))
+            return false;
+        QTest::keyClick(rig.page->windowHandle(), key, modifiers);
+        return true;
+    }
     // The library's voices of the row, saved as a library file whose first voice File > Open
     // opens; voice 2 of the kind's bank opened as a double click opens it (sent to the
     // instrument) and brought into the state.
@@ -774,11 +784,49 @@ private:
 bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, short bank,
                                  FakeDialogs& boxes)
 {
+    // Paths one after the other.
+    const QString then = QStringLiteral(", then ");
+    if (path.contains(then)) {
+        for (const QString& step : path.split(then)) {
+            if (!runPath(session, step, bank, boxes))
+                return false;
+            UiRig::flush();
+        }
+        return true;
+    }
     if (path == QLatin1String("library voice opened")) {
         // The window opens the voice a moment after the double click.
         QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
         return session.clickVoice(kFirst, kOpened, true)
             && QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs);
+    }
+    // Voices written over the place the edit came from: Ctrl+V with the voice edit window
+    // active pastes into the library's chosen voice; a drop from another bank and a drop from
+    // an import file write there what the library's drops write.
+    if (path == QLatin1String("Ctrl+V over its place")) {
+        QWidget* voiceEdit = nullptr;
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        QMdiSubWindow* frame = voiceEdit ? qobject_cast<QMdiSubWindow*>(voiceEdit->parentWidget())
+                                         : nullptr;
+        if (!frame || !session.clickVoice(bank, kOther, false)
+            || !session.pressKey(Qt::Key_C, Qt::ControlModifier)
+            || !session.clickVoice(bank, kSource, false))
+            return false;
+        session.rig.workspace()->setActiveSubWindow(frame);
+        voiceEdit->setFocus();
+        return session.pressKey(Qt::Key_V, Qt::ControlModifier);
+    }
+    if (path == QLatin1String("a voice of another bank dropped on its place")) {
+        QByteArray block;
+        return session.data().getVoiceData(1, kOther, kOther, block)
+            && session.data().setVoiceData(bank, kSource, block);
+    }
+    if (path == QLatin1String("a voice of an import file dropped on its place")) {
+        void* file = session.data().loadImportFile(session.libraryFile());
+        const bool copied =
+            file && session.data().copyToMainVoices(file, kFirst, kFirst, bank, kSource, true);
+        session.data().closeImportFile(file);
+        return copied;
     }
     // The file menu's commands: the item and the file its dialog is answered with, if any.
     struct FileCommand {
@@ -863,6 +911,7 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
     QTest::addColumn<QString>("instrument"); // the voice the instrument's edit buffer holds
     QTest::addColumn<QString>("storePoints");
     QTest::addColumn<QString>("stored");     // what the edited voice's place holds; empty: unread
+    QTest::addColumn<QString>("library");    // the library's mark afterwards; empty: unread
 
     using B = QMessageBox;
     const QStringList none;
@@ -896,22 +945,22 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
         const QList<int> yes = replacesLibrary ? QList<int>{B::Yes, B::No} : QList<int>{B::Yes};
         QTest::addRow("%s, stored: no question", r.path)
             << path << "stored" << "normal" << QList<int>{} << false << none << replaced << false
-            << false << heard("Source") << r.storePoints << QString();
+            << false << heard("Source") << r.storePoints << QString() << QString();
         for (const char* state : {"unstored", "comparing"}) {
             // Comparing, the edit is back in the edit buffer and sent before the question.
             QTest::addRow("%s, %s: Cancel keeps the edit", r.path, state)
                 << path << state << "normal" << QList<int>{B::Cancel} << false << store << edited
-                << false << true << edited << place(0, kSource) << source;
+                << false << true << edited << place(0, kSource) << source << QString();
             QTest::addRow("%s, %s: No drops it", r.path, state)
                 << path << state << "normal" << QList<int>{B::No} << false << store << replaced
-                << false << false << heard("Edited") << r.storePoints << QString();
+                << false << false << heard("Edited") << r.storePoints << QString() << QString();
             QTest::addRow("%s, %s: Yes stores it first", r.path, state)
                 << path << state << "normal" << yes << true << afterStore << replaced << false
                 << false << heard("Edited") << r.storePoints
-                << (replacesLibrary ? QString() : edited);
+                << (replacesLibrary ? QString() : edited) << QString();
             QTest::addRow("%s, %s: Yes and the store dialog cancelled keep it", r.path, state)
                 << path << state << "normal" << QList<int>{B::Yes} << false << store << edited
-                << false << true << edited << place(0, kSource) << source;
+                << false << true << edited << place(0, kSource) << source << QString();
         }
         if (replacesLibrary) {
             // Stored, then the library's own question cancelled: the command is dropped, the
@@ -919,27 +968,28 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
             QTest::addRow("%s, unstored: Yes stores it, Cancel at the library's question", r.path)
                 << path << "unstored" << "normal" << QList<int>{B::Yes, B::Cancel} << true
                 << storeThenLibrary << edited << false << false << edited << place(0, kSource)
-                << edited;
+                << edited << QString();
         }
         // The audition goes on until the person goes back to the edit (a click on a voice of
         // the library, the first of a double click, auditions that voice).
         QTest::addRow("%s, auditioning: Cancel keeps the edit", r.path)
             << path << "auditioning" << "normal" << QList<int>{B::Cancel} << false << store
             << edited << false << true << (replacesLibrary ? "Heard" : "Opened")
-            << place(0, kSource) << source;
+            << place(0, kSource) << source << QString();
         QTest::addRow("%s, auditioning: No drops it", r.path)
             << path << "auditioning" << "normal" << QList<int>{B::No} << false << store
-            << replaced << false << false << heard("Heard") << r.storePoints << QString();
+            << replaced << false << false << heard("Heard") << r.storePoints << QString()
+            << QString();
         // The other voice kinds: the question, and the edit back in their edit buffer.
         for (const char* kind : {"drum", "board"}) {
             const short bank = bankOf(QString::fromLatin1(kind));
             QTest::addRow("%s, comparing a %s voice: Cancel keeps the edit", r.path, kind)
                 << path << "comparing" << kind << QList<int>{B::Cancel} << false << store
-                << edited << false << true << edited << place(bank, kSource) << source;
+                << edited << false << true << edited << place(bank, kSource) << source << QString();
             QTest::addRow("%s, comparing a %s voice: Yes stores it first", r.path, kind)
                 << path << "comparing" << kind << yes << true << afterStore << replaced << false
                 << false << heard("Edited") << r.storePoints
-                << (replacesLibrary ? QString() : edited);
+                << (replacesLibrary ? QString() : edited) << QString();
         }
     }
 
@@ -949,28 +999,29 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
     for (const char* path : {"tool bar's Receive", "Setup > Receive Voice Bulk"}) {
         QTest::addRow("%s, unstored: the edit stays, stored nowhere", path)
             << path << "unstored" << "normal" << QList<int>{} << false << none << edited << false
-            << true << edited << "none" << QString();
+            << true << edited << "none" << QString() << QString();
         QTest::addRow("%s, comparing: the edit stays, compare mode too", path)
             << path << "comparing" << "normal" << QList<int>{} << false << none << source << true
-            << true << source << "none" << QString();
+            << true << source << "none" << QString() << QString();
     }
     QTest::addRow("tool bar's Receive, unstored drum voice: its stored voice not received, kept")
         << "tool bar's Receive" << "unstored" << "drum" << QList<int>{} << false << none << edited
-        << false << true << edited << place(bankOf(QStringLiteral("drum")), kSource) << source;
+        << false << true << edited << place(bankOf(QStringLiteral("drum")), kSource) << source
+        << QString();
     // The host's own request: nobody to ask; the instrument's voice comes in, not stored.
     for (const char* state : {"unstored", "comparing"}) {
         const QString held = state == QLatin1String("unstored") ? edited : source;
         QTest::addRow("host's total recall of Current, %s: no question", state)
             << "host's total recall of Current" << state << "normal" << QList<int>{} << false
-            << none << held << false << true << held << "none" << QString();
+            << none << held << false << true << held << "none" << QString() << QString();
     }
     // A recalled bank writes over the edit's stored voice, all of them replace the edit too.
     QTest::addRow("host's total recall of Normal User 1, unstored: the edit stays, stored nowhere")
         << "host's total recall of Normal User 1" << "unstored" << "normal" << QList<int>{} << false
-        << none << edited << false << true << edited << "none" << QString();
+        << none << edited << false << true << edited << "none" << QString() << QString();
     QTest::addRow("host's total recall of All, unstored: no question")
         << "host's total recall of All" << "unstored" << "normal" << QList<int>{} << false << none
-        << edited << false << true << edited << "none" << QString();
+        << edited << false << true << edited << "none" << QString() << QString();
     // Initialize writes over the stored voice, not over the edit; asked, as it loses that voice.
     // The edit then has no stored voice, as after a paste over it. (The library window shows no
     // board banks.)
@@ -980,21 +1031,58 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
             "Initialize of its own voice, unstored %s voice: the edit stays, stored nowhere", kind)
             << "Initialize of its own voice" << "unstored" << kind << QList<int>{B::Yes} << false
             << initialize << edited << false << true << edited << "none"
-            << (qstrcmp(kind, "normal") == 0 ? QStringLiteral("Init Voice") : QString());
+            << (qstrcmp(kind, "normal") == 0 ? QStringLiteral("Init Voice") : QString())
+            << QString();
     }
-    QTest::addRow("Initialize of its own voice, stored: the voice stays, stored nowhere")
+    // The edit buffer is the voice's only copy now: modified, so that the rows above protect it.
+    QTest::addRow("Initialize of its own voice, stored: the voice stays, modified, stored nowhere")
         << "Initialize of its own voice" << "stored" << "normal" << QList<int>{B::Yes} << false
-        << initialize << source << false << false << source << "none" << "Init Voice";
+        << initialize << source << false << true << source << "none" << "Init Voice"
+        << QString();
     QTest::addRow("Initialize of its own voice, comparing: compare mode stays, stored nowhere")
         << "Initialize of its own voice" << "comparing" << "normal" << QList<int>{B::Yes} << false
-        << initialize << source << true << true << source << "none" << "Init Voice";
+        << initialize << source << true << true << source << "none" << "Init Voice" << QString();
     QTest::addRow("Initialize of its own voice, unstored, No: nothing changes")
         << "Initialize of its own voice" << "unstored" << "normal" << QList<int>{B::No} << false
-        << initialize << edited << false << true << edited << place(0, kSource) << source;
+        << initialize << edited << false << true << edited << place(0, kSource) << source
+        << QString();
     QTest::addRow("Initialize of another voice, unstored: Store still points at the edit's")
         << "Initialize of another voice" << "unstored" << "normal" << QList<int>{B::Yes} << false
         << QStringList{kInitializeOtherQuestion} << edited << false << true << edited
-        << place(0, kSource) << source;
+        << place(0, kSource) << source << QString();
+
+    // The other ways the place an unmodified edit came from is written over: as above, the edit
+    // buffer is that voice's only copy, modified, Store pointing nowhere; the next voice opened
+    // asks.
+    const QString other = QStringLiteral("Other");
+    for (const char* kind : {"normal", "drum"}) {
+        QTest::addRow("Ctrl+V over its place, stored %s voice: modified, stored nowhere", kind)
+            << "Ctrl+V over its place" << "stored" << kind << QList<int>{} << false << none
+            << source << false << true << source << "none" << other << "modified";
+    }
+    QTest::addRow("Ctrl+V over its place, then library voice opened: asked, Cancel keeps it")
+        << "Ctrl+V over its place, then library voice opened" << "stored" << "normal"
+        << QList<int>{B::Cancel} << false << store << source << false << true << source << "none"
+        << other << "modified";
+    QTest::addRow("a voice of another bank dropped on its place, stored: modified, stored nowhere")
+        << "a voice of another bank dropped on its place" << "stored" << "normal" << QList<int>{}
+        << false << none << source << false << true << source << "none" << QString() << QString();
+    QTest::addRow("a voice of an import file dropped on its place, stored: modified")
+        << "a voice of an import file dropped on its place" << "stored" << "normal"
+        << QList<int>{} << false << none << source << false << true << source << "none"
+        << "From File" << QString();
+    QTest::addRow("tool bar's Receive, stored: modified, stored nowhere")
+        << "tool bar's Receive" << "stored" << "normal" << QList<int>{} << false << none << source
+        << false << true << source << "none" << QString() << "modified";
+    QTest::addRow("host's total recall of Normal User 1, stored: modified, stored nowhere")
+        << "host's total recall of Normal User 1" << "stored" << "normal" << QList<int>{} << false
+        << none << source << false << true << source << "none" << QString() << QString();
+    // A recall of the edit buffer after a receive the person started: the library as it was
+    // saved, the edit buffer marked as received.
+    QTest::addRow("host's total recall of Current after a receive and a save: the library clean")
+        << "tool bar's Receive, then File > Save As, then host's total recall of Current"
+        << "stored" << "normal" << QList<int>{} << false << none << source << false << true
+        << source << "none" << QString() << "clean";
 }
 
 void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
@@ -1011,6 +1099,7 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
     QFETCH(QString, instrument);
     QFETCH(QString, storePoints);
     QFETCH(QString, stored);
+    QFETCH(QString, library);
     const short bank = bankOf(kind);
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
@@ -1036,6 +1125,8 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
     QCOMPARE(session.storePoints(), storePoints);
     if (!stored.isEmpty())
         QCOMPARE(session.libraryVoice(bank, kSource), stored);
+    if (!library.isEmpty())
+        QCOMPARE(session.data().isVoiceLibraryDirty(), library == QLatin1String("modified"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1511,13 +1602,14 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
     QTest::addRow("host's total recall of Current, a stored voice")
         << "host's total recall of Current" << "stored" << false << true << QList<int>{}
         << false << true << before << "Instrument";
+    // The bank holds the edit's stored voice: written over, it leaves the edit the only copy.
     QTest::addRow("host's total recall of Normal User 1, a stored voice")
         << "host's total recall of Normal User 1" << "stored" << false << true << QList<int>{}
-        << true << false << before << QString();
+        << true << true << before << QString();
     for (const bool window : {true, false}) {
         QTest::addRow("tool bar's Receive, the library window %s", window ? "open" : "closed")
             << "tool bar's Receive" << "stored" << false << window << QList<int>{} << true
-            << false << before << QString();
+            << true << before << QString();
     }
 }
 
@@ -1583,9 +1675,14 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     bool reached = false;
     for (const MidwaySaves::Capture& capture : midway.captures) {
         const CapturedProject& project = capture.project;
+        // A bank comes voice by voice: the edit's stored voice, and with it the edit's mark and
+        // where Store points, change when that voice's dump comes, not with the first.
+        const bool editAsBefore = project.editBuffer == first.editBuffer
+            && project.editBufferModified == first.editBufferModified
+            && project.storePoints == first.storePoints;
         const bool partly = receive && !capture.afterReport
             && project.libraryModified == last.libraryModified
-            && project.editBufferModified == last.editBufferModified
+            && (project.editBufferModified == last.editBufferModified || editAsBefore)
             && project.fileName == last.fileName && project.fileKnown == last.fileKnown;
         if (capture.window == received && project.editBuffer != received)
             faults << QStringLiteral("at %1, %2 in: %3").arg(capture.at, received, project.line());
