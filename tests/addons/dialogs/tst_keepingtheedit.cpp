@@ -11,10 +11,11 @@
 //
 // Each row starts from a voice of the library opened as a person opens it (sent to the
 // instrument) and brought into one state: stored (not edited), unstored (its name edited to
-// "Edited"), comparing (edited, COMPARE on) or auditioning (edited, Monitor on and another voice
-// of the library clicked). Then a path runs with the person's answers, and the row checks the
-// questions asked, the voice the window shows, compare mode, the modified mark, the voice the
-// instrument's edit buffer holds and where Store points.
+// "Edited"), comparing (edited, COMPARE on), auditioning (edited, Monitor on and another voice
+// of the library clicked) or typing (stored, another voice of the library chosen, and "Typed"
+// typed into the name field, which still has the keyboard). Then a path runs with the person's
+// answers, and the row checks the questions asked, the voice the window shows, compare mode, the
+// modified mark, the voice the instrument's edit buffer holds and where Store points.
 //
 // A host's project holds the voices and the marks of one moment: a save changes nothing a person
 // can see (compare mode goes on, the boards' selection stays) and keeps the edits; a load leaves
@@ -54,6 +55,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -227,6 +229,35 @@ std::function<void(QDialog&)> storeDialogAnswer(bool store)
             dialog.reject();
     };
 }
+
+// Message boxes as a person meets them: a real box over its window, which takes the keyboard
+// focus from the window (a field being typed in loses it, as it loses it to any window), answered
+// from `answers` once it holds the focus.
+class ShownDialogs : public FakeDialogs {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
+                                        const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        const QMessageBox::StandardButton answer =
+            FakeDialogs::message(icon, parent, caption, text, buttons, defaultButton);
+        QMessageBox box(icon, caption, text, buttons, parent);
+        box.setDefaultButton(defaultButton);
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, &box, [&box, answer] {
+            if (QApplication::activeWindow() != &box)
+                return;
+            if (QAbstractButton* button = box.button(answer))
+                button->click();
+            else
+                box.done(answer);
+        });
+        answering.start(10);
+        box.exec();
+        return answer;
+    }
+};
 
 // The receive dialog receives its first bank (Start) and is closed once the receive has ended,
 // as it ends: the dialog's Start button comes back.
@@ -500,6 +531,22 @@ struct EditorSession {
         return true;
     }
 
+    // A click on a voice of the library as the window system delivers it: the list takes the
+    // keyboard too.
+    bool chooseVoice(short bank, short voice) const
+    {
+        QTreeWidget* list = libraryList(bank);
+        QTreeWidgetItem* item = list ? list->topLevelItem(voice) : nullptr;
+        if (!item)
+            return false;
+        list->scrollToItem(item);
+        rig.page->activateWindow();
+        if (!QTest::qWaitForWindowActive(rig.page))
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(item).center());
+        return list->hasFocus() && item->isSelected();
+    }
     // Keys as Qt delivers a person's keys: to the main window, which has the keyboard, its
     // shortcuts first, then the widget with the focus.
     bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
@@ -510,6 +557,32 @@ struct EditorSession {
         QTest::keyClick(rig.page->windowHandle(), key, modifiers);
         return true;
     }
+    // A click into the voice edit window's name field of the bank's kind (the click selects the
+    // name), and `name` typed there; the edit stays open, as while a person types.
+    bool typeName(short bank, const QString& name) const
+    {
+        static const char* const fields[] = {"cNameEditorNormal", "cNameEditorDrum",
+                                             "cNameEditorPlugin"};
+        const int kind = bank == bankOf(QStringLiteral("drum"))    ? 1
+                         : bank == bankOf(QStringLiteral("board")) ? 2
+                                                                   : 0;
+        QWidget* window = nullptr;
+        rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &window);
+        auto* field =
+            window ? window->findChild<QLineEdit*>(QString::fromLatin1(fields[kind])) : nullptr;
+        if (!field || !field->isVisible())
+            return false;
+        rig.page->activateWindow();
+        if (!QTest::qWaitForWindowActive(rig.page))
+            return false;
+        QTest::mouseClick(field, Qt::LeftButton);
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, kCapMs))
+            return false;
+        for (const QChar character : name)
+            QTest::keyClick(rig.page->windowHandle(), character.toLatin1());
+        return field->text() == name;
+    }
+
     // The library's voices of the row, saved as a library file whose first voice File > Open
     // opens; voice 2 of the kind's bank opened as a double click opens it (sent to the
     // instrument) and brought into the state.
@@ -531,6 +604,11 @@ struct EditorSession {
             return false;
         if (state == QLatin1String("stored"))
             return !voices.isEditBufferDirty();
+        if (state == QLatin1String("typing")) {
+            // A voice of the library chosen (clicked, Monitor off), then the name typed.
+            return clickVoice(kFirst, kOpened, false) && typeName(bank, QStringLiteral("Typed"))
+                && !voices.isEditBufferDirty();
+        }
         int type = 0;
         QString typeName;
         voices.getEditVoiceType(type, typeName);
@@ -799,6 +877,46 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
         return session.clickVoice(kFirst, kOpened, true)
             && QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs);
+    }
+    if (path == QLatin1String("two double clicks")) {
+        // The second double click comes while the first one's question is up: its open runs in
+        // that question's event loop.
+        QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
+        boxes.whileShown = [&] {
+            if (boxes.messages.size() > 1)
+                return;
+            // The first open's signal reaches the spy only once its question is answered.
+            QVERIFY(session.clickVoice(kFirst, kHeard, true));
+            QVERIFY(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs));
+        };
+        const bool bothOpened = session.clickVoice(kFirst, kOpened, true)
+            && QTest::qWaitFor([&] { return opened.size() == 2; }, kCapMs);
+        boxes.whileShown = nullptr;
+        return bothOpened;
+    }
+    // The shortcuts that reach a command replacing the edit buffer, pressed where the keyboard
+    // is: in the name field being typed, or in the library's list after a click on a voice.
+    struct Shortcut {
+        const char* path;
+        Qt::Key key;
+        bool fileAction;
+    };
+    const Shortcut shortcuts[] = {
+        {"Ctrl+N", Qt::Key_N, true},
+        {"Ctrl+O", Qt::Key_O, true},
+        {"Ctrl+E", Qt::Key_E, false},
+        {"Ctrl+E in the library", Qt::Key_E, false},
+    };
+    for (const Shortcut& shortcut : shortcuts) {
+        if (path != QLatin1String(shortcut.path))
+            continue;
+        if (shortcut.key == Qt::Key_O)
+            boxes.fileNames << session.libraryFile();
+        if (path.endsWith(QLatin1String("in the library"))
+            && !session.chooseVoice(kFirst, kOpened))
+            return false;
+        return session.pressKey(shortcut.key, Qt::ControlModifier)
+            && (!shortcut.fileAction || session.fileActionsEnded());
     }
     // Voices written over the place the edit came from: Ctrl+V with the voice edit window
     // active pastes into the library's chosen voice; a drop from another bank and a drop from
@@ -1083,6 +1201,61 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
         << "tool bar's Receive, then File > Save As, then host's total recall of Current"
         << "stored" << "normal" << QList<int>{} << false << none << source << false << true
         << source << "none" << QString() << "clean";
+
+    // A name typed and not ended, then a shortcut pressed in the field: the name is committed
+    // as leaving the field commits it, then asked about; the new voice never gets it.
+    const QString typed = QStringLiteral("Typed");
+    const QStringList library{kLibraryQuestion};
+    for (const char* kind : {"normal", "drum", "board"}) {
+        const QString typedPlace = place(bankOf(QString::fromLatin1(kind)), kSource);
+        QTest::addRow("Ctrl+N, a %s voice's name typed: Cancel keeps it as the edit", kind)
+            << "Ctrl+N" << "typing" << kind << QList<int>{B::Cancel} << false << store << typed
+            << false << true << typed << typedPlace << source << QString();
+        QTest::addRow("Ctrl+N, a %s voice's name typed, a modified library: No, No", kind)
+            << "Ctrl+N" << "typing, a modified library" << kind << QList<int>{B::No, B::No}
+            << false << storeThenLibrary << "Init Voice" << false << false << typed << "none"
+            << QString() << "clean";
+    }
+    QTest::addRow("Ctrl+N, a name typed, a modified library: Cancel keeps it as the edit")
+        << "Ctrl+N" << "typing, a modified library" << "normal" << QList<int>{B::Cancel} << false
+        << store << typed << false << true << typed << place(0, kSource) << source << "modified";
+    QTest::addRow("Ctrl+N, a name typed: No, the new voice without it")
+        << "Ctrl+N" << "typing" << "normal" << QList<int>{B::No} << false << store
+        << "Init Voice" << false << false << typed << "none" << QString() << "clean";
+    QTest::addRow("Ctrl+O, a name typed: Cancel keeps it as the edit")
+        << "Ctrl+O" << "typing" << "normal" << QList<int>{B::Cancel} << false << store << typed
+        << false << true << typed << place(0, kSource) << source << QString();
+    QTest::addRow("Ctrl+O, a name typed: No, the file's voice without it")
+        << "Ctrl+O" << "typing" << "normal" << QList<int>{B::No} << false << store
+        << "From File" << false << false << typed << place(kFirst, kFirst) << QString()
+        << QString();
+    QTest::addRow("Ctrl+E, a name typed: Cancel keeps it as the edit")
+        << "Ctrl+E" << "typing" << "normal" << QList<int>{B::Cancel} << false << store << typed
+        << false << true << typed << place(0, kSource) << source << QString();
+    QTest::addRow("Ctrl+E, a name typed: No opens the chosen voice")
+        << "Ctrl+E" << "typing" << "normal" << QList<int>{B::No} << false << store << "Opened"
+        << false << false << "Opened" << place(kFirst, kOpened) << QString() << QString();
+
+    // Edit... by its shortcut with the library's list holding the keyboard.
+    QTest::addRow("Ctrl+E in the library, unstored: Cancel keeps the edit")
+        << "Ctrl+E in the library" << "unstored" << "normal" << QList<int>{B::Cancel} << false
+        << store << edited << false << true << edited << place(0, kSource) << source << QString();
+    QTest::addRow("Ctrl+E in the library, unstored: No opens the chosen voice")
+        << "Ctrl+E in the library" << "unstored" << "normal" << QList<int>{B::No} << false
+        << store << "Opened" << false << false << "Opened" << place(kFirst, kOpened) << QString()
+        << QString();
+
+    // A second double click while the first one's question is up: it waits, then asks about
+    // the edit buffer as it is then (nothing after No or a store: it opens its voice unasked).
+    const QString heard = QStringLiteral("Heard");
+    QTest::addRow("two double clicks, No at the first: the second opens unasked")
+        << "two double clicks" << "unstored" << "normal" << QList<int>{B::No, B::Yes} << false
+        << store << heard << false << false << heard << place(kFirst, kHeard) << QString()
+        << QString();
+    QTest::addRow("two double clicks, Yes at the first, stored: the second opens unasked")
+        << "two double clicks" << "unstored" << "normal" << QList<int>{B::Yes, B::Yes} << true
+        << store << heard << false << false << heard << place(kFirst, kHeard) << edited
+        << "modified";
 }
 
 void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
@@ -1103,9 +1276,12 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
     const short bank = bankOf(kind);
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
-    QVERIFY(session.prepare(bank, state));
+    // A state may name the library's mark too: "typing, a modified library".
+    QVERIFY(session.prepare(bank, state.section(QStringLiteral(", "), 0, 0)));
+    if (state.endsWith(QLatin1String("a modified library")))
+        session.data().setVoiceLibraryDirty(true);
 
-    FakeDialogs boxes;
+    ShownDialogs boxes;
     for (const int answer : answers)
         boxes.answers << QMessageBox::StandardButton(answer);
     {
