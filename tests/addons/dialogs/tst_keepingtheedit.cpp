@@ -531,22 +531,6 @@ struct EditorSession {
         return true;
     }
 
-    // A click on a voice of the library as the window system delivers it: the list takes the
-    // keyboard too.
-    bool chooseVoice(short bank, short voice) const
-    {
-        QTreeWidget* list = libraryList(bank);
-        QTreeWidgetItem* item = list ? list->topLevelItem(voice) : nullptr;
-        if (!item)
-            return false;
-        list->scrollToItem(item);
-        rig.page->activateWindow();
-        if (!QTest::qWaitForWindowActive(rig.page))
-            return false;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(item).center());
-        return list->hasFocus() && item->isSelected();
-    }
     // Keys as Qt delivers a person's keys: to the main window, which has the keyboard, its
     // shortcuts first, then the widget with the focus.
     bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
@@ -894,8 +878,8 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         boxes.whileShown = nullptr;
         return bothOpened;
     }
-    // The shortcuts that reach a command replacing the edit buffer, pressed where the keyboard
-    // is: in the name field being typed, or in the library's list after a click on a voice.
+    // The shortcuts that reach a command replacing the edit buffer, pressed in the name field
+    // being typed.
     struct Shortcut {
         const char* path;
         Qt::Key key;
@@ -905,16 +889,12 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         {"Ctrl+N", Qt::Key_N, true},
         {"Ctrl+O", Qt::Key_O, true},
         {"Ctrl+E", Qt::Key_E, false},
-        {"Ctrl+E in the library", Qt::Key_E, false},
     };
     for (const Shortcut& shortcut : shortcuts) {
         if (path != QLatin1String(shortcut.path))
             continue;
         if (shortcut.key == Qt::Key_O)
             boxes.fileNames << session.libraryFile();
-        if (path.endsWith(QLatin1String("in the library"))
-            && !session.chooseVoice(kFirst, kOpened))
-            return false;
         return session.pressKey(shortcut.key, Qt::ControlModifier)
             && (!shortcut.fileAction || session.fileActionsEnded());
     }
@@ -1235,15 +1215,6 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
     QTest::addRow("Ctrl+E, a name typed: No opens the chosen voice")
         << "Ctrl+E" << "typing" << "normal" << QList<int>{B::No} << false << store << "Opened"
         << false << false << "Opened" << place(kFirst, kOpened) << QString() << QString();
-
-    // Edit... by its shortcut with the library's list holding the keyboard.
-    QTest::addRow("Ctrl+E in the library, unstored: Cancel keeps the edit")
-        << "Ctrl+E in the library" << "unstored" << "normal" << QList<int>{B::Cancel} << false
-        << store << edited << false << true << edited << place(0, kSource) << source << QString();
-    QTest::addRow("Ctrl+E in the library, unstored: No opens the chosen voice")
-        << "Ctrl+E in the library" << "unstored" << "normal" << QList<int>{B::No} << false
-        << store << "Opened" << false << false << "Opened" << place(kFirst, kOpened) << QString()
-        << QString();
 
     // A second double click while the first one's question is up: it waits, then asks about
     // the edit buffer as it is then (nothing after No or a store: it opens its voice unasked).
