@@ -8,15 +8,60 @@
 #include "iquarnvoicedata.h"
 #include "moduleguids.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
+
 class QWidget;
+
+// Commands that may replace the edit buffer run one at a time. A command's question, the store
+// dialog and the replacement with its send run event loops, in which a second command (the
+// second of two quick double clicks, a shortcut's timer) would ask about an edit that the first
+// is about to replace, and the first would go on after it. While a command runs, an object of
+// this name is a child of the console's document; a command that comes meanwhile waits for that
+// object to go and then runs, asking about the edit buffer as it is then. A command whose owner
+// goes while it waits is dropped.
+inline void replaceEditBufferInTurn(IMemAPI& console, QObject* owner,
+                                    const std::function<void()>& command)
+{
+    static const QString running = QStringLiteral("commandReplacingTheEditBuffer");
+    const QPointer<QObject> document(console.MAPI_qself());
+    if (!document || !owner)
+        return;
+    if (QObject* earlier = document->findChild<QObject*>(running, Qt::FindDirectChildrenOnly)) {
+        IMemAPI* api = &console;
+        QObject::connect(
+            earlier, &QObject::destroyed, owner,
+            [api, owner, document, command] {
+                // The document going takes the earlier command's object with it: nothing runs.
+                if (document)
+                    replaceEditBufferInTurn(*api, owner, command);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QPointer<QObject> turn(new QObject(document));
+    turn->setObjectName(running);
+    command();
+    delete turn;
+}
+
+// A field being typed in (a voice name) commits its edit as leaving it does, before a command
+// that a key started asks about the edit or replaces it: the question is then about the edit as
+// the person sees it, and the typed text does not land on the voice that replaces the edit.
+inline void commitFieldBeingTyped()
+{
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        field->clearFocus();
+}
 
 // True when the edit buffer may be replaced: it holds no unstored edit, the answer was No (the
 // edit is dropped), or Yes and the store dialog stored it. False on Cancel or Escape, when the
 // store dialog stored nothing, and when the console's document went away meanwhile. The
-// question goes over `parent`.
+// question goes over `parent`. A name being typed is committed first.
 //
 // While comparing, the edit buffer holds the stored voice, not the edit: compare mode is left
 // first as COMPARE off leaves it, the edit back in the edit buffer and sent to the instrument
@@ -28,6 +73,9 @@ inline bool editBufferMayBeReplaced(IMemAPI& console, IClientServices* services,
     if (!data)
         return false;
     const QPointer<QObject> document(console.MAPI_qself());
+    commitFieldBeingTyped();
+    if (!document)
+        return false;
     if (data->compareMode()) {
         data->setCompareMode(false);
         if (!document)

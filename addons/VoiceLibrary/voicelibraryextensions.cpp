@@ -134,7 +134,16 @@ void VoiceLibraryIEditorExtensions::connectFromMenu()
 // ---------------------------------------------------------------------------------------------
 // Opening and auditioning voices
 
+// In its turn: a double click that comes while another voice is being opened asks (or not)
+// once that one is open.
 void VoiceLibraryIEditorExtensions::OnOpenVoiceEditor(int iBank, int iVoice)
+{
+    if (m_memapi)
+        replaceEditBufferInTurn(*m_memapi, this,
+                                [this, iBank, iVoice] { openVoiceEditorNow(iBank, iVoice); });
+}
+
+void VoiceLibraryIEditorExtensions::openVoiceEditorNow(int iBank, int iVoice)
 {
     IQuarnVoiceData* data = voiceDataOf(m_memapi);
     if (!data)

@@ -70,6 +70,9 @@ public Q_SLOTS:
     void OnWindowsMenuActivated(int id);
 
 private:
+    // Asks to store an unstored edit, then loads the voice, sends it and shows the voice edit
+    // window.
+    void openVoiceEditorNow(int iBank, int iVoice);
     QMenu* popup(int menuId) const;
     void openEditor(const QUuid& module, int id, QWidget** window = nullptr);
 

@@ -83,27 +83,43 @@ HRESULT FileIEditorExtensions::EX_module(IGenericEditorPluginInterface** out)
 
 HRESULT FileIEditorExtensions::EX_execute()
 {
-    if (memapi()) {
-        switch (m_type) {
-        case Open:
-            ExecOpen();
-            break;
-        case Import:
-            ExecImport();
-            break;
-        case Save:
-            ExecSave();
-            break;
-        case SaveAs:
-            ExecSaveAs();
-            break;
-        case New:
-            ExecNew();
-            break;
-        }
+    IMemAPI* console = memapi();
+    // New, Open and Import replace the edit buffer: they wait while another command that may
+    // replace it runs (its question up), and the action goes once it has run.
+    if (console && (m_type == New || m_type == Open || m_type == Import)) {
+        replaceEditBufferInTurn(*console, this, [this] {
+            const QPointer<FileIEditorExtensions> self(this);
+            runAction();
+            if (self)
+                deleteLater();
+        });
+        return 0;
     }
+    if (console)
+        runAction();
     deleteLater();
     return 0;
+}
+
+void FileIEditorExtensions::runAction()
+{
+    switch (m_type) {
+    case Open:
+        ExecOpen();
+        break;
+    case Import:
+        ExecImport();
+        break;
+    case Save:
+        ExecSave();
+        break;
+    case SaveAs:
+        ExecSaveAs();
+        break;
+    case New:
+        ExecNew();
+        break;
+    }
 }
 
 template <class Emit>

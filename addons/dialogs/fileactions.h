@@ -71,6 +71,8 @@ protected:
     void DoSave(QString& name, bool ask, bool documentsFile = false);
 
 private:
+    // The action of the save type.
+    void runAction();
     // The start folder of the Open dialog: the folder of the current library file, else the
     // process's current folder.
     QString openStartFolder() const;

@@ -72,10 +72,16 @@ QuarnIMemAPIQObject::QuarnIMemAPIQObject(QuarnIMemAPI* owner)
     m_identityTimer = new QTimer(this);
     m_identityTimer->setSingleShot(true);
     connect(m_identityTimer, SIGNAL(timeout()), this, SLOT(identityReplyTimeOut()));
+    if (CSynthMemory* front = memory(); front && front->controller())
+        front->controller()->m_originReplaced = [this] { editBufferSourceReplaced(); };
 }
 
 // The notifiers are children and go with the object.
-QuarnIMemAPIQObject::~QuarnIMemAPIQObject() = default;
+QuarnIMemAPIQObject::~QuarnIMemAPIQObject()
+{
+    if (CSynthMemory* front = memory(); front && front->controller())
+        front->controller()->m_originReplaced = nullptr;
+}
 
 CSynthMemory* QuarnIMemAPIQObject::memory() const
 {
@@ -234,8 +240,21 @@ void QuarnIMemAPIQObject::dirty(bool value)
         return;
     }
     // The windows learn a change made elsewhere from the GUI thread, once it runs.
-    if (changed && !m_dirtyDeliveryPending.exchange(true))
+    if (changed)
+        deliverDirtyLater();
+}
+
+void QuarnIMemAPIQObject::deliverDirtyLater()
+{
+    if (!m_dirtyDeliveryPending.exchange(true))
         QMetaObject::invokeMethod(this, [this] { deliverDirty(); }, Qt::QueuedConnection);
+}
+
+// Told inside the write: the windows learn it once the write is over.
+void QuarnIMemAPIQObject::editBufferSourceReplaced()
+{
+    if (putEditBufferMark(true))
+        deliverDirtyLater();
 }
 
 bool QuarnIMemAPIQObject::putEditBufferMark(bool value)

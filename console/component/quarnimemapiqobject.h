@@ -296,6 +296,13 @@ private:
     // memory-API lock with the voices the mark goes with; deliverDirty (or dirty) tells the
     // windows afterwards. True when the mark changed.
     bool putEditBufferMark(bool value);
+    // deliverDirty from the GUI thread's event queue, once for any number of changes before it.
+    void deliverDirtyLater();
+    // The place the edit buffer's voice came from was written over (a paste, a drop, an import,
+    // Initialize, a received bank), under the memory-API lock on the thread that wrote: the edit
+    // buffer is now stored nowhere, marked modified like an edit, so that nothing replaces it
+    // unasked.
+    void editBufferSourceReplaced();
     // The library voice put into the edit buffer, unmodified and not compared, under the
     // memory-API lock (taken, or held by a caller that changes more with it); false, and nothing
     // changed, when there is no such voice. showEditBufferLoaded tells the windows and the

@@ -169,9 +169,12 @@ bool CPrmCtrl::MoveLibItem(int category, int from, int to, int count)
 
 void CPrmCtrl::ForgetReplacedOrigin(int category, int first, int last)
 {
-    if (m_editBufferOrigin.category == category && m_editBufferOrigin.number >= first
-        && m_editBufferOrigin.number <= last)
-        m_editBufferOrigin.category = m_editBufferOrigin.number = -1;
+    if (m_editBufferOrigin.category != category || m_editBufferOrigin.number < first
+        || m_editBufferOrigin.number > last)
+        return;
+    m_editBufferOrigin.category = m_editBufferOrigin.number = -1;
+    if (m_originReplaced)
+        m_originReplaced();
 }
 
 int CPrmCtrl::GetEditBufferInfo(short& kind, short& category, short& number) const

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "blkadrs.h"
@@ -324,6 +325,9 @@ public:
     // any more, as a received voice has none, so that Store and Compare do not take the new voice
     // for its source. Its kind stays.
     void ForgetReplacedOrigin(int category, int first, int last);
+    // Called by ForgetReplacedOrigin when it forgot the edit buffer's stored voice, on the thread
+    // that wrote (under the memory-API lock): the edit buffer is now that voice's only copy.
+    std::function<void()> m_originReplaced;
 
     // --- preset-voice cache, in the definition folder ---
     bool LoadPresetVoice();

@@ -4,6 +4,7 @@
 # that project still knows both: File > New asks "Store the modified voice?" (answered No) and
 # then "Save the modified Voice Library?" (answered Cancel), and a double click on a voice in the
 # library asks "Store the modified voice?" (answered Cancel).
+# A voice name typed and not ended asks "Store the modified voice?" at Ctrl+N.
 # Then, with a voice of board XPB300-B3 (--midi sim:board=B3), the native-parameter window's first
 # value is set and the session quits; after a restart the window shows the value set, not the
 # board's default. Last, a project saved before the document's state
@@ -15,7 +16,7 @@
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
 # host-document-new-store.png, host-document-new.png, host-document-double-click.png,
-# host-document-board.png, host-document-earlier-project.png).
+# host-document-typed-new.png, host-document-board.png, host-document-earlier-project.png).
 
 document_project="$work/document.kt5proj"
 x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1; }
@@ -90,6 +91,27 @@ kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the restored session ended with status $status"
 grep -q "^session: OK$" "$out" || fail "the restored session did not end cleanly"
+
+# A voice name typed and not ended, then Ctrl+N: the name is taken as the edit first, as leaving
+# the field takes it, so "Store the modified voice?" comes (Cancel keeps the typed name as the
+# edit, host-document-typed-new.png).
+start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+wait 600000
+SCRIPT
+)" --project "$work/typed.kt5proj"
+wait_for 600 grep -qs "^script line 2: open: VoiceEditIEditorExtensions at (420, 0), " "$out" \
+  || fail "the voice edit window did not open for the typed name"
+host_window
+# The name field of the voice edit window at 420, 0 (its text is selected by the click).
+x_click 732 128
+xdotool type --delay 30 "Typed"
+xdotool key ctrl+n
+cancel_question "Store Voice" "Ctrl+N with a name typed" host-document-typed-new.png
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session with the typed name ended with status $status"
 
 # A board voice's native value, kept by the project.
 board_project="$work/board.kt5proj"

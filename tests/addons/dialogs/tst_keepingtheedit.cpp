@@ -11,10 +11,11 @@
 //
 // Each row starts from a voice of the library opened as a person opens it (sent to the
 // instrument) and brought into one state: stored (not edited), unstored (its name edited to
-// "Edited"), comparing (edited, COMPARE on) or auditioning (edited, Monitor on and another voice
-// of the library clicked). Then a path runs with the person's answers, and the row checks the
-// questions asked, the voice the window shows, compare mode, the modified mark, the voice the
-// instrument's edit buffer holds and where Store points.
+// "Edited"), comparing (edited, COMPARE on), auditioning (edited, Monitor on and another voice
+// of the library clicked) or typing (stored, another voice of the library chosen, and "Typed"
+// typed into the name field, which still has the keyboard). Then a path runs with the person's
+// answers, and the row checks the questions asked, the voice the window shows, compare mode, the
+// modified mark, the voice the instrument's edit buffer holds and where Store points.
 //
 // A host's project holds the voices and the marks of one moment: a save changes nothing a person
 // can see (compare mode goes on, the boards' selection stays) and keeps the edits; a load leaves
@@ -54,6 +55,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -227,6 +229,35 @@ std::function<void(QDialog&)> storeDialogAnswer(bool store)
             dialog.reject();
     };
 }
+
+// Message boxes as a person meets them: a real box over its window, which takes the keyboard
+// focus from the window (a field being typed in loses it, as it loses it to any window), answered
+// from `answers` once it holds the focus.
+class ShownDialogs : public FakeDialogs {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
+                                        const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        const QMessageBox::StandardButton answer =
+            FakeDialogs::message(icon, parent, caption, text, buttons, defaultButton);
+        QMessageBox box(icon, caption, text, buttons, parent);
+        box.setDefaultButton(defaultButton);
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, &box, [&box, answer] {
+            if (QApplication::activeWindow() != &box)
+                return;
+            if (QAbstractButton* button = box.button(answer))
+                button->click();
+            else
+                box.done(answer);
+        });
+        answering.start(10);
+        box.exec();
+        return answer;
+    }
+};
 
 // The receive dialog receives its first bank (Start) and is closed once the receive has ended,
 // as it ends: the dialog's Start button comes back.
@@ -500,6 +531,42 @@ struct EditorSession {
         return true;
     }
 
+    // Keys as Qt delivers a person's keys: to the main window, which has the keyboard, its
+    // shortcuts first, then the widget with the focus.
+    bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        rig.page->activateWindow();
+        if (!QTest::qWaitForWindowActive(rig.page))
+            return false;
+        QTest::keyClick(rig.page->windowHandle(), key, modifiers);
+        return true;
+    }
+    // A click into the voice edit window's name field of the bank's kind (the click selects the
+    // name), and `name` typed there; the edit stays open, as while a person types.
+    bool typeName(short bank, const QString& name) const
+    {
+        static const char* const fields[] = {"cNameEditorNormal", "cNameEditorDrum",
+                                             "cNameEditorPlugin"};
+        const int kind = bank == bankOf(QStringLiteral("drum"))    ? 1
+                         : bank == bankOf(QStringLiteral("board")) ? 2
+                                                                   : 0;
+        QWidget* window = nullptr;
+        rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &window);
+        auto* field =
+            window ? window->findChild<QLineEdit*>(QString::fromLatin1(fields[kind])) : nullptr;
+        if (!field || !field->isVisible())
+            return false;
+        rig.page->activateWindow();
+        if (!QTest::qWaitForWindowActive(rig.page))
+            return false;
+        QTest::mouseClick(field, Qt::LeftButton);
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, kCapMs))
+            return false;
+        for (const QChar character : name)
+            QTest::keyClick(rig.page->windowHandle(), character.toLatin1());
+        return field->text() == name;
+    }
+
     // The library's voices of the row, saved as a library file whose first voice File > Open
     // opens; voice 2 of the kind's bank opened as a double click opens it (sent to the
     // instrument) and brought into the state.
@@ -521,6 +588,11 @@ struct EditorSession {
             return false;
         if (state == QLatin1String("stored"))
             return !voices.isEditBufferDirty();
+        if (state == QLatin1String("typing")) {
+            // A voice of the library chosen (clicked, Monitor off), then the name typed.
+            return clickVoice(kFirst, kOpened, false) && typeName(bank, QStringLiteral("Typed"))
+                && !voices.isEditBufferDirty();
+        }
         int type = 0;
         QString typeName;
         voices.getEditVoiceType(type, typeName);
@@ -774,11 +846,85 @@ private:
 bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, short bank,
                                  FakeDialogs& boxes)
 {
+    // Paths one after the other.
+    const QString then = QStringLiteral(", then ");
+    if (path.contains(then)) {
+        for (const QString& step : path.split(then)) {
+            if (!runPath(session, step, bank, boxes))
+                return false;
+            UiRig::flush();
+        }
+        return true;
+    }
     if (path == QLatin1String("library voice opened")) {
         // The window opens the voice a moment after the double click.
         QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
         return session.clickVoice(kFirst, kOpened, true)
             && QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs);
+    }
+    if (path == QLatin1String("two double clicks")) {
+        // The second double click comes while the first one's question is up: its open runs in
+        // that question's event loop.
+        QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
+        boxes.whileShown = [&] {
+            if (boxes.messages.size() > 1)
+                return;
+            // The first open's signal reaches the spy only once its question is answered.
+            QVERIFY(session.clickVoice(kFirst, kHeard, true));
+            QVERIFY(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs));
+        };
+        const bool bothOpened = session.clickVoice(kFirst, kOpened, true)
+            && QTest::qWaitFor([&] { return opened.size() == 2; }, kCapMs);
+        boxes.whileShown = nullptr;
+        return bothOpened;
+    }
+    // The shortcuts that reach a command replacing the edit buffer, pressed in the name field
+    // being typed.
+    struct Shortcut {
+        const char* path;
+        Qt::Key key;
+        bool fileAction;
+    };
+    const Shortcut shortcuts[] = {
+        {"Ctrl+N", Qt::Key_N, true},
+        {"Ctrl+O", Qt::Key_O, true},
+        {"Ctrl+E", Qt::Key_E, false},
+    };
+    for (const Shortcut& shortcut : shortcuts) {
+        if (path != QLatin1String(shortcut.path))
+            continue;
+        if (shortcut.key == Qt::Key_O)
+            boxes.fileNames << session.libraryFile();
+        return session.pressKey(shortcut.key, Qt::ControlModifier)
+            && (!shortcut.fileAction || session.fileActionsEnded());
+    }
+    // Voices written over the place the edit came from: Ctrl+V with the voice edit window
+    // active pastes into the library's chosen voice; a drop from another bank and a drop from
+    // an import file write there what the library's drops write.
+    if (path == QLatin1String("Ctrl+V over its place")) {
+        QWidget* voiceEdit = nullptr;
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        QMdiSubWindow* frame = voiceEdit ? qobject_cast<QMdiSubWindow*>(voiceEdit->parentWidget())
+                                         : nullptr;
+        if (!frame || !session.clickVoice(bank, kOther, false)
+            || !session.pressKey(Qt::Key_C, Qt::ControlModifier)
+            || !session.clickVoice(bank, kSource, false))
+            return false;
+        session.rig.workspace()->setActiveSubWindow(frame);
+        voiceEdit->setFocus();
+        return session.pressKey(Qt::Key_V, Qt::ControlModifier);
+    }
+    if (path == QLatin1String("a voice of another bank dropped on its place")) {
+        QByteArray block;
+        return session.data().getVoiceData(1, kOther, kOther, block)
+            && session.data().setVoiceData(bank, kSource, block);
+    }
+    if (path == QLatin1String("a voice of an import file dropped on its place")) {
+        void* file = session.data().loadImportFile(session.libraryFile());
+        const bool copied =
+            file && session.data().copyToMainVoices(file, kFirst, kFirst, bank, kSource, true);
+        session.data().closeImportFile(file);
+        return copied;
     }
     // The file menu's commands: the item and the file its dialog is answered with, if any.
     struct FileCommand {
@@ -863,6 +1009,7 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
     QTest::addColumn<QString>("instrument"); // the voice the instrument's edit buffer holds
     QTest::addColumn<QString>("storePoints");
     QTest::addColumn<QString>("stored");     // what the edited voice's place holds; empty: unread
+    QTest::addColumn<QString>("library");    // the library's mark afterwards; empty: unread
 
     using B = QMessageBox;
     const QStringList none;
@@ -896,22 +1043,22 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
         const QList<int> yes = replacesLibrary ? QList<int>{B::Yes, B::No} : QList<int>{B::Yes};
         QTest::addRow("%s, stored: no question", r.path)
             << path << "stored" << "normal" << QList<int>{} << false << none << replaced << false
-            << false << heard("Source") << r.storePoints << QString();
+            << false << heard("Source") << r.storePoints << QString() << QString();
         for (const char* state : {"unstored", "comparing"}) {
             // Comparing, the edit is back in the edit buffer and sent before the question.
             QTest::addRow("%s, %s: Cancel keeps the edit", r.path, state)
                 << path << state << "normal" << QList<int>{B::Cancel} << false << store << edited
-                << false << true << edited << place(0, kSource) << source;
+                << false << true << edited << place(0, kSource) << source << QString();
             QTest::addRow("%s, %s: No drops it", r.path, state)
                 << path << state << "normal" << QList<int>{B::No} << false << store << replaced
-                << false << false << heard("Edited") << r.storePoints << QString();
+                << false << false << heard("Edited") << r.storePoints << QString() << QString();
             QTest::addRow("%s, %s: Yes stores it first", r.path, state)
                 << path << state << "normal" << yes << true << afterStore << replaced << false
                 << false << heard("Edited") << r.storePoints
-                << (replacesLibrary ? QString() : edited);
+                << (replacesLibrary ? QString() : edited) << QString();
             QTest::addRow("%s, %s: Yes and the store dialog cancelled keep it", r.path, state)
                 << path << state << "normal" << QList<int>{B::Yes} << false << store << edited
-                << false << true << edited << place(0, kSource) << source;
+                << false << true << edited << place(0, kSource) << source << QString();
         }
         if (replacesLibrary) {
             // Stored, then the library's own question cancelled: the command is dropped, the
@@ -919,27 +1066,28 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
             QTest::addRow("%s, unstored: Yes stores it, Cancel at the library's question", r.path)
                 << path << "unstored" << "normal" << QList<int>{B::Yes, B::Cancel} << true
                 << storeThenLibrary << edited << false << false << edited << place(0, kSource)
-                << edited;
+                << edited << QString();
         }
         // The audition goes on until the person goes back to the edit (a click on a voice of
         // the library, the first of a double click, auditions that voice).
         QTest::addRow("%s, auditioning: Cancel keeps the edit", r.path)
             << path << "auditioning" << "normal" << QList<int>{B::Cancel} << false << store
             << edited << false << true << (replacesLibrary ? "Heard" : "Opened")
-            << place(0, kSource) << source;
+            << place(0, kSource) << source << QString();
         QTest::addRow("%s, auditioning: No drops it", r.path)
             << path << "auditioning" << "normal" << QList<int>{B::No} << false << store
-            << replaced << false << false << heard("Heard") << r.storePoints << QString();
+            << replaced << false << false << heard("Heard") << r.storePoints << QString()
+            << QString();
         // The other voice kinds: the question, and the edit back in their edit buffer.
         for (const char* kind : {"drum", "board"}) {
             const short bank = bankOf(QString::fromLatin1(kind));
             QTest::addRow("%s, comparing a %s voice: Cancel keeps the edit", r.path, kind)
                 << path << "comparing" << kind << QList<int>{B::Cancel} << false << store
-                << edited << false << true << edited << place(bank, kSource) << source;
+                << edited << false << true << edited << place(bank, kSource) << source << QString();
             QTest::addRow("%s, comparing a %s voice: Yes stores it first", r.path, kind)
                 << path << "comparing" << kind << yes << true << afterStore << replaced << false
                 << false << heard("Edited") << r.storePoints
-                << (replacesLibrary ? QString() : edited);
+                << (replacesLibrary ? QString() : edited) << QString();
         }
     }
 
@@ -949,28 +1097,29 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
     for (const char* path : {"tool bar's Receive", "Setup > Receive Voice Bulk"}) {
         QTest::addRow("%s, unstored: the edit stays, stored nowhere", path)
             << path << "unstored" << "normal" << QList<int>{} << false << none << edited << false
-            << true << edited << "none" << QString();
+            << true << edited << "none" << QString() << QString();
         QTest::addRow("%s, comparing: the edit stays, compare mode too", path)
             << path << "comparing" << "normal" << QList<int>{} << false << none << source << true
-            << true << source << "none" << QString();
+            << true << source << "none" << QString() << QString();
     }
     QTest::addRow("tool bar's Receive, unstored drum voice: its stored voice not received, kept")
         << "tool bar's Receive" << "unstored" << "drum" << QList<int>{} << false << none << edited
-        << false << true << edited << place(bankOf(QStringLiteral("drum")), kSource) << source;
+        << false << true << edited << place(bankOf(QStringLiteral("drum")), kSource) << source
+        << QString();
     // The host's own request: nobody to ask; the instrument's voice comes in, not stored.
     for (const char* state : {"unstored", "comparing"}) {
         const QString held = state == QLatin1String("unstored") ? edited : source;
         QTest::addRow("host's total recall of Current, %s: no question", state)
             << "host's total recall of Current" << state << "normal" << QList<int>{} << false
-            << none << held << false << true << held << "none" << QString();
+            << none << held << false << true << held << "none" << QString() << QString();
     }
     // A recalled bank writes over the edit's stored voice, all of them replace the edit too.
     QTest::addRow("host's total recall of Normal User 1, unstored: the edit stays, stored nowhere")
         << "host's total recall of Normal User 1" << "unstored" << "normal" << QList<int>{} << false
-        << none << edited << false << true << edited << "none" << QString();
+        << none << edited << false << true << edited << "none" << QString() << QString();
     QTest::addRow("host's total recall of All, unstored: no question")
         << "host's total recall of All" << "unstored" << "normal" << QList<int>{} << false << none
-        << edited << false << true << edited << "none" << QString();
+        << edited << false << true << edited << "none" << QString() << QString();
     // Initialize writes over the stored voice, not over the edit; asked, as it loses that voice.
     // The edit then has no stored voice, as after a paste over it. (The library window shows no
     // board banks.)
@@ -980,21 +1129,104 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
             "Initialize of its own voice, unstored %s voice: the edit stays, stored nowhere", kind)
             << "Initialize of its own voice" << "unstored" << kind << QList<int>{B::Yes} << false
             << initialize << edited << false << true << edited << "none"
-            << (qstrcmp(kind, "normal") == 0 ? QStringLiteral("Init Voice") : QString());
+            << (qstrcmp(kind, "normal") == 0 ? QStringLiteral("Init Voice") : QString())
+            << QString();
     }
-    QTest::addRow("Initialize of its own voice, stored: the voice stays, stored nowhere")
+    // The edit buffer is the voice's only copy now: modified, so that the rows above protect it.
+    QTest::addRow("Initialize of its own voice, stored: the voice stays, modified, stored nowhere")
         << "Initialize of its own voice" << "stored" << "normal" << QList<int>{B::Yes} << false
-        << initialize << source << false << false << source << "none" << "Init Voice";
+        << initialize << source << false << true << source << "none" << "Init Voice"
+        << QString();
     QTest::addRow("Initialize of its own voice, comparing: compare mode stays, stored nowhere")
         << "Initialize of its own voice" << "comparing" << "normal" << QList<int>{B::Yes} << false
-        << initialize << source << true << true << source << "none" << "Init Voice";
+        << initialize << source << true << true << source << "none" << "Init Voice" << QString();
     QTest::addRow("Initialize of its own voice, unstored, No: nothing changes")
         << "Initialize of its own voice" << "unstored" << "normal" << QList<int>{B::No} << false
-        << initialize << edited << false << true << edited << place(0, kSource) << source;
+        << initialize << edited << false << true << edited << place(0, kSource) << source
+        << QString();
     QTest::addRow("Initialize of another voice, unstored: Store still points at the edit's")
         << "Initialize of another voice" << "unstored" << "normal" << QList<int>{B::Yes} << false
         << QStringList{kInitializeOtherQuestion} << edited << false << true << edited
-        << place(0, kSource) << source;
+        << place(0, kSource) << source << QString();
+
+    // The other ways the place an unmodified edit came from is written over: as above, the edit
+    // buffer is that voice's only copy, modified, Store pointing nowhere; the next voice opened
+    // asks.
+    const QString other = QStringLiteral("Other");
+    for (const char* kind : {"normal", "drum"}) {
+        QTest::addRow("Ctrl+V over its place, stored %s voice: modified, stored nowhere", kind)
+            << "Ctrl+V over its place" << "stored" << kind << QList<int>{} << false << none
+            << source << false << true << source << "none" << other << "modified";
+    }
+    QTest::addRow("Ctrl+V over its place, then library voice opened: asked, Cancel keeps it")
+        << "Ctrl+V over its place, then library voice opened" << "stored" << "normal"
+        << QList<int>{B::Cancel} << false << store << source << false << true << source << "none"
+        << other << "modified";
+    QTest::addRow("a voice of another bank dropped on its place, stored: modified, stored nowhere")
+        << "a voice of another bank dropped on its place" << "stored" << "normal" << QList<int>{}
+        << false << none << source << false << true << source << "none" << QString() << QString();
+    QTest::addRow("a voice of an import file dropped on its place, stored: modified")
+        << "a voice of an import file dropped on its place" << "stored" << "normal"
+        << QList<int>{} << false << none << source << false << true << source << "none"
+        << "From File" << QString();
+    QTest::addRow("tool bar's Receive, stored: modified, stored nowhere")
+        << "tool bar's Receive" << "stored" << "normal" << QList<int>{} << false << none << source
+        << false << true << source << "none" << QString() << "modified";
+    QTest::addRow("host's total recall of Normal User 1, stored: modified, stored nowhere")
+        << "host's total recall of Normal User 1" << "stored" << "normal" << QList<int>{} << false
+        << none << source << false << true << source << "none" << QString() << QString();
+    // A recall of the edit buffer after a receive the person started: the library as it was
+    // saved, the edit buffer marked as received.
+    QTest::addRow("host's total recall of Current after a receive and a save: the library clean")
+        << "tool bar's Receive, then File > Save As, then host's total recall of Current"
+        << "stored" << "normal" << QList<int>{} << false << none << source << false << true
+        << source << "none" << QString() << "clean";
+
+    // A name typed and not ended, then a shortcut pressed in the field: the name is committed
+    // as leaving the field commits it, then asked about; the new voice never gets it.
+    const QString typed = QStringLiteral("Typed");
+    const QStringList library{kLibraryQuestion};
+    for (const char* kind : {"normal", "drum", "board"}) {
+        const QString typedPlace = place(bankOf(QString::fromLatin1(kind)), kSource);
+        QTest::addRow("Ctrl+N, a %s voice's name typed: Cancel keeps it as the edit", kind)
+            << "Ctrl+N" << "typing" << kind << QList<int>{B::Cancel} << false << store << typed
+            << false << true << typed << typedPlace << source << QString();
+        QTest::addRow("Ctrl+N, a %s voice's name typed, a modified library: No, No", kind)
+            << "Ctrl+N" << "typing, a modified library" << kind << QList<int>{B::No, B::No}
+            << false << storeThenLibrary << "Init Voice" << false << false << typed << "none"
+            << QString() << "clean";
+    }
+    QTest::addRow("Ctrl+N, a name typed, a modified library: Cancel keeps it as the edit")
+        << "Ctrl+N" << "typing, a modified library" << "normal" << QList<int>{B::Cancel} << false
+        << store << typed << false << true << typed << place(0, kSource) << source << "modified";
+    QTest::addRow("Ctrl+N, a name typed: No, the new voice without it")
+        << "Ctrl+N" << "typing" << "normal" << QList<int>{B::No} << false << store
+        << "Init Voice" << false << false << typed << "none" << QString() << "clean";
+    QTest::addRow("Ctrl+O, a name typed: Cancel keeps it as the edit")
+        << "Ctrl+O" << "typing" << "normal" << QList<int>{B::Cancel} << false << store << typed
+        << false << true << typed << place(0, kSource) << source << QString();
+    QTest::addRow("Ctrl+O, a name typed: No, the file's voice without it")
+        << "Ctrl+O" << "typing" << "normal" << QList<int>{B::No} << false << store
+        << "From File" << false << false << typed << place(kFirst, kFirst) << QString()
+        << QString();
+    QTest::addRow("Ctrl+E, a name typed: Cancel keeps it as the edit")
+        << "Ctrl+E" << "typing" << "normal" << QList<int>{B::Cancel} << false << store << typed
+        << false << true << typed << place(0, kSource) << source << QString();
+    QTest::addRow("Ctrl+E, a name typed: No opens the chosen voice")
+        << "Ctrl+E" << "typing" << "normal" << QList<int>{B::No} << false << store << "Opened"
+        << false << false << "Opened" << place(kFirst, kOpened) << QString() << QString();
+
+    // A second double click while the first one's question is up: it waits, then asks about
+    // the edit buffer as it is then (nothing after No or a store: it opens its voice unasked).
+    const QString heard = QStringLiteral("Heard");
+    QTest::addRow("two double clicks, No at the first: the second opens unasked")
+        << "two double clicks" << "unstored" << "normal" << QList<int>{B::No, B::Yes} << false
+        << store << heard << false << false << heard << place(kFirst, kHeard) << QString()
+        << QString();
+    QTest::addRow("two double clicks, Yes at the first, stored: the second opens unasked")
+        << "two double clicks" << "unstored" << "normal" << QList<int>{B::Yes, B::Yes} << true
+        << store << heard << false << false << heard << place(kFirst, kHeard) << edited
+        << "modified";
 }
 
 void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
@@ -1011,12 +1243,16 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
     QFETCH(QString, instrument);
     QFETCH(QString, storePoints);
     QFETCH(QString, stored);
+    QFETCH(QString, library);
     const short bank = bankOf(kind);
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
-    QVERIFY(session.prepare(bank, state));
+    // A state may name the library's mark too: "typing, a modified library".
+    QVERIFY(session.prepare(bank, state.section(QStringLiteral(", "), 0, 0)));
+    if (state.endsWith(QLatin1String("a modified library")))
+        session.data().setVoiceLibraryDirty(true);
 
-    FakeDialogs boxes;
+    ShownDialogs boxes;
     for (const int answer : answers)
         boxes.answers << QMessageBox::StandardButton(answer);
     {
@@ -1036,6 +1272,8 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
     QCOMPARE(session.storePoints(), storePoints);
     if (!stored.isEmpty())
         QCOMPARE(session.libraryVoice(bank, kSource), stored);
+    if (!library.isEmpty())
+        QCOMPARE(session.data().isVoiceLibraryDirty(), library == QLatin1String("modified"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1511,13 +1749,14 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
     QTest::addRow("host's total recall of Current, a stored voice")
         << "host's total recall of Current" << "stored" << false << true << QList<int>{}
         << false << true << before << "Instrument";
+    // The bank holds the edit's stored voice: written over, it leaves the edit the only copy.
     QTest::addRow("host's total recall of Normal User 1, a stored voice")
         << "host's total recall of Normal User 1" << "stored" << false << true << QList<int>{}
-        << true << false << before << QString();
+        << true << true << before << QString();
     for (const bool window : {true, false}) {
         QTest::addRow("tool bar's Receive, the library window %s", window ? "open" : "closed")
             << "tool bar's Receive" << "stored" << false << window << QList<int>{} << true
-            << false << before << QString();
+            << true << before << QString();
     }
 }
 
@@ -1583,9 +1822,14 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     bool reached = false;
     for (const MidwaySaves::Capture& capture : midway.captures) {
         const CapturedProject& project = capture.project;
+        // A bank comes voice by voice: the edit's stored voice, and with it the edit's mark and
+        // where Store points, change when that voice's dump comes, not with the first.
+        const bool editAsBefore = project.editBuffer == first.editBuffer
+            && project.editBufferModified == first.editBufferModified
+            && project.storePoints == first.storePoints;
         const bool partly = receive && !capture.afterReport
             && project.libraryModified == last.libraryModified
-            && project.editBufferModified == last.editBufferModified
+            && (project.editBufferModified == last.editBufferModified || editAsBefore)
             && project.fileName == last.fileName && project.fileKnown == last.fileKnown;
         if (capture.window == received && project.editBuffer != received)
             faults << QStringLiteral("at %1, %2 in: %3").arg(capture.at, received, project.line());
