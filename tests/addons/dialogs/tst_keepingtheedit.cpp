@@ -609,25 +609,14 @@ struct EditorSession {
 // Runs `call` on a host thread while the GUI thread runs only the shell's posted calls, which a
 // host's call into the console may wait for: nothing else of the GUI thread's (the document's
 // posted events, a window's refresh) happens meanwhile. False when the call has not ended within
-// the cap; its thread is then left to end on its own, so `call` owns what it uses.
+// the cap; it has ended all the same when this returns (`HostThread`).
 bool onHostThreadAlone(std::function<void()> call)
 {
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread host([call = std::move(call), finished] {
-        call();
-        *finished = true;
-    });
-    const QDeadlineTimer deadline(kCapMs);
-    while (!finished->load() && !deadline.hasExpired()) {
+    HostThread host(std::move(call));
+    return host.end(kCapMs, [] {
         QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!finished->load()) {
-        host.detach();
-        return false;
-    }
-    host.join();
-    return true;
+    });
 }
 
 // A host thread saves the project at every point where the GUI thread is between two steps of
@@ -698,7 +687,7 @@ private:
         if (m_saving)
             return;
         m_saving = true;
-        // Shared with the host thread, which outlives the wait when the save never gets the lock.
+        // What the host thread's save found.
         struct Shared {
             QByteArray body;
             bool inside = false; // the point is inside a step that holds the lock: no save
@@ -1419,17 +1408,10 @@ void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole()
     if (saveBeforeShown) {
         // Until both are done the GUI thread runs only the shell's calls the host thread waits
         // for (the window layout), nothing the load posted to the document.
-        std::atomic<bool> finished{false};
-        std::thread host([&] {
+        QVERIFY(onHostThreadAlone([&] {
             if (session.loadBody(project))
                 session.saveBody(savedAfter);
-            finished = true;
-        });
-        while (!finished) {
-            QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        host.join();
+        }));
         const CapturedProject after = capturedProject(savedAfter, bank);
         QVERIFY(after.read);
         QCOMPARE(after.fileName, projectFile);
@@ -1767,10 +1749,9 @@ void TestKeepingTheEdit::hostSavesAndLoadsWhileTheWindowStoresAndCompares()
 
     FakeDialogs boxes;
     std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};
     QStringList faults; // the host thread's, read after it ended
     int captures = 0;
-    std::thread host([&] {
+    HostThread host([&] {
         for (int i = 0; !stop; ++i) {
             if (i % 8 == 7 && !session.loadBody(projects[(i / 8) % 2]))
                 faults << QStringLiteral("a load failed");
@@ -1795,7 +1776,6 @@ void TestKeepingTheEdit::hostSavesAndLoadsWhileTheWindowStoresAndCompares()
                                   .arg(names[p], QFileInfo(project.fileName).fileName());
             }
         }
-        finished = true;
     });
     for (int round = 0; round < 40; ++round) {
         // The library as if just saved, then an edit, compared and stored.
@@ -1814,9 +1794,7 @@ void TestKeepingTheEdit::hostSavesAndLoadsWhileTheWindowStoresAndCompares()
         QCoreApplication::processEvents();
     }
     stop = true;
-    while (!finished)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    host.join();
+    QVERIFY(host.end());
     UiRig::flush();
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
