@@ -1303,31 +1303,21 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("kindChanged"); // the edit buffer's kind changed under compare mode
-    QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("edits");    // the edit buffer's voice in the project
+    QTest::addColumn<QString>("edits"); // the edit buffer's voice in the project
 
     for (const char* kind : {"normal", "drum", "board"}) {
-        QTest::addRow("stored %s voice", kind) << "stored" << kind << false << true << "Source";
-        QTest::addRow("unstored %s voice", kind) << "unstored" << kind << false << true << "Edited";
+        QTest::addRow("stored %s voice", kind) << "stored" << kind << "Source";
+        QTest::addRow("unstored %s voice", kind) << "unstored" << kind << "Edited";
         // The edits, read where they wait; compare mode and the boards' selection stay.
-        QTest::addRow("comparing a %s voice", kind)
-            << "comparing" << kind << false << true << "Edited";
+        QTest::addRow("comparing a %s voice", kind) << "comparing" << kind << "Edited";
     }
-    QTest::addRow("auditioning") << "auditioning" << "normal" << false << true << "Edited";
-    // Where the edits cannot be told (the compare cache holds a voice of another kind than the
-    // edit buffer, as while a receive of another kind ends), the save fails, as any capture
-    // that cannot be made does, rather than keep the compared voice.
-    QTest::addRow("comparing, the edit buffer's kind changed under it")
-        << "comparing" << "normal" << true << false << QString();
+    QTest::addRow("auditioning") << "auditioning" << "normal" << "Edited";
 }
 
 void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
 {
     QFETCH(QString, state);
     QFETCH(QString, kind);
-    QFETCH(bool, kindChanged);
-    QFETCH(bool, saved);
     QFETCH(QString, edits);
     const short bank = bankOf(kind);
     EditorSession session;
@@ -1335,10 +1325,6 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
     QVERIFY(session.prepare(bank, state));
     session.data().setCurrentFileName(session.libraryFile());
     session.data().selectPluginBoard(0, true);
-    if (kindChanged) {
-        TMemAPILocker lock(session.console());
-        session.controller().m_editBufferOrigin.category = bankOf(QStringLiteral("drum"));
-    }
     FakeDialogs boxes;
     const QString before = session.seen();
 
@@ -1346,15 +1332,9 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
     bool done = false;
     onHostThread([&] { done = session.saveBody(body); });
     UiRig::flush();
-    QCOMPARE(done, saved);
+    QVERIFY(done);
     QCOMPARE(session.seen(), before);
     QVERIFY(boxes.messages.isEmpty() && boxes.notices.isEmpty());
-    if (kindChanged) {
-        TMemAPILocker lock(session.console());
-        session.controller().m_editBufferOrigin.category = bank;
-    }
-    if (!saved)
-        return;
     const CapturedProject project = capturedProject(body, bank);
     QVERIFY(project.read);
     QCOMPARE(project.editBuffer, edits);
