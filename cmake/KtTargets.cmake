@@ -69,7 +69,9 @@ endfunction()
 # the library that first used a type (its type registry holds that library's description of the
 # type, Qt's own enums among them) and into code handed to it for the life of the process; a
 # host that unloads the plug-in and loads it again finds them all where they were. Libraries
-# built elsewhere (the tests' add-ons and plug-ins) unload as usual.
+# built elsewhere (the tests' add-ons and plug-ins) unload as usual. The rule knows a bundle
+# library by its output folder only; the test bundle_libraries_stay_mapped reads every library
+# of the built bundle for the flag, so one placed there another way does not go unnoticed.
 function(kt_bundle_libraries_stay_mapped)
   kt_collect_targets("${CMAKE_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)

@@ -11,9 +11,11 @@ CImageRegistry::~CImageRegistry()
 
 CImageRegistry* CImageRegistry::defaultRegistry()
 {
-    // Libraries' registries may still leave the default one during the process's exit, so it is
-    // freed only when none is left in it: when this library is unloaded (the host unloads the
-    // plug-in, and every library that registers images has gone before this one).
+    // Freed at the process's exit, and only when no registry is left in it, since libraries'
+    // registries may still leave it then: the bundle's libraries stay loaded until the exit,
+    // whatever the host unloads (they are linked to stay mapped), and one that registers images
+    // ends before this library, on which it depends. A registry still in it keeps it for the
+    // rest of the exit.
     struct Holder {
         CImageRegistry* registry = new CImageRegistry;
         ~Holder()

@@ -1,7 +1,8 @@
 #pragma once
 // Images by name. The default registry answers from its own entries first, then asks every
 // registry added to it, in the order they were added. A library adds its own registry when it
-// loads and removes it when it unloads; a registry may make its images on first request
+// loads (or its add-on starts) and removes it when its add-on ends or at the process's exit (the
+// bundle's libraries stay loaded until then); a registry may make its images on first request
 // (override data, store with setImage, then answer through the base).
 
 #include <QHash>

@@ -10,6 +10,7 @@
 #include "tinputoutput.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <atomic>
@@ -30,17 +31,62 @@ inline CFUUIDRef pageType()
                                           0x07);
 }
 
-// Runs `call` on a host thread and keeps the GUI thread processing events until it returns.
+// How long a host call of a test may run before the test takes it for hung: a safety net far
+// above any run on a busy machine.
+constexpr int kHostCallCapMs = 60000;
+
+// A host thread running `call` while the test's main thread (the GUI thread) goes on. `end`
+// keeps the GUI thread running `pump` (by default: processing every event) until the call has
+// returned, and says whether it did within `capMs`. The thread never outlives what `call` uses:
+// past the cap, and when the test leaves without `end`, the GUI thread processes every event
+// (whatever the call may wait for) until the call returns, and a call still running a further
+// cap later ends the test process, since a thread cannot be stopped from outside.
+class HostThread {
+public:
+    explicit HostThread(std::function<void()> call)
+        : m_thread([this, call = std::move(call)] {
+            call();
+            m_finished = true;
+        })
+    {
+    }
+    ~HostThread() { end(); }
+    HostThread(const HostThread&) = delete;
+    HostThread& operator=(const HostThread&) = delete;
+
+    bool end(int capMs = kHostCallCapMs, const std::function<void()>& pump = processAll)
+    {
+        if (!m_thread.joinable())
+            return m_inTime;
+        const auto returnedWithin = [this](const std::function<void()>& step, int ms) {
+            const QDeadlineTimer deadline(ms);
+            while (!m_finished && !deadline.hasExpired())
+                step();
+            return m_finished.load();
+        };
+        m_inTime = returnedWithin(pump, capMs);
+        if (!m_inTime && !returnedWithin(processAll, kHostCallCapMs))
+            qFatal("a host thread's call has not returned: the test ends here, before that "
+                   "thread outlives what the call uses");
+        m_thread.join();
+        return m_inTime;
+    }
+
+private:
+    static void processAll() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+
+    std::atomic<bool> m_finished{false};
+    bool m_inTime = false;
+    std::thread m_thread; // last: it starts once the flags exist
+};
+
+// Runs `call` on a host thread and keeps the GUI thread processing events until it returns; a
+// call that outlasts the cap fails the running test.
 inline void onHostThread(const std::function<void()>& call)
 {
-    std::atomic<bool> finished{false};
-    std::thread host([&] {
-        call();
-        finished = true;
-    });
-    while (!finished)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    host.join();
+    HostThread host(call);
+    if (!host.end())
+        QTest::qFail("a host call did not return within the cap", __FILE__, __LINE__);
 }
 
 // Processes events until nothing of the shell is alive beyond `baseline` objects.

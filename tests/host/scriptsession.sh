@@ -15,7 +15,7 @@
 #                                 that WHAT has no screenshot
 #   grab_when_shown TITLE FILE WHAT
 #                                 waits for a window titled TITLE (fails saying that WHAT did not
-#                                 appear), lets it paint, then grab_screen FILE WHAT
+#                                 appear), then grab_screen FILE WHAT until two grabs are alike
 #   focus_window TITLE            waits until a window whose title matches the pattern TITLE is
 #                                 shown and has the keyboard focus (given again while a window of
 #                                 that title is replaced or not yet mapped); prints its id
@@ -120,10 +120,14 @@ grab_screen() {
     || fail "no screenshot of $2: $(cat "$work/grab.err")"
 }
 
+# Painted: a window just mapped may still be blank or half drawn, so the screen is grabbed until
+# two grabs in a row are alike.
 grab_when_shown() {
   wait_for 600 xdotool search --onlyvisible --name "^$1\$" >/dev/null || fail "$3 did not appear"
-  sleep 0.5
-  grab_screen "$2" "$3"
+  local file="$2" what="$3" last="$work/last-grab.png"
+  rm -f "$last"
+  wait_for 600 eval 'grab_screen "$file" "$what" && { cmp -s "$build/screenshots/$file" "$last" ||
+    { cp "$build/screenshots/$file" "$last"; false; }; }' || fail "$what did not settle into one picture"
 }
 
 check_session_end() {

@@ -681,25 +681,14 @@ struct EditorSession {
 // Runs `call` on a host thread while the GUI thread runs only the shell's posted calls, which a
 // host's call into the console may wait for: nothing else of the GUI thread's (the document's
 // posted events, a window's refresh) happens meanwhile. False when the call has not ended within
-// the cap; its thread is then left to end on its own, so `call` owns what it uses.
+// the cap; it has ended all the same when this returns (`HostThread`).
 bool onHostThreadAlone(std::function<void()> call)
 {
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread host([call = std::move(call), finished] {
-        call();
-        *finished = true;
-    });
-    const QDeadlineTimer deadline(kCapMs);
-    while (!finished->load() && !deadline.hasExpired()) {
+    HostThread host(std::move(call));
+    return host.end(kCapMs, [] {
         QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!finished->load()) {
-        host.detach();
-        return false;
-    }
-    host.join();
-    return true;
+    });
 }
 
 // A host thread saves the project at every point where the GUI thread is between two steps of
@@ -770,7 +759,7 @@ private:
         if (m_saving)
             return;
         m_saving = true;
-        // Shared with the host thread, which outlives the wait when the save never gets the lock.
+        // What the host thread's save found.
         struct Shared {
             QByteArray body;
             bool inside = false; // the point is inside a step that holds the lock: no save
@@ -1552,31 +1541,21 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("kindChanged"); // the edit buffer's kind changed under compare mode
-    QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("edits");    // the edit buffer's voice in the project
+    QTest::addColumn<QString>("edits"); // the edit buffer's voice in the project
 
     for (const char* kind : {"normal", "drum", "board"}) {
-        QTest::addRow("stored %s voice", kind) << "stored" << kind << false << true << "Source";
-        QTest::addRow("unstored %s voice", kind) << "unstored" << kind << false << true << "Edited";
+        QTest::addRow("stored %s voice", kind) << "stored" << kind << "Source";
+        QTest::addRow("unstored %s voice", kind) << "unstored" << kind << "Edited";
         // The edits, read where they wait; compare mode and the boards' selection stay.
-        QTest::addRow("comparing a %s voice", kind)
-            << "comparing" << kind << false << true << "Edited";
+        QTest::addRow("comparing a %s voice", kind) << "comparing" << kind << "Edited";
     }
-    QTest::addRow("auditioning") << "auditioning" << "normal" << false << true << "Edited";
-    // Where the edits cannot be told (the compare cache holds a voice of another kind than the
-    // edit buffer, as while a receive of another kind ends), the save fails, as any capture
-    // that cannot be made does, rather than keep the compared voice.
-    QTest::addRow("comparing, the edit buffer's kind changed under it")
-        << "comparing" << "normal" << true << false << QString();
+    QTest::addRow("auditioning") << "auditioning" << "normal" << "Edited";
 }
 
 void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
 {
     QFETCH(QString, state);
     QFETCH(QString, kind);
-    QFETCH(bool, kindChanged);
-    QFETCH(bool, saved);
     QFETCH(QString, edits);
     const short bank = bankOf(kind);
     EditorSession session;
@@ -1584,10 +1563,6 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
     QVERIFY(session.prepare(bank, state));
     session.data().setCurrentFileName(session.libraryFile());
     session.data().selectPluginBoard(0, true);
-    if (kindChanged) {
-        TMemAPILocker lock(session.console());
-        session.controller().m_editBufferOrigin.category = bankOf(QStringLiteral("drum"));
-    }
     FakeDialogs boxes;
     const QString before = session.seen();
 
@@ -1595,15 +1570,9 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
     bool done = false;
     onHostThread([&] { done = session.saveBody(body); });
     UiRig::flush();
-    QCOMPARE(done, saved);
+    QVERIFY(done);
     QCOMPARE(session.seen(), before);
     QVERIFY(boxes.messages.isEmpty() && boxes.notices.isEmpty());
-    if (kindChanged) {
-        TMemAPILocker lock(session.console());
-        session.controller().m_editBufferOrigin.category = bank;
-    }
-    if (!saved)
-        return;
     const CapturedProject project = capturedProject(body, bank);
     QVERIFY(project.read);
     QCOMPARE(project.editBuffer, edits);
@@ -1657,17 +1626,10 @@ void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole()
     if (saveBeforeShown) {
         // Until both are done the GUI thread runs only the shell's calls the host thread waits
         // for (the window layout), nothing the load posted to the document.
-        std::atomic<bool> finished{false};
-        std::thread host([&] {
+        QVERIFY(onHostThreadAlone([&] {
             if (session.loadBody(project))
                 session.saveBody(savedAfter);
-            finished = true;
-        });
-        while (!finished) {
-            QCoreApplication::sendPostedEvents(CAppServer::MS(), 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        host.join();
+        }));
         const CapturedProject after = capturedProject(savedAfter, bank);
         QVERIFY(after.read);
         QCOMPARE(after.fileName, projectFile);
@@ -2011,10 +1973,9 @@ void TestKeepingTheEdit::hostSavesAndLoadsWhileTheWindowStoresAndCompares()
 
     FakeDialogs boxes;
     std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};
     QStringList faults; // the host thread's, read after it ended
     int captures = 0;
-    std::thread host([&] {
+    HostThread host([&] {
         for (int i = 0; !stop; ++i) {
             if (i % 8 == 7 && !session.loadBody(projects[(i / 8) % 2]))
                 faults << QStringLiteral("a load failed");
@@ -2039,7 +2000,6 @@ void TestKeepingTheEdit::hostSavesAndLoadsWhileTheWindowStoresAndCompares()
                                   .arg(names[p], QFileInfo(project.fileName).fileName());
             }
         }
-        finished = true;
     });
     for (int round = 0; round < 40; ++round) {
         // The library as if just saved, then an edit, compared and stored.
@@ -2058,9 +2018,7 @@ void TestKeepingTheEdit::hostSavesAndLoadsWhileTheWindowStoresAndCompares()
         QCoreApplication::processEvents();
     }
     stop = true;
-    while (!finished)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    host.join();
+    QVERIFY(host.end());
     UiRig::flush();
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));

@@ -697,6 +697,7 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
     };
     int modified = 0;
     connect(&document, &QuarnIMemAPIQObject::voiceLibraryModified, &document, [&] { ++modified; });
+    QStringList faults; // reported once the MIDI input thread has ended
     // Most rounds break into the running receive; every eighth lets a plug-in bank run, until it
     // ends or for a while, so that ends reported from the MIDI input thread are handled too.
     constexpr int kRounds = 320;
@@ -731,15 +732,26 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
         }
         }
         // The edit buffer takes a voice of a bank being received: the MIDI input thread may write
-        // over its place (and forget it as the edit buffer's stored voice) at the same time.
+        // over its place (and forget it as the edit buffer's stored voice) at the same time, so
+        // the edit buffer names the place it came from or none.
+        const short copiedBank = round % 2 ? kPluginBank : 0;
+        const short copiedVoice = round % 32;
+        bool copied = false;
         {
             TMemAPILocker lock(sim.rig.console);
-            sim.rig.console->synthMemory()->CopyVoiceToEditBuffer(round % 2 ? kPluginBank : 0,
-                                                                  round % 32);
+            copied = sim.rig.console->synthMemory()->CopyVoiceToEditBuffer(copiedBank, copiedVoice);
         }
-        short bank = 0, voice = 0;
+        short bank = -1, voice = -1;
         bool notStored = false;
         document.getEditBufferVoice(bank, voice, notStored);
+        if (!copied || !(notStored || (bank == copiedBank && voice == copiedVoice)))
+            faults << QStringLiteral("round %1: %2/%3 copied (%4), the edit buffer names %5/%6")
+                          .arg(round)
+                          .arg(copiedBank)
+                          .arg(copiedVoice)
+                          .arg(copied ? "done" : "refused")
+                          .arg(bank)
+                          .arg(voice);
         handleEvents();
         QThread::usleep(200);
     }
@@ -748,6 +760,7 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
     document.stopBulkRequest();
     QCoreApplication::processEvents();
     QVERIFY(delivered.load() > 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
 
     // The console still receives a whole bank afterwards, and the edit buffer's stored voice
     // received over is its stored voice no longer.

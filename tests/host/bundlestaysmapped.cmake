@@ -1,0 +1,31 @@
+# Every shared library in the plug-in bundle's lib folder (LIBS, with its subfolders) carries
+# NODELETE in its dynamic section, however the build placed it there: the host unloads the
+# plug-in and may load it again, and Qt keeps pointers into these libraries for the life of
+# the process. READELF: the toolchain's readelf.
+file(GLOB_RECURSE candidates LIST_DIRECTORIES false "${LIBS}/*.so" "${LIBS}/*.so.*")
+set(libraries "")
+foreach(file IN LISTS candidates)
+  if(NOT IS_SYMLINK "${file}")
+    list(APPEND libraries "${file}")
+  endif()
+endforeach()
+if(NOT libraries)
+  message(FATAL_ERROR "no library in ${LIBS}: build the bundle first")
+endif()
+set(missing "")
+foreach(library IN LISTS libraries)
+  execute_process(COMMAND "${READELF}" -d "${library}"
+    OUTPUT_VARIABLE dynamic ERROR_VARIABLE errors RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${READELF} could not read ${library}: ${errors}")
+  endif()
+  if(NOT dynamic MATCHES "\\(FLAGS_1\\)[^\n]*NODELETE")
+    list(APPEND missing "${library}")
+  endif()
+endforeach()
+list(LENGTH libraries count)
+if(missing)
+  list(JOIN missing "\n  " lines)
+  message(FATAL_ERROR "libraries of the bundle that unload with the plug-in (no NODELETE):\n  ${lines}")
+endif()
+message(STATUS "${count} libraries of the bundle, each with NODELETE")
