@@ -631,9 +631,11 @@ bool onHostThreadAlone(std::function<void()> call)
 }
 
 // A host thread saves the project at every point where the GUI thread is between two steps of
-// a command: each signal the document emits there and each event it is handed (a receive's and
-// a recall's report among them). Meanwhile the GUI thread runs only the shell's calls the save
-// waits for, so nothing of the document moves under the save.
+// a command: each signal the document emits there, each event it is handed (a receive's and a
+// recall's report among them) and each release of the memory-API lock after which the document
+// looks otherwise than at the last release (between two holds of one step). Meanwhile the GUI
+// thread runs only the shell's calls the save waits for, so nothing of the document moves under
+// the save.
 class MidwaySaves : public QObject {
     Q_OBJECT
 public:
@@ -656,6 +658,7 @@ public:
         // Every thread's reports reach the GUI thread as posted events, its own objects' (the
         // recall's steps) as well as the document's.
         qApp->installEventFilter(this);
+        console()->setLockReleaseProbe([this] { released(); });
     }
     ~MidwaySaves() override { stop(); }
 
@@ -663,6 +666,7 @@ public:
     {
         if (!m_document)
             return;
+        console()->setLockReleaseProbe({});
         qApp->removeEventFilter(this);
         disconnect(m_document, nullptr, this, nullptr);
         m_document = nullptr;
@@ -693,6 +697,37 @@ private Q_SLOTS:
     }
 
 private:
+    QuarnIMemAPI* console() const { return dynamic_cast<QuarnIMemAPI*>(m_session.console()); }
+
+    // What a capture holds, as the GUI thread sees it once it has let go of the lock.
+    QString looks() const
+    {
+        IQuarnVoiceData& voices = m_session.data();
+        return QStringList{m_session.windowVoice(),
+                           m_session.libraryVoice(kFirst, kSource),
+                           m_session.libraryVoice(kFirst, kOther),
+                           m_session.storePoints(),
+                           QString::number(voices.isEditBufferDirty()),
+                           QString::number(voices.isVoiceLibraryDirty()),
+                           voices.getCurrentFileName()}
+            .join(QLatin1Char('|'));
+    }
+
+    // The GUI thread let go of the lock: a save where the document looks as at the last release
+    // would hold what that one held.
+    void released()
+    {
+        if (m_saving)
+            return;
+        m_saving = true; // the reads take the lock again
+        QString now = looks();
+        m_saving = false;
+        if (now == m_lastLooks)
+            return;
+        m_lastLooks = std::move(now);
+        save(QStringLiteral("a release of the lock"));
+    }
+
     void save(const QString& at)
     {
         if (m_saving)
@@ -730,6 +765,7 @@ private:
     QuarnIMemAPIQObject* m_document = nullptr;
     bool m_saving = false;
     bool m_reported = false;
+    QString m_lastLooks;
 };
 
 class TestKeepingTheEdit : public QObject {
