@@ -106,11 +106,12 @@ bool QuarnIMemAPIQObject::copyToClipboard(short category, short first, short las
         return copyToClipboardImpl(category, first, last);
 
     // Voices of an import file: they go through the console's voices first to last, which are
-    // kept and written back afterwards, and so is the edit buffer's source voice among them.
-    // The lock keeps a bulk receive out of the exchange.
+    // kept and written back afterwards, and so are the edit buffer's source voice among them and
+    // the library's mark. The lock keeps a bulk receive and a capture out of the exchange.
     CPrmCtrl* controller = front->bankController();
     TMemAPILocker lock(m_owner);
     const CPrmCtrl::EditBufferOrigin editBufferSource = controller->m_editBufferOrigin;
+    const bool libraryModified = m_voiceLibraryDirty;
     std::vector<QByteArray> kept;
     for (int voice = first; voice <= last; ++voice) {
         kept.push_back(voiceBytes(controller, category, short(voice)));
@@ -127,6 +128,7 @@ bool QuarnIMemAPIQObject::copyToClipboard(short category, short first, short las
                                  category, short(voice));
     }
     controller->m_editBufferOrigin = editBufferSource;
+    m_voiceLibraryDirty = libraryModified;
     return copied;
 }
 
@@ -164,8 +166,8 @@ bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteAr
     if (!front)
         return false;
     TMemAPILocker lock(m_owner);
-    return VoiceBlock::fitsBankType(*front, block, category)
-        && front->SetDataFromClipboard(category, dest, block);
+    return markLibraryChanged(VoiceBlock::fitsBankType(*front, block, category)
+                              && front->SetDataFromClipboard(category, dest, block));
 }
 
 // ---------------------------------------------------------------------------------------------
