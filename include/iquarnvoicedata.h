@@ -3,7 +3,10 @@
 // monitor (audition) modes, moves, copies and imports of voices, the dirty states, the file name,
 // expansion boards and the native-parameter dialogs. Add-ons reach it by a dynamic_cast of the
 // console's document object (IMemAPI::MAPI_qself()). Operations keep their slot order; GUI
-// thread only. Categories (banks) and voices are numbered from 0.
+// thread only. Categories (banks) and voices are numbered from 0. Every operation that changes
+// library voices (setVoiceName, initVoice, copyToMainVoices, pasteFromClipboard, setVoiceData,
+// moveVoices, storeEditBuffer) marks the library modified with them, under the memory-API lock
+// a host's project save takes; callers only show the change.
 
 #include "imemapi.h"
 

@@ -35,7 +35,8 @@ class TGuiThreadQueue;
 class IVoiceListOwner {
 public:
     virtual IMemAPI* memapi() const = 0;
-    // Marks the library modified and refreshes the voice's texts (voice -1: the whole bank).
+    // Refreshes the voice's texts (voice -1: the whole bank) after the console changed it and
+    // marked the library.
     virtual void OnLibraryChanged(int bank, int voice) = 0;
     virtual QWidget* ownerWindow() = 0;
 

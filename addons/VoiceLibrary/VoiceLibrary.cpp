@@ -245,7 +245,7 @@ bool VoiceLibrary::isCurrentKindOfView(QWidget* page) const
 void VoiceLibrary::UpdateLibrary(int bank, int voice)
 {
     if (!onGuiThread()) {
-        deferLibraryChange(bank, voice, false);
+        deferLibraryChange(bank, voice);
         return;
     }
     if (bank == -1) {
@@ -260,7 +260,7 @@ void VoiceLibrary::UpdateLibrary(int bank, int voice)
     // are built again, so that the list still ends at the first voice without a name. Later,
     // from the event queue: this may run inside an event of the view that the rebuild deletes.
     if (!view->listsToTheFirstUnnamedVoice(*data))
-        deferLibraryChange(-1, -1, false);
+        deferLibraryChange(-1, -1);
     for (ZVoiceItem* item = view->begin(); item; item = view->next()) {
         if (voice != -1 && voice != item->voice())
             continue;
@@ -271,43 +271,39 @@ void VoiceLibrary::UpdateLibrary(int bank, int voice)
     }
 }
 
-void VoiceLibrary::OnLibraryChanged(int bank, int voice) { libraryChanged(bank, voice, true); }
-
-void VoiceLibrary::libraryChanged(int bank, int voice, bool markDirty)
+// The console has marked the library with the voices it changed, under the lock a host's
+// capture takes: the window only shows them.
+void VoiceLibrary::OnLibraryChanged(int bank, int voice)
 {
     // Off the GUI thread, and from inside a change being carried out, the change waits for the
     // GUI thread's event queue, merged with any other that waits.
     if (!onGuiThread() || m_changeRunning) {
-        deferLibraryChange(bank, voice, markDirty);
+        deferLibraryChange(bank, voice);
         return;
     }
-    runLibraryChange(bank, voice, markDirty);
+    runLibraryChange(bank, voice);
 }
 
-void VoiceLibrary::runLibraryChange(int bank, int voice, bool markDirty)
+void VoiceLibrary::runLibraryChange(int bank, int voice)
 {
-    IQuarnVoiceData* data = voiceData();
-    if (!data)
+    if (!voiceData())
         return;
     m_changeRunning = true;
-    if (markDirty)
-        data->setVoiceLibraryDirty(true);
     UpdateLibrary(bank, voice);
     m_changeRunning = false;
     UpdateUI(false);
 }
 
-void VoiceLibrary::deferLibraryChange(int bank, int voice, bool markDirty)
+void VoiceLibrary::deferLibraryChange(int bank, int voice)
 {
     const std::lock_guard<std::mutex> lock(m_pendingMutex);
     if (!m_libraryUpdatePending) {
         m_libraryUpdatePending = true;
-        m_pendingChange = {bank, voice, markDirty};
+        m_pendingChange = {bank, voice};
         QCoreApplication::postEvent(this, new UpdateLibraryMessage);
         return;
     }
     PendingChange& pending = m_pendingChange;
-    pending.markDirty = pending.markDirty || markDirty;
     if (pending.bank != bank) {
         pending.bank = -1;
         pending.voice = -1;
@@ -348,10 +344,7 @@ void VoiceLibrary::customEvent(QEvent* e)
             change = m_pendingChange;
             m_libraryUpdatePending = false;
         }
-        if (change.markDirty)
-            runLibraryChange(change.bank, change.voice, true);
-        else
-            UpdateLibrary(change.bank, change.voice);
+        runLibraryChange(change.bank, change.voice);
     }
 }
 
@@ -382,8 +375,7 @@ void VoiceLibrary::OnDirtyEditVoice(bool) { UpdateUI(false); }
 
 void VoiceLibrary::OnVoiceLibraryModified() { OnLibraryChanged(-1, -1); }
 
-// The project's library came with its own mark, which stays as it is.
-void VoiceLibrary::OnDocumentRestored() { libraryChanged(-1, -1, false); }
+void VoiceLibrary::OnDocumentRestored() { OnLibraryChanged(-1, -1); }
 
 void VoiceLibrary::OnVoiceStored(int bank, int voice) { OnLibraryChanged(bank, voice); }
 
@@ -400,7 +392,7 @@ void VoiceLibrary::clearSelections()
 void VoiceLibrary::OnLibraryNew()
 {
     if (!onGuiThread()) {
-        deferLibraryChange(-1, -1, false);
+        deferLibraryChange(-1, -1);
         return;
     }
     show();
@@ -413,7 +405,7 @@ void VoiceLibrary::OnLibraryNew()
 void VoiceLibrary::OnLibraryOpened()
 {
     if (!onGuiThread()) {
-        deferLibraryChange(-1, -1, false);
+        deferLibraryChange(-1, -1);
         return;
     }
     show();

@@ -122,8 +122,8 @@ public Q_SLOTS:
     void OnCopy();
     void OnPaste() override;
     void OnInitVoice() override;
-    // Marks the library modified and refreshes the voice (voice -1: the bank, bank -1: every
-    // tab). Any thread.
+    // Refreshes the voice (voice -1: the bank, bank -1: every tab) after a change; the console
+    // has marked the library with it. Any thread.
     void OnLibraryChanged(int bank, int voice) override;
     void OnTabPageChanged(int index);
     virtual void OnPopupEditMenu() {}
@@ -159,18 +159,15 @@ private:
     struct PendingChange {
         int bank = 0;
         int voice = 0;
-        bool markDirty = false;
     };
 
     IQuarnVoiceData* voiceData() const;
     bool onGuiThread() const;
     void setCopyTarget(IVoiceList* view);
     // Records a library request for the GUI thread, merged with the one pending.
-    void deferLibraryChange(int bank, int voice, bool markDirty);
-    void runLibraryChange(int bank, int voice, bool markDirty);
-    // Runs a library change now on the GUI thread, else deferred; `markDirty` marks the library
-    // modified.
-    void libraryChanged(int bank, int voice, bool markDirty);
+    void deferLibraryChange(int bank, int voice);
+    // The views and the window's state show the change (GUI thread).
+    void runLibraryChange(int bank, int voice);
     void refreshUi();
     // The voices Initialize acts on: the selected voices of the item's view.
     QList<int> voicesToInitialize(ZVoiceItem* item) const;

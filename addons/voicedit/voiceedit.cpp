@@ -137,14 +137,15 @@ bool isVoiceType(int type)
     return type >= VoiceEdit::NormalVoice && type < VoiceEdit::VoiceTypes;
 }
 
-// Makes a notifier report its value even when it is unchanged, so that its slot runs.
+// Makes a notifier report its value even when it is unchanged, so that its slot runs. Nothing is
+// written: another value written and then the value again would leave the voice changed and
+// marked modified between the two writes, where a host's project save may come in.
 void reportValue(CSimpleNotifier* notifier)
 {
     if (!notifier)
         return;
-    const int value = notifier->getValue();
-    notifier->setValue(!value);
-    notifier->setValue(value);
+    notifier->getValue(); // read from the memory into the value reported
+    notifier->triggerValueChanged();
 }
 
 } // namespace

@@ -165,7 +165,7 @@ void QuarnIMemAPIQObject::requestBulk(BulkRequestForm form, int bank, bool retry
 void QuarnIMemAPIQObject::onRcvBulk()
 {
     // Every dump on the receive's connection changes library voices (no receive the person
-    // starts takes the edit buffer); the window's refresh at the end marks nothing new.
+    // starts takes the edit buffer); the window's refresh at the end marks nothing.
     receiving(false);
     {
         QMutexLocker locker(&m_stateMutex);

@@ -106,12 +106,14 @@ bool QuarnIMemAPIQObject::copyToClipboard(short category, short first, short las
         return copyToClipboardImpl(category, first, last);
 
     // Voices of an import file: they go through the console's voices first to last, which are
-    // kept and written back afterwards, and so are the edit buffer's source voice among them
-    // and its mark. The lock keeps a bulk receive out of the exchange.
+    // kept and written back afterwards, and so are the edit buffer's source voice among them,
+    // its mark and the library's mark. The lock keeps a bulk receive and a capture out of the
+    // exchange.
     CPrmCtrl* controller = front->bankController();
     TMemAPILocker lock(m_owner);
     const CPrmCtrl::EditBufferOrigin editBufferSource = controller->m_editBufferOrigin;
     const bool editBufferModified = isEditBufferDirty();
+    const bool libraryModified = m_voiceLibraryDirty;
     std::vector<QByteArray> kept;
     for (int voice = first; voice <= last; ++voice) {
         kept.push_back(voiceBytes(controller, category, short(voice)));
@@ -129,6 +131,7 @@ bool QuarnIMemAPIQObject::copyToClipboard(short category, short first, short las
     }
     controller->m_editBufferOrigin = editBufferSource;
     putEditBufferMark(editBufferModified);
+    m_voiceLibraryDirty = libraryModified;
     return copied;
 }
 
@@ -166,8 +169,8 @@ bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteAr
     if (!front)
         return false;
     TMemAPILocker lock(m_owner);
-    return VoiceBlock::fitsBankType(*front, block, category)
-        && front->SetDataFromClipboard(category, dest, block);
+    return markLibraryChanged(VoiceBlock::fitsBankType(*front, block, category)
+                              && front->SetDataFromClipboard(category, dest, block));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "quarnimemapi.h"
 
 #include <mutex>
+#include <utility>
 
 #include "appserver.h"
 #include "consolepreferences.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
 #include <QWidget>
 
@@ -342,6 +344,42 @@ int QuarnIMemAPI::MAPI_translateElementIndex(int, short index, long* error) cons
 {
     setError(error, KtResult::Ok);
     return index;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The memory-API lock
+
+long QuarnIMemAPI::MAPI_lock(bool lock) const
+{
+    if (lock) {
+        StdIMemAPI::MAPI_lock(true);
+        ++m_lockDepth;
+        return KtResult::Ok;
+    }
+    // Decided while the lock is still held, run once it is free.
+    const bool probe = --m_lockDepth == 0 && m_releaseProbeThread
+        && m_releaseProbeThread == QThread::currentThreadId();
+    StdIMemAPI::MAPI_lock(false);
+    if (probe)
+        m_releaseProbe();
+    return KtResult::Ok;
+}
+
+long QuarnIMemAPI::MAPI_tryLock() const
+{
+    const long result = StdIMemAPI::MAPI_tryLock();
+    if (result == KtResult::Ok)
+        ++m_lockDepth;
+    return result;
+}
+
+void QuarnIMemAPI::setLockReleaseProbe(std::function<void()> probe)
+{
+    // The lock uncounted: setting the probe is no hold for it to run after.
+    StdIMemAPI::MAPI_lock(true);
+    m_releaseProbeThread = probe ? QThread::currentThreadId() : nullptr;
+    StdIMemAPI::MAPI_lock(false);
+    m_releaseProbe = std::move(probe);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "stdimemapi.h"
 #include "utilities.h"
 
+#include <functional>
+
 class CSynthMemory;
 class QByteArray;
 class QUuid;
@@ -78,6 +80,14 @@ public:
     long MAPI_identicalElements(short, short, short, long* error) const override;
     long MAPI_getIndParamEditState(short element, short param, short channel, bool& visible,
                                    bool& enabled) override;
+
+    // ---- the memory-API lock (recursive); a hold's nesting is counted for the release probe
+    long MAPI_lock(bool lock) const override;
+    long MAPI_tryLock() const override;
+    // Tests: `probe` runs on the calling thread each time that thread lets go of its outermost
+    // hold of the lock, once the lock is free: a point where another thread (a host's save) may
+    // come in between two holds of one step. Set and cleared on that thread; empty: none.
+    void setLockReleaseProbe(std::function<void()> probe);
 
     // ---- named addresses
     long MAPI_parse(TCompleteAddress& address, const QString* namedAddress) const override;
@@ -176,6 +186,12 @@ private:
     TMIDIProxyInOut* m_remoteProxy = nullptr;
     RecallLogic* m_recallLogic = nullptr;
     QTranslator* m_translator = nullptr;
+    // The holder's nesting of the lock: changed under the lock only.
+    mutable int32_t m_lockDepth = 0;
+    // The release probe and its thread; the thread is set and read under the lock, the probe is
+    // set and run on that thread only.
+    std::function<void()> m_releaseProbe;
+    Qt::HANDLE m_releaseProbeThread = nullptr;
 };
 
 // The console library's one entry point: the process-wide factory, created on the first call,

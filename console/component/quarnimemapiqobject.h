@@ -321,6 +321,10 @@ private:
     // voices it puts in: a project's state restored before it and not yet taken by the GUI
     // thread is dropped, so that its file name never comes over the new document afterwards.
     void dropRestoredProjectState();
+    // Library voices changed, under the memory-API lock the caller holds: the library's mark
+    // is set in the same hold, so that no capture holds the voices without it (or the mark
+    // without them); the windows refresh afterwards and mark nothing. Answers `changed`.
+    bool markLibraryChanged(bool changed);
     // Posts an event of a one-pending gate: nothing while one of its kind is pending.
     bool enterGate(int32_t& gate);
     // A bulk request with one retry (documentbulk.cpp): a new exchange, or the retry that the

@@ -124,6 +124,7 @@ bool QuarnIMemAPIQObject::copyToMainVoices(void* handle, short srcCategory, shor
         file->CopyVoiceDataToLibrary(srcCategory, srcVoice, dstCategory, dstVoice, false);
         file->AttachPrmCtrl(previous);
         front->forgetReplacedEditBufferSource(dstCategory, dstVoice, dstVoice);
+        markLibraryChanged(true);
     }
     if (notify && m_owner)
         m_owner->notifyAllObservers();
@@ -284,17 +285,27 @@ void QuarnIMemAPIQObject::setVoiceName(short category, short voice, const QStrin
         return;
     TMemAPILocker lock(m_owner);
     // Preset banks are the instrument's own: only a receive changes them.
-    if (front->IsBankEditable(category) && front->HasVoice(category, voice))
+    if (front->IsBankEditable(category) && front->HasVoice(category, voice)) {
         front->SetVoiceName(category, voice, name);
+        markLibraryChanged(true);
+    }
 }
 
+// Each voice in a hold of its own: the first marks the library.
 bool QuarnIMemAPIQObject::initVoice(short category, short voice)
 {
     CSynthMemory* front = memory();
     if (!front)
         return false;
     TMemAPILocker lock(m_owner);
-    return front->InitVoice(category, voice);
+    return markLibraryChanged(front->InitVoice(category, voice));
+}
+
+bool QuarnIMemAPIQObject::markLibraryChanged(bool changed)
+{
+    if (changed)
+        m_voiceLibraryDirty = true;
+    return changed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,7 +495,7 @@ bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, sh
         return false;
     {
         TMemAPILocker lock(m_owner);
-        if (!front->MoveVoicesInBank(category, first, last, dest))
+        if (!markLibraryChanged(front->MoveVoicesInBank(category, first, last, dest)))
             return false;
     }
     NotifyAll();

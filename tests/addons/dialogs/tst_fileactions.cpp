@@ -448,7 +448,8 @@ void TestFileActions::openedFileIsTheFileSaved()
     if (converted) {
         QVERIFY(writeBytes(openedPath, VxdFixture::vxdFile()));
     } else {
-        r.doc->setVoiceName(0, 0, QStringLiteral("In Other"));
+        // The file's content only: the library is not modified.
+        r.front.SetVoiceName(0, 0, QStringLiteral("In Other"));
         QVERIFY(r.front.saveFile(openedPath));
     }
     const QByteArray openedBytes = readBytes(openedPath);

@@ -52,12 +52,15 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDrag>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,6 +116,9 @@ short bankOf(const QString& kind)
 
 // Where Store points: "bank voice", or "none" for an edit buffer without a stored voice.
 QString place(short bank, short voice) { return QStringLiteral("%1 %2").arg(bank).arg(voice); }
+
+// The voice library add-on's import dialog.
+constexpr int kImportEditor = 2;
 
 // A place no row uses, where a project's edit buffer is stored to read its name.
 constexpr short kSpare = 9;
@@ -510,7 +516,8 @@ struct EditorSession {
     }
     // A click on a voice of the library (an audition while Monitor is on), or a double click
     // (the voice opened in the voice edit window).
-    bool clickVoice(short bank, short voice, bool twice) const
+    bool clickVoice(short bank, short voice, bool twice,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
         QTreeWidget* list = libraryList(bank);
         QTreeWidgetItem* item = list ? list->topLevelItem(voice) : nullptr;
@@ -525,7 +532,7 @@ struct EditorSession {
         for (const QEvent::Type type : events) {
             const bool down = type != QEvent::MouseButtonRelease;
             QMouseEvent event(type, centre, centre, global, Qt::LeftButton,
-                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                              down ? Qt::LeftButton : Qt::NoButton, modifiers);
             QApplication::sendEvent(list->viewport(), &event);
         }
         return true;
@@ -565,6 +572,78 @@ struct EditorSession {
         for (const QChar character : name)
             QTest::keyClick(rig.page->windowHandle(), character.toLatin1());
         return field->text() == name;
+    }
+
+    // The library's context menu on a voice, opened as a right click opens it, and its item of
+    // that text chosen; false when the menu did not come or the item is greyed.
+    bool chooseFromContextMenu(short bank, short voice, const QString& text) const
+    {
+        QTreeWidget* list = libraryList(bank);
+        QTreeWidgetItem* item = list ? list->topLevelItem(voice) : nullptr;
+        if (!item)
+            return false;
+        list->scrollToItem(item);
+        bool chosen = false;
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, &choose, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            choose.stop();
+            for (QAction* action : menu->actions()) {
+                if (action->text() == text && action->isEnabled()) {
+                    menu->setActiveAction(action);
+                    chosen = true;
+                }
+            }
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        choose.start(10);
+        const QPoint at = list->visualItemRect(item).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        return chosen;
+    }
+
+    // Voices first to last of a list (the library's or the import dialog's) dragged onto a voice
+    // of the library's bank and dropped there with `action`. The drag starts from the list's
+    // selection, as a mouse move with the button held starts it; the offscreen platform carries
+    // no drag (it ends at once), so its data reach the target list as a window system hands them
+    // over.
+    bool dragVoices(QTreeWidget* from, int first, int last, short bank, short voice,
+                    Qt::DropAction action) const
+    {
+        if (!from)
+            return false;
+        from->clearSelection();
+        for (int dragged = first; dragged <= last; ++dragged) {
+            QTreeWidgetItem* item = from->topLevelItem(dragged);
+            if (!item)
+                return false;
+            item->setSelected(true);
+        }
+        struct DragStart : QAbstractItemView {
+            using QAbstractItemView::startDrag;
+        };
+        (from->*&DragStart::startDrag)(Qt::CopyAction | Qt::MoveAction);
+        // The drag has ended; it is deleted once the event loop runs again.
+        const QPointer<QDrag> drag = from->findChild<QDrag*>();
+        QTreeWidget* list = drag ? libraryList(bank) : nullptr;
+        QTreeWidgetItem* item = list ? list->topLevelItem(voice) : nullptr;
+        if (!item)
+            return false;
+        list->scrollToItem(item);
+        const QPoint at = list->visualItemRect(item).center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, drag->mimeData(),
+                              Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(list->viewport(), &enter);
+        if (!enter.isAccepted() || !drag)
+            return false;
+        QDropEvent drop(at, action, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(action);
+        QApplication::sendEvent(list->viewport(), &drop);
+        return drop.isAccepted();
     }
 
     // The library's voices of the row, saved as a library file whose first voice File > Open
@@ -692,9 +771,11 @@ bool onHostThreadAlone(std::function<void()> call)
 }
 
 // A host thread saves the project at every point where the GUI thread is between two steps of
-// a command: each signal the document emits there and each event it is handed (a receive's and
-// a recall's report among them). Meanwhile the GUI thread runs only the shell's calls the save
-// waits for, so nothing of the document moves under the save.
+// a command: each signal the document emits there, each event it is handed (a receive's and a
+// recall's report among them) and each release of the memory-API lock after which the document
+// looks otherwise than at the last release (between two holds of one step). Meanwhile the GUI
+// thread runs only the shell's calls the save waits for, so nothing of the document moves under
+// the save.
 class MidwaySaves : public QObject {
     Q_OBJECT
 public:
@@ -717,6 +798,7 @@ public:
         // Every thread's reports reach the GUI thread as posted events, its own objects' (the
         // recall's steps) as well as the document's.
         qApp->installEventFilter(this);
+        console()->setLockReleaseProbe([this] { released(); });
     }
     ~MidwaySaves() override { stop(); }
 
@@ -724,6 +806,7 @@ public:
     {
         if (!m_document)
             return;
+        console()->setLockReleaseProbe({});
         qApp->removeEventFilter(this);
         disconnect(m_document, nullptr, this, nullptr);
         m_document = nullptr;
@@ -754,6 +837,37 @@ private Q_SLOTS:
     }
 
 private:
+    QuarnIMemAPI* console() const { return dynamic_cast<QuarnIMemAPI*>(m_session.console()); }
+
+    // What a capture holds, as the GUI thread sees it once it has let go of the lock.
+    QString looks() const
+    {
+        IQuarnVoiceData& voices = m_session.data();
+        return QStringList{m_session.windowVoice(),
+                           m_session.libraryVoice(kFirst, kSource),
+                           m_session.libraryVoice(kFirst, kOther),
+                           m_session.storePoints(),
+                           QString::number(voices.isEditBufferDirty()),
+                           QString::number(voices.isVoiceLibraryDirty()),
+                           voices.getCurrentFileName()}
+            .join(QLatin1Char('|'));
+    }
+
+    // The GUI thread let go of the lock: a save where the document looks as at the last release
+    // would hold what that one held.
+    void released()
+    {
+        if (m_saving)
+            return;
+        m_saving = true; // the reads take the lock again
+        QString now = looks();
+        m_saving = false;
+        if (now == m_lastLooks)
+            return;
+        m_lastLooks = std::move(now);
+        save(QStringLiteral("a release of the lock"));
+    }
+
     void save(const QString& at)
     {
         if (m_saving)
@@ -791,6 +905,7 @@ private:
     QuarnIMemAPIQObject* m_document = nullptr;
     bool m_saving = false;
     bool m_reported = false;
+    QString m_lastLooks;
 };
 
 class TestKeepingTheEdit : public QObject {
@@ -962,16 +1077,87 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
     const QString recall = QStringLiteral("host's total recall of ");
     if (path.startsWith(recall))
         return session.recall(path.mid(recall.size()));
-    if (path == QLatin1String("Initialize of its own voice")
-        || path == QLatin1String("Initialize of another voice")) {
-        if (!session.clickVoice(bank, path.endsWith(QLatin1String("own voice")) ? kSource : kOther,
-                                false))
+    // Initialize of the voices selected by a click on the first and a shift-click on the last,
+    // from the Edit menu or the library's context menu.
+    struct Initialization {
+        const char* path;
+        short first;
+        short last;
+        bool contextMenu;
+    };
+    const Initialization initializations[] = {
+        {"Initialize of its own voice", kSource, kSource, false},
+        {"Initialize of another voice", kOther, kOther, false},
+        {"Initialize of two voices, from the context menu", kSource, kOther, true},
+    };
+    for (const Initialization& initialization : initializations) {
+        if (path != QLatin1String(initialization.path))
+            continue;
+        if (!session.clickVoice(bank, initialization.first, false)
+            || (initialization.last != initialization.first
+                && !session.clickVoice(bank, initialization.last, false, Qt::ShiftModifier)))
             return false;
+        if (initialization.contextMenu)
+            return session.chooseFromContextMenu(bank, initialization.last,
+                                                 QStringLiteral("&Initialize"));
         QAction* item = session.menuItem(QStringLiteral("&Edit"), QStringLiteral("&Initialize"));
         if (!item)
             return false;
         item->trigger();
         return true;
+    }
+    // The library's own edits of voices Source and Other.
+    if (path == QLatin1String("Paste, from the context menu")) {
+        // Voices Opened and Heard over them, in one step.
+        return session.data().copyToClipboard(kFirst, kOpened, kHeard, nullptr)
+            && session.chooseFromContextMenu(bank, kSource, QStringLiteral("&Paste"));
+    }
+    if (path == QLatin1String("a move in the bank"))
+        return session.dragVoices(session.libraryList(bank), kOpened, kOpened, bank, kSource,
+                                  Qt::MoveAction);
+    if (path == QLatin1String("a copy from another bank")) {
+        // The first two voices of the second normal bank.
+        return session.dragVoices(session.libraryList(1), 0, 1, bank, kSource, Qt::CopyAction);
+    }
+    if (path == QLatin1String("an import")) {
+        // The library file's first two voices, from the import dialog: one hold per voice.
+        QAction* item = session.menuItem(QStringLiteral("&Edit"), QStringLiteral("Import..."));
+        if (!item || !item->isEnabled())
+            return false;
+        item->trigger();
+        QWidget* dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    session.rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid,
+                                                            kImportEditor, &dialog);
+                    return dialog != nullptr;
+                },
+                kCapMs))
+            return false;
+        auto* open = dialog->findChild<QPushButton*>(QStringLiteral("OpenButton"));
+        if (!open)
+            return false;
+        boxes.fileNames << session.libraryFile();
+        open->click();
+        return session.dragVoices(dialog->findChild<QTreeWidget*>(QStringLiteral("ImportVoicesList")),
+                                  0, 1, bank, kSource, Qt::CopyAction);
+    }
+    if (path == QLatin1String("a rename")) {
+        // Other's name edited in the library's list, committed with Return.
+        QTreeWidget* list = session.libraryList(bank);
+        QTreeWidgetItem* item = list ? list->topLevelItem(kOther) : nullptr;
+        if (!item)
+            return false;
+        list->setCurrentItem(item);
+        list->editItem(item, 0);
+        auto* editor = list->findChild<QLineEdit*>();
+        if (!editor)
+            return false;
+        editor->setText(QStringLiteral("Renamed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        return QTest::qWaitFor(
+            [&] { return session.libraryVoice(bank, kOther) == QLatin1String("Renamed"); },
+            kCapMs);
     }
     if (path == QLatin1String("COMPARE off") || path == QLatin1String("COMPARE on")) {
         session.toolButton("CompareButton")->click();
@@ -1720,13 +1906,31 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
             << "tool bar's Receive" << "stored" << false << window << QList<int>{} << true
             << true << before << QString();
     }
+    // The library's own edits: the library's mark with the voices, in the first hold of the
+    // lock that changes one when the step takes it once per voice (Initialize, an import).
+    struct LibraryEdit {
+        const char* path;
+        QList<int> answers;
+    };
+    const LibraryEdit libraryEdits[] = {
+        {"Paste, from the context menu", {}},
+        {"Initialize of two voices, from the context menu", {B::Yes}},
+        {"a move in the bank", {}},
+        {"a copy from another bank", {}},
+        {"an import", {}},
+        {"a rename", {}},
+    };
+    for (const LibraryEdit& edit : libraryEdits) {
+        QTest::addRow("%s", edit.path) << edit.path << "stored" << false << true << edit.answers
+                                       << true << false << before << QString();
+    }
 }
 
 // Host saves made between the steps of a command hold the document of one moment: before the
-// command, after it, or (a receive's) voices partly received with the marks of what came. A
-// project saved in between would otherwise carry new voices under the old file name or a clean
-// mark (after a restart, Save writes them over the old file, or New replaces them unasked), or
-// the edits a recall replaced.
+// command, after it, or voices partly changed (a receive's, a library edit's of several holds of
+// the lock) with the marks of what came. A project saved in between would otherwise carry new
+// voices under the old file name or a clean mark (after a restart, Save writes them over the old
+// file, or New or Open replaces them unasked), or the edits a recall replaced.
 void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
 {
     QFETCH(QString, path);
@@ -1779,7 +1983,7 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
     QCOMPARE(QFileInfo(last.fileName).fileName(), file);
     QVERIFY(!midway.captures.isEmpty());
 
-    const bool receive = !path.startsWith(QLatin1String("File"));
+    const bool stepwise = !path.startsWith(QLatin1String("File"));
     QStringList faults = midway.faults;
     bool reached = false;
     for (const MidwaySaves::Capture& capture : midway.captures) {
@@ -1789,7 +1993,7 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment()
         const bool editAsBefore = project.editBuffer == first.editBuffer
             && project.editBufferModified == first.editBufferModified
             && project.storePoints == first.storePoints;
-        const bool partly = receive && !capture.afterReport
+        const bool partly = stepwise && !capture.afterReport
             && project.libraryModified == last.libraryModified
             && (project.editBufferModified == last.editBufferModified || editAsBefore)
             && project.fileName == last.fileName && project.fileKnown == last.fileKnown;

@@ -312,6 +312,7 @@ void TestDocumentFiles::copyFromAnImportFileKeepsTheConsolesVoices()
     QCOMPARE(block.left(4), hex("75000608"));
     QCOMPARE(block.mid(4 + kNormalVoiceSize, kNormalVoiceSize), fileVoice);
     QCOMPARE(r.library(), library);
+    QVERIFY(!r.doc->isVoiceLibraryDirty()); // the voices went through the library and back
 
     // Voices the bank does not have: nothing copied, nothing changed.
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
