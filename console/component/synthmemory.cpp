@@ -1164,9 +1164,10 @@ bool CSynthMemory::editedVoice(QByteArray& voice, QByteArray& boards)
     TMemAPILocker lock(m_memAPI);
     if (m_compareMode)
         return m_controller->VceMem()->cachedEditBuffer(voice, boards);
-    short kind = 0, category = 0, number = 0;
-    if (m_controller->GetEditBufferInfo(kind, category, number) >= 0)
-        m_controller->VceMem()->cacheEditBuffer(&voice, false);
+    // An edit buffer of no known kind (nothing received or opened since the document began) is
+    // the voice the window shows, of the first bank's kind, which the edit-buffer part's type
+    // names then: it is kept as any other, so that a first session's edits outlive it.
+    m_controller->VceMem()->cacheEditBuffer(&voice, false);
     boards = editBufferBoards();
     return true;
 }

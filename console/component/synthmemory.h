@@ -166,8 +166,9 @@ public:
     // receives its boards' blocks, taken with it; nothing is written without it.
     bool saveViaStream(QDataStream& stream, QByteArray* boards = nullptr);
     bool loadViaStream(QDataStream& stream);
-    // The edited voice in the edit-buffer part's form (empty when nothing is known of the edit
-    // buffer) and its boards' blocks, under the memory-API lock: the edit buffer's, or while
+    // The edited voice in the edit-buffer part's form (with no kind known, the voice of the first
+    // bank's kind that the window shows; empty for a kind no bank of the model has) and its
+    // boards' blocks, under the memory-API lock: the edit buffer's, or while
     // comparing the compare cache's, where the edits wait while the edit buffer holds the
     // compared voice; nothing changes. False when compare mode's cache holds no voice of the edit
     // buffer's category with its boards: the edits cannot be told from it.

@@ -502,7 +502,8 @@ struct EditorSession {
 
     // The library's voices of the row, saved as a library file whose first voice File > Open
     // opens; voice 2 of the kind's bank opened as a double click opens it (sent to the
-    // instrument) and brought into the state.
+    // instrument) and brought into the state. In the state "first session" nothing is opened:
+    // the edit buffer the session began with is edited.
     bool prepare(short bank, const QString& state)
     {
         IQuarnVoiceData& voices = data();
@@ -517,7 +518,8 @@ struct EditorSession {
         voices.setVoiceName(kFirst, kHeard, QStringLiteral("Heard"));
         voices.setVoiceLibraryDirty(false);
         voices.initPluginBoardData();
-        if (!voices.loadToEditBuffer(bank, kSource, true) || !instrumentGets("Source"))
+        const bool opened = state != QLatin1String("first session");
+        if (opened && (!voices.loadToEditBuffer(bank, kSource, true) || !instrumentGets("Source")))
             return false;
         if (state == QLatin1String("stored"))
             return !voices.isEditBufferDirty();
@@ -525,7 +527,10 @@ struct EditorSession {
         QString typeName;
         voices.getEditVoiceType(type, typeName);
         voices.setEditVoiceName(QStringLiteral("Edited"), type);
-        if (!instrumentGets("Edited") || !voices.isEditBufferDirty())
+        // In a first session the instrument holds a voice of its own, and only the characters
+        // that differ from the window's name go to it: the window alone shows the whole edit.
+        const bool edited = opened ? instrumentGets("Edited") : windowVoice() == "Edited";
+        if (!edited || !voices.isEditBufferDirty())
             return false;
         if (state == QLatin1String("comparing")) {
             toolButton("CompareButton")->click();
@@ -1219,6 +1224,17 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart_data(
         << "normal" << "unstored" << true << true << "Edited" << true;
     QTest::addRow("normal voice, unstored, a modified library loaded before connecting")
         << "normal" << "unstored" << false << true << "Edited" << true;
+    // An edit buffer nothing was received or opened into (a new project, also after its File >
+    // New): the voice the window shows, kept with its edits as any other.
+    const std::pair<const char*, const char*> unopened[] = {
+        {"first session", "an edit in a first session"},
+        {"File > New", "an edit after a first session's File > New"}};
+    for (const auto& [state, edit] : unopened) {
+        for (const bool running : {false, true})
+            QTest::addRow("%s, loaded %s", edit,
+                          running ? "into the running session" : "before connecting")
+                << "normal" << state << running << false << "Edited" << false;
+    }
 }
 
 void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
@@ -1235,7 +1251,14 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
         EditorSession ended;
         QVERIFY(ended.start(addOnFiles()));
         const bool writtenOver = state == QLatin1String("written over");
-        QVERIFY(ended.prepare(bank, writtenOver ? QStringLiteral("unstored") : state));
+        if (state == QLatin1String("File > New")) {
+            FakeDialogs boxes;
+            QVERIFY(runPath(ended, state, bank, boxes));
+            QVERIFY(boxes.messages.isEmpty());
+            QVERIFY(ended.prepare(bank, QStringLiteral("first session")));
+        } else {
+            QVERIFY(ended.prepare(bank, writtenOver ? QStringLiteral("unstored") : state));
+        }
         if (writtenOver) {
             QVERIFY(ended.data().copyToClipboard(bank, kOther, kOther, nullptr));
             QVERIFY(ended.data().pasteFromClipboard(bank, kSource));
@@ -1326,6 +1349,8 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows_data()
             << "comparing" << kind << false << true << "Edited";
     }
     QTest::addRow("auditioning") << "auditioning" << "normal" << false << true << "Edited";
+    // Nothing received or opened: the edit buffer the window shows.
+    QTest::addRow("first session") << "first session" << "normal" << false << true << "Edited";
     // Where the edits cannot be told (the compare cache holds a voice of another kind than the
     // edit buffer, as while a receive of another kind ends), the save fails, as any capture
     // that cannot be made does, rather than keep the compared voice.

@@ -294,21 +294,22 @@ void TestProjectChunk::savedChunkBytes()
     rig.prefs.values = {{0, 2}, {518, 0}};
     const QByteArray chunk = saveChunk(rig);
 
-    // Head: magic, version, body length in big-endian order: 522,837 bytes, then the state
+    // Head: magic, version, body length in big-endian order: 523,785 bytes, then the state
     // section (the marker, the block's length, two flags, a null text, the boards' blocks, the
     // edit buffer's source and the file's identity).
     const int boards = rig.console->synthMemory()->editBufferBoardsSize();
     QVERIFY(boards > 0);
-    const int bodyLength = 0x7fa55 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 16;
+    const int bodyLength = 0x7fe09 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 16;
     QCOMPARE(chunk.left(12), hex("48585a54 32303030") + bigEndian(quint32(bodyLength)));
     QCOMPARE(chunk.size(), 12 + bodyLength);
     const QByteArray body = chunk.mid(12);
     // Preferences: two entries, id 0 = int 2 and id 518 = int 0 (Qt 3 type 16).
     QCOMPARE(body.left(28), hex("00000002 00000000 00000010 00000002 00000206 00000010 00000000"));
-    // Document data: the image's length, the image, the marker, voice type 0 and no edit buffer.
+    // Document data: the image's length, the image, the marker, voice type 0 and the edit
+    // buffer nothing was received or opened into: the normal voice the window shows.
     QCOMPARE(body.mid(28, 4), hex("0007f980"));
     QCOMPARE(body.mid(28 + 4 + kImageSize, 25),
-             hex("0000000d") + QByteArray("VCE_EDIT_BUF\0", 13) + hex("00000000 00000000"));
+             hex("0000000d") + QByteArray("VCE_EDIT_BUF\0", 13) + hex("00000000 000003b4"));
     // Layout: the key (Qt 3 type 3), the rectangle as left, top, right, bottom (type 8), a null
     // private state, window state 0 (type 17), then four null values.
     const QByteArray layout = hex("00000003")
@@ -316,7 +317,7 @@ void TestProjectChunk::savedChunkBytes()
         + hex("00000008 0000000a 00000014 00000199 0000013f")
         + hex("00000000 ffffffff") + hex("00000011 00000000")
         + hex("00000000ffffffff 00000000ffffffff 00000000ffffffff 00000000ffffffff");
-    const int layoutAt = 28 + 4 + kImageSize + 25;
+    const int layoutAt = 28 + 4 + kImageSize + 25 + kNormalVoiceSize;
     QCOMPARE(body.mid(layoutAt, layout.size()), layout);
     // Document state: the marker, then the block's length and the block: library not modified,
     // no file name (a null text), edit buffer not modified, the boards' blocks, then no source
