@@ -298,6 +298,20 @@ void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
     ktPostEvent(this, new ProjectStateRestored);
 }
 
+void QuarnIMemAPIQObject::offerFileAfterLoad()
+{
+    {
+        QMutexLocker locker(&m_stateMutex);
+        TProjectState state = m_restoredState.value_or(TProjectState{});
+        if (!m_restoredState)
+            state.fileName = m_currentFileName;
+        state.fileIdentity.reset();
+        m_restoredState = state;
+        ++m_restoredNumber;
+    }
+    ktPostEvent(this, new ProjectStateRestored);
+}
+
 void QuarnIMemAPIQObject::dropRestoredProjectState()
 {
     QMutexLocker locker(&m_stateMutex);

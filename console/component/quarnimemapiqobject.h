@@ -188,6 +188,11 @@ public:
     // it, through a posted event, or at once by showRestoredProjectState; a New or Open that
     // replaces the document before then drops it.
     void restoreProjectState(const TProjectState& state);
+    // The same for a project that keeps no state of the document (written before the state was
+    // kept, or of the older form) and replaced its voices: the marks stay, and the current file
+    // name (or the one of a load still waiting) is only offered from then on, for the project
+    // does not say that the loaded voices are that file's: Save asks before it writes there.
+    void offerFileAfterLoad();
     // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
     // mode off) but sends nothing: for a replacement of the document that cannot send and must
     // keep the edits rather than the compared voice. The instrument still holds the compared

@@ -1235,14 +1235,26 @@ bool CSynthMemory::applyViaStream(const TDocumentBody& body)
     if (!m_controller)
         return false;
     TMemAPILocker lock(m_memAPI);
-    bool loaded = false;
-    if (body.libraryRead) {
-        CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
-        QByteArray image = body.image;
-        loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
-    }
-    if (body.editBufferPart != TDocumentBody::EditBufferPart::Valid)
-        return loaded;
+    const bool loaded = applyLibraryPart(body);
+    applyEditBufferPart(body);
+    return loaded;
+}
+
+bool CSynthMemory::applyLibraryPart(const TDocumentBody& body)
+{
+    if (!m_controller || !body.libraryRead)
+        return false;
+    TMemAPILocker lock(m_memAPI);
+    CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
+    QByteArray image = body.image;
+    return library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
+}
+
+void CSynthMemory::applyEditBufferPart(const TDocumentBody& body)
+{
+    if (!m_controller || body.editBufferPart != TDocumentBody::EditBufferPart::Valid)
+        return;
+    TMemAPILocker lock(m_memAPI);
     // The edit buffer now holds the project's voice, no stored one: its category follows the
     // voice type.
     QByteArray editBuffer = body.editBuffer;
@@ -1258,7 +1270,6 @@ bool CSynthMemory::applyViaStream(const TDocumentBody& body)
     }
     m_editBufferVoiceType = body.editBufferType;
     m_controller->ResetLink();
-    return loaded;
 }
 
 void CSynthMemory::editBufferSource(qint16& category, qint16& voice) const
@@ -1325,17 +1336,30 @@ bool CSynthMemory::loadImage(const QByteArray* image)
     if (!m_controller)
         return false;
     TMemAPILocker lock(m_memAPI);
-    bool loaded = false;
-    if (image && image->size() == static_cast<qsizetype>(libraryImageSize())) {
-        CLibraryFile library(m_controller.get(), QStringLiteral("loadIStream"));
-        QByteArray bytes = *image;
-        loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(bytes.data()));
-    }
+    const bool loaded = image && applyImage(*image);
+    editFirstVoice();
+    return loaded;
+}
+
+bool CSynthMemory::applyImage(const QByteArray& image)
+{
+    if (!m_controller || image.size() != static_cast<qsizetype>(libraryImageSize()))
+        return false;
+    TMemAPILocker lock(m_memAPI);
+    CLibraryFile library(m_controller.get(), QStringLiteral("loadIStream"));
+    QByteArray bytes = image;
+    return library.LibraryLoad(reinterpret_cast<unsigned char*>(bytes.data()));
+}
+
+void CSynthMemory::editFirstVoice()
+{
+    if (!m_controller)
+        return;
+    TMemAPILocker lock(m_memAPI);
     m_controller->CopyToEditBuff(0, 0, false);
     m_controller->ResetLink();
     m_controller->ResetSoloMuteMode();
     refreshRemoteSurface(m_controller.get(), m_memAPI);
-    return loaded;
 }
 
 bool CSynthMemory::loadIStream(IStream* stream)

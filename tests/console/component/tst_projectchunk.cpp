@@ -2,12 +2,14 @@
 // writes, a round trip of preferences, library, edit buffer and window layout into another
 // console, the document's state (modified marks, file name and the file as it was opened or
 // written, the edit buffer's board blocks and its source), state blocks of earlier and later
-// editors, the older chunk form, damaged chunks of either form refused whole, the document's dirty flag after
+// editors, the older chunk form, damaged chunks of either form refused whole (and a load not
+// completed while comparing, which leaves compare mode alone), the document's dirty flag after
 // saves that reach the host and saves that do not, the body alone through a data stream, and
 // saving and loading while another thread edits parameters.
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "fakeclientservices.h"
 #include "hoststream.h"
 #include "hoststreamio.h"
 #include "libraryfile.h"
@@ -252,6 +254,7 @@ private Q_SLOTS:
     void olderChunk();
     void damagedChunkChangesNothing_data();
     void damagedChunkChangesNothing();
+    void loadNotCompletedWhileComparingChangesNothing();
     void dirtyFlagFollowsTheSave_data();
     void dirtyFlagFollowsTheSave();
     void bigEndianValues();
@@ -794,6 +797,45 @@ void TestProjectChunk::damagedChunkChangesNothing()
     QCOMPARE(after.boards, before.boards);
     QCOMPARE(after.source.category, before.source.category);
     QCOMPARE(after.source.number, before.source.number);
+}
+
+// A load that cannot be completed after its chunk passed every check (the preferences refuse
+// what they read) changes nothing either, also while the person compares: compare mode stays on
+// with the compared voice in the edit buffer, and COMPARE off brings the edits back.
+void TestProjectChunk::loadNotCompletedWhileComparingChangesNothing()
+{
+    ConsoleRig rig;
+    FakeClientServices services;
+    rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
+    // The port selection a load makes writes what it chose into the preferences.
+    rig.prefs.values = {{0, 3}, {519, 7}};
+    rig.api()->MAPI_setPortsFromPreferences();
+    QuarnIMemAPIQObject& document = *rig.console->qself();
+    rig.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Kept"));
+    QVERIFY(document.loadToEditBuffer(1, 3, false));
+    rig.api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, 77, ~0u,
+                                IMemAPI::ePostMarkSendDirty);
+    document.setCurrentFileName(QStringLiteral("/kept/target.vxa"));
+    document.setVoiceLibraryDirty(true);
+    document.setCompareMode(true);
+    QVERIFY(document.compareMode());
+    const ConsoleState before(rig);
+    QVERIFY(before.level != 77); // the compared voice
+
+    rig.prefs.refuseReads = true;
+    QCOMPARE(loadChunk(rig, savedChunk().chunk), long(KtResult::Failure));
+    rig.prefs.refuseReads = false;
+    QCoreApplication::processEvents();
+    const ConsoleState after(rig);
+    QVERIFY(document.compareMode());
+    QCOMPARE(after.preferences, before.preferences);
+    QCOMPARE(after.firstVoice, QStringLiteral("Kept"));
+    QCOMPARE(after.level, before.level);
+    QCOMPARE(after.fileName, QStringLiteral("/kept/target.vxa"));
+    QVERIFY(after.libraryModified && after.editBufferModified);
+    QCOMPARE(storePoints(rig), QStringLiteral("1 3"));
+    document.setCompareMode(false);
+    QCOMPARE(rig.api()->MAPI_getIndParam(kLevelElement, kLevelParam, 0, false, nullptr), 77);
 }
 
 void TestProjectChunk::dirtyFlagFollowsTheSave_data()
