@@ -312,10 +312,16 @@ void QuarnIMemAPIQObject::offerFileAfterLoad()
     ktPostEvent(this, new ProjectStateRestored);
 }
 
-void QuarnIMemAPIQObject::dropRestoredProjectState()
+bool QuarnIMemAPIQObject::dropRestoredProjectState()
 {
     QMutexLocker locker(&m_stateMutex);
-    m_restoredState.reset();
+    return std::exchange(m_restoredState, std::nullopt).has_value();
+}
+
+bool QuarnIMemAPIQObject::restoredProjectStateWaits() const
+{
+    QMutexLocker locker(&m_stateMutex);
+    return m_restoredState.has_value();
 }
 
 void QuarnIMemAPIQObject::showRestoredProjectState()

@@ -315,10 +315,17 @@ private:
     // caller emits currentFileNameChanged afterwards (documentfiles.cpp).
     void putCurrentFileName(const QString& name, TFileKnown known,
                             const TFileIdentity& identity);
-    // For a command that replaces the document (New, Open), under the memory-API lock with the
-    // voices it puts in: a project's state restored before it and not yet taken by the GUI
-    // thread is dropped, so that its file name never comes over the new document afterwards.
-    void dropRestoredProjectState();
+    // For a command that replaces the document (New, Open) or names its file (Save), under the
+    // memory-API lock with the voices it puts in or writes: a project's state restored before it
+    // and not yet taken by the GUI thread is dropped, so that its file name never comes over the
+    // command's afterwards. True when one was waiting.
+    bool dropRestoredProjectState();
+    // Under the memory-API lock: whether a project's state restored since the GUI thread last
+    // took one still waits for it.
+    bool restoredProjectStateWaits() const;
+    // Opens the dialogs add-on's Save action, with `pending` the file action its save runs
+    // (nothing pending without client services to open it).
+    void openSaveAction(TODO_ITEM pending);
     // Posts an event of a one-pending gate: nothing while one of its kind is pending.
     bool enterGate(int32_t& gate);
     // A bulk request with one retry (documentbulk.cpp): a new exchange, or the retry that the

@@ -1632,7 +1632,8 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile_data()
     QTest::addColumn<QList<int>>("answers");
     // "question": while the command's first question is up, the load's state left waiting;
     // "question, shown": the same, and the question's event loop shows the load's state;
-    // "start": just before the command runs, its state still on its way to the GUI thread.
+    // "start": just before the command runs, its state still on its way to the GUI thread;
+    // "decided": once the Save action has handed its file name to the console.
     QTest::addColumn<QString>("loadAt");
     QTest::addColumn<bool>("beforeExists"); // the file named before the load is on disk
     QTest::addColumn<QString>("file");      // the document's file afterwards
@@ -1648,7 +1649,48 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile_data()
     QTest::addRow("File > Save, the load during the Overwrite question")
         << "File > Save" << QList<int>{QMessageBox::Yes} << "question, shown" << true
         << "project.vxa";
+    // The Save action has read the file name and hands it to the console, which has not yet
+    // taken the lock it writes under.
+    QTest::addRow("File > Save, the load after its decision")
+        << "File > Save" << QList<int>{} << "decided" << false << "project.vxa";
 }
+
+// Runs `run` once, when a file action hands its file name to the console's Save: the action has
+// decided, the console's slot not yet begun. An action runs from a timer: at every timer's event
+// the actions there are watched, before the timer runs one, so this connection comes before the
+// console's.
+class SaveHandedOver : public QObject {
+    Q_OBJECT
+public:
+    SaveHandedOver(QObject* page, std::function<void()> run) : m_page(page), m_run(std::move(run))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SaveHandedOver() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer || QThread::currentThread() != thread())
+            return false;
+        for (QObject* action : m_page->findChildren<QObject*>()) {
+            if (action->inherits("FileIEditorExtensions") && !action->property("watched").toBool()) {
+                action->setProperty("watched", true);
+                connect(action, SIGNAL(fileSave(QString)), this, SLOT(handedOver()));
+            }
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void handedOver()
+    {
+        if (const std::function<void()> run = std::exchange(m_run, nullptr))
+            run();
+    }
+
+private:
+    QObject* m_page;
+    std::function<void()> m_run;
+};
 
 // Holds back the document's notices of a restored project state, as if the GUI thread had not
 // come to them yet; posts them again when it goes.
@@ -1723,9 +1765,12 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile()
         nameWhileParked = QFileInfo(voices.getCurrentFileName()).fileName();
     };
     std::optional<HeldBackNotices> held;
+    std::optional<SaveHandedOver> handedOver;
     if (loadAt == QLatin1String("start")) {
         held.emplace(document);
         load();
+    } else if (loadAt == QLatin1String("decided")) {
+        handedOver.emplace(session.rig.page, load);
     } else {
         boxes.whileShown = [&] {
             // At the first question only.
@@ -1738,6 +1783,7 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile()
     }
     QVERIFY(runPath(session, path, kFirst, boxes));
     held.reset();
+    handedOver.reset();
     UiRig::flush();
     QVERIFY(loaded);
     // The load's name was still waiting for the GUI thread when the command went on.
