@@ -258,16 +258,21 @@ bool QuarnIMemAPIQObject::promptSaveChanges(TODO_ITEM item)
     // No lets the New or Open replace the library; the library stays modified until one has.
     if (answer == QMessageBox::No)
         return true;
-    IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
-    if (answer != QMessageBox::Yes || !services)
-        return false;
-    // The Save action runs after this request has returned: a save it makes runs the pending
-    // action through fileSave; a cancelled one drops it through fileSaveCancelled, so nothing
-    // stays pending for a later, unrelated save.
-    m_pendingFileAction = item;
-    QWidget* window = nullptr;
-    services->CS_openEditor(DialogsModule::guid, kSaveAction, &window, nullptr, true);
+    if (answer == QMessageBox::Yes)
+        openSaveAction(item);
     return false;
+}
+
+// The Save action runs after this request has returned: a save it makes runs the pending action
+// through fileSave; a cancelled one drops it through fileSaveCancelled, so nothing stays pending
+// for a later, unrelated save.
+void QuarnIMemAPIQObject::openSaveAction(TODO_ITEM pending)
+{
+    IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
+    m_pendingFileAction = services ? pending : kNothing;
+    QWidget* window = nullptr;
+    if (services)
+        services->CS_openEditor(DialogsModule::guid, kSaveAction, &window, nullptr, true);
 }
 
 void QuarnIMemAPIQObject::fileSaveCancelled() { m_pendingFileAction = kNothing; }
@@ -377,6 +382,8 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
 {
     CSynthMemory* front = memory();
     bool saved = false;
+    bool loadedSince = false;
+    bool loadTaken = false;
     {
         LibFileIO::WaitCursor cursor;
         if (front) {
@@ -384,18 +391,36 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
             // the lock a host's capture takes: a project never holds the clean mark under the
             // name of another file.
             TMemAPILocker lock(m_owner);
-            saved = front->saveFile(name);
+            // A host's project load since the Save action read the document's file name put
+            // the project's voices in: they are not written over the file of the voices before
+            // the load. A file the person named in Save As takes them.
+            loadedSince = name == m_currentFileName && restoredProjectStateWaits();
+            saved = !loadedSince && front->saveFile(name);
             if (saved) {
                 LibFileIO::SetFinderTypeAndCreator(name, CLibraryFile::kFileType,
                                                    CLibraryFile::kFileCreator);
                 m_voiceLibraryDirty = false;
                 putCurrentFileName(name, TFileKnown::Taken, TFileIdentity::of(name));
+                // The file written is the document's: a loaded name waiting for the GUI thread
+                // does not come over it.
+                loadTaken = dropRestoredProjectState();
             }
+        }
+        if (loadTaken) {
+            deliverDirty();
+            emit documentRestored();
         }
         if (saved) {
             emit voiceLibrarySaved();
             emit currentFileNameChanged(m_currentFileName);
         }
+    }
+    if (loadedSince) {
+        // The Save decides again, on the loaded document and its file, as it decides after its
+        // own question; the New or Open its prompt left pending waits for that save.
+        showRestoredProjectState();
+        openSaveAction(m_pendingFileAction);
+        return;
     }
     if (!saved)
         CLibraryFile::TellFileError(topLevelWidget(), "Error saving file");

@@ -9,15 +9,20 @@
 // buffer's voice (bank and voice, 16 bits each, -1 for none) and the size and modification time
 // of the current file as this editor opened or wrote it (64 bits each, size -1 for a name only
 // offered). Bodies written before the state section end after the layout (or the document data),
-// and load as before; a reader that predates the section leaves it unread, and one that predates
-// a later field reads the block's fields it knows and leaves the rest. Older form, read only: four
-// bytes of settings (MIDI channel, device number), 232 unused bytes, the output and input port
-// identities among two unused values, an image flag and, with flag 1, the library image.
+// and load as before, except that the current file name is then only offered: such a project
+// does not say whose voices it holds, and Save asks before it writes them over that file (as
+// after a chunk of the older form with an image). A reader that predates the section leaves it
+// unread, and one that predates a later field reads the block's fields it knows and leaves the
+// rest. Older form, read only: four bytes of settings (MIDI channel, device number), 232 unused
+// bytes, the output and input port identities among two unused values, an image flag and, with
+// flag 1, the library image.
 //
 // A load reads the whole chunk first and checks all of it on a scratch parse; only a chunk that
 // passes is applied, so a damaged or cut chunk leaves preferences, ports, library, edit buffer
-// and layout as they were. The same check runs without a console (on a model of its own), for
-// the shell, which must answer a load that comes before the console exists.
+// and layout as they were. Compare mode is left only once nothing of the load can fail any more,
+// so a load that fails leaves it, and the edits waiting in it, alone too. The same check runs
+// without a console (on a model of its own), for the shell, which must answer a load that comes
+// before the console exists.
 
 #include "quarnimemapi.h"
 
@@ -491,16 +496,22 @@ long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOr
         TBodyReader in(body, order);
         long result = prefs->readFromStream(in);
         console.MAPI_setPortsFromPreferences();
-        leaveCompareModeBeforeLoad(console);
-        if (result == KtResult::Ok && !memory->applyViaStream(parsed.document))
+        if (result == KtResult::Ok && !memory->applyLibraryPart(parsed.document))
             result = KtResult::Failure;
         if (result != KtResult::Ok) {
             restorePreferences(console, *prefs, kept);
             return result;
         }
+        // Nothing can fail from here on: compare mode is left only for a load that happens.
+        leaveCompareModeBeforeLoad(console);
+        memory->applyEditBufferPart(parsed.document);
         // The marks and the file name go with the voices: a capture holds both or neither.
-        if (QuarnIMemAPIQObject* document = console.qself(); document && parsed.withState)
-            document->restoreProjectState(parsed.state);
+        if (QuarnIMemAPIQObject* document = console.qself()) {
+            if (parsed.withState)
+                document->restoreProjectState(parsed.state);
+            else
+                document->offerFileAfterLoad();
+        }
     }
     TBodyReader layout(body, order, parsed.layoutAt);
     prefs->readUIPrefsFromStream(layout);
@@ -667,11 +678,16 @@ long loadOlderChunk(QuarnIMemAPI& console, const TChunk& chunk)
         prefs.setProperty(ConsolePref::kMidiChannel, int(quint8(fields.at(kOlderChannelAt))));
         prefs.setProperty(ConsolePref::kDeviceNumber, int(quint8(fields.at(kOlderDeviceAt))));
         console.MAPI_setPortsFromPreferences();
-        if (withImage)
-            leaveCompareModeBeforeLoad(console);
-        if (withImage && !memory.loadImage(&image)) {
+        if (withImage && !memory.applyImage(image)) {
             restorePreferences(console, prefs, kept);
             return KtResult::Failure;
+        }
+        if (withImage) {
+            leaveCompareModeBeforeLoad(console);
+            memory.editFirstVoice();
+            // The older form keeps nothing of the document's file.
+            if (QuarnIMemAPIQObject* document = console.qself())
+                document->offerFileAfterLoad();
         }
     }
     // The open windows show the loaded library and edit buffer.

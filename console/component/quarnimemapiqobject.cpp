@@ -317,10 +317,30 @@ void QuarnIMemAPIQObject::restoreProjectState(const TProjectState& state)
     ktPostEvent(this, new ProjectStateRestored);
 }
 
-void QuarnIMemAPIQObject::dropRestoredProjectState()
+void QuarnIMemAPIQObject::offerFileAfterLoad()
+{
+    {
+        QMutexLocker locker(&m_stateMutex);
+        TProjectState state = m_restoredState.value_or(TProjectState{});
+        if (!m_restoredState)
+            state.fileName = m_currentFileName;
+        state.fileIdentity.reset();
+        m_restoredState = state;
+        ++m_restoredNumber;
+    }
+    ktPostEvent(this, new ProjectStateRestored);
+}
+
+bool QuarnIMemAPIQObject::dropRestoredProjectState()
 {
     QMutexLocker locker(&m_stateMutex);
-    m_restoredState.reset();
+    return std::exchange(m_restoredState, std::nullopt).has_value();
+}
+
+bool QuarnIMemAPIQObject::restoredProjectStateWaits() const
+{
+    QMutexLocker locker(&m_stateMutex);
+    return m_restoredState.has_value();
 }
 
 void QuarnIMemAPIQObject::showRestoredProjectState()

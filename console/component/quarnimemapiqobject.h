@@ -188,6 +188,11 @@ public:
     // it, through a posted event, or at once by showRestoredProjectState; a New or Open that
     // replaces the document before then drops it.
     void restoreProjectState(const TProjectState& state);
+    // The same for a project that keeps no state of the document (written before the state was
+    // kept, or of the older form) and replaced its voices: the marks stay, and the current file
+    // name (or the one of a load still waiting) is only offered from then on, for the project
+    // does not say that the loaded voices are that file's: Save asks before it writes there.
+    void offerFileAfterLoad();
     // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
     // mode off) but sends nothing: for a replacement of the document that cannot send and must
     // keep the edits rather than the compared voice. The instrument still holds the compared
@@ -317,10 +322,17 @@ private:
     // caller emits currentFileNameChanged afterwards (documentfiles.cpp).
     void putCurrentFileName(const QString& name, TFileKnown known,
                             const TFileIdentity& identity);
-    // For a command that replaces the document (New, Open), under the memory-API lock with the
-    // voices it puts in: a project's state restored before it and not yet taken by the GUI
-    // thread is dropped, so that its file name never comes over the new document afterwards.
-    void dropRestoredProjectState();
+    // For a command that replaces the document (New, Open) or names its file (Save), under the
+    // memory-API lock with the voices it puts in or writes: a project's state restored before it
+    // and not yet taken by the GUI thread is dropped, so that its file name never comes over the
+    // command's afterwards. True when one was waiting.
+    bool dropRestoredProjectState();
+    // Under the memory-API lock: whether a project's state restored since the GUI thread last
+    // took one still waits for it.
+    bool restoredProjectStateWaits() const;
+    // Opens the dialogs add-on's Save action, with `pending` the file action its save runs
+    // (nothing pending without client services to open it).
+    void openSaveAction(TODO_ITEM pending);
     // Library voices changed, under the memory-API lock the caller holds: the library's mark
     // is set in the same hold, so that no capture holds the voices without it (or the mark
     // without them); the windows refresh afterwards and mark nothing. Answers `changed`.

@@ -1164,9 +1164,10 @@ bool CSynthMemory::editedVoice(QByteArray& voice, QByteArray& boards)
     TMemAPILocker lock(m_memAPI);
     if (m_compareMode)
         return m_controller->VceMem()->cachedEditBuffer(voice, boards);
-    short kind = 0, category = 0, number = 0;
-    if (m_controller->GetEditBufferInfo(kind, category, number) >= 0)
-        m_controller->VceMem()->cacheEditBuffer(&voice, false);
+    // An edit buffer of no known kind (nothing received or opened since the document began) is
+    // the voice the window shows, of the first bank's kind, which the edit-buffer part's type
+    // names then: it is kept as any other, so that a first session's edits outlive it.
+    m_controller->VceMem()->cacheEditBuffer(&voice, false);
     boards = editBufferBoards();
     return true;
 }
@@ -1234,14 +1235,26 @@ bool CSynthMemory::applyViaStream(const TDocumentBody& body)
     if (!m_controller)
         return false;
     TMemAPILocker lock(m_memAPI);
-    bool loaded = false;
-    if (body.libraryRead) {
-        CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
-        QByteArray image = body.image;
-        loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
-    }
-    if (body.editBufferPart != TDocumentBody::EditBufferPart::Valid)
-        return loaded;
+    const bool loaded = applyLibraryPart(body);
+    applyEditBufferPart(body);
+    return loaded;
+}
+
+bool CSynthMemory::applyLibraryPart(const TDocumentBody& body)
+{
+    if (!m_controller || !body.libraryRead)
+        return false;
+    TMemAPILocker lock(m_memAPI);
+    CLibraryFile library(m_controller.get(), QStringLiteral("loadViaStream"));
+    QByteArray image = body.image;
+    return library.LibraryLoad(reinterpret_cast<unsigned char*>(image.data()));
+}
+
+void CSynthMemory::applyEditBufferPart(const TDocumentBody& body)
+{
+    if (!m_controller || body.editBufferPart != TDocumentBody::EditBufferPart::Valid)
+        return;
+    TMemAPILocker lock(m_memAPI);
     // The edit buffer now holds the project's voice, no stored one: its category follows the
     // voice type.
     QByteArray editBuffer = body.editBuffer;
@@ -1257,7 +1270,6 @@ bool CSynthMemory::applyViaStream(const TDocumentBody& body)
     }
     m_editBufferVoiceType = body.editBufferType;
     m_controller->ResetLink();
-    return loaded;
 }
 
 void CSynthMemory::editBufferSource(qint16& category, qint16& voice) const
@@ -1324,17 +1336,30 @@ bool CSynthMemory::loadImage(const QByteArray* image)
     if (!m_controller)
         return false;
     TMemAPILocker lock(m_memAPI);
-    bool loaded = false;
-    if (image && image->size() == static_cast<qsizetype>(libraryImageSize())) {
-        CLibraryFile library(m_controller.get(), QStringLiteral("loadIStream"));
-        QByteArray bytes = *image;
-        loaded = library.LibraryLoad(reinterpret_cast<unsigned char*>(bytes.data()));
-    }
+    const bool loaded = image && applyImage(*image);
+    editFirstVoice();
+    return loaded;
+}
+
+bool CSynthMemory::applyImage(const QByteArray& image)
+{
+    if (!m_controller || image.size() != static_cast<qsizetype>(libraryImageSize()))
+        return false;
+    TMemAPILocker lock(m_memAPI);
+    CLibraryFile library(m_controller.get(), QStringLiteral("loadIStream"));
+    QByteArray bytes = image;
+    return library.LibraryLoad(reinterpret_cast<unsigned char*>(bytes.data()));
+}
+
+void CSynthMemory::editFirstVoice()
+{
+    if (!m_controller)
+        return;
+    TMemAPILocker lock(m_memAPI);
     m_controller->CopyToEditBuff(0, 0, false);
     m_controller->ResetLink();
     m_controller->ResetSoloMuteMode();
     refreshRemoteSurface(m_controller.get(), m_memAPI);
-    return loaded;
 }
 
 bool CSynthMemory::loadIStream(IStream* stream)

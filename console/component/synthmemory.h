@@ -166,8 +166,9 @@ public:
     // receives its boards' blocks, taken with it; nothing is written without it.
     bool saveViaStream(QDataStream& stream, QByteArray* boards = nullptr);
     bool loadViaStream(QDataStream& stream);
-    // The edited voice in the edit-buffer part's form (empty when nothing is known of the edit
-    // buffer) and its boards' blocks, under the memory-API lock: the edit buffer's, or while
+    // The edited voice in the edit-buffer part's form (with no kind known, the voice of the first
+    // bank's kind that the window shows; empty for a kind no bank of the model has) and its
+    // boards' blocks, under the memory-API lock: the edit buffer's, or while
     // comparing the compare cache's, where the edits wait while the edit buffer holds the
     // compared voice; nothing changes. False when compare mode's cache holds no voice of the edit
     // buffer's category with its boards: the edits cannot be told from it.
@@ -196,6 +197,10 @@ public:
     void parseViaStream(QDataStream& stream, TDocumentBody& body);
     // The library when it was read (the answer), then the edit buffer when its part is valid.
     bool applyViaStream(const TDocumentBody& body);
+    // The same in its two steps, for a caller that does more between them: the library (false,
+    // and the library as it was, when it was not read or does not load), then the edit buffer.
+    bool applyLibraryPart(const TDocumentBody& body);
+    void applyEditBufferPart(const TDocumentBody& body);
     // The boards' blocks of the edit buffer (empty without boards), and their size in the model.
     QByteArray editBufferBoards();
     int editBufferBoardsSize() const;
@@ -208,10 +213,14 @@ public:
     // category 0 goes to the edit buffer, links are re-evaluated and solo and mute reset.
     bool loadIStream(IStream* stream);
     // The same in steps: the image's size (0 without a model), whether an image passes the
-    // library part's test, and the load that follows the read (image null: the read failed).
+    // library part's test, and the load that follows the read (image null: the read failed),
+    // itself the image applied (false, and the library as it was, when it does not load) and
+    // voice 0 of category 0 put into the edit buffer.
     uint32_t libraryImageSize() const;
     bool imageLoads(const QByteArray& image);
     bool loadImage(const QByteArray* image);
+    bool applyImage(const QByteArray& image);
+    void editFirstVoice();
 
     // --- built, called nowhere in the system ---
     bool GetElementDirty(unsigned int block, unsigned int mask);

@@ -7,7 +7,9 @@
 # 105 and "Foo" each time (<build>/screenshots/host-compare-ended.png: the voice edit window after
 # the restart), COMPARE sends the opened voice and the store dialog opens on it
 # (<build>/screenshots/host-compare-store.png), where Return stores the edit. A knob turned while
-# comparing fails its step at once: the window is greyed.
+# comparing fails its step at once: the window is greyed. A first session does the same edit on a
+# new project with nothing received or opened, without COMPARE: the next start shows it too
+# (<build>/screenshots/host-first-session-ended.png).
 
 # Each run removes the file named by $screenshot first: this block's own, not the block before's.
 screenshot="$build/screenshots/host-compare-ended.png"
@@ -18,44 +20,68 @@ set AmpVolumeNormal 105 within 20000
 set cNameEditorNormal Foo within 20000
 click CompareButton within 20000"
 
+# The volume turned from $3 (a pattern) to 105 and the name set to "Foo" at script lines $2 and
+# $2 + 1 of the session just run, and the project $4 saved; $1 says which session.
+check_edit_made() {
+  grep -q "^script line $2: set: CDial AmpVolumeNormal: value $3 -> 105$" "$out" \
+    || fail "$1: the volume was not turned from $3 to 105: $(grep "^script line $2:" "$out")"
+  grep -q "^script line $(($2 + 1)): set: CNameEditor cNameEditorNormal: value .* -> Foo       $" "$out" \
+    || fail "$1: the name was not set to Foo: $(grep "^script line $(($2 + 1)):" "$out")"
+  grep -q "^project saved: $4, [0-9]* bytes$" "$out" || fail "$1: the project was not saved"
+}
+
 # The voice opened, edited and compared: script lines 2 to 5 of the session just run.
 check_compared_edit() {
   grep -q "^script line 2: set: [A-Za-z]* voiceList: opened row 2 " "$out" \
     || fail "$1: voice 2 was not opened from the voice library"
-  grep -q "^script line 3: set: CDial AmpVolumeNormal: value 100 -> 105$" "$out" \
-    || fail "$1: the volume of the library voice was not turned from 100 to 105"
-  grep -q "^script line 4: set: CNameEditor cNameEditorNormal: value .* -> Foo       $" "$out" \
-    || fail "$1: the name was not set to Foo: $(grep '^script line 4:' "$out")"
+  check_edit_made "$1" 3 100 "$2"
   sed -n '/^script line 4: /,/^script line 5: /p' "$out" \
     | grep -q "^ *instrument: parameter change stored in its memory: F0 43 10 7F 00 40 70 00 46 F7$" \
     || fail "$1: the instrument did not store the name's first letter"
   grep -q "^script line 5: click: clicked QToolButton CompareButton$" "$out" \
     || fail "$1: COMPARE was not clicked"
-  grep -q "^project saved: $2, [0-9]* bytes$" "$out" || fail "$1: the project was not saved"
 }
 
-# The next start on project $2 shows the edited volume and name: setting 105 finds 105 already
-# there, and setting the name finds "Foo" (padded to its ten characters). Store and Compare still
-# point at voice 2 of "Normal User 1": COMPARE sends it to the instrument (and COMPARE off sends
-# the edit back), and the store dialog opens with that voice chosen (host-compare-store.png):
-# Return stores the edit there, as the library's row 2 then shows.
+# A first session's edit: script lines 2 and 3.
+check_first_edit() {
+  check_edit_made "$1" 2 "[0-9]*" "$2"
+}
+
+# The start of a restart's script: the voice edit window, the volume and the name set again, and
+# the screenshot $1. A session that kept the edit finds both there already: setting 105 finds
+# 105, and setting the name finds "Foo" (padded to its ten characters).
+restart_steps() {
+  printf '%s\n' "open voiceedit within 20000" "set AmpVolumeNormal 105 within 20000" \
+    "set cNameEditorNormal Foo within 20000" "screenshot $1"
+}
+
+# The restarted session $1 loaded the project and showed the edit, and saved screenshot $2.
+check_edit_back() {
+  grep -q "^project loaded: " "$out" || fail "$1: the project was not loaded again"
+  grep -q "^script line 2: set: CDial AmpVolumeNormal: value 105 -> 105$" "$out" \
+    || fail "$1: the next start does not show the edited volume 105: $(grep '^script line 2:' "$out")"
+  grep -q "^script line 3: set: CNameEditor cNameEditorNormal: value Foo        -> Foo *$" "$out" \
+    || fail "$1: the next start does not show the name Foo: $(grep '^script line 3:' "$out")"
+  grep -q "^script line 4: screenshot: $build/screenshots/$2, 996 x 716$" "$out" \
+    || fail "$1: no screenshot of the restarted session"
+  [ -s "$build/screenshots/$2" ] || fail "$1: no screenshot at $build/screenshots/$2"
+}
+
+# The next start on project $2 shows the edit. Store and Compare still point at voice 2 of
+# "Normal User 1": COMPARE sends it to the instrument (and COMPARE off sends the edit back), and
+# the store dialog opens with that voice chosen (host-compare-store.png): Return stores the edit
+# there, as the library's row 2 then shows.
 check_edit_kept() {
   screenshot="$build/screenshots/host-compare-ended.png"
   local store_shot="$build/screenshots/host-compare-store.png"
-  rm -f "$store_shot"
-  start_script_session "$(cat <<'SCRIPT'
-open voiceedit within 20000
-set AmpVolumeNormal 105 within 20000
-set cNameEditorNormal Foo within 20000
-screenshot host-compare-ended.png
+  rm -f "$screenshot" "$store_shot"
+  start_script_session "$(restart_steps host-compare-ended.png)
 click CompareButton within 20000
 click CompareButton within 20000
 click StoreButton within 600000
 open library 1 within 20000
 set voiceList 2 within 20000
-quit
-SCRIPT
-)" --project "$2"
+quit" --project "$2"
   # The store dialog of this session (the file of the session before may still be $out).
   wait_for 600 xdotool search --onlyvisible --name "^Store Voice$" >/dev/null \
     || fail "$1: the store dialog did not open after the restart"
@@ -64,13 +90,7 @@ SCRIPT
     key Return
   end_script_session 60
   [ "$status" = 0 ] || fail "$1: the restarted session ended with status $status"
-  grep -q "^project loaded: " "$out" || fail "$1: the project was not loaded again"
-  grep -q "^script line 2: set: CDial AmpVolumeNormal: value 105 -> 105$" "$out" \
-    || fail "$1: the next start does not show the edited volume 105: $(grep '^script line 2:' "$out")"
-  grep -q "^script line 3: set: CNameEditor cNameEditorNormal: value Foo        -> Foo *$" "$out" \
-    || fail "$1: the next start does not show the name Foo: $(grep '^script line 3:' "$out")"
-  grep -q "^script line 4: screenshot: $screenshot, 996 x 716$" "$out" \
-    || fail "$1: no screenshot of the restarted session"
+  check_edit_back "$1" host-compare-ended.png
   # Each COMPARE's voice reaches the instrument whole: a bulk dump it stores.
   local step
   for step in 5 6; do
@@ -88,13 +108,40 @@ SCRIPT
   grep -q "^session: OK$" "$out" || fail "$1: the restarted session did not end cleanly"
 }
 
-# Ended by quit.
-compare_project="$work/compare-quit.kt5proj"
-rm -f "$compare_project"
-run_script_session "$compare_steps
-quit" --project "$compare_project"
-check_compared_edit "quit" "$compare_project"
-check_edit_kept "quit" "$compare_project"
+# The next start on project $2 shows the first session's edit.
+check_first_edit_kept() {
+  screenshot="$build/screenshots/host-first-session-ended.png"
+  run_script_session "$(restart_steps host-first-session-ended.png)
+quit" --project "$2"
+  check_edit_back "$1" host-first-session-ended.png
+  grep -q "^session: OK$" "$out" || fail "$1: the restarted session did not end cleanly"
+}
+
+# Runs the steps $2 on a new project, the session ended once by quit and once by SIGTERM once
+# the script has handed the window over; after each, $3 checks the edit made and $4 that the next
+# start shows it ($1 names the two sessions).
+end_by_quit_and_by_sigterm() {
+  local project="$work/$1-quit.kt5proj"
+  rm -f "$project"
+  run_script_session "$2
+quit" --project "$project"
+  "$3" "$1, quit" "$project"
+  "$4" "$1, quit" "$project"
+
+  project="$work/$1-term.kt5proj"
+  rm -f "$project"
+  start_script_session "$2" --project "$project"
+  wait_for 600 grep -q "^script: done$" "$out" \
+    || fail "$1, SIGTERM: the script did not hand the window over"
+  kill -TERM "$host_pid"
+  end_script_session 60
+  [ "$status" = 0 ] || fail "$1, SIGTERM: the host ended with status $status"
+  grep -q "^session: OK$" "$out" || fail "$1, SIGTERM: the session did not end cleanly"
+  "$3" "$1, SIGTERM" "$project"
+  "$4" "$1, SIGTERM" "$project"
+}
+
+end_by_quit_and_by_sigterm compare "$compare_steps" check_compared_edit check_edit_kept
 
 # While comparing the voice edit window is greyed: a turn of its knob fails at once and says why
 # (not after its limit with "no parameter change reached ..."); the project still holds the edit.
@@ -108,16 +155,12 @@ end_script_session 60
 grep -q "^script line 6: error: .* AmpVolumeNormal is disabled$" "$out" \
   || fail "greyed: the turn did not fail as disabled: $(grep '^script line 6:' "$out")"
 check_compared_edit "greyed" "$compare_project"
-
-# Ended by SIGTERM once the script has handed the window over.
-compare_project="$work/compare-term.kt5proj"
-rm -f "$compare_project"
-start_script_session "$compare_steps" --project "$compare_project"
-wait_for 600 grep -q "^script: done$" "$out" || fail "SIGTERM: the script did not hand the window over"
-kill -TERM "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "SIGTERM: the host ended with status $status"
-grep -q "^session: OK$" "$out" || fail "SIGTERM: the session did not end cleanly"
-check_compared_edit "SIGTERM" "$compare_project"
-check_edit_kept "SIGTERM" "$compare_project"
 echo "compare: the edit made before COMPARE (a volume, a name) is kept when the session ends by quit and by SIGTERM, and COMPARE and Store point at the opened voice after the restart"
+
+# A first session: on a new project, with nothing received or opened, the voice the window shows
+# is edited and the session ends; the next start shows the edit.
+screenshot="$build/screenshots/host-first-session-ended.png"
+end_by_quit_and_by_sigterm first-session "open voiceedit within 20000
+set AmpVolumeNormal 105 within 20000
+set cNameEditorNormal Foo within 20000" check_first_edit check_first_edit_kept
+echo "compare: a first session's edit (nothing received or opened: a volume, a name) is kept when the session ends by quit and by SIGTERM"

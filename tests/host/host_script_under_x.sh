@@ -43,7 +43,8 @@
 #    Qt; <build>/screenshots/host-popups-xvfb.png and host-manual-failed.png.
 # 12. Compare (comparesession.sh): a library voice edited (its volume, its name set as Enter sets
 #    it, which the instrument stores) and compared, the session ended by quit and by SIGTERM; the
-#    next start shows the edit. <build>/screenshots/host-compare-ended.png.
+#    next start shows the edit. <build>/screenshots/host-compare-ended.png. The same for a first
+#    session's edit, with nothing received or opened (host-first-session-ended.png).
 #
 #   host_script_under_x.sh HOST BUILD_DIR [GROUP]
 #

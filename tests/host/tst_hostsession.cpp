@@ -303,8 +303,8 @@ private Q_SLOTS:
     void sessionShowsThePropertyPage();
 
 private:
-    // A fresh console's chunk; the chunk a console saves once it has loaded that one (which
-    // then holds an edit buffer); and that chunk with the edit buffer's voice name changed.
+    // A fresh console's chunk; the chunk a console saves once it has loaded that one; and that
+    // chunk with the edit buffer's voice name changed.
     QByteArray m_defaultChunk;
     QByteArray m_loadedChunk;
     QByteArray m_changedChunk;

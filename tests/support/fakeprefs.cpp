@@ -27,7 +27,7 @@ long CFakePrefs::readFromStream(QDataStream& stream)
 {
     values.clear();
     stream >> values;
-    return KtResult::Ok;
+    return refuseReads ? KtResult::Failure : KtResult::Ok;
 }
 
 long CFakePrefs::writeUIPrefsToStream(QDataStream& stream)

@@ -11,6 +11,8 @@
 class CFakePrefs : public IPrefsQuery {
 public:
     QMap<int, QVariant> values;
+    // readFromStream reads, then answers a failure: a store that refuses what it read.
+    bool refuseReads = false;
     // Groups of four values (window key, rectangle, private state, window state). Written with
     // a terminating group of four null values; reading replaces it with the groups read.
     QList<QVariant> layout{QStringLiteral("1;{b40856e5-71f8-40a5-8b70-9191dd69d0dc}"),

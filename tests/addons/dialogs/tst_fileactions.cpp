@@ -3,6 +3,7 @@
 // the library and the old file as they were.
 
 #include "appserver.h"
+#include "bytestream.h"
 #include "consolerig.h"
 #include "dialogsaddon.h"
 #include "fakeclientservices.h"
@@ -801,9 +802,11 @@ void TestFileActions::promptedSaveThenNewOrNothing()
 // A file is written only where the person named it. Each row: the files the folder holds, the
 // steps (open NAME, then save; save as NAME, where "A|B" answers the dialog twice; change NAME,
 // as another program would: other bytes of the same size and an older time; quit, the session
-// ended with its project saved, and start, the next session on that project), the answers to
-// the questions asked, and then which questions came, which one file was written (holding the
-// library saved) and that every other file is as it was, byte for byte.
+// ended with its project saved, and start, the next session on that project; load without
+// state and load older form, a host's load into the running session of a project that keeps no
+// state of the document), the answers to the questions asked, and then which questions came,
+// which one file was written (holding the library saved) and that every other file is as it
+// was, byte for byte.
 void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
 {
     QTest::addColumn<QStringList>("files");    // NAME=KIND, see fileHolding
@@ -883,6 +886,15 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
         << L {"lib.vxa=own"} << L {"open lib.vxa", "quit", "change lib.vxa", "start", "save"}
         << yes << L {"overwrite lib.vxa"} << "lib.vxa" << false;
 
+    // ---- A host's project load into the running session: a project that keeps no state of the
+    // document does not say whose voices it holds, so the file before it is only offered
+    QTest::newRow("own file, a project without its state loaded: asked")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "load without state", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("written by this session, a project of the older form loaded: asked")
+        << L {} << L {"save as lib", "load older form", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+
     // ---- Save As, and Save of the file written
     QTest::newRow("written by this session: Save writes it again")
         << L {"lib.vxn=text"} << L {"save as lib", "save"} << none << L {} << "lib.vxa" << false;
@@ -954,6 +966,33 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
             QDataStream in(project);
             in.setVersion(QDataStream::Qt_3_3);
             QCOMPARE(session->rig.api()->MAPI_loadViaStream(in), long(KtResult::Ok));
+            continue;
+        }
+        if (step.startsWith(QLatin1String("load "))) {
+            // The host loads a project of the document as it is: of the current form written
+            // before the document's state was kept, or of the older form with a library image.
+            ActionRig& r = *session;
+            QByteArray body;
+            QDataStream out(&body, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_3_3);
+            QCOMPARE(r.rig.api()->MAPI_saveViaStream(out), long(KtResult::Ok));
+            long loaded = KtResult::Failure;
+            if (step.endsWith(QLatin1String("without state"))) {
+                static const QByteArray stateMarker = QByteArray::fromHex("0000000a") + "DOC_STATE";
+                QDataStream in(body.left(body.lastIndexOf(stateMarker)));
+                in.setVersion(QDataStream::Qt_3_3);
+                loaded = r.rig.api()->MAPI_loadViaStream(in);
+            } else {
+                // Channel and device 1 (stored as 0), no ports, image flag 1, the image.
+                QByteArray image;
+                QDataStream document(&image, QIODevice::WriteOnly);
+                QVERIFY(r.front.saveViaStream(document));
+                ByteStream older(QByteArray(280 - 4, '\0') + QByteArray::fromHex("01000000")
+                                 + image.mid(4, kLibraryFileSize));
+                loaded = r.rig.api()->MAPI_loadIStream(&older);
+            }
+            QCOMPARE(loaded, long(KtResult::Ok));
+            QCoreApplication::sendPostedEvents(r.doc);
             continue;
         }
         if (step.startsWith(QLatin1String("change "))) {

@@ -648,7 +648,8 @@ struct EditorSession {
 
     // The library's voices of the row, saved as a library file whose first voice File > Open
     // opens; voice 2 of the kind's bank opened as a double click opens it (sent to the
-    // instrument) and brought into the state.
+    // instrument) and brought into the state. In the state "first session" nothing is opened:
+    // the edit buffer the session began with is edited.
     bool prepare(short bank, const QString& state)
     {
         IQuarnVoiceData& voices = data();
@@ -663,7 +664,8 @@ struct EditorSession {
         voices.setVoiceName(kFirst, kHeard, QStringLiteral("Heard"));
         voices.setVoiceLibraryDirty(false);
         voices.initPluginBoardData();
-        if (!voices.loadToEditBuffer(bank, kSource, true) || !instrumentGets("Source"))
+        const bool opened = state != QLatin1String("first session");
+        if (opened && (!voices.loadToEditBuffer(bank, kSource, true) || !instrumentGets("Source")))
             return false;
         if (state == QLatin1String("stored"))
             return !voices.isEditBufferDirty();
@@ -676,7 +678,10 @@ struct EditorSession {
         QString typeName;
         voices.getEditVoiceType(type, typeName);
         voices.setEditVoiceName(QStringLiteral("Edited"), type);
-        if (!instrumentGets("Edited") || !voices.isEditBufferDirty())
+        // In a first session the instrument holds a voice of its own, and only the characters
+        // that differ from the window's name go to it: the window alone shows the whole edit.
+        const bool edited = opened ? instrumentGets("Edited") : windowVoice() == "Edited";
+        if (!edited || !voices.isEditBufferDirty())
             return false;
         if (state == QLatin1String("comparing")) {
             toolButton("CompareButton")->click();
@@ -1632,6 +1637,17 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart_data(
         << "normal" << "unstored" << true << true << "Edited" << true;
     QTest::addRow("normal voice, unstored, a modified library loaded before connecting")
         << "normal" << "unstored" << false << true << "Edited" << true;
+    // An edit buffer nothing was received or opened into (a new project, also after its File >
+    // New): the voice the window shows, kept with its edits as any other.
+    const std::pair<const char*, const char*> unopened[] = {
+        {"first session", "an edit in a first session"},
+        {"File > New", "an edit after a first session's File > New"}};
+    for (const auto& [state, edit] : unopened) {
+        for (const bool running : {false, true})
+            QTest::addRow("%s, loaded %s", edit,
+                          running ? "into the running session" : "before connecting")
+                << "normal" << state << running << false << "Edited" << false;
+    }
 }
 
 void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
@@ -1648,7 +1664,14 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
         EditorSession ended;
         QVERIFY(ended.start(addOnFiles()));
         const bool writtenOver = state == QLatin1String("written over");
-        QVERIFY(ended.prepare(bank, writtenOver ? QStringLiteral("unstored") : state));
+        if (state == QLatin1String("File > New")) {
+            FakeDialogs boxes;
+            QVERIFY(runPath(ended, state, bank, boxes));
+            QVERIFY(boxes.messages.isEmpty());
+            QVERIFY(ended.prepare(bank, QStringLiteral("first session")));
+        } else {
+            QVERIFY(ended.prepare(bank, writtenOver ? QStringLiteral("unstored") : state));
+        }
         if (writtenOver) {
             QVERIFY(ended.data().copyToClipboard(bank, kOther, kOther, nullptr));
             QVERIFY(ended.data().pasteFromClipboard(bank, kSource));
@@ -1736,6 +1759,8 @@ void TestKeepingTheEdit::aProjectSaveChangesNothingItShows_data()
         QTest::addRow("comparing a %s voice", kind) << "comparing" << kind << "Edited";
     }
     QTest::addRow("auditioning") << "auditioning" << "normal" << "Edited";
+    // Nothing received or opened: the edit buffer the window shows.
+    QTest::addRow("first session") << "first session" << "normal" << "Edited";
 }
 
 void TestKeepingTheEdit::aProjectSaveChangesNothingItShows()
@@ -2017,7 +2042,8 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile_data()
     QTest::addColumn<QList<int>>("answers");
     // "question": while the command's first question is up, the load's state left waiting;
     // "question, shown": the same, and the question's event loop shows the load's state;
-    // "start": just before the command runs, its state still on its way to the GUI thread.
+    // "start": just before the command runs, its state still on its way to the GUI thread;
+    // "decided": once the Save action has handed its file name to the console.
     QTest::addColumn<QString>("loadAt");
     QTest::addColumn<bool>("beforeExists"); // the file named before the load is on disk
     QTest::addColumn<QString>("file");      // the document's file afterwards
@@ -2033,7 +2059,48 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile_data()
     QTest::addRow("File > Save, the load during the Overwrite question")
         << "File > Save" << QList<int>{QMessageBox::Yes} << "question, shown" << true
         << "project.vxa";
+    // The Save action has read the file name and hands it to the console, which has not yet
+    // taken the lock it writes under.
+    QTest::addRow("File > Save, the load after its decision")
+        << "File > Save" << QList<int>{} << "decided" << false << "project.vxa";
 }
+
+// Runs `run` once, when a file action hands its file name to the console's Save: the action has
+// decided, the console's slot not yet begun. An action runs from a timer: at every timer's event
+// the actions there are watched, before the timer runs one, so this connection comes before the
+// console's.
+class SaveHandedOver : public QObject {
+    Q_OBJECT
+public:
+    SaveHandedOver(QObject* page, std::function<void()> run) : m_page(page), m_run(std::move(run))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SaveHandedOver() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer || QThread::currentThread() != thread())
+            return false;
+        for (QObject* action : m_page->findChildren<QObject*>()) {
+            if (action->inherits("FileIEditorExtensions") && !action->property("watched").toBool()) {
+                action->setProperty("watched", true);
+                connect(action, SIGNAL(fileSave(QString)), this, SLOT(handedOver()));
+            }
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void handedOver()
+    {
+        if (const std::function<void()> run = std::exchange(m_run, nullptr))
+            run();
+    }
+
+private:
+    QObject* m_page;
+    std::function<void()> m_run;
+};
 
 // Holds back the document's notices of a restored project state, as if the GUI thread had not
 // come to them yet; posts them again when it goes.
@@ -2108,9 +2175,12 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile()
         nameWhileParked = QFileInfo(voices.getCurrentFileName()).fileName();
     };
     std::optional<HeldBackNotices> held;
+    std::optional<SaveHandedOver> handedOver;
     if (loadAt == QLatin1String("start")) {
         held.emplace(document);
         load();
+    } else if (loadAt == QLatin1String("decided")) {
+        handedOver.emplace(session.rig.page, load);
     } else {
         boxes.whileShown = [&] {
             // At the first question only.
@@ -2123,6 +2193,7 @@ void TestKeepingTheEdit::aCommandAfterAProjectLoadKeepsItsOwnFile()
     }
     QVERIFY(runPath(session, path, kFirst, boxes));
     held.reset();
+    handedOver.reset();
     UiRig::flush();
     QVERIFY(loaded);
     // The load's name was still waiting for the GUI thread when the command went on.

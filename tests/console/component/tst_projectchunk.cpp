@@ -2,12 +2,14 @@
 // writes, a round trip of preferences, library, edit buffer and window layout into another
 // console, the document's state (modified marks, file name and the file as it was opened or
 // written, the edit buffer's board blocks and its source), state blocks of earlier and later
-// editors, the older chunk form, damaged chunks of either form refused whole, the document's dirty flag after
+// editors, the older chunk form, damaged chunks of either form refused whole (and a load not
+// completed while comparing, which leaves compare mode alone), the document's dirty flag after
 // saves that reach the host and saves that do not, the body alone through a data stream, and
 // saving and loading while another thread edits parameters.
 
 #include "appserver.h"
 #include "consolerig.h"
+#include "fakeclientservices.h"
 #include "hoststream.h"
 #include "hoststreamio.h"
 #include "libraryfile.h"
@@ -252,6 +254,7 @@ private Q_SLOTS:
     void olderChunk();
     void damagedChunkChangesNothing_data();
     void damagedChunkChangesNothing();
+    void loadNotCompletedWhileComparingChangesNothing();
     void dirtyFlagFollowsTheSave_data();
     void dirtyFlagFollowsTheSave();
     void bigEndianValues();
@@ -294,21 +297,22 @@ void TestProjectChunk::savedChunkBytes()
     rig.prefs.values = {{0, 2}, {518, 0}};
     const QByteArray chunk = saveChunk(rig);
 
-    // Head: magic, version, body length in big-endian order: 522,837 bytes, then the state
+    // Head: magic, version, body length in big-endian order: 523,785 bytes, then the state
     // section (the marker, the block's length, two flags, a null text, the boards' blocks, the
     // edit buffer's source and the file's identity).
     const int boards = rig.console->synthMemory()->editBufferBoardsSize();
     QVERIFY(boards > 0);
-    const int bodyLength = 0x7fa55 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 16;
+    const int bodyLength = 0x7fe09 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 16;
     QCOMPARE(chunk.left(12), hex("48585a54 32303030") + bigEndian(quint32(bodyLength)));
     QCOMPARE(chunk.size(), 12 + bodyLength);
     const QByteArray body = chunk.mid(12);
     // Preferences: two entries, id 0 = int 2 and id 518 = int 0 (Qt 3 type 16).
     QCOMPARE(body.left(28), hex("00000002 00000000 00000010 00000002 00000206 00000010 00000000"));
-    // Document data: the image's length, the image, the marker, voice type 0 and no edit buffer.
+    // Document data: the image's length, the image, the marker, voice type 0 and the edit
+    // buffer nothing was received or opened into: the normal voice the window shows.
     QCOMPARE(body.mid(28, 4), hex("0007f980"));
     QCOMPARE(body.mid(28 + 4 + kImageSize, 25),
-             hex("0000000d") + QByteArray("VCE_EDIT_BUF\0", 13) + hex("00000000 00000000"));
+             hex("0000000d") + QByteArray("VCE_EDIT_BUF\0", 13) + hex("00000000 000003b4"));
     // Layout: the key (Qt 3 type 3), the rectangle as left, top, right, bottom (type 8), a null
     // private state, window state 0 (type 17), then four null values.
     const QByteArray layout = hex("00000003")
@@ -316,7 +320,7 @@ void TestProjectChunk::savedChunkBytes()
         + hex("00000008 0000000a 00000014 00000199 0000013f")
         + hex("00000000 ffffffff") + hex("00000011 00000000")
         + hex("00000000ffffffff 00000000ffffffff 00000000ffffffff 00000000ffffffff");
-    const int layoutAt = 28 + 4 + kImageSize + 25;
+    const int layoutAt = 28 + 4 + kImageSize + 25 + kNormalVoiceSize;
     QCOMPARE(body.mid(layoutAt, layout.size()), layout);
     // Document state: the marker, then the block's length and the block: library not modified,
     // no file name (a null text), edit buffer not modified, the boards' blocks, then no source
@@ -793,6 +797,45 @@ void TestProjectChunk::damagedChunkChangesNothing()
     QCOMPARE(after.boards, before.boards);
     QCOMPARE(after.source.category, before.source.category);
     QCOMPARE(after.source.number, before.source.number);
+}
+
+// A load that cannot be completed after its chunk passed every check (the preferences refuse
+// what they read) changes nothing either, also while the person compares: compare mode stays on
+// with the compared voice in the edit buffer, and COMPARE off brings the edits back.
+void TestProjectChunk::loadNotCompletedWhileComparingChangesNothing()
+{
+    ConsoleRig rig;
+    FakeClientServices services;
+    rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
+    // The port selection a load makes writes what it chose into the preferences.
+    rig.prefs.values = {{0, 3}, {519, 7}};
+    rig.api()->MAPI_setPortsFromPreferences();
+    QuarnIMemAPIQObject& document = *rig.console->qself();
+    rig.console->synthMemory()->SetVoiceName(0, 0, QStringLiteral("Kept"));
+    QVERIFY(document.loadToEditBuffer(1, 3, false));
+    rig.api()->MAPI_setIndParam(kLevelElement, kLevelParam, 0, 77, ~0u,
+                                IMemAPI::ePostMarkSendDirty);
+    document.setCurrentFileName(QStringLiteral("/kept/target.vxa"));
+    document.setVoiceLibraryDirty(true);
+    document.setCompareMode(true);
+    QVERIFY(document.compareMode());
+    const ConsoleState before(rig);
+    QVERIFY(before.level != 77); // the compared voice
+
+    rig.prefs.refuseReads = true;
+    QCOMPARE(loadChunk(rig, savedChunk().chunk), long(KtResult::Failure));
+    rig.prefs.refuseReads = false;
+    QCoreApplication::processEvents();
+    const ConsoleState after(rig);
+    QVERIFY(document.compareMode());
+    QCOMPARE(after.preferences, before.preferences);
+    QCOMPARE(after.firstVoice, QStringLiteral("Kept"));
+    QCOMPARE(after.level, before.level);
+    QCOMPARE(after.fileName, QStringLiteral("/kept/target.vxa"));
+    QVERIFY(after.libraryModified && after.editBufferModified);
+    QCOMPARE(storePoints(rig), QStringLiteral("1 3"));
+    document.setCompareMode(false);
+    QCOMPARE(rig.api()->MAPI_getIndParam(kLevelElement, kLevelParam, 0, false, nullptr), 77);
 }
 
 void TestProjectChunk::dirtyFlagFollowsTheSave_data()

@@ -468,8 +468,10 @@ void TestSynthMemory::streamBodyLayout()
     QCOMPARE(body.left(4), hex("0007f980"));
     const QByteArray tail = body.mid(4 + image);
     QCOMPARE(tail.left(17), hex("0000000d") + QByteArray("VCE_EDIT_BUF\0", 13));
-    // Nothing is known of the edit buffer yet: voice type 0 and an empty block.
-    QCOMPARE(tail.mid(17), hex("0000000000000000"));
+    // Nothing received or opened into the edit buffer yet: it is the voice the window shows,
+    // a normal voice (type 0, 948 bytes).
+    QCOMPARE(tail.mid(17, 8), hex("00000000000003b4"));
+    QCOMPARE(tail.size(), 17 + 8 + kNormalVoiceSize);
 
     // With a stored voice in the edit buffer its blocks follow.
     QVERIFY(memory.CopyVoiceToEditBuffer(1, 3));
