@@ -372,6 +372,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
 {
     CSynthMemory* front = memory();
     bool saved = false;
+    QString cause;
     {
         LibFileIO::WaitCursor cursor;
         if (front) {
@@ -379,7 +380,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
             // the lock a host's capture takes: a project never holds the clean mark under the
             // name of another file.
             TMemAPILocker lock(m_owner);
-            saved = front->saveFile(name);
+            saved = front->saveFile(name, &cause);
             if (saved) {
                 LibFileIO::SetFinderTypeAndCreator(name, CLibraryFile::kFileType,
                                                    CLibraryFile::kFileCreator);
@@ -393,7 +394,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
         }
     }
     if (!saved)
-        CLibraryFile::TellFileError(topLevelWidget(), "Error saving file");
+        CLibraryFile::TellFileError(topLevelWidget(), "Error saving file", cause);
     // The New or Open the save prompt left pending runs now; after a failed save the library is
     // still dirty, so its own prompt comes up again. It is taken first: it may leave another.
     switch (std::exchange(m_pendingFileAction, kNothing)) {

@@ -7,6 +7,7 @@
 #include "dialogsaddon.h"
 #include "fakeclientservices.h"
 #include "fakedialogs.h"
+#include "filesizelimit.h"
 #include "fileactions.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
@@ -32,6 +33,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -636,23 +638,30 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("chosen");  // the name given to the file dialog
     QTest::addColumn<QByteArray>("bytes"); // the file's bytes; empty: a folder
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // {target}: the chosen file's path
     QTest::addColumn<bool>("unwritable");
+    QTest::addColumn<int>("room");         // bytes a file may grow to; -1: as the disk allows
     const QByteArray text("voice names, one a line\n");
+    // A failed save says why on its second line, as the system gives it.
+    const QString folder = kSaveError + QStringLiteral("\nFilename refers to a directory");
     QTest::newRow("open: name without extension")
-        << int(Type::Open) << "bank" << text << kOpenError << false;
+        << int(Type::Open) << "bank" << text << kOpenError << false << -1;
     QTest::newRow("open: folder") << int(Type::Open) << "folder.vxa" << QByteArray() << kOpenError
-                                  << false;
+                                  << false << -1;
     QTest::newRow("open: text file") << int(Type::Open) << "notes.txt" << text << kOpenError
-                                     << false;
+                                     << false << -1;
     QTest::newRow("open: other bytes named as a library")
-        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false;
-    QTest::newRow("save as: folder") << int(Type::SaveAs) << "folder" << QByteArray()
-                                     << kSaveError << false;
+        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false << -1;
+    QTest::newRow("save as: folder") << int(Type::SaveAs) << "folder" << QByteArray() << folder
+                                     << false << -1;
     QTest::newRow("save as: folder with extension")
-        << int(Type::SaveAs) << "folder.vxa" << QByteArray() << kSaveError << false;
+        << int(Type::SaveAs) << "folder.vxa" << QByteArray() << folder << false << -1;
     QTest::newRow("save as: unwritable file")
-        << int(Type::SaveAs) << "locked.vxa" << text << kSaveError << true;
+        << int(Type::SaveAs) << "locked.vxa" << text
+        << kSaveError + QStringLiteral("\nExisting file {target} is not writable") << true << -1;
+    QTest::newRow("save as: the disk takes part of the library")
+        << int(Type::SaveAs) << "full.vxa" << text
+        << kSaveError + QStringLiteral("\nFile too large") << false << 100000;
 }
 
 void TestFileActions::badInputLeavesLibraryAndFile()
@@ -662,6 +671,7 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QFETCH(bool, unwritable);
+    QFETCH(int, room);
     ActionRig r;
     const QString current = r.path(QStringLiteral("current.vxa"));
     r.doc->setVoiceName(0, 0, QStringLiteral("Kept"));
@@ -684,10 +694,15 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     r.dialogs.fileNames = {target};
     // A question to overwrite the unwritable file is answered Yes.
     r.dialogs.answers = {QMessageBox::Yes};
-    r.run(Type(type));
+    {
+        std::optional<TFileSizeLimit> full;
+        if (room >= 0)
+            QVERIFY(full.emplace(rlim_t(room)).set());
+        r.run(Type(type));
+    }
 
     QVERIFY(!r.shown().isEmpty());
-    QCOMPARE(r.shown().last(), message);
+    QCOMPARE(r.shown().last(), QString(message).replace(QStringLiteral("{target}"), target));
     QCOMPARE(r.library(), library);
     QCOMPARE(r.voiceName(0, 0), QStringLiteral("Kept"));
     QCOMPARE(r.doc->getCurrentFileName(), current);
