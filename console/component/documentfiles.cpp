@@ -9,6 +9,7 @@
 
 #include "banklayout.h"
 #include "dialogs.h"
+#include "filestatus.h"
 #include "iclientservices.h"
 #include "libfileio.h"
 #include "libraryfile.h"
@@ -210,18 +211,21 @@ const QString& QuarnIMemAPIQObject::getCurrentFileName() { return m_currentFileN
 
 QuarnIMemAPIQObject::TFileIdentity QuarnIMemAPIQObject::TFileIdentity::of(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.exists())
+    const KtPlatform::TFileStatus file = KtPlatform::fileStatus(path);
+    if (!file.exists)
         return {};
-    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+    return {file.size, file.modifiedMsecs, file.inode, file.changedNsecs};
 }
 
-// A file another program wrote since (or removed) is no longer the one this session knew.
+// A file another program wrote since (or removed) is no longer the one this session knew. A
+// read-only file is asked about whoever runs the editor: root may write it, but its mode says
+// that nobody should without being asked.
 bool QuarnIMemAPIQObject::currentFileWasOpenedOrSaved()
 {
     const auto known = m_filesOpenedOrSaved.constFind(m_currentFileName);
     return !m_currentFileName.isEmpty() && known != m_filesOpenedOrSaved.cend()
-        && *known == TFileIdentity::of(m_currentFileName);
+        && *known == TFileIdentity::of(m_currentFileName)
+        && !KtPlatform::isReadOnlyByMode(KtPlatform::fileStatus(m_currentFileName));
 }
 
 // The document's file: the file opened or written, which this session now knows as its own.

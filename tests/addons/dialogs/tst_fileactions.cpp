@@ -32,8 +32,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -56,6 +58,10 @@ QString unusableName(const QString& name)
                           "must not begin with a dot.")
         .arg(name);
 }
+// The permission bits of a file's mode (QFileInfo adds what this process may do).
+constexpr QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+    | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+    | QFile::ExeOther;
 // The size of a library file of this editor.
 constexpr qint64 kLibraryFileSize = 522624;
 // Voices of the library categories 0 to 5.
@@ -244,6 +250,8 @@ private Q_SLOTS:
     void promptedSaveThenNewOrNothing();
     void filesAreWrittenOnlyWhereNamed_data();
     void filesAreWrittenOnlyWhereNamed();
+    void saveKeepsTheFilesModeAndOwner_data();
+    void saveKeepsTheFilesModeAndOwner();
     void saveAsAsksOnceAboutTheFileWritten_data();
     void saveAsAsksOnceAboutTheFileWritten();
 };
@@ -814,7 +822,9 @@ void TestFileActions::promptedSaveThenNewOrNothing()
 
 // A file is written only where the person named it. Each row: the files the folder holds, the
 // steps (open NAME, then save; save as NAME, where "A|B" answers the dialog twice; change NAME,
-// as another program would: other bytes of the same size and an older time; quit, the session
+// as another program would: other bytes of the same size and an older time; replace NAME, as
+// another program that writes a file anew would: other bytes of the same size and the same
+// time in a new file renamed over it; read-only NAME, its mode made 0444; quit, the session
 // ended with its project saved, and start, the next session on that project), the answers to
 // the questions asked, and then which questions came, which one file was written (holding the
 // library saved) and that every other file is as it was, byte for byte.
@@ -875,6 +885,20 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
     QTest::newRow("converted over a file this session wrote")
         << L {"old.vxd=vxd"} << L {"save as old", "open old.vxd", "save"} << no
         << L {"overwrite old.vxa"} << "" << true;
+    QTest::newRow("own file replaced with the same size and time: No")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "replace lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file replaced with the same size and time: Yes")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "replace lib.vxa", "save"} << yes
+        << L {"overwrite lib.vxa"} << "lib.vxa" << false;
+    // Root may write a read-only file; it is asked about all the same. (A user who answers Yes
+    // is told the file cannot be written.)
+    QTest::newRow("own file made read-only: No")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "read-only lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file read-only when opened: No")
+        << L {"lib.vxa=own"} << L {"read-only lib.vxa", "open lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
 
     // ---- After a restart: the project keeps the file as it was opened or written
     QTest::newRow("own file, restart: Save writes it")
@@ -896,6 +920,9 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
     QTest::newRow("own file opened, then changed while the editor was closed: Yes")
         << L {"lib.vxa=own"} << L {"open lib.vxa", "quit", "change lib.vxa", "start", "save"}
         << yes << L {"overwrite lib.vxa"} << "lib.vxa" << false;
+    QTest::newRow("written, then replaced with the same size and time while closed: No")
+        << L {} << L {"save as lib", "quit", "replace lib.vxa", "start", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
 
     // ---- Save As, and Save of the file written
     QTest::newRow("written by this session: Save writes it again")
@@ -970,6 +997,32 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
             QCOMPARE(session->rig.api()->MAPI_loadViaStream(in), long(KtResult::Ok));
             continue;
         }
+        if (step.startsWith(QLatin1String("replace "))) {
+            // Another program writes the file anew and renames it over the old one: other
+            // bytes, the same size, the same modification time, another inode.
+            const QString path = QDir(folder).filePath(name);
+            const QDateTime time = QFileInfo(path).lastModified();
+            QByteArray bytes = readBytes(path);
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+            const QString fresh = path + QStringLiteral(".new");
+            QVERIFY(writeBytes(fresh, bytes));
+            {
+                QFile file(fresh);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+            }
+            QVERIFY(std::rename(QFile::encodeName(fresh).constData(),
+                                QFile::encodeName(path).constData())
+                    == 0);
+            QCOMPARE(QFileInfo(path).size(), qint64(bytes.size()));
+            QCOMPARE(QFileInfo(path).lastModified(), time);
+            continue;
+        }
+        if (step.startsWith(QLatin1String("read-only "))) {
+            QVERIFY(QFile::setPermissions(QDir(folder).filePath(name),
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            continue;
+        }
         if (step.startsWith(QLatin1String("change "))) {
             // Another program writes the file (also while no session runs): other bytes, the
             // same size, an older time.
@@ -1025,6 +1078,56 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
             QVERIFY2(after[name] == before[name], qPrintable(name + " changed"));
         }
     }
+}
+
+// Save writes the library over its file and leaves the file what it was: its mode and its owner.
+// Only root can write a read-only file (after the question, answered Yes) or give a file to
+// another user; the rows that need it are skipped for a user.
+void TestFileActions::saveKeepsTheFilesModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("read-only, Yes")
+        << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) << false << true;
+    QTest::newRow("another user's file")
+        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) << true
+        << false;
+    QTest::newRow("another user's read-only file, Yes") << int(QFile::ReadOwner) << true << true;
+}
+
+void TestFileActions::saveKeepsTheFilesModeAndOwner()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, asked);
+    constexpr uint kNobody = 65534;
+    if ((otherOwner || asked) && ::geteuid() != 0)
+        QSKIP("only root can write a read-only file or give a file to another user");
+    ActionRig r;
+    const QString file = r.path(QStringLiteral("lib.vxa"));
+    r.saveLibrary(file);
+    if (otherOwner)
+        QVERIFY(::chown(QFile::encodeName(file).constData(), kNobody, kNobody) == 0);
+    QVERIFY(QFile::setPermissions(file, QFile::Permissions(mode)));
+    const uint owner = QFileInfo(file).ownerId();
+    const uint group = QFileInfo(file).groupId();
+    QCOMPARE(owner, otherOwner ? kNobody : uint(::geteuid()));
+    // Opened as it is now: the session's own file.
+    r.dialogs.fileNames = {file};
+    r.run(Type::Open);
+    QCOMPARE(r.doc->getCurrentFileName(), file);
+
+    r.doc->setVoiceName(0, 0, QStringLiteral("Saved 2"));
+    r.dialogs.answers = {QMessageBox::Yes};
+    r.run(Type::Save);
+    const QString question = QStringLiteral("KT5/KT7 Editor|Overwrite \n'%1'?").arg(file);
+    QCOMPARE(r.shown(), asked ? QStringList{question} : QStringList());
+    QVERIFY(readBytes(file).contains("Saved 2"));
+    const QFileInfo after(file);
+    QCOMPARE(after.permissions() & kModeBits, QFile::Permissions(mode));
+    QCOMPARE(after.ownerId(), owner);
+    QCOMPARE(after.groupId(), group);
 }
 
 // Save As through Qt's own file dialog and message boxes, answered as a person would: the name
