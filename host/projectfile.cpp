@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace KtHost {
 
@@ -20,6 +21,15 @@ void setError(std::string* error, std::string text)
 {
     if (error)
         *error = std::move(text);
+}
+
+// The file's folder is resolved once, when the session starts: a change of the process's
+// current folder later (by anything in it) cannot move the project elsewhere.
+std::string absolutePath(const std::string& path)
+{
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return path.empty() || failed ? path : absolute.string();
 }
 
 // The file written anew beside the old one, which it replaces in one rename once every byte is
@@ -40,7 +50,7 @@ void setProblem(CProjectFile::Problem* problem, CProjectFile::Problem value)
 
 } // namespace
 
-CProjectFile::CProjectFile(std::string path) : m_path(std::move(path)) {}
+CProjectFile::CProjectFile(std::string path) : m_path(absolutePath(path)) {}
 
 bool CProjectFile::exists() const
 {

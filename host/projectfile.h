@@ -23,6 +23,8 @@ public:
     // anything else (a folder in its place, a missing folder, a failing disk, ...).
     enum class Problem { None, Unreadable, UnreadableAndReadOnly, ReadOnly, ReadOnlyFolder, Other };
 
+    // A relative path is made absolute against the current folder of this moment: the file
+    // stays the same whatever changes that folder later.
     explicit CProjectFile(std::string path);
 
     const std::string& path() const { return m_path; }

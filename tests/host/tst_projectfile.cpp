@@ -1,7 +1,7 @@
 // The host's project file: read whole into a stream, saved atomically (a failed save leaves the
 // old file and no temporary behind, and says why as the system does) keeping the file's
-// permission bits and owner, checked to be writable without a trace, and the stream's record of
-// a reader that ran past the end.
+// permission bits and owner, where the path named it when the session started, checked to be
+// writable without a trace, and the stream's record of a reader that ran past the end.
 
 #include "filesizelimit.h"
 #include "projectfile.h"
@@ -59,6 +59,7 @@ private Q_SLOTS:
     void saveReplacesTheFileWhole();
     void saveKeepsTheFileModeAndOwner_data();
     void saveKeepsTheFileModeAndOwner();
+    void relativePathNamesTheFileOfTheStart();
     void failedWriteLeavesTheOldFileAndNoTemporary_data();
     void failedWriteLeavesTheOldFileAndNoTemporary();
     void saveIntoAPlaceThatCannotHoldTheFileFails_data();
@@ -192,6 +193,28 @@ void TestProjectFile::saveKeepsTheFileModeAndOwner()
     QCOMPARE(after.groupId(), group);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("p.kt5proj")});
+}
+
+// A session started with a relative project path saves where that path named the file at its
+// start, also when the process's current folder has changed meanwhile.
+void TestProjectFile::relativePathNamesTheFileOfTheStart()
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString start = folder + QStringLiteral("/start");
+    const QString elsewhere = folder + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(start) && QDir().mkpath(elsewhere));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start));
+    CProjectFile project("p.kt5proj");
+    QVERIFY(QDir::setCurrent(elsewhere));
+    std::string error;
+    const bool saved = project.save({1, 2, 3}, &error);
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY2(saved, error.c_str());
+    QCOMPARE(QString::fromStdString(project.path()), start + QStringLiteral("/p.kt5proj"));
+    QCOMPARE(fileBytes(start + QStringLiteral("/p.kt5proj")), QByteArray("\x01\x02\x03"));
+    QVERIFY(QDir(elsewhere).isEmpty());
 }
 
 // A write fails after so many bytes: by a fault of the test's, or because the disk took only
