@@ -1,10 +1,12 @@
 #include "projectfile.h"
 
+#include "replacedfile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace KtHost {
 
@@ -21,14 +23,22 @@ void setError(std::string* error, std::string text)
         *error = std::move(text);
 }
 
-// QSaveFile writes a temporary file in the target's folder, syncs it to the disk on commit and
-// only then renames it over the target; a cancelled or failed one is thrown away.
-bool openForSaving(QSaveFile& file, const std::string& path, std::string* error)
+// The file's folder is resolved once, when the session starts: a change of the process's
+// current folder later (by anything in it) cannot move the project elsewhere.
+std::string absolutePath(const std::string& path)
 {
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly))
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return path.empty() || failed ? path : absolute.string();
+}
+
+// The file written anew beside the old one, which it replaces in one rename once every byte is
+// on the disk (TReplacedFile); a cancelled or failed one is thrown away.
+bool openForSaving(KtPlatform::TReplacedFile& file, const std::string& path, std::string* error)
+{
+    if (file.open())
         return true;
-    setError(error, "cannot save the project file " + path + ": " + file.errorString().toStdString());
+    setError(error, "cannot save the project file " + path + ": " + file.cause().toStdString());
     return false;
 }
 
@@ -38,15 +48,9 @@ void setProblem(CProjectFile::Problem* problem, CProjectFile::Problem value)
         *problem = value;
 }
 
-// The permission bits of the file's mode. QFileInfo's "user" flags say what this process may
-// do (root may write anything) and would widen the mode, so only these are kept.
-constexpr QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-    | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
-    | QFile::ExeOther;
-
 } // namespace
 
-CProjectFile::CProjectFile(std::string path) : m_path(std::move(path)) {}
+CProjectFile::CProjectFile(std::string path) : m_path(absolutePath(path)) {}
 
 bool CProjectFile::exists() const
 {
@@ -56,7 +60,7 @@ bool CProjectFile::exists() const
 bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 {
     setProblem(problem, Problem::None);
-    QSaveFile file(qPath(m_path));
+    KtPlatform::TReplacedFile file(qPath(m_path));
     if (!openForSaving(file, m_path, error)) {
         const QFileInfo target(qPath(m_path));
         const QFileInfo folder(target.absolutePath());
@@ -65,7 +69,7 @@ bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
                                                                      : Problem::Other);
         return false;
     }
-    file.cancelWriting();
+    file.cancel();
     return true;
 }
 
@@ -99,42 +103,29 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
 
 bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) const
 {
-    const QFileInfo old(qPath(m_path));
-    const bool keepMode = old.exists();
-    const QFile::Permissions mode = old.permissions() & kModeBits;
-    QSaveFile file(qPath(m_path));
+    KtPlatform::TReplacedFile file(qPath(m_path));
     if (!openForSaving(file, m_path, error))
         return false;
-    if (keepMode && !file.setPermissions(mode)) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        setError(error, "cannot save the project file " + m_path + " with its permissions: "
-                            + reason + "; the file is left as it was");
+    const auto failed = [&](const std::string& reason) {
+        setError(error, "cannot save the project file " + m_path + ": " + reason
+                            + "; the file is left as it was");
         return false;
-    }
+    };
     constexpr size_t kPiece = 64 * 1024;
     size_t written = 0;
     while (written < bytes.size()) {
         const size_t piece = std::min(kPiece, bytes.size() - written);
-        const bool injectedFault = written + piece > m_writeLimit;
-        const qint64 done = injectedFault
-            ? -1
-            : file.write(reinterpret_cast<const char*>(bytes.data() + written), qint64(piece));
-        if (done != qint64(piece)) {
-            const std::string reason =
-                injectedFault ? std::string("write failed") : file.errorString().toStdString();
-            file.cancelWriting();
-            setError(error, "cannot save the project file " + m_path + ": " + reason
-                                + "; the file is left as it was");
-            return false;
+        if (written + piece > m_writeLimit) {
+            file.cancel();
+            return failed("write failed");
         }
+        if (!file.write(reinterpret_cast<const char*>(bytes.data() + written), qint64(piece)))
+            return failed(file.cause().toStdString());
         written += piece;
     }
-    if (!file.commit()) {
-        setError(error, "cannot save the project file " + m_path + ": "
-                            + file.errorString().toStdString() + "; the file is left as it was");
-        return false;
-    }
+    // The old file's mode and owner go to the new one, which then replaces it.
+    if (!file.commit())
+        return failed(file.cause().toStdString());
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     // anything else (a folder in its place, a missing folder, a failing disk, ...).
     enum class Problem { None, Unreadable, UnreadableAndReadOnly, ReadOnly, ReadOnlyFolder, Other };
 
+    // A relative path is made absolute against the current folder of this moment: the file
+    // stays the same whatever changes that folder later.
     explicit CProjectFile(std::string path);
 
     const std::string& path() const { return m_path; }
@@ -42,9 +44,10 @@ public:
     // folder it may not write in.
     bool checkWritable(std::string* error, Problem* problem = nullptr) const;
 
-    // Replaces the file by `bytes` atomically; the new file keeps the old one's permission bits
-    // (owner, group and others; a new file gets the default ones). False, the old file untouched,
-    // when any step fails; `error` then says which.
+    // Replaces the file by `bytes` atomically; the new file keeps the old one's mode and, where
+    // this process may give them, its owner and group (a new file gets the default ones). False,
+    // the old file untouched, when any step fails; `error` then says which, with the cause as
+    // the system gives it ("No space left on device", ...).
     bool save(const std::vector<uint8_t>& bytes, std::string* error) const;
 
     // Test fault: a save fails once this many bytes have been written to the temporary file.

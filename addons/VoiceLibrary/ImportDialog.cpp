@@ -46,6 +46,15 @@ QString fileNameOf(const QString& path)
     return name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
+// The folder of the last file an import dialog opened: the next open, in any import dialog,
+// starts there; before the first, the process's current folder. The process's current folder
+// itself is left alone: the host and the rest of the process resolve relative names against it.
+QString& lastImportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QLabel* rowLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
@@ -172,9 +181,10 @@ IQuarnVoiceData* ImportDialog::voiceData() { return voiceDataOf(memapi()); }
 
 void ImportDialog::openFile()
 {
+    const QString& folder = lastImportFolder();
     QString path = NS_Utilities::CDialogs::current().openFileName(
-        QDir::currentPath(), QLatin1String(kFileFilter), trDefault("Choose a File to Open"),
-        nullptr);
+        folder.isEmpty() ? QDir::currentPath() : folder, QLatin1String(kFileFilter),
+        trDefault("Choose a File to Open"), nullptr);
     if (!path.isEmpty() && QFileInfo(path).isSymLink())
         path = QFileInfo(path).canonicalFilePath();
     IQuarnVoiceData* data = voiceData();
@@ -185,7 +195,7 @@ void ImportDialog::openFile()
             m_fileDocument = memapi()->MAPI_qself();
             TVoiceDragRegistry::instance().registerImportFile(m_importFile, memapi());
             FilenameLabel->setText(fileNameOf(path));
-            QDir::setCurrent(QFileInfo(path).absolutePath());
+            lastImportFolder() = QFileInfo(path).absolutePath();
         } else {
             FilenameLabel->setText(QString());
             clearLists();

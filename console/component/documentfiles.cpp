@@ -9,6 +9,7 @@
 
 #include "banklayout.h"
 #include "dialogs.h"
+#include "filestatus.h"
 #include "iclientservices.h"
 #include "libfileio.h"
 #include "libraryfile.h"
@@ -215,18 +216,21 @@ const QString& QuarnIMemAPIQObject::getCurrentFileName() { return m_currentFileN
 
 QuarnIMemAPIQObject::TFileIdentity QuarnIMemAPIQObject::TFileIdentity::of(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.exists())
+    const KtPlatform::TFileStatus file = KtPlatform::fileStatus(path);
+    if (!file.exists)
         return {};
-    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+    return {file.size, file.modifiedMsecs, file.inode, file.changedNsecs};
 }
 
-// A file another program wrote since (or removed) is no longer the one this session knew.
+// A file another program wrote since (or removed) is no longer the one this session knew. A
+// read-only file is asked about whoever runs the editor: root may write it, but its mode says
+// that nobody should without being asked.
 bool QuarnIMemAPIQObject::currentFileWasOpenedOrSaved()
 {
     const auto known = m_filesOpenedOrSaved.constFind(m_currentFileName);
     return !m_currentFileName.isEmpty() && known != m_filesOpenedOrSaved.cend()
-        && *known == TFileIdentity::of(m_currentFileName);
+        && *known == TFileIdentity::of(m_currentFileName)
+        && !KtPlatform::isReadOnlyByMode(KtPlatform::fileStatus(m_currentFileName));
 }
 
 // The document's file: the file opened or written, which this session now knows as its own.
@@ -384,6 +388,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
     bool saved = false;
     bool loadedSince = false;
     bool loadTaken = false;
+    QString cause;
     {
         LibFileIO::WaitCursor cursor;
         if (front) {
@@ -395,7 +400,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
             // the project's voices in: they are not written over the file of the voices before
             // the load. A file the person named in Save As takes them.
             loadedSince = name == m_currentFileName && restoredProjectStateWaits();
-            saved = !loadedSince && front->saveFile(name);
+            saved = !loadedSince && front->saveFile(name, &cause);
             if (saved) {
                 LibFileIO::SetFinderTypeAndCreator(name, CLibraryFile::kFileType,
                                                    CLibraryFile::kFileCreator);
@@ -423,7 +428,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
         return;
     }
     if (!saved)
-        CLibraryFile::TellFileError(topLevelWidget(), "Error saving file");
+        CLibraryFile::TellFileError(topLevelWidget(), "Error saving file", cause);
     // The New or Open the save prompt left pending runs now; after a failed save the library is
     // still dirty, so its own prompt comes up again. It is taken first: it may leave another.
     switch (std::exchange(m_pendingFileAction, kNothing)) {

@@ -6,16 +6,17 @@
 // null values) and the document's state: the marker "DOC_STATE", then in one length-prefixed
 // block whether the library was modified, its current file name, whether the edit buffer was
 // modified and the edit buffer's board blocks, then (later fields) the library place of the edit
-// buffer's voice (bank and voice, 16 bits each, -1 for none) and the size and modification time
+// buffer's voice (bank and voice, 16 bits each, -1 for none), the size and modification time
 // of the current file as this editor opened or wrote it (64 bits each, size -1 for a name only
-// offered). Bodies written before the state section end after the layout (or the document data),
-// and load as before, except that the current file name is then only offered: such a project
-// does not say whose voices it holds, and Save asks before it writes them over that file (as
-// after a chunk of the older form with an image). A reader that predates the section leaves it
-// unread, and one that predates a later field reads the block's fields it knows and leaves the
-// rest. Older form, read only: four bytes of settings (MIDI channel, device number), 232 unused
-// bytes, the output and input port identities among two unused values, an image flag and, with
-// flag 1, the library image.
+// offered), and its inode and change time (64 bits each; a block without them leaves the file
+// not known, so Save asks about it). Bodies written before the state section end after the
+// layout (or the document data), and load as before, except that the current file name is then
+// only offered: such a project does not say whose voices it holds, and Save asks before it
+// writes them over that file (as after a chunk of the older form with an image). A reader that
+// predates the section leaves it unread, and one that predates a later field reads the block's
+// fields it knows and leaves the rest. Older form, read only: four bytes of settings (MIDI
+// channel, device number), 232 unused bytes, the output and input port identities among two
+// unused values, an image flag and, with flag 1, the library image.
 //
 // A load reads the whole chunk first and checks all of it on a scratch parse; only a chunk that
 // passes is applied, so a damaged or cut chunk leaves preferences, ports, library, edit buffer
@@ -348,6 +349,7 @@ void writeDocumentState(QDataStream& stream, const QuarnIMemAPIQObject::TProject
             << document.editBufferBoards;
         out << document.editBufferSourceCategory << document.editBufferSourceVoice;
         out << identity.size << identity.modifiedMsecs;
+        out << identity.inode << identity.changedNsecs;
     }
     stream << kDocumentStateMarker << block;
 }
@@ -388,10 +390,15 @@ TStateSection readDocumentState(const QByteArray& body, QDataStream::ByteOrder o
     QuarnIMemAPIQObject::TFileIdentity identity;
     if (!fields.atEnd())
         fields >> identity.size >> identity.modifiedMsecs;
+    // A block without the inode and the change time cannot tell the file from another of its
+    // size and time: the file is then not known as the document's, and Save asks about it.
+    const bool wholeIdentity = !fields.atEnd();
+    if (wholeIdentity)
+        fields >> identity.inode >> identity.changedNsecs;
     if (fields.status() != QDataStream::Ok || libraryModified > 1 || editBufferModified > 1
         || identity.size < -1 || (identity.size >= 0 && state.fileName.isEmpty()))
         return TStateSection::Damaged;
-    if (identity.size >= 0)
+    if (identity.size >= 0 && wholeIdentity)
         state.fileIdentity = identity;
     state.libraryModified = libraryModified == 1;
     state.editBufferModified = editBufferModified == 1;

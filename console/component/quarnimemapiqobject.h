@@ -161,11 +161,15 @@ public:
     // The clipboard's part of copyToClipboard.
     bool copyToClipboardImpl(short category, short first, short last);
 
-    // What tells one state of a file on disk from another: its size and its last modification.
-    // A file this session opened or wrote counts as its own only while it is still the same.
+    // What tells one state of a file on disk from another: its size, its last modification, its
+    // inode (another program that writes a file anew makes another, with any size and time) and
+    // the time of its last change (of content, mode or owner; no program sets it back). A file
+    // this session opened or wrote counts as its own only while it is still the same.
     struct TFileIdentity {
         qint64 size = -1;         // -1: no such file
         qint64 modifiedMsecs = 0; // since the epoch
+        quint64 inode = 0;
+        qint64 changedNsecs = 0; // since the epoch
         static TFileIdentity of(const QString& path);
         bool operator==(const TFileIdentity&) const = default;
     };

@@ -1101,12 +1101,15 @@ void refreshRemoteSurface(CPrmCtrl* controller, IMemAPI* memory)
 
 } // namespace
 
-bool CSynthMemory::saveFile(const QString& name)
+bool CSynthMemory::saveFile(const QString& name, QString* cause)
 {
     if (!m_controller)
         return false;
     CLibraryFile file(m_controller.get(), name);
-    return file.LibrarySaveAs();
+    const bool saved = file.LibrarySaveAs();
+    if (cause)
+        *cause = saved ? QString() : file.SaveErrorText();
+    return saved;
 }
 
 CLibraryFile* CSynthMemory::GetVoiceImportLibrary(QString name)

@@ -153,7 +153,9 @@ public:
     void connectRemoteNotifier(QObject* receiver, const char* slot);
 
     // --- files and streams ---
-    bool saveFile(const QString& name);
+    // The library to the file `name`, replaced whole or left as it was; `cause` (when given)
+    // receives why a save failed, as the system says it (empty when it gave none).
+    bool saveFile(const QString& name, QString* cause = nullptr);
     // An opened library file (earlier models' files converted), owned by the caller; null
     // when it cannot be opened.
     CLibraryFile* GetVoiceImportLibrary(QString name);

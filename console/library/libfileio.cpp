@@ -4,6 +4,7 @@
 #include "libfilerecords.h"
 
 #include "carbonservices.h"
+#include "replacedfile.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -41,7 +42,22 @@ void SetWriteFunction(WriteFunction write)
 bool WriteAll(QIODevice& device, const char* data, qint64 length)
 {
     const WriteFunction& write = writeFunction();
-    return (write ? write(device, data, length) : device.write(data, length)) == length;
+    return write ? write(device, data, length) == length
+                 : KtPlatform::writeWhole(device, data, length);
+}
+
+bool SaveFile(const QString& path, const std::function<bool(QFileDevice&)>& write, QString* cause)
+{
+    KtPlatform::TReplacedFile file(path);
+    bool saved = file.open();
+    if (saved && !write(file.device())) {
+        file.cancel();
+        saved = false;
+    }
+    saved = saved && file.commit();
+    if (cause)
+        *cause = saved ? QString() : file.cause();
+    return saved;
 }
 
 WaitCursor::WaitCursor()

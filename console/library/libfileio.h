@@ -1,7 +1,7 @@
 #pragma once
-// File helpers shared by the library file forms: complete writes through one test seam, the
-// wait cursor of a long file operation, the Finder type and creator, and the texts of
-// [libraryfile_Com].
+// File helpers shared by the library file forms: complete writes through one test seam, files
+// replaced whole or not at all, the wait cursor of a long file operation, the Finder type and
+// creator, and the texts of [libraryfile_Com].
 
 #include <QtGlobal>
 
@@ -10,6 +10,7 @@
 #include <functional>
 
 class CIniFileJob;
+class QFileDevice;
 class QIODevice;
 class QString;
 struct COMMON_INFO;
@@ -21,6 +22,11 @@ using WriteFunction = std::function<qint64(QIODevice&, const char*, qint64)>;
 void SetWriteFunction(WriteFunction write);
 // Writes all of `data`; false on a short or failed write.
 bool WriteAll(QIODevice& device, const char* data, qint64 length);
+// Replaces the file at `path` by what `write` writes to the device it is given, once all of it
+// is written: on any failure the old file stays as it was. The new file keeps the old one's mode
+// and, where the process may, its owner. `cause` (when given) receives why a save failed as the
+// system says it (empty when a writer stopped for a reason of its own).
+bool SaveFile(const QString& path, const std::function<bool(QFileDevice&)>& write, QString* cause);
 
 // Gives a saved file its Mac OS type and creator, keeping its other Finder information. Type
 // and creator are a courtesy to the Finder: a file system without them is no failure.

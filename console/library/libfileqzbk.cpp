@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -597,20 +596,25 @@ bool CLibFileQZBK::LibrarySave(unsigned char* buffer, unsigned long offset)
 
 bool CLibFileQZBK::WriteFile(unsigned char* data, QString path, unsigned long length)
 {
+    return WriteFile(data, path, length, &m_strSaveError);
+}
+
+bool CLibFileQZBK::WriteFile(unsigned char* data, const QString& path, unsigned long length,
+                             QString* cause)
+{
     if (!data)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || !LibFileIO::WriteAll(file, reinterpret_cast<const char*>(data),
-                                static_cast<qint64>(length))) {
-        file.cancelWriting();
-        return false;
-    }
-    // The old file is replaced only here, when every byte has been written.
-    if (!file.commit())
-        return false;
-    LibFileIO::SetFinderTypeAndCreator(path, kFileType, kFileCreator);
-    return true;
+    // The old file is replaced only when every byte has been written.
+    const bool written = LibFileIO::SaveFile(
+        path,
+        [&](QFileDevice& file) {
+            return LibFileIO::WriteAll(file, reinterpret_cast<const char*>(data),
+                                       static_cast<qint64>(length));
+        },
+        cause);
+    if (written)
+        LibFileIO::SetFinderTypeAndCreator(path, kFileType, kFileCreator);
+    return written;
 }
 
 bool CLibFileQZBK::WriteQZBKFile(QFileDevice* file)
@@ -790,8 +794,9 @@ void CLibFileQZBK::SaveDuplicateFile()
     const QString target = saved.absolutePath() + QLatin1Char('/')
         + saved.fileName().section(QLatin1Char('.'), 0, 0) + QLatin1Char('.')
         + m_Format.DuplicateFile.right(3);
+    // A duplicate that cannot be written is no failure of the save.
     WriteFile(reinterpret_cast<unsigned char*>(bytes.data()), target,
-              static_cast<unsigned long>(bytes.size()));
+              static_cast<unsigned long>(bytes.size()), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -130,7 +130,11 @@ public:
     bool LibrarySaveAs();
     bool LibrarySave(QString path);
     bool LibrarySave(unsigned char* buffer, unsigned long offset);
+    // The old file is replaced only when every byte has been written; the new one keeps its
+    // mode and, where the process may, its owner.
     bool WriteFile(unsigned char* data, QString path, unsigned long length);
+    // Why the last save of the container failed, as the system says it; empty without a cause.
+    QString SaveErrorText() const { return m_strSaveError; }
     bool WriteQZBKFile(QFileDevice* file);
     // Reads fileSize bytes at the file's position; only a whole container that matches the
     // template is copied into the voice memory.
@@ -156,6 +160,8 @@ public:
     void SetLibFilePathName(QString path) { m_strPath = path; }
 
 private:
+    // WriteFile, with the cause of a failure to `cause` (none kept when null).
+    bool WriteFile(unsigned char* data, const QString& path, unsigned long length, QString* cause);
     bool ReadLayout(CIniFileJob& job);
     bool ReadTemplateHead();
     // A file of the installation folder; empty for a name with a folder part.
@@ -193,6 +199,7 @@ private:
     QString m_strPath;
     QString m_strDefPath;
     QString m_strFileName;
+    QString m_strSaveError;
     CPrmCtrl* m_pPrmCtrl = nullptr;
     QZBK_COMMON_INFO m_Format;
     QZBK_CHUNK_INFO m_ChunkInfo;

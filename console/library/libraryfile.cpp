@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -736,25 +735,29 @@ bool CLibraryFile::WriteFile(const unsigned char* data, QString path, unsigned l
 {
     if (!data)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The multi-part form: the partner's image in front, the mute/solo trailer behind.
-    CPrmCtrl* partner = Partner();
-    bool written = !partner || CLibraryFile(partner, path).WriteFile(&file);
-    written = written
-        && LibFileIO::WriteAll(file, reinterpret_cast<const char*>(data),
-                               static_cast<qint64>(length));
-    if (written && partner) {
-        const std::string trailer = GetMuteSoloStatus();
-        written = LibFileIO::WriteAll(file, trailer.data(), static_cast<qint64>(trailer.size()));
-    }
-    if (!written) {
-        file.cancelWriting();
-        return false;
-    }
-    // The old file is replaced only here, when every byte has been written.
-    return file.commit();
+    // The old file is replaced only when every byte has been written.
+    return LibFileIO::SaveFile(
+        path,
+        [&](QFileDevice& file) {
+            // The multi-part form: the partner's image in front, the mute/solo trailer behind.
+            CPrmCtrl* partner = Partner();
+            bool written = !partner || CLibraryFile(partner, path).WriteFile(&file);
+            written = written
+                && LibFileIO::WriteAll(file, reinterpret_cast<const char*>(data),
+                                       static_cast<qint64>(length));
+            if (written && partner) {
+                const std::string trailer = GetMuteSoloStatus();
+                written =
+                    LibFileIO::WriteAll(file, trailer.data(), static_cast<qint64>(trailer.size()));
+            }
+            return written;
+        },
+        &m_strSaveError);
+}
+
+QString CLibraryFile::SaveErrorText() const
+{
+    return m_pQZBK ? m_pQZBK->SaveErrorText() : m_strSaveError;
 }
 
 bool CLibraryFile::WriteFile(QFileDevice* file)
@@ -1137,18 +1140,21 @@ void CLibraryFile::SetMuteSoloStatus(const std::string& trailer)
 // ---------------------------------------------------------------------------------------------
 // The console's file actions
 
-void CLibraryFile::TellFileError(QWidget* parent, const char* text)
+void CLibraryFile::TellFileError(QWidget* parent, const char* text, const QString& cause)
 {
+    QString message = QCoreApplication::translate("@default", text);
+    if (!cause.isEmpty())
+        message += QLatin1Char('\n') + cause;
     NS_Utilities::CDialogs::current().message(
         QMessageBox::Information, parent, QCoreApplication::translate("@default", "KT5/KT7 Editor"),
-        QCoreApplication::translate("@default", text), QMessageBox::Ok, QMessageBox::Ok);
+        message, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool CLibraryFile::SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, QWidget* parent)
 {
     CLibraryFile file(controller, path);
     if (!file.LibrarySaveAs()) {
-        TellFileError(parent, "Error saving file");
+        TellFileError(parent, "Error saving file", file.SaveErrorText());
         return false;
     }
     LibFileIO::SetFinderTypeAndCreator(path, kFileType, kFileCreator);

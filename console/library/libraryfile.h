@@ -132,8 +132,12 @@ public:
     bool LibrarySave(QString path);
     bool LibrarySave(unsigned char* buffer, unsigned long offset);
     // Writes through a temporary file in the same folder that replaces `path` only when every
-    // byte was written; the old file stays as it was otherwise.
+    // byte was written; the old file stays as it was otherwise. The new file keeps the old one's
+    // mode and, where the process may, its owner.
     bool WriteFile(const unsigned char* data, QString path, unsigned long length);
+    // Why the last save of this object failed, as the system says it ("No space left on
+    // device", ...); empty when it gave no cause (nothing to save, a failed conversion, ...).
+    QString SaveErrorText() const;
     // Builds the image and writes it at the file's position (a temporary file of a save, too).
     bool WriteFile(QFileDevice* file);
     // Reads up to `length` bytes; the rest of `buffer` is zero-filled.
@@ -156,9 +160,10 @@ public:
 
     // --- the console's file actions: the object, the message to the user, the file's type ---
     // Tells the user of a failed file action ("Error saving file", "Error opening file") in an
-    // information box captioned "KT5/KT7 Editor"; the texts are translated in "@default".
-    static void TellFileError(QWidget* parent, const char* text);
-    // Saves the voice memory to `path`; on failure the user is told "Error saving file".
+    // information box captioned "KT5/KT7 Editor"; the texts are translated in "@default". A
+    // cause, when there is one, is the message's second line.
+    static void TellFileError(QWidget* parent, const char* text, const QString& cause = {});
+    // Saves the voice memory to `path`; on failure the user is told "Error saving file" and why.
     static bool SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, QWidget* parent);
     // Opens `path` for import; null, after "Error opening file", when it cannot be opened.
     // The caller owns the handle.
@@ -188,6 +193,7 @@ private:
     QString m_strPath;
     QString m_strDefPath;
     QString m_strFileName;
+    QString m_strSaveError;
     CPrmCtrl* m_pPrmCtrl = nullptr;
     std::unique_ptr<CLibFileQZBK> m_pQZBK;
     DIRCTORY_INFO m_Directory;

@@ -10,6 +10,7 @@
 #include "modulepath.h"
 #include "pluginboardblk.h"
 #include "prmctrl.h"
+#include "replacedfile.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -1005,13 +1006,13 @@ bool CVceMem::IsMemoryFull(short category) const
 // Preset-voice cache
 
 // Record: i32 category index, i32 voice size, one count byte, then per voice a u32 length and
-// the voice image; big-endian, no header.
+// the voice image; big-endian, no header. The file is replaced whole or not at all: a cache cut
+// short would lose the presets it held. A failure has nobody to ask (the end of a receive), so
+// its cause goes to the log.
 void CVceMem::StorePresetVoiceData(QString path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QDataStream out(&file);
+    QByteArray records;
+    QDataStream out(&records, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_3_3);
     const QByteArray blank;
     for (int c = 0; c < m_categories.size(); ++c) {
@@ -1028,6 +1029,10 @@ void CVceMem::StorePresetVoiceData(QString path) const
             out.writeBytes(bytes.constData(), static_cast<uint>(bytes.size()));
         }
     }
+    KtPlatform::TReplacedFile file(path);
+    if (!file.open() || !file.write(records.constData(), records.size()) || !file.commit())
+        qWarning("the preset voices could not be kept in %s: %s", qPrintable(path),
+                 qPrintable(file.cause()));
 }
 
 bool CVceMem::LoadPresetVoiceData(QString path)

@@ -11,7 +11,9 @@
 # was kept (data/before-document-state.kt5proj.gz, saved by a session of the editor before then)
 # still loads, and the session on it ends cleanly. And a library saved in a session and written by
 # another program before the next start is asked about by Save after that start
-# (host-document-save-asks.png), not written over.
+# (host-document-save-asks.png), not written over. And a host started in a folder of its own
+# with a relative --project path saves its project there at the end, also after the import
+# dialog opened a file of another folder (host-document-import.png).
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
@@ -193,4 +195,39 @@ grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" \
 grep -q "^project saved: $earlier_project, [0-9]* bytes$" "$out" \
   || fail "the earlier project was not saved again"
 grep -q "^session: OK$" "$out" || fail "the session on the earlier project did not end cleanly"
-echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded"
+# A relative --project path, and the import dialog (the library's editor 2, "Import..." of its
+# Edit menu) opening a file of another folder during the session: the project is saved where the
+# path named it at the start (the dialog leaves the process's current folder alone). A click in
+# the dialog gives it the keyboard, its Open File is pressed by its key, Alt+O (the tool bar has
+# an OpenButton too, which a script's click could take), and the file typed into the file dialog.
+relative="$(cd "$work" && pwd -P)/relative"
+mkdir -p "$relative/projects"
+rm -f "$relative/projects/import.kt5proj"
+cd "$relative" || fail "no folder $relative"
+start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open library 2 at 640 0 within 20000
+wait 600000
+SCRIPT
+)" --project projects/import.kt5proj
+cd - >/dev/null || fail "the test's folder went"
+wait_for 600 grep -qs "^script line 2: open: ImportIEditorExtensions at (640, 0), " "$out" \
+  || fail "the import dialog did not open at (640, 0)"
+host_window
+x_click 790 220
+xdotool key alt+o
+focus_window "^Choose a File to Open$" >/dev/null \
+  || fail "the import dialog's file dialog did not appear"
+xdotool type --delay 30 "$saves/lib.vxa" && xdotool key Return
+wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Choose a File to Open\$' >/dev/null" \
+  || fail "the import dialog's file dialog did not close"
+grab_screen host-document-import.png "the import dialog with lib.vxa"
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] \
+  || fail "the session with the import ended with status $status: $(grep '^error: ' "$out")"
+grep -q "^project saved: $relative/projects/import.kt5proj, [0-9]* bytes$" "$out" \
+  || fail "the project of a relative path was not saved where it named: $(grep '^error: ' "$out")"
+[ -s "$relative/projects/import.kt5proj" ] || fail "no project at $relative/projects/import.kt5proj"
+[ -e "$saves/projects" ] && fail "the project went to the imported file's folder"
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import"

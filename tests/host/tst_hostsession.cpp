@@ -287,6 +287,7 @@ private Q_SLOTS:
     void unreadableProjectLoadsNothingAndIsReported();
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
+    void programSaysWhyTheProjectCouldNotBeSaved();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
     void programClosesAModalDialogThatHoldsAScriptStep();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
@@ -806,6 +807,38 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     // The temporary folder can be removed again.
     if (place.endsWith(QLatin1String("read-only folder")))
         QVERIFY(QFile::setPermissions(shut, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// The host program as a person runs it on a disk that fills up during the session: the project
+// cannot be saved at its end. The host says why, as the system does, and leaves the file as it
+// was. The disk that takes only part of the project is a limit on the size of the files the
+// host may write (the shell ignores the signal the limit would otherwise end it with).
+void TestHostSession::programSaysWhyTheProjectCouldNotBeSaved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user.kt5proj"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(m_changedChunk), m_changedChunk.size());
+    }
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), path},
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("trap '' XFSZ; exec prlimit --fsize=100000 \"$@\""), QStringLiteral("sh")});
+    const QString& output = run.output;
+    QVERIFY2(run.exitCode == 1, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("\nerror: cannot save the project file %1: File too "
+                                            "large; the file is left as it was\n")
+                                 .arg(path)),
+             qPrintable(output));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), m_changedChunk);
+    const QStringList beside =
+        QDir(dir.path()).entryList({QStringLiteral("user.kt5proj*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(beside, QStringList{QStringLiteral("user.kt5proj")});
 }
 
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit

@@ -1,7 +1,9 @@
 // The host's project file: read whole into a stream, saved atomically (a failed save leaves the
-// old file and no temporary behind) keeping the file's permission bits, checked to be writable
-// without a trace, and the stream's record of a reader that ran past the end.
+// old file and no temporary behind, and says why as the system does) keeping the file's
+// permission bits and owner, where the path named it when the session started, checked to be
+// writable without a trace, and the stream's record of a reader that ran past the end.
 
+#include "filesizelimit.h"
 #include "projectfile.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QTest>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using KtHost::CHostStream;
@@ -54,8 +57,9 @@ private Q_SLOTS:
     void readRefusesWhatItCannotUse();
     void saveReplacesTheFileWhole_data();
     void saveReplacesTheFileWhole();
-    void saveKeepsTheFileMode_data();
-    void saveKeepsTheFileMode();
+    void saveKeepsTheFileModeAndOwner_data();
+    void saveKeepsTheFileModeAndOwner();
+    void relativePathNamesTheFileOfTheStart();
     void failedWriteLeavesTheOldFileAndNoTemporary_data();
     void failedWriteLeavesTheOldFileAndNoTemporary();
     void saveIntoAPlaceThatCannotHoldTheFileFails_data();
@@ -139,24 +143,33 @@ void TestProjectFile::saveReplacesTheFileWhole()
              QStringList{QStringLiteral("p.kt5proj")});
 }
 
-void TestProjectFile::saveKeepsTheFileMode_data()
+void TestProjectFile::saveKeepsTheFileModeAndOwner_data()
 {
     QTest::addColumn<int>("mode");   // QFile::Permissions of owner, group and others
-    QTest::newRow("owner reads and writes") << int(QFile::ReadOwner | QFile::WriteOwner);
+    QTest::addColumn<bool>("otherOwner"); // the file of another user (only root can make one)
+    QTest::newRow("owner reads and writes") << int(QFile::ReadOwner | QFile::WriteOwner) << false;
     QTest::newRow("group and others read")
-        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) << false;
     QTest::newRow("group writes, others nothing")
-        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup)
+        << false;
     QTest::newRow("executable") << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                       | QFile::ReadGroup | QFile::ExeGroup);
+                                       | QFile::ReadGroup | QFile::ExeGroup)
+                                << false;
     // Only root may replace it; a user is refused.
     QTest::newRow("read-only to all")
-        << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) << false;
+    QTest::newRow("another user's file")
+        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) << true;
 }
 
-void TestProjectFile::saveKeepsTheFileMode()
+void TestProjectFile::saveKeepsTheFileModeAndOwner()
 {
     QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    constexpr uint kNobody = 65534;
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
     const QFile::Permissions permissions(mode);
     const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
         | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
@@ -164,37 +177,82 @@ void TestProjectFile::saveKeepsTheFileMode()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
     writeFile(path, "old");
+    if (otherOwner)
+        QVERIFY(::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0);
     QVERIFY(QFile::setPermissions(path, permissions));
     const bool mayWrite = QFileInfo(path).isWritable();
+    const uint owner = QFileInfo(path).ownerId();
+    const uint group = QFileInfo(path).groupId();
+    QCOMPARE(owner, otherOwner ? kNobody : uint(::geteuid()));
     std::string error;
     QCOMPARE(CProjectFile(path.toStdString()).save({1, 2, 3}, &error), mayWrite);
     QCOMPARE(fileBytes(path), mayWrite ? QByteArray("\x01\x02\x03") : QByteArray("old"));
-    QCOMPARE(QFileInfo(path).permissions() & modeBits, permissions);
+    const QFileInfo after(path);
+    QCOMPARE(after.permissions() & modeBits, permissions);
+    QCOMPARE(after.ownerId(), owner);
+    QCOMPARE(after.groupId(), group);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("p.kt5proj")});
 }
 
+// A session started with a relative project path saves where that path named the file at its
+// start, also when the process's current folder has changed meanwhile.
+void TestProjectFile::relativePathNamesTheFileOfTheStart()
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString start = folder + QStringLiteral("/start");
+    const QString elsewhere = folder + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(start) && QDir().mkpath(elsewhere));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start));
+    CProjectFile project("p.kt5proj");
+    QVERIFY(QDir::setCurrent(elsewhere));
+    std::string error;
+    const bool saved = project.save({1, 2, 3}, &error);
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY2(saved, error.c_str());
+    QCOMPARE(QString::fromStdString(project.path()), start + QStringLiteral("/p.kt5proj"));
+    QCOMPARE(fileBytes(start + QStringLiteral("/p.kt5proj")), QByteArray("\x01\x02\x03"));
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+// A write fails after so many bytes: by a fault of the test's, or because the disk took only
+// that many (the file size limit), which the system gives its own cause.
 void TestProjectFile::failedWriteLeavesTheOldFileAndNoTemporary_data()
 {
     QTest::addColumn<int>("failAfter");
-    QTest::newRow("first byte") << 0;
-    QTest::newRow("inside the first piece") << 1000;
-    QTest::newRow("inside the last piece") << 200 * 1024;
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("first byte") << 0 << false << "write failed";
+    QTest::newRow("inside the first piece") << 1000 << false << "write failed";
+    QTest::newRow("inside the last piece") << 200 * 1024 << false << "write failed";
+    QTest::newRow("room for part of the first piece") << 1000 << true << "File too large";
+    QTest::newRow("room for part of the last piece") << 200 * 1024 << true << "File too large";
 }
 
 void TestProjectFile::failedWriteLeavesTheOldFileAndNoTemporary()
 {
     QFETCH(int, failAfter);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, cause);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
     const QByteArray old("HXZT2000\x00\x00\x00\x01\x7F", 13);
     writeFile(path, old);
     CProjectFile project(path.toStdString());
-    project.failWritesAfter(size_t(failAfter));
     std::string error;
-    QVERIFY(!project.save(pattern(200 * 1024 + 5), &error));
-    QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
-    QVERIFY2(error.find("left as it was") != std::string::npos, error.c_str());
+    if (diskFull) {
+        TFileSizeLimit full{rlim_t(failAfter)};
+        QVERIFY(full.set());
+        QVERIFY(!project.save(pattern(200 * 1024 + 5), &error));
+    } else {
+        project.failWritesAfter(size_t(failAfter));
+        QVERIFY(!project.save(pattern(200 * 1024 + 5), &error));
+    }
+    QCOMPARE(QString::fromStdString(error),
+             QStringLiteral("cannot save the project file %1: %2; the file is left as it was")
+                 .arg(path, cause));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("p.kt5proj")});

@@ -172,6 +172,7 @@ void TestImportDialog::filesOfEarlierModelsImportIntoTheLibrary()
     rig.nameBank(f.bank, 128, QStringLiteral("Lib"));
     FakeDialogs dialogs;
     QPointer<ImportIEditorExtensions> dialog = rig.openDialog();
+    const QString currentFolder = QDir::currentPath();
     openThroughButton(*dialog, dialogs, path);
 
     QCOMPARE(dialogs.messages.size(), 0);
@@ -180,7 +181,8 @@ void TestImportDialog::filesOfEarlierModelsImportIntoTheLibrary()
     QCOMPARE(dialogs.fileDialogs.first().caption, QStringLiteral("Choose a File to Open"));
     QVERIFY(dialog->importFile());
     QCOMPARE(dialog->FilenameLabel->text(), QLatin1String(f.fileName));
-    QCOMPARE(QDir::currentPath(), QFileInfo(dir.path()).canonicalFilePath());
+    // The process's current folder is the host's: the dialog keeps the file's folder itself.
+    QCOMPARE(QDir::currentPath(), currentFolder);
     QCOMPARE(entries(*dialog->ImportBankList), kLibraryBanks);
     QCOMPARE(dialog->bankMap(), (QList<int>{0, 1, 2}));
 
@@ -311,6 +313,8 @@ void TestImportDialog::cancelledFileDialogKeepsTheFile()
 
     QTest::mouseClick(dialog->OpenButton, Qt::LeftButton); // no answer: cancelled
     QCOMPARE(dialogs.fileDialogs.size(), 2);
+    // The second open starts in the folder of the file the first opened.
+    QCOMPARE(dialogs.fileDialogs[1].start, QFileInfo(opened.path).absolutePath());
     QCOMPARE(dialog->importFile(), file);
     QCOMPARE(dialog->FilenameLabel->text(), QStringLiteral("keep.vxd"));
     QCOMPARE(dialog->ImportBankList->currentIndex(), 0);

@@ -8,6 +8,7 @@
 #include "dialogsaddon.h"
 #include "fakeclientservices.h"
 #include "fakedialogs.h"
+#include "filesizelimit.h"
 #include "fileactions.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
@@ -32,7 +33,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -55,6 +59,10 @@ QString unusableName(const QString& name)
                           "must not begin with a dot.")
         .arg(name);
 }
+// The permission bits of a file's mode (QFileInfo adds what this process may do).
+constexpr QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+    | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+    | QFile::ExeOther;
 // The size of a library file of this editor.
 constexpr qint64 kLibraryFileSize = 522624;
 // Voices of the library categories 0 to 5.
@@ -243,6 +251,8 @@ private Q_SLOTS:
     void promptedSaveThenNewOrNothing();
     void filesAreWrittenOnlyWhereNamed_data();
     void filesAreWrittenOnlyWhereNamed();
+    void saveKeepsTheFilesModeAndOwner_data();
+    void saveKeepsTheFilesModeAndOwner();
     void saveAsAsksOnceAboutTheFileWritten_data();
     void saveAsAsksOnceAboutTheFileWritten();
 };
@@ -638,23 +648,30 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("chosen");  // the name given to the file dialog
     QTest::addColumn<QByteArray>("bytes"); // the file's bytes; empty: a folder
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // {target}: the chosen file's path
     QTest::addColumn<bool>("unwritable");
+    QTest::addColumn<int>("room");         // bytes a file may grow to; -1: as the disk allows
     const QByteArray text("voice names, one a line\n");
+    // A failed save says why on its second line, as the system gives it.
+    const QString folder = kSaveError + QStringLiteral("\nFilename refers to a directory");
     QTest::newRow("open: name without extension")
-        << int(Type::Open) << "bank" << text << kOpenError << false;
+        << int(Type::Open) << "bank" << text << kOpenError << false << -1;
     QTest::newRow("open: folder") << int(Type::Open) << "folder.vxa" << QByteArray() << kOpenError
-                                  << false;
+                                  << false << -1;
     QTest::newRow("open: text file") << int(Type::Open) << "notes.txt" << text << kOpenError
-                                     << false;
+                                     << false << -1;
     QTest::newRow("open: other bytes named as a library")
-        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false;
-    QTest::newRow("save as: folder") << int(Type::SaveAs) << "folder" << QByteArray()
-                                     << kSaveError << false;
+        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false << -1;
+    QTest::newRow("save as: folder") << int(Type::SaveAs) << "folder" << QByteArray() << folder
+                                     << false << -1;
     QTest::newRow("save as: folder with extension")
-        << int(Type::SaveAs) << "folder.vxa" << QByteArray() << kSaveError << false;
+        << int(Type::SaveAs) << "folder.vxa" << QByteArray() << folder << false << -1;
     QTest::newRow("save as: unwritable file")
-        << int(Type::SaveAs) << "locked.vxa" << text << kSaveError << true;
+        << int(Type::SaveAs) << "locked.vxa" << text
+        << kSaveError + QStringLiteral("\nExisting file {target} is not writable") << true << -1;
+    QTest::newRow("save as: the disk takes part of the library")
+        << int(Type::SaveAs) << "full.vxa" << text
+        << kSaveError + QStringLiteral("\nFile too large") << false << 100000;
 }
 
 void TestFileActions::badInputLeavesLibraryAndFile()
@@ -664,6 +681,7 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QFETCH(bool, unwritable);
+    QFETCH(int, room);
     ActionRig r;
     const QString current = r.path(QStringLiteral("current.vxa"));
     r.doc->setVoiceName(0, 0, QStringLiteral("Kept"));
@@ -686,10 +704,15 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     r.dialogs.fileNames = {target};
     // A question to overwrite the unwritable file is answered Yes.
     r.dialogs.answers = {QMessageBox::Yes};
-    r.run(Type(type));
+    {
+        std::optional<TFileSizeLimit> full;
+        if (room >= 0)
+            QVERIFY(full.emplace(rlim_t(room)).set());
+        r.run(Type(type));
+    }
 
     QVERIFY(!r.shown().isEmpty());
-    QCOMPARE(r.shown().last(), message);
+    QCOMPARE(r.shown().last(), QString(message).replace(QStringLiteral("{target}"), target));
     QCOMPARE(r.library(), library);
     QCOMPARE(r.voiceName(0, 0), QStringLiteral("Kept"));
     QCOMPARE(r.doc->getCurrentFileName(), current);
@@ -801,7 +824,9 @@ void TestFileActions::promptedSaveThenNewOrNothing()
 
 // A file is written only where the person named it. Each row: the files the folder holds, the
 // steps (open NAME, then save; save as NAME, where "A|B" answers the dialog twice; change NAME,
-// as another program would: other bytes of the same size and an older time; quit, the session
+// as another program would: other bytes of the same size and an older time; replace NAME, as
+// another program that writes a file anew would: other bytes of the same size and the same
+// time in a new file renamed over it; read-only NAME, its mode made 0444; quit, the session
 // ended with its project saved, and start, the next session on that project; load without
 // state and load older form, a host's load into the running session of a project that keeps no
 // state of the document), the answers to the questions asked, and then which questions came,
@@ -864,6 +889,20 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
     QTest::newRow("converted over a file this session wrote")
         << L {"old.vxd=vxd"} << L {"save as old", "open old.vxd", "save"} << no
         << L {"overwrite old.vxa"} << "" << true;
+    QTest::newRow("own file replaced with the same size and time: No")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "replace lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file replaced with the same size and time: Yes")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "replace lib.vxa", "save"} << yes
+        << L {"overwrite lib.vxa"} << "lib.vxa" << false;
+    // Root may write a read-only file; it is asked about all the same. (A user who answers Yes
+    // is told the file cannot be written.)
+    QTest::newRow("own file made read-only: No")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "read-only lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file read-only when opened: No")
+        << L {"lib.vxa=own"} << L {"read-only lib.vxa", "open lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
 
     // ---- After a restart: the project keeps the file as it was opened or written
     QTest::newRow("own file, restart: Save writes it")
@@ -885,6 +924,9 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
     QTest::newRow("own file opened, then changed while the editor was closed: Yes")
         << L {"lib.vxa=own"} << L {"open lib.vxa", "quit", "change lib.vxa", "start", "save"}
         << yes << L {"overwrite lib.vxa"} << "lib.vxa" << false;
+    QTest::newRow("written, then replaced with the same size and time while closed: No")
+        << L {} << L {"save as lib", "quit", "replace lib.vxa", "start", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
 
     // ---- A host's project load into the running session: a project that keeps no state of the
     // document does not say whose voices it holds, so the file before it is only offered
@@ -995,6 +1037,32 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
             QCoreApplication::sendPostedEvents(r.doc);
             continue;
         }
+        if (step.startsWith(QLatin1String("replace "))) {
+            // Another program writes the file anew and renames it over the old one: other
+            // bytes, the same size, the same modification time, another inode.
+            const QString path = QDir(folder).filePath(name);
+            const QDateTime time = QFileInfo(path).lastModified();
+            QByteArray bytes = readBytes(path);
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+            const QString fresh = path + QStringLiteral(".new");
+            QVERIFY(writeBytes(fresh, bytes));
+            {
+                QFile file(fresh);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+            }
+            QVERIFY(std::rename(QFile::encodeName(fresh).constData(),
+                                QFile::encodeName(path).constData())
+                    == 0);
+            QCOMPARE(QFileInfo(path).size(), qint64(bytes.size()));
+            QCOMPARE(QFileInfo(path).lastModified(), time);
+            continue;
+        }
+        if (step.startsWith(QLatin1String("read-only "))) {
+            QVERIFY(QFile::setPermissions(QDir(folder).filePath(name),
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            continue;
+        }
         if (step.startsWith(QLatin1String("change "))) {
             // Another program writes the file (also while no session runs): other bytes, the
             // same size, an older time.
@@ -1050,6 +1118,56 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
             QVERIFY2(after[name] == before[name], qPrintable(name + " changed"));
         }
     }
+}
+
+// Save writes the library over its file and leaves the file what it was: its mode and its owner.
+// Only root can write a read-only file (after the question, answered Yes) or give a file to
+// another user; the rows that need it are skipped for a user.
+void TestFileActions::saveKeepsTheFilesModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("read-only, Yes")
+        << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) << false << true;
+    QTest::newRow("another user's file")
+        << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) << true
+        << false;
+    QTest::newRow("another user's read-only file, Yes") << int(QFile::ReadOwner) << true << true;
+}
+
+void TestFileActions::saveKeepsTheFilesModeAndOwner()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, asked);
+    constexpr uint kNobody = 65534;
+    if ((otherOwner || asked) && ::geteuid() != 0)
+        QSKIP("only root can write a read-only file or give a file to another user");
+    ActionRig r;
+    const QString file = r.path(QStringLiteral("lib.vxa"));
+    r.saveLibrary(file);
+    if (otherOwner)
+        QVERIFY(::chown(QFile::encodeName(file).constData(), kNobody, kNobody) == 0);
+    QVERIFY(QFile::setPermissions(file, QFile::Permissions(mode)));
+    const uint owner = QFileInfo(file).ownerId();
+    const uint group = QFileInfo(file).groupId();
+    QCOMPARE(owner, otherOwner ? kNobody : uint(::geteuid()));
+    // Opened as it is now: the session's own file.
+    r.dialogs.fileNames = {file};
+    r.run(Type::Open);
+    QCOMPARE(r.doc->getCurrentFileName(), file);
+
+    r.doc->setVoiceName(0, 0, QStringLiteral("Saved 2"));
+    r.dialogs.answers = {QMessageBox::Yes};
+    r.run(Type::Save);
+    const QString question = QStringLiteral("KT5/KT7 Editor|Overwrite \n'%1'?").arg(file);
+    QCOMPARE(r.shown(), asked ? QStringList{question} : QStringList());
+    QVERIFY(readBytes(file).contains("Saved 2"));
+    const QFileInfo after(file);
+    QCOMPARE(after.permissions() & kModeBits, QFile::Permissions(mode));
+    QCOMPARE(after.ownerId(), owner);
+    QCOMPARE(after.groupId(), group);
 }
 
 // Save As through Qt's own file dialog and message boxes, answered as a person would: the name

@@ -650,15 +650,17 @@ void TestDocumentFiles::save_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("name with two dots") << "My.Lib.vxa" << true;
-    QTest::newRow("dotted name without extension") << "v1.2" << true;
-    QTest::newRow("folder missing") << "missing/lib.vxa" << false;
+    QTest::addColumn<QString>("cause"); // a failed save's second line
+    QTest::newRow("name with two dots") << "My.Lib.vxa" << true << "";
+    QTest::newRow("dotted name without extension") << "v1.2" << true << "";
+    QTest::newRow("folder missing") << "missing/lib.vxa" << false << "No such file or directory";
 }
 
 void TestDocumentFiles::save()
 {
     QFETCH(QString, name);
     QFETCH(bool, saved);
+    QFETCH(QString, cause);
     DocRig r;
     const QString previous = r.path(QStringLiteral("previous.vxa"));
     r.doc->setCurrentFileName(previous);
@@ -668,7 +670,8 @@ void TestDocumentFiles::save()
 
     r.doc->fileSave(path);
 
-    QCOMPARE(r.shown(), saved ? QStringList() : QStringList {kSaveError});
+    QCOMPARE(r.shown(),
+             saved ? QStringList() : QStringList {kSaveError + QLatin1Char('\n') + cause});
     QCOMPARE(QFileInfo(path).size(), saved ? qint64(kImageSize) : qint64(0));
     QCOMPARE(savedSignal.size(), saved ? 1 : 0);
     QCOMPARE(r.doc->isVoiceLibraryDirty(), !saved);
@@ -699,7 +702,8 @@ void TestDocumentFiles::failedSaveRunsThePendingActionWhichPromptsAgain()
 
     r.doc->fileNew();
 
-    QCOMPARE(r.shown(), (QStringList {kSavePrompt, kSaveError, kSavePrompt}));
+    const QString saveError = kSaveError + QStringLiteral("\nNo such file or directory");
+    QCOMPARE(r.shown(), (QStringList {kSavePrompt, saveError, kSavePrompt}));
     QCOMPARE(r.services.opened.size(), 1);
     QCOMPARE(newDoc.size(), 0);
     QVERIFY(r.doc->isVoiceLibraryDirty());

@@ -10,6 +10,7 @@
 #include "appserver.h"
 #include "consolerig.h"
 #include "fakeclientservices.h"
+#include "filestatus.h"
 #include "hoststream.h"
 #include "hoststreamio.h"
 #include "libraryfile.h"
@@ -24,7 +25,6 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,7 +302,7 @@ void TestProjectChunk::savedChunkBytes()
     // edit buffer's source and the file's identity).
     const int boards = rig.console->synthMemory()->editBufferBoardsSize();
     QVERIFY(boards > 0);
-    const int bodyLength = 0x7fe09 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 16;
+    const int bodyLength = 0x7fe09 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 32;
     QCOMPARE(chunk.left(12), hex("48585a54 32303030") + bigEndian(quint32(bodyLength)));
     QCOMPARE(chunk.size(), 12 + bodyLength);
     const QByteArray body = chunk.mid(12);
@@ -324,13 +324,14 @@ void TestProjectChunk::savedChunkBytes()
     QCOMPARE(body.mid(layoutAt, layout.size()), layout);
     // Document state: the marker, then the block's length and the block: library not modified,
     // no file name (a null text), edit buffer not modified, the boards' blocks, then no source
-    // (bank -1, voice -1) and no file (size -1, time 0).
+    // (bank -1, voice -1) and no file (size -1, time 0, inode 0, change time 0).
     const int stateAt = layoutAt + layout.size();
     QCOMPARE(body.mid(stateAt, 14), kStateMarker);
-    QCOMPARE(body.mid(stateAt + 14), bigEndian(quint32(1 + 4 + 1 + 4 + boards + 4 + 16))
-                                         + hex("00 ffffffff 00") + bigEndian(quint32(boards))
-                                         + rig.console->synthMemory()->editBufferBoards()
-                                         + hex("ffff ffff") + hex("ffffffffffffffff 0000000000000000"));
+    QCOMPARE(body.mid(stateAt + 14),
+             bigEndian(quint32(1 + 4 + 1 + 4 + boards + 4 + 32)) + hex("00 ffffffff 00")
+                 + bigEndian(quint32(boards)) + rig.console->synthMemory()->editBufferBoards()
+                 + hex("ffff ffff") + hex("ffffffffffffffff 0000000000000000")
+                 + hex("0000000000000000 0000000000000000"));
 }
 
 void TestProjectChunk::roundTripIntoAnotherConsole()
@@ -479,21 +480,28 @@ void TestProjectChunk::documentStateRoundTrip()
 
 // State blocks of other editors' projects, after a body of this one's. An editor that predates
 // the source and the file's identity wrote the block without them: its project loads as before,
-// with no source (Store and Compare point nowhere) and its file name offered (Save asks). A later
-// editor may add fields after the ones this editor knows: they are left unread, as an editor
-// that predates the source and the identity leaves those.
+// with no source (Store and Compare point nowhere) and its file name offered (Save asks). One
+// that kept only the file's size and time cannot tell the file from another program's of the
+// same size and time: the name is offered too. A later editor may add fields after the ones this
+// editor knows: they are left unread, as an editor that predates the source and the identity
+// leaves those. (SIZE_TIME and INODE_CHANGE: the file's size and modification time, its inode
+// and change time.)
 void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors_data()
 {
     QTest::addColumn<QByteArray>("later"); // the block's bytes after the boards' blocks
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("ownFile");
     QTest::newRow("earlier editor: no source, no identity") << QByteArray() << "none" << false;
+    QTest::newRow("earlier editor: source 0 2, the file's size and time only")
+        << hex("0000 0002") + QByteArray("SIZE_TIME") << "0 2" << false;
     QTest::newRow("this editor: source 0 2, the file's identity")
-        << hex("0000 0002") + QByteArray("IDENTITY") << "0 2" << true;
+        << hex("0000 0002") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE") << "0 2" << true;
     QTest::newRow("this editor: no source, a name offered")
-        << hex("ffff ffff ffffffffffffffff 0000000000000000") << "none" << false;
+        << hex("ffff ffff ffffffffffffffff 0000000000000000 0000000000000000 0000000000000000")
+        << "none" << false;
     QTest::newRow("later editor: a field after the identity")
-        << hex("0001 007f") + QByteArray("IDENTITY") + hex("0000000a") + QByteArray("LATER\0", 6)
+        << hex("0001 007f") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE") + hex("0000000a")
+            + QByteArray("LATER\0", 6)
         << "1 127" << true;
 }
 
@@ -502,15 +510,19 @@ void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors()
     QFETCH(QByteArray, later);
     QFETCH(QString, source);
     QFETCH(bool, ownFile);
-    // A library file the block names, and its size and modification time in the block.
+    // A library file the block names, and what tells it from another in the block.
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("lib1.vxa"));
     QVERIFY(m_target->console->synthMemory()->saveFile(fileName));
-    const QFileInfo file(fileName);
-    QByteArray identity(16, '\0');
-    qToBigEndian(file.size(), identity.data());
-    qToBigEndian(file.lastModified().toMSecsSinceEpoch(), identity.data() + 8);
-    later.replace("IDENTITY", identity);
+    const KtPlatform::TFileStatus file = KtPlatform::fileStatus(fileName);
+    QByteArray sizeAndTime(16, '\0');
+    qToBigEndian(file.size, sizeAndTime.data());
+    qToBigEndian(file.modifiedMsecs, sizeAndTime.data() + 8);
+    QByteArray inodeAndChange(16, '\0');
+    qToBigEndian(file.inode, inodeAndChange.data());
+    qToBigEndian(file.changedNsecs, inodeAndChange.data() + 8);
+    later.replace("SIZE_TIME", sizeAndTime);
+    later.replace("INODE_CHANGE", inodeAndChange);
     const QByteArray block = hex("01") + storedText(fileName.toLatin1()) + hex("01 00000000") + later;
     const QByteArray body = savedChunk().bodyWithoutState() + kStateMarker
         + bigEndian(quint32(block.size())) + block;
@@ -712,9 +724,9 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
     // The later fields: a source cut short, or one that is no voice of the library that the
     // edit buffer's voice (a normal one) can have come from; a file's identity with a size below
     // -1, or without a file name.
-    const int later = body.size() - 20;
+    const int later = body.size() - 36;
     QTest::newRow("state source cut short")
-        << patched(body.chopped(19), block, 4, bigEndian(quint32(saved.state - 14 - 4 - 19)))
+        << patched(body.chopped(35), block, 4, bigEndian(quint32(saved.state - 14 - 4 - 35)))
         << qint64(-1) << failure;
     QTest::newRow("state source beyond its bank's voices")
         << patched(body, later, 4, hex("0001 0080")) << qint64(-1) << failure;

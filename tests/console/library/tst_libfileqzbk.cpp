@@ -3,6 +3,7 @@
 // writes into the template, the file, buffer and stream round trips, and damaged, truncated and
 // foreign input that must leave the voice memory as it was.
 
+#include "filesizelimit.h"
 #include "installedmodel.h"
 #include "libfileio.h"
 #include "libfileqzbk.h"
@@ -506,6 +507,18 @@ void TestLibFileQZBK::failedWriteKeepsTheOldFile()
         return device.write(data, length / 2); // a short write
     });
     QVERIFY(!container.library(path)->LibrarySaveAs());
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(container.files.path()).entryList(QDir::Files), QStringList{"Voices.vxf"});
+
+    // A disk that takes only part of the container: the save says why, as the system does.
+    LibFileIO::SetWriteFunction({});
+    {
+        auto library = container.library(path);
+        TFileSizeLimit full(kSize / 2);
+        QVERIFY(full.set());
+        QVERIFY(!library->LibrarySaveAs());
+        QCOMPARE(library->SaveErrorText(), QStringLiteral("File too large"));
+    }
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(container.files.path()).entryList(QDir::Files), QStringList{"Voices.vxf"});
 

@@ -1,0 +1,53 @@
+#include "filestatus.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace KtPlatform {
+
+TFileStatus fileStatus(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    TFileStatus status;
+    status.exists = true;
+    status.isFolder = S_ISDIR(st.st_mode);
+    status.size = qint64(st.st_size);
+    status.inode = quint64(st.st_ino);
+    status.modifiedMsecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    status.changedNsecs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    status.mode = uint(st.st_mode & 07777);
+    status.owner = uint(st.st_uid);
+    status.group = uint(st.st_gid);
+    return status;
+}
+
+bool isReadOnlyByMode(const TFileStatus& status)
+{
+    return status.exists && (status.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool giveModeAndOwner(int handle, const TFileStatus& status, QString* cause)
+{
+    // The owner first: a change of owner clears the set-user and set-group bits, which the mode
+    // then gives back. An owner this process may not give is left; a group it may, still given.
+    if (::fchown(handle, uid_t(status.owner), gid_t(status.group)) != 0)
+        (void)::fchown(handle, uid_t(-1), gid_t(status.group));
+    if (::fchmod(handle, mode_t(status.mode)) == 0)
+        return true;
+    if (cause)
+        *cause = systemErrorText(errno);
+    return false;
+}
+
+// Qt's own text for the number, as its file errors give it.
+QString systemErrorText(int error)
+{
+    return qt_error_string(error);
+}
+
+} // namespace KtPlatform

@@ -1,0 +1,40 @@
+#pragma once
+// What the file system says of a file: enough to tell one state of it from another (another
+// program that writes a file anew gives it another inode, and any change of its content, mode or
+// owner a new change time, whatever it does to the modification time), and its mode and owner,
+// which a file that replaces it keeps.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace KtPlatform {
+
+struct TFileStatus {
+    bool exists = false;
+    bool isFolder = false;
+    qint64 size = -1;
+    quint64 inode = 0;
+    qint64 modifiedMsecs = 0; // since the epoch
+    qint64 changedNsecs = 0;  // the last change of content, mode, owner or links, since the epoch
+    uint mode = 0;            // the permission bits (07777)
+    uint owner = 0;
+    uint group = 0;
+};
+
+// The status of the file a path names (a symbolic link is followed); exists is false when
+// there is none.
+TFileStatus fileStatus(const QString& path);
+
+// Whether the mode lets nobody write the file. Root may write it all the same: this is the
+// file's own word, not what this process could do.
+bool isReadOnlyByMode(const TFileStatus& status);
+
+// Gives the open file `handle` the owner and group of `status` where this process may (root
+// may give any; a user only a group of its own, and no other owner), then its mode. False when
+// the mode cannot be given; `cause` then says why as the system does.
+bool giveModeAndOwner(int handle, const TFileStatus& status, QString* cause);
+
+// The system's text for an error number, e.g. "No space left on device".
+QString systemErrorText(int error);
+
+} // namespace KtPlatform
