@@ -505,7 +505,7 @@ void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short
         beginSend(0, SendKind::Audition);
         front->BulkDumpImportLibraryVoice(libraryFile(handle), category, voice, this);
     }
-    startTimer(m_bulkTimer, 0);
+    runVoiceSend();
 }
 
 void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
@@ -519,7 +519,7 @@ void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
         beginSend(0, m_compareSwitching ? SendKind::ComparedVoice : SendKind::Audition);
         front->BulkDumpVoice(category, voice, this);
     }
-    startTimer(m_bulkTimer, 0);
+    runVoiceSend();
 }
 
 void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
@@ -533,7 +533,7 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
         TMemAPILocker lock(m_owner);
         beginEditBufferSend(category);
     }
-    startTimer(m_bulkTimer, 0);
+    runVoiceSend();
 }
 
 void QuarnIMemAPIQObject::getEditBufferVoice(short& category, short& voice, bool& notStored)
