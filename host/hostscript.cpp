@@ -818,7 +818,13 @@ bool CRun::perform(const ScriptStep& step)
     case ScriptStep::Kind::Screenshot:
         return screenshot(step);
     case ScriptStep::Kind::Wait: {
-        if (!waitUntil([] { return false; }, std::chrono::milliseconds(step.amount))
+        // The MIDI of input given meanwhile (a session's own clicks) is printed as it comes, so
+        // that whoever gives it can wait for it.
+        const auto printing = [this] {
+            printLog();
+            return false;
+        };
+        if (!waitUntil(printing, std::chrono::milliseconds(step.amount))
             && m_session.stopRequestedNow())
             return stopped(step, "wait");
         printLog();

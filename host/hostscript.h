@@ -28,7 +28,8 @@
 //                                  its corner; waits until the page has that size
 //   play key                       a click on the on-screen keyboard (class CKeyboard)
 //   screenshot FILE.png            the host's window; a relative name goes under <build>/screenshots
-//   wait MS                        the main loop runs for MS milliseconds
+//   wait MS                        the main loop runs for MS milliseconds; the MIDI of input
+//                                  given meanwhile is printed as it comes
 //   quit                           the session ends (without waiting for the window to be closed)
 //
 // open, receive, turn, click, set, resize and play wait for their result and take "within MS" at

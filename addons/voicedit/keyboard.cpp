@@ -185,6 +185,30 @@ void CKeyboard::mouseMoveEvent(QMouseEvent* e)
 
 void CKeyboard::mouseReleaseEvent(QMouseEvent*)
 {
+    release();
+}
+
+// The release of a held key may never come: a modal window or another window takes the mouse,
+// the keyboard is hidden, the focus moves away. Then the note ends as the release would end it,
+// so that no note is left sounding.
+bool CKeyboard::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::FocusOut:
+        if (m_sounding)
+            release();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void CKeyboard::release()
+{
     if (!selectionMode) {
         SetMouseNote(-1, false);
         return;

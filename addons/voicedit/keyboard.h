@@ -47,12 +47,16 @@ Q_SIGNALS:
     void keyOff(int note);
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // What a release does: the held note ends (in selection mode the chosen key stays down).
+    void release();
+
     std::array<int, 128> m_keyDownCount{};
     int m_mouseNote = -1;
     bool m_sounding = false; // keyOn of m_mouseNote was emitted and no keyOff since

@@ -45,6 +45,13 @@ constexpr int kNoIntervalByte = -1;
 enum RequestState : int32_t { kRequestIdle = 0, kRequestSent = 1 };
 enum IdentityState : int32_t { kIdentityIdle = 0, kIdentityTimedOut = 2, kIdentityAnswered = 3 };
 
+// Under the memory-API lock: every message queued goes out now, unpaced.
+void sendQueuedAtOnce(CSynthMemory& front)
+{
+    while (front.continueBulkSend()) {
+    }
+}
+
 // Set on the thread that hands an identity check's outcome on, while it does.
 thread_local bool t_handingOnIdentityCheck = false;
 
@@ -375,6 +382,23 @@ void QuarnIMemAPIQObject::beginEditBufferSend(short category)
         front->sendEditBufferBulk(this);
 }
 
+// A voice's send goes out on the bulk timer, so that its progress window (run modally by the
+// add-on that asked) shows it. One begun while a mouse button is down, inside a press (leaving an
+// audition by a click in another window), is sent whole at once instead: the window's loop would
+// take the press's release from its control, or the focus the press gave, and the press reaches
+// its control only after the voice, so that a key played there sounds the voice sent.
+void QuarnIMemAPIQObject::runVoiceSend()
+{
+    CSynthMemory* front = memory();
+    if (!front || !NS_Utilities::mainThreadRunning()
+        || QGuiApplication::mouseButtons() == Qt::NoButton) {
+        startTimer(m_bulkTimer, 0);
+        return;
+    }
+    TMemAPILocker lock(m_owner);
+    sendQueuedAtOnce(*front);
+}
+
 // Called by every parameter write that changes a value, before its message goes out: the one
 // place that every input reaches (a knob's wheel, a click, a key, a script's step, a name typed,
 // a host's write), whatever window had the focus.
@@ -411,8 +435,7 @@ void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
     short type = 0, source = 0, voice = 0;
     controller->GetEditBufferInfo(type, source, voice);
     beginEditBufferSend(source);
-    while (front->continueBulkSend()) {
-    }
+    sendQueuedAtOnce(*front);
 }
 
 // Only changes of the percentage are passed on; the segment of a multi-part send is not.

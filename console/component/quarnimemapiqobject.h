@@ -359,6 +359,9 @@ private:
     // stored voice (received, or never stored) goes out as the kind of voice it holds; one that
     // does, as a voice of `category`.
     void beginEditBufferSend(short category);
+    // After a voice's send was begun: paced by the bulk timer while its progress window waits,
+    // or, inside a press, sent whole at once (documentbulk.cpp).
+    void runVoiceSend();
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.
     bool refuseSendWithoutPort();

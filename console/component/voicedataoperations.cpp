@@ -516,7 +516,7 @@ void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short
         beginSend(0, SendKind::Audition);
         front->BulkDumpImportLibraryVoice(libraryFile(handle), category, voice, this);
     }
-    startTimer(m_bulkTimer, 0);
+    runVoiceSend();
 }
 
 void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
@@ -530,7 +530,7 @@ void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
         beginSend(0, m_compareSwitching ? SendKind::ComparedVoice : SendKind::Audition);
         front->BulkDumpVoice(category, voice, this);
     }
-    startTimer(m_bulkTimer, 0);
+    runVoiceSend();
 }
 
 void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
@@ -544,7 +544,7 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
         TMemAPILocker lock(m_owner);
         beginEditBufferSend(category);
     }
-    startTimer(m_bulkTimer, 0);
+    runVoiceSend();
 }
 
 void QuarnIMemAPIQObject::getEditBufferVoice(short& category, short& voice, bool& notStored)

@@ -13,7 +13,9 @@
 # another program before the next start is asked about by Save after that start
 # (host-document-save-asks.png), not written over. And a host started in a folder of its own
 # with a relative --project path saves its project there at the end, also after the import
-# dialog opened a file of another folder (host-document-import.png).
+# dialog opened a file of another folder (host-document-import.png). And a key clicked after an
+# audition sends the edit buffer back before its note on, and its note off
+# (host-document-audition-key.png).
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
@@ -230,4 +232,38 @@ grep -q "^project saved: $relative/projects/import.kt5proj, [0-9]* bytes$" "$out
   || fail "the project of a relative path was not saved where it named: $(grep '^error: ' "$out")"
 [ -s "$relative/projects/import.kt5proj" ] || fail "no project at $relative/projects/import.kt5proj"
 [ -e "$saves/projects" ] && fail "the project went to the imported file's folder"
-echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import"
+# A key of the voice edit window clicked after an audition (Monitor on, voice 1 of the library
+# clicked), both clicks from xdotool as a person's: the click sends the edit buffer back first
+# (the window changed), then its note on and its note off go out, and the key is not left lit
+# (host-document-audition-key.png). Before, the send's progress window took the release and the
+# note hung.
+start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+receive editbuffer
+click MonitorButton
+wait 600000
+SCRIPT
+)"
+wait_for 600 grep -qs "^script line 4: click: clicked QToolButton MonitorButton$" "$out" \
+  || fail "Monitor was not switched on before the audition"
+host_window
+# The bulk dump that closes a voice's send; the audition's send is the first to the instrument.
+voice_sent="instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0F 00 62 F7"
+x_click "$row_x" "$row1_y"
+wait_for 600 grep -qs "$voice_sent" "$out" || fail "the click on voice 1 auditioned nothing"
+# Note 65 (41) of the voice edit window's keyboard, pressed and released at once.
+xdotool mousemove --window "$window" 697 475 mousedown 1 mouseup 1
+wait_for 600 grep -Eqs "^  MIDI out: 8[0-9A-F] 41 64$" "$out" \
+  || fail "the key clicked after an audition sent no note off"
+grab_screen host-document-audition-key.png "the key clicked after an audition"
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session with the audition ended with status $status"
+heard="$(grep -E "$voice_sent|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
+  | sed -E 's/^  MIDI out: 9.*/note-on/; s/^  MIDI out: 8.*/note-off/; s/.*bulk dump.*/voice/' \
+  | paste -sd' ')"
+[ "$heard" = "voice voice note-on note-off" ] \
+  || fail "after the audition the instrument got: $heard (not the edit buffer's voice, then the note on and its note off)"
+grep -q "^session: OK$" "$out" || fail "the session with the audition did not end cleanly"
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends"

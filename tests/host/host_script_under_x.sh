@@ -36,7 +36,8 @@
 #    <build>/screenshots/host-save-name.png and host-save-overwrite.png.
 # 10. The document's state across restarts (documentsession.sh): a paste in the library and an
 #    unstored edit still ask before New and before another voice is opened, a board voice's
-#    native value comes back, and a project saved before that state was kept still loads;
+#    native value comes back, a project saved before that state was kept still loads, and a key
+#    clicked after an audition sends the edit buffer back, then its note on and note off;
 #    <build>/screenshots/host-document-*.png.
 # 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list,
 #    the store dialog and Help > Manual's message when xdg-open fails open without a warning of

@@ -25,8 +25,10 @@ kt_add_qtest(tst_keepingtheedit SHARDS 8 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_k
 target_include_directories(tst_keepingtheedit PRIVATE ${CMAKE_SOURCE_DIR}/tests/genericeditor
   ${CMAKE_SOURCE_DIR}/tests/runtime/utilities ${CMAKE_SOURCE_DIR}/tests/transport ${CMAKE_SOURCE_DIR}/host)
 add_dependencies(tst_keepingtheedit kt5_7_pte21_editor_dialogs_addon
-  kt5_7_pte21_editor_VoiceLibrary_addon kt5_7_pte21_editor_voicedit_addon)
+  kt5_7_pte21_editor_VoiceLibrary_addon kt5_7_pte21_editor_voicedit_addon
+  kt5_7_pte21_editor_voicedrumkey_addon)
 target_compile_definitions(tst_keepingtheedit PRIVATE
   KT_DIALOGS_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_dialogs_addon>"
   KT_VOICELIBRARY_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_VoiceLibrary_addon>"
-  KT_VOICEEDIT_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_voicedit_addon>")
+  KT_VOICEEDIT_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_voicedit_addon>"
+  KT_DRUMKEY_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_voicedrumkey_addon>")

@@ -1,13 +1,15 @@
 // What the editor promises about the voice being edited, over every path that touches it, in the
-// editor as the product loads it: the dialogs, voice library and voice edit add-ons from the
-// bundle in the shell, connected through the host's MIDI side to the simulated instrument.
+// editor as the product loads it: the dialogs, voice library and voice edit add-ons (and the drum
+// key add-on where its window is clicked) from the bundle in the shell, connected through the
+// host's MIDI side to the simulated instrument.
 //
 // An unstored edit is never replaced unasked: whatever replaces the edit buffer asks "Store the
 // modified voice?" first (Yes: the store dialog, and on only when it stored; No: on; Cancel:
 // nothing changes), while comparing after leaving compare mode, so that the question is about
 // the edit. And the instrument plays what the window shows, but while comparing or auditioning:
 // every way out of those sends the window's voice back, or says that the instrument still holds
-// the other voice.
+// the other voice. Sending it back never takes a person's press or release from the control
+// clicked.
 //
 // Each row starts from a voice of the library opened as a person opens it (sent to the
 // instrument) and brought into one state: stored (not edited), unstored (its name edited to
@@ -48,6 +50,7 @@
 #include "tinputoutput.h"
 #include "uirig.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
@@ -70,6 +73,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -310,6 +314,20 @@ public:
     }
 };
 
+// A person's click on a control: the press given to the control's window as the window system
+// gives it, the release already on its way and handled the moment events are handled again. So a
+// window or a grab that the press opens meanwhile takes the release, as it does from a person.
+void clickThroughTheWindow(QWidget* control, const QPoint& at)
+{
+    QWidget* top = control->window();
+    QWindow* window = top->windowHandle();
+    const QPoint inWindow = control->mapTo(top, at);
+    QMetaObject::invokeMethod(
+        window, [window, inWindow] { QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow); },
+        Qt::QueuedConnection);
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow);
+}
+
 } // namespace
 
 // The editor in the shell, connected through the host's MIDI side to the simulated instrument
@@ -379,6 +397,11 @@ struct EditorSession {
     }
 
     IMemAPI* console() const { return rig.shell.component->console(); }
+    bool activatePage() const
+    {
+        rig.page->activateWindow();
+        return QTest::qWaitForWindowActive(rig.page);
+    }
 
     // The project as the host saves it when the session ends, and loads it: from a host thread,
     // through the component's persistence. A load into the running session ends when its state
@@ -454,6 +477,30 @@ struct EditorSession {
     {
         QString category;
         return data().voiceNameCategory(bank, voice, category).trimmed();
+    }
+
+    // What reached the instrument since its record was cleared, in order, a run of one kind said
+    // once: "voice" (dumps), "change" (parameter changes), "note on 65", "note off 65", "other".
+    QString instrumentHeard() const
+    {
+        QStringList heard;
+        for (const SimInstrument::Traffic& record : instrument().TrafficRecord()) {
+            if (record.direction != SimInstrument::Direction::In)
+                continue;
+            const int status = record.bytes.isEmpty() ? 0 : quint8(record.bytes.at(0)) & 0xF0;
+            QString what = QStringLiteral("other");
+            if (record.kind == SimInstrument::Kind::BulkDump && record.accepted)
+                what = QStringLiteral("voice");
+            else if (record.kind == SimInstrument::Kind::ParameterChange && record.accepted)
+                what = QStringLiteral("change");
+            else if ((status == 0x90 || status == 0x80) && record.bytes.size() == 3)
+                what = QStringLiteral("note %1 %2")
+                           .arg(status == 0x90 ? QLatin1String("on") : QLatin1String("off"))
+                           .arg(int(record.bytes.at(1)));
+            if (heard.isEmpty() || heard.last() != what)
+                heard << what;
+        }
+        return heard.join(QLatin1String(", "));
     }
 
     QToolButton* toolButton(const char* name) const
@@ -925,6 +972,8 @@ private Q_SLOTS:
     void anUnstoredEditIsNeverReplacedUnasked();
     void theInstrumentPlaysWhatTheWindowShows_data();
     void theInstrumentPlaysWhatTheWindowShows();
+    void aPressAfterAnAuditionReachesItsControl_data();
+    void aPressAfterAnAuditionReachesItsControl();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
     void aProjectSaveChangesNothingItShows_data();
@@ -1597,6 +1646,98 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
         said << notice.text;
     QCOMPARE(said, notices);
     QCOMPARE(session.storePoints(), storePoints);
+}
+
+// Back from an audition, the first press in an editor window sends the edit buffer (the window
+// changed), and the press and its release still reach the control: a key sounds and ends, a
+// switch toggles, the name field opens for the name typed. Before, the send's progress window
+// took the release (the note hung) or the focus (the name field closed at once).
+void TestKeepingTheEdit::aPressAfterAnAuditionReachesItsControl_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("control"); // its object name, or "keyboard": note 65 pressed there
+    QTest::addColumn<QString>("typed");   // typed after the click, ended by Return
+    QTest::addColumn<QString>("heard");   // what reaches the instrument after the audition
+    QTest::addColumn<QString>("voice");   // what the window and the instrument's edit buffer hold
+
+    const QString edited = QStringLiteral("Edited");
+    const QString note = QStringLiteral("voice, note on 65, note off 65");
+    QTest::newRow("a key of the voice edit window's keyboard")
+        << "normal" << "keyboard" << "" << note << edited;
+    QTest::newRow("a key of the drum key window's keyboard")
+        << "drum" << "keyboard" << "" << note << edited;
+    QTest::newRow("the PORTAMENTO switch")
+        << "normal" << "PortaSwitchNormal" << "" << "voice, change" << edited;
+    QTest::newRow("the name field")
+        << "normal" << "cNameEditorNormal" << "Pressed" << "voice, change" << "Pressed";
+}
+
+void TestKeepingTheEdit::aPressAfterAnAuditionReachesItsControl()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, heard);
+    QFETCH(QString, voice);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles() << QStringLiteral(KT_DRUMKEY_ADDON_FILE)));
+    QVERIFY(session.prepare(bankOf(kind), QStringLiteral("unstored")));
+    const bool drum = kind == QLatin1String("drum");
+    QWidget* window = session.rig.open(drum ? DrumKeyModule::guid : VoiceEditModule::guid, 1);
+    QVERIFY(window);
+    // Side by side, so that each click lands in the window it is meant for.
+    session.rig.page->resize(1400, 900);
+    QWidget* libraryFrame = session.libraryWindow()->parentWidget();
+    libraryFrame->move(0, 0);
+    window->parentWidget()->move(libraryFrame->width(), 0);
+    // The clicks as a person's: the page is the active window (the window manager gives the
+    // activation back when a progress window closes; the test's platform does not), and a click
+    // moves the focus and activates the editor window clicked. The audition makes the library the
+    // active window.
+    QVERIFY(session.activatePage());
+    session.toolButton("MonitorButton")->click();
+    QTreeWidget* list = session.libraryList(kFirst);
+    QVERIFY(list && list->topLevelItem(kHeard));
+    const QRect heardRow = list->visualItemRect(list->topLevelItem(kHeard));
+    clickThroughTheWindow(list->viewport(), heardRow.center());
+    QVERIFY(session.instrumentGets(QStringLiteral("Heard")));
+    UiRig::flush();
+    QVERIFY(session.activatePage());
+    QCOMPARE(session.rig.workspace()->activeSubWindow()->widget(), session.libraryWindow());
+
+    QWidget* target = nullptr;
+    const bool keyboard = control == QLatin1String("keyboard");
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isVisible()
+            && (keyboard ? child->inherits("CKeyboard") : child->objectName() == control))
+            target = child;
+    }
+    QVERIFY(target);
+    // Note 65: the lower part of its white key.
+    const QPoint at = keyboard ? QPoint(265, 28) : target->rect().center();
+    auto* button = qobject_cast<QAbstractButton*>(target);
+    const bool checked = button && button->isChecked();
+    session.instrument().ClearTraffic();
+    clickThroughTheWindow(target, at);
+    UiRig::flush();
+    if (!typed.isEmpty()) {
+        QVERIFY2(target->hasFocus(), "the name field is not open for typing");
+        for (const QChar character : typed)
+            QTest::keyClick(window->window()->windowHandle(), character.toLatin1());
+        QTest::keyClick(window->window()->windowHandle(), Qt::Key_Return);
+        UiRig::flush();
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(session.instrumentHeard(), heard, kCapMs);
+    QCOMPARE(session.windowVoice(), voice);
+    QCOMPARE(session.instrumentVoice(), voice);
+    if (button)
+        QCOMPARE(button->isChecked(), !checked);
+    if (keyboard) {
+        // The drum key window's keyboard chooses the key pressed: it stays highlighted there.
+        const QColor lit(0, 255, 255);
+        QCOMPARE(target->grab().toImage().pixelColor(at) == lit, drum);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "imageregistry.h"
 #include "keyboard.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void pressDragAndRelease();
     void pressingTheHeldKeyRestartsIt();
     void selectionModeKeepsTheChosenKey();
+    void aHeldNoteEndsWhenItsReleaseCannotCome_data();
+    void aHeldNoteEndsWhenItsReleaseCannotCome();
     void setKeyDownStaysInRange();
     void keysDownAreCyanOverThePicture();
 };
@@ -226,6 +230,65 @@ void TestKeyboard::selectionModeKeepsTheChosenKey()
     QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, QPoint(300, 0));
     QCOMPARE(log.events, QStringList({"on 62", "off 62"}));
     QVERIFY(keyboard.isKeyDown(62));
+}
+
+void TestKeyboard::aHeldNoteEndsWhenItsReleaseCannotCome_data()
+{
+    QTest::addColumn<bool>("selection"); // choosing a key (the drum key window) or playing
+    QTest::addColumn<QString>("interruption");
+    for (const bool selection : {false, true}) {
+        for (const char* interruption :
+             {"a modal window opened", "another window activated", "the window hidden",
+              "the focus moved"}) {
+            QTest::addRow("%s, %s", selection ? "choosing" : "playing", interruption)
+                << selection << interruption;
+        }
+    }
+}
+
+// A key held while something else takes the mouse: its release goes elsewhere or nowhere, and
+// the note ends at once, as the release would end it. The release that comes later ends nothing
+// more.
+void TestKeyboard::aHeldNoteEndsWhenItsReleaseCannotCome()
+{
+    QFETCH(bool, selection);
+    QFETCH(QString, interruption);
+    QWidget window;
+    window.resize(600, 100);
+    auto* keyboard = new CKeyboard(&window, "");
+    keyboard->setFocusPolicy(Qt::StrongFocus);
+    keyboard->selectionMode = selection;
+    keyboard->lowKey = 24;
+    keyboard->highKey = 96;
+    auto* field = new QLineEdit(&window);
+    field->move(0, 60);
+    TKeyLog log(*keyboard);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::mousePress(keyboard, Qt::LeftButton, {}, pointOn(60));
+    QCOMPARE(log.events, QStringList({"on 60"}));
+    QDialog modal(&window);
+    QWidget other;
+    if (interruption == QLatin1String("a modal window opened")) {
+        modal.setModal(true);
+        modal.show();
+    } else if (interruption == QLatin1String("another window activated")) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    } else if (interruption == QLatin1String("the window hidden")) {
+        window.hide();
+    } else {
+        field->setFocus();
+    }
+    QCOMPARE(log.events, QStringList({"on 60", "off 60"}));
+    QCOMPARE(keyboard->isKeyDown(60), selection);
+
+    QTest::mouseRelease(keyboard, Qt::LeftButton, {}, pointOn(60));
+    QCOMPARE(log.events, QStringList({"on 60", "off 60"}));
+    QCOMPARE(keyboard->isKeyDown(60), selection);
 }
 
 void TestKeyboard::setKeyDownStaysInRange()
