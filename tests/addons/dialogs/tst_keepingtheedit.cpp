@@ -53,7 +53,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -434,6 +433,30 @@ struct EditorSession {
                     return item;
         }
         return nullptr;
+    }
+    // A change of the edit buffer's volume to a value it does not have, as every input makes
+    // it: a parameter write of the console. False when the window's kind of voice has none.
+    bool changeVolume() const
+    {
+        static const char* const volumes[] = {"00kNormalCommon/kNrmComVolume",
+                                              "00kDrumCommon/kDrmComVolume",
+                                              "00kPluginCommon/kPlgComVolume"};
+        int type = 0;
+        QString typeName;
+        data().getEditVoiceType(type, typeName);
+        IMemAPI::TCompleteAddress volume{0, nullptr};
+        QString address = QString::fromLatin1(volumes[type]);
+        console()->MAPI_parse(volume, &address);
+        if (volume.count <= 0)
+            return false;
+        const IMemAPI::TSingleBaseAddress at = volume.entries[0];
+        delete[] volume.entries;
+        const int value =
+            console()->MAPI_getIndParam(at.element, at.param, at.channel, false, nullptr);
+        console()->MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
+                                    console()->MAPI_dirtyAllFlags(nullptr),
+                                    IMemAPI::ePostMarkSendDirty);
+        return true;
     }
     // Handles events until the instrument's edit buffer holds the voice of that name.
     bool instrumentGets(const QString& name)
@@ -1453,21 +1476,7 @@ void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole()
     QCOMPARE(session.windowVoice(), QStringLiteral("Loaded"));
     QCOMPARE(session.instrumentVoice(), QStringLiteral("Source"));
     // A parameter change: the loaded voice goes first.
-    static const QHash<QString, QString> volumes{
-        {QStringLiteral("normal"), QStringLiteral("00kNormalCommon/kNrmComVolume")},
-        {QStringLiteral("drum"), QStringLiteral("00kDrumCommon/kDrmComVolume")},
-        {QStringLiteral("board"), QStringLiteral("00kPluginCommon/kPlgComVolume")}};
-    IMemAPI::TCompleteAddress volume{0, nullptr};
-    QString address = volumes.value(kind);
-    session.console()->MAPI_parse(volume, &address);
-    QVERIFY(volume.count > 0);
-    const IMemAPI::TSingleBaseAddress at = volume.entries[0];
-    delete[] volume.entries;
-    const int value = session.console()->MAPI_getIndParam(at.element, at.param, at.channel,
-                                                            false, nullptr);
-    session.console()->MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
-                                         session.console()->MAPI_dirtyAllFlags(nullptr),
-                                         IMemAPI::ePostMarkSendDirty);
+    QVERIFY(session.changeVolume());
     QVERIFY2(session.instrumentGets("Loaded"), qPrintable(session.instrumentVoice()));
     QVERIFY(boxes.messages.isEmpty() && boxes.notices.isEmpty());
 }
