@@ -498,9 +498,14 @@ long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOr
             restorePreferences(console, *prefs, kept);
             return result;
         }
-        // The marks and the file name go with the voices: a capture holds both or neither.
-        if (QuarnIMemAPIQObject* document = console.qself(); document && parsed.withState)
-            document->restoreProjectState(parsed.state);
+        // The marks and the file name go with the voices: a capture holds both or neither. The
+        // loaded edit buffer is not in the instrument, stored in the library or not: the start's
+        // transmission or the next change sends it.
+        if (QuarnIMemAPIQObject* document = console.qself()) {
+            document->editBufferNotSent();
+            if (parsed.withState)
+                document->restoreProjectState(parsed.state);
+        }
     }
     TBodyReader layout(body, order, parsed.layoutAt);
     prefs->readUIPrefsFromStream(layout);

@@ -207,6 +207,10 @@ public:
     // edit buffer again. Nothing happens while a receive or a bank's send runs, or while nothing
     // can go out (MIDI suppressed, no output port).
     void sendEditBufferBeforeChange();
+    // The edit buffer got another voice that was not sent (New, Open, a project loaded): the
+    // instrument counts as holding another voice, and the next change sends the edit buffer
+    // whole first. Any thread, under the memory-API lock.
+    void editBufferNotSent() { m_instrumentHoldsOtherVoice = true; }
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);
     // The state of the running transfers (tests).
@@ -402,8 +406,8 @@ private:
     int32_t m_lastSendProgress = 0;
     SendKind m_sendKind = SendKind::Other; // of the last send begun; under the memory-API lock
     // The instrument's edit buffer may hold another voice than the edit buffer: a send into it
-    // began, and no send of the edit buffer's voice has arrived whole since. Changed under the
-    // memory-API lock.
+    // began, or the edit buffer got a voice that was not sent, and no send of the edit buffer's
+    // voice has arrived whole since. Changed under the memory-API lock.
     std::atomic<bool> m_instrumentHoldsOtherVoice{false};
     // How the last send ended, for compare mode: none begun, running, arrived whole, refused,
     // stopped before its end.

@@ -421,7 +421,7 @@ void QuarnIMemAPIQObject::leaveCompareModeUnsent()
 {
     if (!swapCompareVoices(false))
         return;
-    m_instrumentHoldsOtherVoice = true;
+    editBufferNotSent();
     ktPostEvent(this, new CompareModeLeft);
 }
 

@@ -767,6 +767,8 @@ private Q_SLOTS:
     void anUnstoredEditIsNeverReplacedUnasked();
     void theInstrumentPlaysWhatTheWindowShows_data();
     void theInstrumentPlaysWhatTheWindowShows();
+    void theFirstChangeLandsInTheVoiceTheWindowShows_data();
+    void theFirstChangeLandsInTheVoiceTheWindowShows();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
     void aProjectSaveChangesNothingItShows_data();
@@ -1202,6 +1204,88 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
         said << notice.text;
     QCOMPARE(said, notices);
     QCOMPARE(session.storePoints(), storePoints);
+}
+
+// The paths that leave the instrument on another voice than the window's without sending it
+// there (New, Open, a restart). Right after the path the instrument holds the voice of the row
+// (empty: not read), and after the first change of the edit buffer it holds the window's voice:
+// that change went out after the edit buffer whole, not alone.
+void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("before");     // a step taken first: a paste over the edit's place,
+                                             // or the host's recall of the edit buffer
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("window");     // the voice the window shows after the path
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("afterwards"); // the voice the instrument holds after the path
+    QTest::addColumn<QStringList>("notices");
+
+    const QStringList none;
+    const QString recall = QStringLiteral("host's total recall of Current");
+    for (const char* kind : {"normal", "drum", "board"}) {
+        // Nothing is sent at New and Open: the instrument keeps the edit's voice until then.
+        QTest::addRow("File > New over a stored %s voice", kind)
+            << "stored" << "" << "File > New" << kind << "Init Voice" << false << "Source" << none;
+        QTest::addRow("File > Open over a stored %s voice", kind)
+            << "stored" << "" << "File > Open" << kind << "From File" << false << "Source" << none;
+        // The next session's instrument holds a voice of its own.
+        QTest::addRow("a restart, an unstored %s voice whose place was pasted over", kind)
+            << "unstored" << "paste over" << "restart" << kind << "Edited" << true << "" << none;
+    }
+    for (const char* kind : {"normal", "board"}) {
+        QTest::addRow("a restart, a %s voice received from the instrument", kind)
+            << "unstored" << recall << "restart" << kind << "Edited" << true << "" << none;
+    }
+}
+
+void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, before);
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QFETCH(QString, window);
+    QFETCH(bool, modified);
+    QFETCH(QString, afterwards);
+    QFETCH(QStringList, notices);
+    const short bank = bankOf(kind);
+    auto session = std::make_unique<EditorSession>();
+    QVERIFY(session->start(addOnFiles()));
+    QVERIFY(session->prepare(bank, state));
+    FakeDialogs boxes;
+    if (before == QLatin1String("paste over")) {
+        QVERIFY(session->data().copyToClipboard(bank, kOther, kOther, nullptr));
+        QVERIFY(session->data().pasteFromClipboard(bank, kSource));
+    } else if (!before.isEmpty()) {
+        QVERIFY(runPath(*session, before, bank, boxes));
+    }
+    UiRig::flush();
+
+    if (path == QLatin1String("restart")) {
+        const QByteArray project = session->saveProject();
+        QVERIFY(!project.isEmpty());
+        session.reset();
+        session = std::make_unique<EditorSession>();
+        QVERIFY(session->start(addOnFiles(), project));
+    } else {
+        QVERIFY(runPath(*session, path, bank, boxes));
+    }
+    UiRig::flush();
+    QCOMPARE(session->windowVoice(), window);
+    QCOMPARE(session->data().isEditBufferDirty(), modified);
+    if (!afterwards.isEmpty())
+        QVERIFY2(session->instrumentGets(afterwards), qPrintable(session->instrumentVoice()));
+
+    QVERIFY(session->changeVolume());
+    UiRig::flush();
+    QVERIFY2(session->instrumentGets(window), qPrintable(session->instrumentVoice()));
+    QStringList said;
+    for (const ShownMessage& notice : boxes.notices)
+        said << notice.text;
+    QCOMPARE(said, notices);
+    QVERIFY(boxes.messages.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
