@@ -306,6 +306,13 @@ private:
     // instrument afterwards, outside the lock (GUI thread).
     bool replaceEditBuffer(short category, short voice);
     void showEditBufferLoaded(short category, short voice, bool audition);
+    // The edit buffer made the monitor voice and, when that changed it (or with `force`), sent
+    // by the voice library's monitor transmission (modal while it sends); GUI thread.
+    void transmitEditBufferAsMonitorVoice(bool force);
+    // A way out of the audition of a library voice (Monitor switched off; with a category, that
+    // voice stored over): the edit buffer goes back to the instrument, as when the person turns
+    // to another window. Nothing while no library voice (or not that one) is auditioned.
+    void endLibraryAudition(int category, int voice);
     // What the session knows of the current file beside its name: as it was, the file opened or
     // written as this session's own (as it is now), or a name only offered.
     enum class TFileKnown { AsBefore, Taken, Offered };

@@ -1207,9 +1207,11 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
 }
 
 // The paths that leave the instrument on another voice than the window's without sending it
-// there (New, Open, a restart). Right after the path the instrument holds the voice of the row
-// (empty: not read), and after the first change of the edit buffer it holds the window's voice:
-// that change went out after the edit buffer whole, not alone.
+// there (New, Open, a restart), and the ways out of an audition that the person takes without
+// turning to another window (Monitor switched off, the auditioned voice stored over). Right
+// after the path the instrument holds the voice of the row (empty: not read), and after the
+// first change of the edit buffer it holds the window's voice: that change went out after the
+// edit buffer whole, not alone.
 void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
 {
     QTest::addColumn<QString>("state");
@@ -1233,10 +1235,19 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
         // The next session's instrument holds a voice of its own.
         QTest::addRow("a restart, an unstored %s voice whose place was pasted over", kind)
             << "unstored" << "paste over" << "restart" << kind << "Edited" << true << "" << none;
+        QTest::addRow("Monitor switched off while auditioning, a %s voice edited", kind)
+            << "auditioning" << "" << "Monitor off" << kind << "Edited" << true << "Edited"
+            << none;
     }
     for (const char* kind : {"normal", "board"}) {
         QTest::addRow("a restart, a %s voice received from the instrument", kind)
             << "unstored" << recall << "restart" << kind << "Edited" << true << "" << none;
+    }
+    // The library window shows no board banks.
+    for (const char* kind : {"normal", "drum"}) {
+        QTest::addRow("the auditioned %s voice stored over, then clicked again", kind)
+            << "auditioning" << "" << "Store over the auditioned voice" << kind << "Edited"
+            << false << "Edited" << none;
     }
 }
 
@@ -1269,6 +1280,22 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
         session.reset();
         session = std::make_unique<EditorSession>();
         QVERIFY(session->start(addOnFiles(), project));
+    } else if (path == QLatin1String("Monitor off")) {
+        session->toolButton("MonitorButton")->click();
+        QVERIFY(!session->data().monitorMode());
+    } else if (path == QLatin1String("Store over the auditioned voice")) {
+        // A click on the edit's own place auditions its stored voice; Store (and Return) puts
+        // the edit there, and a click on that place then auditions what it holds now.
+        QVERIFY(session->clickVoice(bank, kSource, false));
+        QVERIFY(session->instrumentGets(QStringLiteral("Source")));
+        {
+            ModalWatch watch(storeDialogAnswer(true));
+            session->toolButton("StoreButton")->click();
+            UiRig::flush();
+            QCOMPARE(watch.seen, QStringList{QStringLiteral("StoreDialog")});
+        }
+        QCOMPARE(session->libraryVoice(bank, kSource), QStringLiteral("Edited"));
+        QVERIFY(session->clickVoice(bank, kSource, false));
     } else {
         QVERIFY(runPath(*session, path, bank, boxes));
     }
