@@ -207,9 +207,13 @@ public:
     // edit buffer again. Nothing happens while a receive or a bank's send runs, or while nothing
     // can go out (MIDI suppressed, no output port).
     void sendEditBufferBeforeChange();
-    // The edit buffer got another voice that was not sent (New, Open, a project loaded): the
-    // instrument counts as holding another voice, and the next change sends the edit buffer
-    // whole first. Any thread, under the memory-API lock.
+    // A parameter change of the edit buffer is about to go to the instrument (any thread, under
+    // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
+    // instrument counts as holding another voice, and the person is told once.
+    bool changeReachesInstrument();
+    // The edit buffer got another voice that was not sent (New, Open, a project loaded, a send
+    // of it refused): the instrument counts as holding another voice, and the next change sends
+    // the edit buffer whole first. Any thread, under the memory-API lock.
     void editBufferNotSent() { m_instrumentHoldsOtherVoice = true; }
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);
@@ -348,6 +352,8 @@ private:
     bool refuseSendWithoutPort();
     // Says which voice the instrument holds after a send of `kind` was stopped (documentbulk.cpp).
     void tellVoiceSendStopped(SendKind kind);
+    // A one-line notice of a translatable text, from any thread (shown on the GUI thread).
+    void tellInOneLine(const char* text);
     // Makes the file just opened or written the current file and remembers it, as it was then
     // (`identity`), as one of this session's (documentfiles.cpp).
     void takeAsDocumentFile(const QString& name, const TFileIdentity& identity);
@@ -413,9 +419,13 @@ private:
     int32_t m_lastSendProgress = 0;
     SendKind m_sendKind = SendKind::Other; // of the last send begun; under the memory-API lock
     // The instrument's edit buffer may hold another voice than the edit buffer: a send into it
-    // began, or the edit buffer got a voice that was not sent, and no send of the edit buffer's
-    // voice has arrived whole since. Changed under the memory-API lock.
+    // began, or the edit buffer got a voice that was not sent, or a change went nowhere, and no
+    // send of the edit buffer's voice has arrived whole since. Changed under the memory-API
+    // lock.
     std::atomic<bool> m_instrumentHoldsOtherVoice{false};
+    // The person was told that changes stay in the editor for want of an output port; cleared
+    // by the next change that goes out.
+    std::atomic<bool> m_toldChangesStayHere{false};
     // How the last send ended, for compare mode: none begun, running, arrived whole, refused,
     // stopped before its end.
     enum SendOutcome : int32_t { kNoSend, kSending, kSentWhole, kSendRefused, kSendStopped };

@@ -534,8 +534,11 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
     CSynthMemory* front = memory();
     if (!front || !front->controller())
         return;
-    if (refuseSendWithoutPort())
+    if (refuseSendWithoutPort()) {
+        TMemAPILocker lock(m_owner);
+        editBufferNotSent();
         return;
+    }
     {
         TMemAPILocker lock(m_owner);
         beginEditBufferSend(category);

@@ -86,6 +86,8 @@ const QString kComparedVoiceKept =
     QStringLiteral("The instrument still holds the compared voice until the edit buffer is sent.");
 const QString kComparedVoicePart = QStringLiteral(
     "The instrument may hold part of the compared voice until the edit buffer is sent.");
+const QString kChangesStayHere = QStringLiteral(
+    "Changes do not reach the instrument until a MIDI Out Port is chosen in Setup.");
 
 // A transfer that hangs is cut after this; reached only when something is wrong.
 constexpr int kCapMs = 30000;
@@ -1207,11 +1209,12 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
 }
 
 // The paths that leave the instrument on another voice than the window's without sending it
-// there (New, Open, a restart), and the ways out of an audition that the person takes without
-// turning to another window (Monitor switched off, the auditioned voice stored over). Right
-// after the path the instrument holds the voice of the row (empty: not read), and after the
-// first change of the edit buffer it holds the window's voice: that change went out after the
-// edit buffer whole, not alone.
+// there (New, Open, a restart, a change that could not go out, a send back refused), and the
+// ways out of an audition that the person takes without turning to another window (Monitor
+// switched off, the auditioned voice stored over). Right after the path the instrument holds
+// the voice of the row (empty: not read), and after the first change of the edit buffer it
+// holds the window's voice: that change went out after the edit buffer whole, not alone; the
+// notices are those said by then.
 void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
 {
     QTest::addColumn<QString>("state");
@@ -1238,6 +1241,14 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
         QTest::addRow("Monitor switched off while auditioning, a %s voice edited", kind)
             << "auditioning" << "" << "Monitor off" << kind << "Edited" << true << "Edited"
             << none;
+        // The name changed with no output port; a second change says nothing more.
+        QTest::addRow("a %s voice changed with no output port, then the port back", kind)
+            << "unstored" << "" << "changes without an output port" << kind << "Renamed" << true
+            << "Edited" << QStringList{kChangesStayHere};
+        QTest::addRow("COMPARE off refused with no output port, a %s voice, then the port back",
+                      kind)
+            << "comparing" << "" << "COMPARE off without an output port" << kind << "Edited"
+            << true << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept};
     }
     for (const char* kind : {"normal", "board"}) {
         QTest::addRow("a restart, a %s voice received from the instrument", kind)
@@ -1296,6 +1307,20 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
         }
         QCOMPARE(session->libraryVoice(bank, kSource), QStringLiteral("Edited"));
         QVERIFY(session->clickVoice(bank, kSource, false));
+    } else if (path == QLatin1String("changes without an output port")) {
+        session->selectPorts(false);
+        int type = 0;
+        QString typeName;
+        session->data().getEditVoiceType(type, typeName);
+        session->data().setEditVoiceName(QStringLiteral("Renamed"), type);
+        QVERIFY(session->changeVolume());
+        UiRig::flush();
+        session->selectPorts(true);
+    } else if (path == QLatin1String("COMPARE off without an output port")) {
+        session->selectPorts(false);
+        QVERIFY(runPath(*session, QStringLiteral("COMPARE off"), bank, boxes));
+        UiRig::flush();
+        session->selectPorts(true);
     } else {
         QVERIFY(runPath(*session, path, bank, boxes));
     }
