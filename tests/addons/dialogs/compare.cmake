@@ -30,3 +30,6 @@ target_compile_definitions(tst_keepingtheedit PRIVATE
   KT_DIALOGS_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_dialogs_addon>"
   KT_VOICELIBRARY_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_VoiceLibrary_addon>"
   KT_VOICEEDIT_ADDON_FILE="$<TARGET_FILE:kt5_7_pte21_editor_voicedit_addon>")
+# Over a hundred rows, each a whole editor session against the simulated instrument: the limit is
+# a safety net sized for a busy machine.
+kt_test_time_limit(tst_keepingtheedit 600)
