@@ -41,6 +41,8 @@ struct Console {
             api = static_cast<QuarnIMemAPI*>(static_cast<IMemAPI*>(object));
         if (!api)
             return;
+        // Writes go to a chosen output port, as a person's do.
+        port.output = QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f51}");
         api->MAPI_associate(&port, nullptr, 0, nullptr);
         api->MAPI_registerObserver(&observer, ObserverKey(kElement, kParam, kChannel), nullptr);
     }

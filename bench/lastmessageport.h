@@ -20,7 +20,10 @@ public:
         ++count;
         return 0;
     }
-    QUuid portIdentity(int) const override { return QUuid(); }
+    // The output port chosen (direction 1); none unless a benchmark stands for a set-up port.
+    QUuid output;
+
+    QUuid portIdentity(int direction) const override { return direction == 1 ? output : QUuid(); }
     long selectPorts(const QUuid*, int) override { return 0; }
     void setReceiveChannelMessages(bool) override {}
     bool receiveChannelMessages() const override { return false; }

@@ -399,6 +399,26 @@ void QuarnIMemAPIQObject::runVoiceSend()
     sendQueuedAtOnce(*front);
 }
 
+// A change made while no output port is chosen goes nowhere: the instrument keeps the voice it
+// had, so the first send once a port is back is the edit buffer whole. The person hears of it
+// once, at the first such change; a change that goes out again ends that.
+bool QuarnIMemAPIQObject::changeReachesInstrument()
+{
+    CSynthMemory* front = memory();
+    CPrmCtrl* controller = front ? front->controller() : nullptr;
+    // Without a port proxy the console talks to no instrument at all.
+    if (!controller || !controller->MIDI(0) || m_owner->connected_port(0, 1)) {
+        if (m_toldChangesStayHere)
+            m_toldChangesStayHere = false;
+        return true;
+    }
+    m_instrumentHoldsOtherVoice = true;
+    if (!m_toldChangesStayHere.exchange(true))
+        tellInOneLine(QT_TRANSLATE_NOOP("@default", "Changes do not reach the instrument until a "
+                                                    "MIDI Out Port is chosen in Setup."));
+    return false;
+}
+
 // Called by every parameter write that changes a value, before its message goes out: the one
 // place that every input reaches (a knob's wheel, a click, a key, a script's step, a name typed,
 // a host's write), whatever window had the focus.
@@ -506,8 +526,12 @@ void QuarnIMemAPIQObject::tellVoiceSendStopped(SendKind kind)
     case SendKind::Other:
         break;
     }
-    if (!text)
-        return;
+    if (text)
+        tellInOneLine(text);
+}
+
+void QuarnIMemAPIQObject::tellInOneLine(const char* text)
+{
     const auto tell = [this, text] {
         NS_Utilities::CDialogs::current().notice(
             QMessageBox::Warning, topLevelWidget(),

@@ -300,12 +300,13 @@ void QuarnIMemAPIQObject::fileNew()
         // The new document's voices, marks and name in one step under the lock a host's
         // capture takes: a project holds the old document or the new one, never the new voices
         // under the old name or mark. The edit buffer holds the new document's voice:
-        // unmodified, and stored nowhere.
+        // unmodified, stored nowhere, and not in the instrument (nothing is sent here).
         TMemAPILocker lock(m_owner);
         if (m_owner)
             m_owner->resetSettings();
         if (CSynthMemory* front = memory())
             front->forgetEditBufferSource();
+        editBufferNotSent();
         m_voiceLibraryDirty = false;
         putEditBufferMark(false);
         putCurrentFileName(QString(), TFileKnown::AsBefore, {});
@@ -371,6 +372,9 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
             putCurrentFileName(savedFormName(name), TFileKnown::Offered, {});
         dropRestoredProjectState();
         editBufferReplaced = m_owner->MAPI_cs() && replaceEditBuffer(kOpenedBank, kOpenedVoice);
+        // Open sends nothing: the instrument keeps the voice it had.
+        if (editBufferReplaced)
+            editBufferNotSent();
     }
     NotifyAll();
     if (!self)

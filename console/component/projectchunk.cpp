@@ -512,8 +512,11 @@ long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOr
         // Nothing can fail from here on: compare mode is left only for a load that happens.
         leaveCompareModeBeforeLoad(console);
         memory->applyEditBufferPart(parsed.document);
-        // The marks and the file name go with the voices: a capture holds both or neither.
+        // The marks and the file name go with the voices: a capture holds both or neither. The
+        // loaded edit buffer is not in the instrument, stored in the library or not: the start's
+        // transmission or the next change sends it.
         if (QuarnIMemAPIQObject* document = console.qself()) {
+            document->editBufferNotSent();
             if (parsed.withState)
                 document->restoreProjectState(parsed.state);
             else

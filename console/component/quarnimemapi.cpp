@@ -451,7 +451,7 @@ long QuarnIMemAPI::MAPI_setIndParam(short element, short param, short channel, i
     long result = KtResult::Ok;
     if (m_synthMemory) {
         // The change goes to the instrument below: it must land in the voice the window shows.
-        if (document)
+        if (document && document->changeReachesInstrument())
             document->sendEditBufferBeforeChange();
         result = m_synthMemory->SetIndParamAndDirty(element, channel, param, value, flags)
             ? KtResult::Ok

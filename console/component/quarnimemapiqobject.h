@@ -216,6 +216,14 @@ public:
     // edit buffer again. Nothing happens while a receive or a bank's send runs, or while nothing
     // can go out (MIDI suppressed, no output port).
     void sendEditBufferBeforeChange();
+    // A parameter change of the edit buffer is about to go to the instrument (any thread, under
+    // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
+    // instrument counts as holding another voice, and the person is told once.
+    bool changeReachesInstrument();
+    // The edit buffer got another voice that was not sent (New, Open, a project loaded, a send
+    // of it refused): the instrument counts as holding another voice, and the next change sends
+    // the edit buffer whole first. Any thread, under the memory-API lock.
+    void editBufferNotSent() { m_instrumentHoldsOtherVoice = true; }
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);
     // The state of the running transfers (tests).
@@ -318,6 +326,13 @@ private:
     // instrument afterwards, outside the lock (GUI thread).
     bool replaceEditBuffer(short category, short voice);
     void showEditBufferLoaded(short category, short voice, bool audition);
+    // The edit buffer made the monitor voice and, when that changed it (or with `force`), sent
+    // by the voice library's monitor transmission (modal while it sends); GUI thread.
+    void transmitEditBufferAsMonitorVoice(bool force);
+    // A way out of the audition of a library voice (Monitor switched off; with a category, that
+    // voice stored over): the edit buffer goes back to the instrument, as when the person turns
+    // to another window. Nothing while no library voice (or not that one) is auditioned.
+    void endLibraryAudition(int category, int voice);
     // What the session knows of the current file beside its name: as it was, the file opened or
     // written as this session's own (as it is now), or a name only offered.
     enum class TFileKnown { AsBefore, Taken, Offered };
@@ -367,6 +382,8 @@ private:
     bool refuseSendWithoutPort();
     // Says which voice the instrument holds after a send of `kind` was stopped (documentbulk.cpp).
     void tellVoiceSendStopped(SendKind kind);
+    // A one-line notice of a translatable text, from any thread (shown on the GUI thread).
+    void tellInOneLine(const char* text);
     // Makes the file just opened or written the current file and remembers it, as it was then
     // (`identity`), as one of this session's (documentfiles.cpp).
     void takeAsDocumentFile(const QString& name, const TFileIdentity& identity);
@@ -432,9 +449,13 @@ private:
     int32_t m_lastSendProgress = 0;
     SendKind m_sendKind = SendKind::Other; // of the last send begun; under the memory-API lock
     // The instrument's edit buffer may hold another voice than the edit buffer: a send into it
-    // began, and no send of the edit buffer's voice has arrived whole since. Changed under the
-    // memory-API lock.
+    // began, or the edit buffer got a voice that was not sent, or a change went nowhere, and no
+    // send of the edit buffer's voice has arrived whole since. Changed under the memory-API
+    // lock.
     std::atomic<bool> m_instrumentHoldsOtherVoice{false};
+    // The person was told that changes stay in the editor for want of an output port; cleared
+    // by the next change that goes out.
+    std::atomic<bool> m_toldChangesStayHere{false};
     // How the last send ended, for compare mode: none begun, running, arrived whole, refused,
     // stopped before its end.
     enum SendOutcome : int32_t { kNoSend, kSending, kSentWhole, kSendRefused, kSendStopped };

@@ -345,10 +345,7 @@ void QuarnIMemAPIQObject::showEditBufferLoaded(short category, short voice, bool
     // Opening an editor below may run code that deletes this object.
     QPointer<QuarnIMemAPIQObject> self(this);
     if (audition) {
-        setMonitorVoice(-1, 0, nullptr, true);
-        QWidget* window = nullptr;
-        services->CS_openEditor(VoiceLibraryModule::guid, kVoiceLibraryMonitorAction, &window,
-                                nullptr, true);
+        transmitEditBufferAsMonitorVoice(true);
         if (!self)
             return;
     }
@@ -383,8 +380,12 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
         putEditBufferMark(false);
         m_voiceLibraryDirty = true;
     }
+    QPointer<QuarnIMemAPIQObject> self(this);
     NotifyAll();
     emit voiceStored(category, voice);
+    // The instrument plays the voice that was in this place before: the audition of it ends.
+    if (self)
+        endLibraryAudition(category, voice);
     return true;
 }
 
@@ -432,7 +433,7 @@ void QuarnIMemAPIQObject::leaveCompareModeUnsent()
 {
     if (!swapCompareVoices(false))
         return;
-    m_instrumentHoldsOtherVoice = true;
+    editBufferNotSent();
     ktPostEvent(this, new CompareModeLeft);
 }
 
@@ -485,7 +486,13 @@ bool QuarnIMemAPIQObject::compareMode()
     return front && front->compareMode();
 }
 
-void QuarnIMemAPIQObject::setMonitorMode(bool on) { m_monitorMode = on; }
+void QuarnIMemAPIQObject::setMonitorMode(bool on)
+{
+    const bool switchedOff = m_monitorMode && !on;
+    m_monitorMode = on;
+    if (switchedOff)
+        endLibraryAudition(-1, -1);
+}
 bool QuarnIMemAPIQObject::monitorMode() { return m_monitorMode; }
 
 bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, short dest)
@@ -538,8 +545,11 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
     CSynthMemory* front = memory();
     if (!front || !front->controller())
         return;
-    if (refuseSendWithoutPort())
+    if (refuseSendWithoutPort()) {
+        TMemAPILocker lock(m_owner);
+        editBufferNotSent();
         return;
+    }
     {
         TMemAPILocker lock(m_owner);
         beginEditBufferSend(category);
@@ -704,6 +714,27 @@ void QuarnIMemAPIQObject::getMonitorVoice(int& category, int& voice, void*& hand
     category = m_monitorCategory;
     voice = m_monitorVoice;
     handle = m_monitorHandle;
+}
+
+void QuarnIMemAPIQObject::transmitEditBufferAsMonitorVoice(bool force)
+{
+    IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
+    if (!services || !setMonitorVoice(-1, 0, nullptr, force))
+        return;
+    QWidget* window = nullptr;
+    services->CS_openEditor(VoiceLibraryModule::guid, kVoiceLibraryMonitorAction, &window,
+                            nullptr, true);
+}
+
+void QuarnIMemAPIQObject::endLibraryAudition(int category, int voice)
+{
+    {
+        QMutexLocker locker(&m_stateMutex);
+        if (m_monitorCategory < 0 || m_monitorHandle
+            || (category >= 0 && (category != m_monitorCategory || voice != m_monitorVoice)))
+            return;
+    }
+    transmitEditBufferAsMonitorVoice(false);
 }
 
 void QuarnIMemAPIQObject::flush(bool compare)

@@ -1,9 +1,12 @@
 # The document's state across a restart, sourced by host_script_under_x.sh (its helpers, $build,
 # $work and $out). A session pastes a voice in the library and receives the edit buffer (an
 # unstored edit, "Common*"), and is ended by Ctrl+C, which saves the project. The next session on
-# that project still knows both: File > New asks "Store the modified voice?" (answered No) and
-# then "Save the modified Voice Library?" (answered Cancel), and a double click on a voice in the
-# library asks "Store the modified voice?" (answered Cancel).
+# that project still knows both: its first change (a knob turned) reaches the instrument after
+# the edit buffer whole, which the new session's instrument did not have; File > New asks "Store
+# the modified voice?" (answered No) and then "Save the modified Voice Library?" (answered
+# Cancel), and a double click on a voice in the library asks "Store the modified voice?"
+# (answered Cancel). On a project of its own, File > New sends nothing, and the first change
+# after it reaches the instrument after the new voice ("Init Voice") whole.
 # A voice name typed and not ended asks "Store the modified voice?" at Ctrl+N.
 # Then, with a voice of board XPB300-B3 (--midi sim:board=B3), the native-parameter window's first
 # value is set and the session quits; after a restart the window shows the value set, not the
@@ -47,6 +50,16 @@ row_x=45
 row1_y=139
 row2_y=154
 row3_y=169
+# Between script line $1 and the next, the instrument stored the edit buffer's common block (a
+# bulk dump at 40 70 00, its name beginning with the bytes $2 when given) before any parameter
+# change, and a parameter change came.
+edit_buffer_before_change() {
+  sed -n "/^script line $1: /,/^script line $(($1 + 1)): /p" "$out" | awk -v name="${2:-}" '
+    /instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 [0-9A-F][0-9A-F] 40 70 00 / \
+      && index($0, "40 70 00 " name) { dump = 1 }
+    /instrument: parameter change stored in its memory: / { if (!dump) early = 1; change = 1 }
+    END { exit early || !dump || !change }'
+}
 
 rm -f "$document_project"
 start_script_session "$(cat <<'SCRIPT'
@@ -77,6 +90,8 @@ screenshot="$build/screenshots/host-document-restored.png"
 start_script_session "$(cat <<'SCRIPT'
 open library 1 at 0 0 within 20000
 screenshot host-document-restored.png
+open voiceedit at 420 0 within 20000
+turn AmpVolumeNormal -3 within 20000
 click New within 600000
 wait 600000
 SCRIPT
@@ -87,8 +102,12 @@ host_window
 # The edit first (No lets New drop it), then the library (Cancel ends New).
 answer_question "Store Voice" "File > New after the restart" host-document-new-store.png n
 cancel_question "Voice Library" "File > New after the restart" host-document-new.png
-wait_for 600 grep -q "^script line 3: click: triggered menu item New$" "$out" \
+wait_for 600 grep -q "^script line 5: click: triggered menu item New$" "$out" \
   || fail "File > New did not end after Cancel"
+grep -q "^script line 4: turn: CDial AmpVolumeNormal: value [0-9]* -> [0-9]*$" "$out" \
+  || fail "the knob was not turned after the restart: $(grep '^script line 4:' "$out")"
+edit_buffer_before_change 4 \
+  || fail "the first change after the restart did not reach the instrument after the edit buffer"
 x_click "$row_x" "$row3_y" 2
 cancel_question "Store Voice" "a double click after the restart" host-document-double-click.png
 kill -INT "$host_pid"
@@ -116,6 +135,24 @@ cancel_question "Store Voice" "Ctrl+N with a name typed" host-document-typed-new
 kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the session with the typed name ended with status $status"
+
+# File > New sends nothing; the first change after it sends the new voice first.
+new_project="$work/new.kt5proj"
+rm -f "$new_project"
+run_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+click New within 600000
+turn AmpVolumeNormal -3 within 20000
+quit
+SCRIPT
+)" --project "$new_project"
+grep -q "^script line 2: click: triggered menu item New$" "$out" || fail "File > New was not run"
+sed -n '/^script line 2: /,/^script line 3: /p' "$out" | grep -q "^ *instrument: " \
+  && fail "File > New sent something to the instrument"
+grep -q "^script line 3: turn: CDial AmpVolumeNormal: value [0-9]* -> [0-9]*$" "$out" \
+  || fail "the knob was not turned after File > New: $(grep '^script line 3:' "$out")"
+edit_buffer_before_change 3 "49 6E 69 74 20 56" \
+  || fail "the first change after File > New did not reach the instrument after Init Voice"
 
 # A board voice's native value, kept by the project.
 board_project="$work/board.kt5proj"
@@ -266,4 +303,4 @@ heard="$(grep -E "$voice_sent|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
 [ "$heard" = "voice voice note-on note-off" ] \
   || fail "after the audition the instrument got: $heard (not the edit buffer's voice, then the note on and its note off)"
 grep -q "^session: OK$" "$out" || fail "the session with the audition did not end cleanly"
-echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends"
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded, the edit buffer sent whole before the first change after a restart and after File > New, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends"

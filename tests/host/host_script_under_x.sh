@@ -35,10 +35,11 @@
 #    one the editor cannot use is said, one whose file exists is asked about once;
 #    <build>/screenshots/host-save-name.png and host-save-overwrite.png.
 # 10. The document's state across restarts (documentsession.sh): a paste in the library and an
-#    unstored edit still ask before New and before another voice is opened, a board voice's
-#    native value comes back, a project saved before that state was kept still loads, and a key
-#    clicked after an audition sends the edit buffer back, then its note on and note off;
-#    <build>/screenshots/host-document-*.png.
+#    unstored edit still ask before New and before another voice is opened, the first change
+#    after the restart and after File > New reaches the instrument after the edit buffer whole,
+#    a board voice's native value comes back, a project saved before that state was kept still
+#    loads, and a key clicked after an audition sends the edit buffer back, then its note on and
+#    note off; <build>/screenshots/host-document-*.png.
 # 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list,
 #    the store dialog and Help > Manual's message when xdg-open fails open without a warning of
 #    Qt; <build>/screenshots/host-popups-xvfb.png and host-manual-failed.png.

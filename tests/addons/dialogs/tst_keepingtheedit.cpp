@@ -96,6 +96,8 @@ const QString kComparedVoiceKept =
     QStringLiteral("The instrument still holds the compared voice until the edit buffer is sent.");
 const QString kComparedVoicePart = QStringLiteral(
     "The instrument may hold part of the compared voice until the edit buffer is sent.");
+const QString kChangesStayHere = QStringLiteral(
+    "Changes do not reach the instrument until a MIDI Out Port is chosen in Setup.");
 
 // A transfer that hangs is cut after this; reached only when something is wrong.
 constexpr int kCapMs = 30000;
@@ -518,6 +520,30 @@ struct EditorSession {
                     return item;
         }
         return nullptr;
+    }
+    // A change of the edit buffer's volume to a value it does not have, as every input makes
+    // it: a parameter write of the console. False when the window's kind of voice has none.
+    bool changeVolume() const
+    {
+        static const char* const volumes[] = {"00kNormalCommon/kNrmComVolume",
+                                              "00kDrumCommon/kDrmComVolume",
+                                              "00kPluginCommon/kPlgComVolume"};
+        int type = 0;
+        QString typeName;
+        data().getEditVoiceType(type, typeName);
+        IMemAPI::TCompleteAddress volume{0, nullptr};
+        QString address = QString::fromLatin1(volumes[type]);
+        console()->MAPI_parse(volume, &address);
+        if (volume.count <= 0)
+            return false;
+        const IMemAPI::TSingleBaseAddress at = volume.entries[0];
+        delete[] volume.entries;
+        const int value =
+            console()->MAPI_getIndParam(at.element, at.param, at.channel, false, nullptr);
+        console()->MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
+                                    console()->MAPI_dirtyAllFlags(nullptr),
+                                    IMemAPI::ePostMarkSendDirty);
+        return true;
     }
     // Handles events until the instrument's edit buffer holds the voice of that name.
     bool instrumentGets(const QString& name)
@@ -974,6 +1000,8 @@ private Q_SLOTS:
     void theInstrumentPlaysWhatTheWindowShows();
     void aPressAfterAnAuditionReachesItsControl_data();
     void aPressAfterAnAuditionReachesItsControl();
+    void theFirstChangeLandsInTheVoiceTheWindowShows_data();
+    void theFirstChangeLandsInTheVoiceTheWindowShows();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
     void aProjectSaveChangesNothingItShows_data();
@@ -1740,6 +1768,138 @@ void TestKeepingTheEdit::aPressAfterAnAuditionReachesItsControl()
     }
 }
 
+// The paths that leave the instrument on another voice than the window's without sending it
+// there (New, Open, a restart, a change that could not go out, a send back refused), and the
+// ways out of an audition that the person takes without turning to another window (Monitor
+// switched off, the auditioned voice stored over). Right after the path the instrument holds
+// the voice of the row (empty: not read), and after the first change of the edit buffer it
+// holds the window's voice: that change went out after the edit buffer whole, not alone; the
+// notices are those said by then.
+void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("before");     // a step taken first: a paste over the edit's place,
+                                             // or the host's recall of the edit buffer
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("window");     // the voice the window shows after the path
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("afterwards"); // the voice the instrument holds after the path
+    QTest::addColumn<QStringList>("notices");
+
+    const QStringList none;
+    const QString recall = QStringLiteral("host's total recall of Current");
+    for (const char* kind : {"normal", "drum", "board"}) {
+        // Nothing is sent at New and Open: the instrument keeps the edit's voice until then.
+        QTest::addRow("File > New over a stored %s voice", kind)
+            << "stored" << "" << "File > New" << kind << "Init Voice" << false << "Source" << none;
+        QTest::addRow("File > Open over a stored %s voice", kind)
+            << "stored" << "" << "File > Open" << kind << "From File" << false << "Source" << none;
+        // The next session's instrument holds a voice of its own.
+        QTest::addRow("a restart, an unstored %s voice whose place was pasted over", kind)
+            << "unstored" << "paste over" << "restart" << kind << "Edited" << true << "" << none;
+        QTest::addRow("Monitor switched off while auditioning, a %s voice edited", kind)
+            << "auditioning" << "" << "Monitor off" << kind << "Edited" << true << "Edited"
+            << none;
+        // The name changed with no output port; a second change says nothing more.
+        QTest::addRow("a %s voice changed with no output port, then the port back", kind)
+            << "unstored" << "" << "changes without an output port" << kind << "Renamed" << true
+            << "Edited" << QStringList{kChangesStayHere};
+        QTest::addRow("COMPARE off refused with no output port, a %s voice, then the port back",
+                      kind)
+            << "comparing" << "" << "COMPARE off without an output port" << kind << "Edited"
+            << true << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept};
+    }
+    for (const char* kind : {"normal", "board"}) {
+        QTest::addRow("a restart, a %s voice received from the instrument", kind)
+            << "unstored" << recall << "restart" << kind << "Edited" << true << "" << none;
+    }
+    // The library window shows no board banks.
+    for (const char* kind : {"normal", "drum"}) {
+        QTest::addRow("the auditioned %s voice stored over, then clicked again", kind)
+            << "auditioning" << "" << "Store over the auditioned voice" << kind << "Edited"
+            << false << "Edited" << none;
+    }
+}
+
+void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, before);
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QFETCH(QString, window);
+    QFETCH(bool, modified);
+    QFETCH(QString, afterwards);
+    QFETCH(QStringList, notices);
+    const short bank = bankOf(kind);
+    auto session = std::make_unique<EditorSession>();
+    QVERIFY(session->start(addOnFiles()));
+    QVERIFY(session->prepare(bank, state));
+    FakeDialogs boxes;
+    if (before == QLatin1String("paste over")) {
+        QVERIFY(session->data().copyToClipboard(bank, kOther, kOther, nullptr));
+        QVERIFY(session->data().pasteFromClipboard(bank, kSource));
+    } else if (!before.isEmpty()) {
+        QVERIFY(runPath(*session, before, bank, boxes));
+    }
+    UiRig::flush();
+
+    if (path == QLatin1String("restart")) {
+        const QByteArray project = session->saveProject();
+        QVERIFY(!project.isEmpty());
+        session.reset();
+        session = std::make_unique<EditorSession>();
+        QVERIFY(session->start(addOnFiles(), project));
+    } else if (path == QLatin1String("Monitor off")) {
+        session->toolButton("MonitorButton")->click();
+        QVERIFY(!session->data().monitorMode());
+    } else if (path == QLatin1String("Store over the auditioned voice")) {
+        // A click on the edit's own place auditions its stored voice; Store (and Return) puts
+        // the edit there, and a click on that place then auditions what it holds now.
+        QVERIFY(session->clickVoice(bank, kSource, false));
+        QVERIFY(session->instrumentGets(QStringLiteral("Source")));
+        {
+            ModalWatch watch(storeDialogAnswer(true));
+            session->toolButton("StoreButton")->click();
+            UiRig::flush();
+            QCOMPARE(watch.seen, QStringList{QStringLiteral("StoreDialog")});
+        }
+        QCOMPARE(session->libraryVoice(bank, kSource), QStringLiteral("Edited"));
+        QVERIFY(session->clickVoice(bank, kSource, false));
+    } else if (path == QLatin1String("changes without an output port")) {
+        session->selectPorts(false);
+        int type = 0;
+        QString typeName;
+        session->data().getEditVoiceType(type, typeName);
+        session->data().setEditVoiceName(QStringLiteral("Renamed"), type);
+        QVERIFY(session->changeVolume());
+        UiRig::flush();
+        session->selectPorts(true);
+    } else if (path == QLatin1String("COMPARE off without an output port")) {
+        session->selectPorts(false);
+        QVERIFY(runPath(*session, QStringLiteral("COMPARE off"), bank, boxes));
+        UiRig::flush();
+        session->selectPorts(true);
+    } else {
+        QVERIFY(runPath(*session, path, bank, boxes));
+    }
+    UiRig::flush();
+    QCOMPARE(session->windowVoice(), window);
+    QCOMPARE(session->data().isEditBufferDirty(), modified);
+    if (!afterwards.isEmpty())
+        QVERIFY2(session->instrumentGets(afterwards), qPrintable(session->instrumentVoice()));
+
+    QVERIFY(session->changeVolume());
+    UiRig::flush();
+    QVERIFY2(session->instrumentGets(window), qPrintable(session->instrumentVoice()));
+    QStringList said;
+    for (const ShownMessage& notice : boxes.notices)
+        said << notice.text;
+    QCOMPARE(said, notices);
+    QVERIFY(boxes.messages.isEmpty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Store and Compare point at the voice the person opened, also after a restart
 
@@ -2005,21 +2165,7 @@ void TestKeepingTheEdit::aProjectLoadReplacesTheEditWhole()
     QCOMPARE(session.windowVoice(), QStringLiteral("Loaded"));
     QCOMPARE(session.instrumentVoice(), QStringLiteral("Source"));
     // A parameter change: the loaded voice goes first.
-    static const QHash<QString, QString> volumes{
-        {QStringLiteral("normal"), QStringLiteral("00kNormalCommon/kNrmComVolume")},
-        {QStringLiteral("drum"), QStringLiteral("00kDrumCommon/kDrmComVolume")},
-        {QStringLiteral("board"), QStringLiteral("00kPluginCommon/kPlgComVolume")}};
-    IMemAPI::TCompleteAddress volume{0, nullptr};
-    QString address = volumes.value(kind);
-    session.console()->MAPI_parse(volume, &address);
-    QVERIFY(volume.count > 0);
-    const IMemAPI::TSingleBaseAddress at = volume.entries[0];
-    delete[] volume.entries;
-    const int value = session.console()->MAPI_getIndParam(at.element, at.param, at.channel,
-                                                            false, nullptr);
-    session.console()->MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
-                                         session.console()->MAPI_dirtyAllFlags(nullptr),
-                                         IMemAPI::ePostMarkSendDirty);
+    QVERIFY(session.changeVolume());
     QVERIFY2(session.instrumentGets("Loaded"), qPrintable(session.instrumentVoice()));
     QVERIFY(boxes.messages.isEmpty() && boxes.notices.isEmpty());
 }
