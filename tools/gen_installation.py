@@ -618,10 +618,14 @@ def board_value_texts(blk):
 
 def board_files(groups):
     files = {}
+    first, last = memory_map.native_range()
     for name, msb, lsb, pno, group, prefix in boards.BOARDS:
         params = groups[group][1]
-        last = max(q + first_match(parameters.SIZES, n, 1) - 1 for q, n in params.items())
-        blk = build_block(groups, "BoardNative", [(group, 0x00, last)], None, name="PlgNative")
+        end = max(q + first_match(parameters.SIZES, n, 1) - 1 for q, n in params.items())
+        check(min(params) >= first and end <= last, f"{name}: parameters outside the native block")
+        # The board's own parameters, then reserved bytes up to the generic block's end.
+        blk = build_block(groups, "BoardNative", [(group, first, last)], None, name="PlgNative")
+        check(blk.size == last - first + 1, f"{name}: {blk.size} native bytes")
         tables = board_value_texts(blk)
         voice_file = f"{name}.lst"
         lines = ["[PlugInBorad]", f"Name={name}", f"MSB={msb}", f"LSB={lsb}",

@@ -458,16 +458,22 @@ void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
     sendQueuedAtOnce(*front);
 }
 
-// Only changes of the percentage are passed on; the segment of a multi-part send is not.
+// Only changes of the percentage are passed on; the segment of a multi-part send is not. A send
+// whose voice was cut short at a block the editor could not make whole ends as a stopped one
+// does: the stop below says which voice the instrument may hold, and the next change sends the
+// edit buffer first.
 void QuarnIMemAPIQObject::onSendProgressChanged(int percent, int)
 {
     if (percent == m_lastSendProgress)
         return;
     m_lastSendProgress = percent;
     if (percent == 100) {
-        m_sendOutcome = kSentWhole;
-        if (m_sendKind == SendKind::EditBuffer || m_sendKind == SendKind::ComparedVoice)
-            m_instrumentHoldsOtherVoice = false;
+        CSynthMemory* front = memory();
+        if (front && front->bulkSentWhole()) {
+            m_sendOutcome = kSentWhole;
+            if (m_sendKind == SendKind::EditBuffer || m_sendKind == SendKind::ComparedVoice)
+                m_instrumentHoldsOtherVoice = false;
+        }
         stopBulkRequest();
     }
     emit bulkProgressChanged(percent);

@@ -449,12 +449,13 @@ bool parseBody(CSynthMemory& memory, const QByteArray& body, QDataStream::ByteOr
     parsed.end = in.device()->pos();
     if (parsed.end != layoutShape.position())
         return false;
-    // The boards' blocks go with a voice of the model's boards, or not at all.
+    // The boards' blocks go with a voice of the model's boards, or not at all: blocks of another
+    // size (a project saved with an earlier definition set's boards) are left out, and the voice
+    // loads without them.
     const TStateSection state = readDocumentState(body, order, parsed.end, parsed);
-    const qsizetype boards = parsed.document.editBufferBoards.size();
-    return state != TStateSection::Damaged
-        && (boards == 0 || boards == memory.editBufferBoardsSize())
-        && memory.isEditBufferSourceOf(parsed.document);
+    if (parsed.document.editBufferBoards.size() != memory.editBufferBoardsSize())
+        parsed.document.editBufferBoards.clear();
+    return state != TStateSection::Damaged && memory.isEditBufferSourceOf(parsed.document);
 }
 
 // The preferences in their stream form, to put back when a load cannot be completed.

@@ -361,6 +361,11 @@ void RecallLogic::onRcvProgressChanged(int percent)
 void RecallLogic::onSendProgressChanged(int percent, int segment)
 {
     TMemAPILocker lock(m_console);
+    // A voice cut short at a block the instrument would refuse is no completed upload.
+    if (m_upload && percent > 99 && m_memory && !m_memory->bulkSentWhole()) {
+        fail(QCoreApplication::translate("@default", "Bulk Data Send Error!"), KtResult::Failure);
+        return;
+    }
     update_progress(percent, segment);
 }
 

@@ -1021,6 +1021,11 @@ bool CSynthMemory::continueBulkSend()
     return m_bankController && m_bankController->Bulk()->ContinueSend();
 }
 
+bool CSynthMemory::bulkSentWhole() const
+{
+    return m_bankController && m_bankController->Bulk()->SentWhole();
+}
+
 void CSynthMemory::stopBulkRequest()
 {
     if (m_bankController)

@@ -140,6 +140,8 @@ public:
     bool BulkDumpEditBuffer(QObject* receiver, int category);
     bool sendEditBufferBulk(QObject* receiver);
     bool continueBulkSend();
+    // At a send's final report: every voice of it went out whole (CBulk::SentWhole).
+    bool bulkSentWhole() const;
     void stopBulkRequest();
     // What the bulk engine is doing: nothing, sending, or asking for dumps and receiving them.
     enum class BulkJob { None, Send, Request };

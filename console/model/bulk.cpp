@@ -1157,6 +1157,19 @@ void CBulk::SendEditBuffSelPrmChng(short list, int, short value)
     }
 }
 
+bool CBulk::InstrumentTakes(short type, QByteArray& address, int length) const
+{
+    BLK own;
+    return m_pEditorBlk && m_pEditorBlk->GetBlk(type, Bytes(address), own)
+        && own.lineCount == length;
+}
+
+void CBulk::BeginJob()
+{
+    if (m_sendQueue.isEmpty())
+        m_sendCut = false;
+}
+
 // The first message of a job goes out after the mutex is released: a receiver of the progress
 // signal may start another job or stop this one.
 void CBulk::Start(QMutexLocker<QMutex>& lock)
@@ -1193,6 +1206,8 @@ bool CBulk::QueueVoiceDumps(const BULKOUTITEM& item, short category, short voice
     return ForEachStored(item.entries, category, voice, true, false,
                          [&](QByteArray& address, bool single, const BLK& block, const BLKPRM&,
                              const uint8_t* bytes, short stride) {
+        if (!InstrumentTakes(block.midiType, address, stride))
+            return false;
         // An address alone may carry the voice number through the format's data-position
         // patch.
         CMidiCtrl builder(m_pPrmCtrl, 0);
@@ -1225,7 +1240,9 @@ bool CBulk::QueueParamChanges(const BULKOUTITEM& item, short category, short voi
 bool CBulk::BulkOutLibVce(short category, short voice)
 {
     QMutexLocker lock(&m_bulkMutex);
-    // A lookup that fails ends the building; what is queued so far is sent.
+    BeginJob();
+    // A lookup that fails ends the building; what is queued so far is sent, and once the voice
+    // has begun the send is not whole.
     [&] {
         if (!m_pPrmCtrl || !m_pVceMem || !m_pEditorBlk || category < 0
             || category >= m_pVceMem->GetCategoryCount())
@@ -1235,10 +1252,13 @@ bool CBulk::BulkOutLibVce(short category, short voice)
             SendEditBuffSelPrmChng(static_cast<short>(m_selectMode == 0 ? tmpl : category), 0,
                                    voice);
         const BULKOUTITEM* item = EditBufferItem(tmpl);
-        if (!item || (item->sendHeaderFooter && !QueueHeaderFooter(item->header.adrs))
-            || !QueueVoiceDumps(*item, category, voice)
-            || (item->sendHeaderFooter && !QueueHeaderFooter(item->footer.adrs)))
+        if (!item || (item->sendHeaderFooter && !QueueHeaderFooter(item->header.adrs)))
             return;
+        if (!QueueVoiceDumps(*item, category, voice)
+            || (item->sendHeaderFooter && !QueueHeaderFooter(item->footer.adrs))) {
+            m_sendCut = true;
+            return;
+        }
         QueueParamChanges(*item, category, voice);
     }();
     Start(lock);
@@ -1256,6 +1276,7 @@ bool CBulk::BulkOutMulti()
 void CBulk::BulkOutEditBufVce(short item, int, int compare, int category)
 {
     QMutexLocker lock(&m_bulkMutex);
+    BeginJob();
     m_segments.clear();
     SetEditBufferKind(item, false);
     if (m_selectMode == 0 || m_selectMode == 1)
@@ -1285,18 +1306,21 @@ void CBulk::BulkOutEditBufVce(short item, int, int compare, int category)
                 }
                 // One instance of the block's lines, inside the block's data.
                 const int size = block.lineCount;
-                if (!data || at < 0 || size <= 0 || at + size > block.dataSize)
+                if (!data || at < 0 || size <= 0 || at + size > block.dataSize
+                    || !InstrumentTakes(entry.midiType, address, size))
                     return false;
                 int n = 0;
                 unsigned char* message = CMidiCtrl(m_pPrmCtrl, 0).PreProcessBulkOut(
                     block.sendMidiType, Bytes(address), data + at, static_cast<short>(size), n);
                 return Queue(message, n);
             });
-            if (!complete)
+            if (!complete) {
+                m_sendCut = true;
                 return;
+            }
         }
-        if (found->sendHeaderFooter)
-            QueueHeaderFooter(found->footer.adrs);
+        if (found->sendHeaderFooter && !QueueHeaderFooter(found->footer.adrs))
+            m_sendCut = true;
     }();
     Start(lock);
 }
@@ -1306,8 +1330,10 @@ void CBulk::BulkOutEditBufVce(short item, int, int compare, int category)
 void CBulk::BulkOutLibFileVce(CLibraryFile* file, short category, short voice)
 {
     QMutexLocker lock(&m_bulkMutex);
+    BeginJob();
     m_segments.clear();
-    [&] {
+    // Once the voice's header is queued, a building that stops leaves the voice cut.
+    const bool whole = [&] {
         int list = -1;
         int unused = -1;
         const uint8_t* slot = file ? file->GetVoiceAddress(category, voice, list) : nullptr;
@@ -1316,44 +1342,46 @@ void CBulk::BulkOutLibFileVce(CLibraryFile* file, short category, short voice)
         const qint64 extent = first && second && second > first ? second - first : 0;
         if (!slot || !m_pPrmCtrl || !m_pVceMem || !m_pEditorBlk || !m_pMidiFormat
             || category < 0 || category >= m_pVceMem->GetCategoryCount())
-            return;
+            return true;
         const int tmpl = m_pPrmCtrl->GetLibCateInfoAll(category).tmpl;
         const BULKOUTITEM* item = EditBufferItem(tmpl);
         if (!item || m_pMidiFormat->GetAdrLen(item->header.midiType) <= 0)
-            return;
+            return true;
         if (m_selectMode == 0 || m_selectMode == 1)
             SendEditBuffSelPrmChng(static_cast<short>(m_selectMode == 0 ? tmpl : category), 0,
                                    -1);
         if (item->sendHeaderFooter && !QueueHeaderFooter(item->header.adrs))
-            return;
+            return true;
         qint64 at = 0;
         const int count = m_pPrmCtrl->BlkAdrs()->GetBlkAdrsSize(list);
         for (int i = 0; i < count; ++i) {
             const LIBVCEDATA_ADRS entry = file->GetVceDataFileBlk(list, i);
             const int length = m_pMidiFormat->GetAdrLen(entry.midiType);
             if (!entry.adrs || length <= 0)
-                return;
+                return false;
             QByteArray address(reinterpret_cast<const char*>(entry.adrs), length);
             m_pVceMem->CheckDuplicateAdrs(entry.midiType, Bytes(address), length, true);
             BLK block;
             BLKPRM param;
             if (!m_pEditorBlk->GetBlkPrm(static_cast<short>(entry.midiType), Bytes(address), block,
                                          param))
-                return;
+                return false;
             at += param.offset;
             const int size = block.lineCount;
-            if (at < 0 || size <= 0 || at + size > extent)
-                return;
+            if (at < 0 || size <= 0 || at + size > extent
+                || !InstrumentTakes(static_cast<short>(entry.midiType), address, size))
+                return false;
             int n = 0;
             unsigned char* message = CMidiCtrl(m_pPrmCtrl, 0).PreProcessBulkOut(
                 block.midiType, Bytes(address), slot + at, static_cast<short>(size), n);
             if (!Queue(message, n))
-                return;
+                return false;
             at += size;
         }
-        if (item->sendHeaderFooter)
-            QueueHeaderFooter(item->footer.adrs);
+        return !item->sendHeaderFooter || QueueHeaderFooter(item->footer.adrs);
     }();
+    if (!whole)
+        m_sendCut = true;
     Start(lock);
 }
 
@@ -1371,6 +1399,8 @@ bool CBulk::QueueCategoryItem(const BULKOUTITEM& item)
             item.entries, item.category, voice, false, true,
             [&](QByteArray& address, bool, const BLK& block, const BLKPRM&, const uint8_t* bytes,
                 short stride) {
+                if (!InstrumentTakes(block.midiType, address, stride))
+                    return false;
                 int n = 0;
                 unsigned char* message = CMidiCtrl(m_pPrmCtrl, 0).PreProcessBulkOut(
                     block.sendMidiType, Bytes(address), bytes, stride, n);
@@ -1404,12 +1434,15 @@ bool CBulk::QueueCategoryItem(const BULKOUTITEM& item)
 void CBulk::BulkOutCategory(int category, int)
 {
     QMutexLocker lock(&m_bulkMutex);
+    BeginJob();
     if (!m_bMultipleBulk)
         QueueStorage(m_storageHeaders, category);
     if (m_pPrmCtrl && m_pEditorBlk && category >= 0 && category < m_bulkOut.size()) {
         for (const uint8_t number : m_bulkOut.at(category).items) {
-            if (number < m_bulkOutItems.size() && !QueueCategoryItem(m_bulkOutItems.at(number)))
+            if (number < m_bulkOutItems.size() && !QueueCategoryItem(m_bulkOutItems.at(number))) {
+                m_sendCut = true;
                 break;
+            }
         }
     }
     if (m_bMultipleBulk) {
@@ -1423,6 +1456,7 @@ void CBulk::BulkOutCategory(int category, int)
 
 void CBulk::BulkOutMultipleBulkHeader()
 {
+    BeginJob();
     m_segments.clear();
     m_bMultipleBulk = true;
     BulkOutMultipleBulkHeaderCore(0);

@@ -162,6 +162,11 @@ public:
     bool IsMultipleBulkMode() const { return m_bMultipleBulk; }
     int GetSendQueueSize() const { return static_cast<int>(m_sendQueue.size()); }
     int GetSendIndex() const { return m_sendIndex; }
+    // Whether the send that has just ended carried its voices whole: false when the building of
+    // a voice stopped at a block it could not make as the instrument's memory map has it, so
+    // that the instrument may hold part of that voice. Valid at the send's final report, until
+    // the next send starts.
+    bool SentWhole() const { return !m_sendCut; }
 
     int GetBulkOutCategorySize() const { return static_cast<int>(m_bulkOut.size()); }
     QString GetBulkOutCategoryName(int category) const;
@@ -240,12 +245,19 @@ private:
     void Start(QMutexLocker<QMutex>& lock);
     // Empties the queue; the caller holds the mutex or is the pacing tick.
     void ClearQueue();
+    // Where a job's building starts: built into an empty queue, it is a new send, whole until a
+    // voice's building stops short.
+    void BeginJob();
     // Takes a message built with array new; false (nothing queued) for null.
     bool Queue(unsigned char* message, int length);
     // A bulk dump of MIDI type 0 with `address` (`length` bytes, padded to type 0's) and no data.
     bool QueueHeaderFooter(const QByteArray& address);
     // The edit-buffer item that sends a voice of kind `tmpl`; null when there is none.
     const BULKOUTITEM* EditBufferItem(int tmpl) const;
+    // A dump of `length` bytes at `address` carries one instance of the block the instrument's
+    // memory map (the main definition) has there: the instrument takes no other size. False
+    // where a board's block of another size stands in for it: such a dump would be refused.
+    bool InstrumentTakes(short type, QByteArray& address, int length) const;
     // The block and parameter at `address` of MIDI type `type`, and the stored voice's bytes
     // there, `stride` of them; false when a lookup fails or the bytes would run past the voice.
     // `useDuplicates` also looks at the voice memory's duplicate addresses.
@@ -296,6 +308,7 @@ private:
     int m_sendIndex = 0;
     bool m_bMultipleBulk = false;
     QList<int> m_segments; // queue length after each category queued in multiple-bulk mode
+    bool m_sendCut = false; // a voice of the send was not queued whole
     QMutex m_bulkMutex;    // guards the queue while it is built and flushed
 
     // The request walk.

@@ -34,7 +34,7 @@ const TVoiceKind kVoiceKinds[] = {{"normal", 0}, {"drum", 2}, {"board", 3}};
 
 // The board selector's position of boards B1 to B7 in the installed set; a board's own window
 // is read with that board fitted.
-constexpr int kBoardPositions[] = {7, 4, 1, 6, 2, 3, 5};
+constexpr int kBoardPositions[] = {7, 1, 3, 6, 4, 2, 5};
 constexpr int kFirstBoardWindow = 29;
 
 // Parameters whose values are names or carry their unit (a destination, a source, a type, a

@@ -537,8 +537,15 @@ void TestDefinitionSet::boardFilesReplaceOnlyTheirNativeBlock()
         QVERIFY(readBlocks(kDir + "PlugIn/" + file, own));
         QCOMPARE(int(own.size()), 1);
         QCOMPARE(own[0].name, generic->name);
-        QVERIFY(own[0].memSize <= generic->memSize);
+        // The board's block stands in for the generic one whole: the console pairs the two by
+        // size and line count, and the instrument takes a dump of the native block at the
+        // generic block's size only.
+        QCOMPARE(own[0].memSize, generic->memSize);
+        QCOMPARE(own[0].lineCount, generic->lineCount);
+        QCOMPARE(own[0].dataSize(), generic->dataSize());
+        QCOMPARE(own[0].ranges.size(), generic->ranges.size());
         QCOMPARE(own[0].ranges.front().low, generic->ranges.front().low);
+        QCOMPARE(own[0].ranges.front().high, generic->ranges.front().high);
         for (const Param& p : own[0].params)
             QVERIFY(generic->paramAt(p.address));
     }

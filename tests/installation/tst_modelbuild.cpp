@@ -501,11 +501,18 @@ void TestModelBuild::boardBlocksFitTheMainBlocksTheyReplace()
             faults << ref.where() + QStringLiteral(": no main block of that name");
             continue;
         }
-        if (ref.block->dataSize > main->dataSize)
-            faults << QStringLiteral("%1: %2 bytes for %3")
+        // Leaving the board check copies the main block's edit data into the board's block it
+        // pairs with: a board's block that pairs with none would show its defaults for every
+        // voice, and its dumps would not have the instrument's size.
+        BLK paired;
+        if (!m_controller->EditorBlk()->GetBlk(*ref.block, paired)
+            || paired.editData != main->editData)
+            faults << QStringLiteral("%1: %2 bytes and %3 lines pair with no main block (%4, %5)")
                           .arg(ref.where())
                           .arg(ref.block->dataSize)
-                          .arg(main->dataSize);
+                          .arg(ref.block->lineCount)
+                          .arg(main->dataSize)
+                          .arg(main->lineCount);
         if (std::memcmp(ref.block->adrsInfo->first().low, main->adrsInfo->first().low, adrLen) != 0)
             faults << ref.where() + QStringLiteral(": first address differs");
     }

@@ -198,6 +198,8 @@ private slots:
     void answersRequestSplitAcrossWrites();
     void storesIncomingVoiceDump();
     void storesIncomingEditBufferDump();
+    void takesTheFittedBoardsNativeBlock_data();
+    void takesTheFittedBoardsNativeBlock();
     void refusesMalformedDump_data();
     void refusesMalformedDump();
     void faultSpoilsReply_data();
@@ -596,6 +598,38 @@ void TestSimInstrument::storesIncomingEditBufferDump()
     QCOMPARE(m_sim->EditBlock(0, Hex("467000")), drum);
     QCOMPARE(m_sim->EditBufferKind(), 1);
     QCOMPARE(m_sim->VoiceBlock(0, 0, 0, Hex("407000")), m_sim->VoiceBlock(0, 1, 0, Hex("407000")));
+}
+
+void TestSimInstrument::takesTheFittedBoardsNativeBlock_data()
+{
+    QTest::addColumn<QString>("board");
+    for (const char* board : {"XPB300-B1", "XPB300-B3", "XPB300-B7"})
+        QTest::newRow(board) << board;
+}
+
+// A board voice sent into the edit buffer: its native block at the size the fitted board's file
+// gives it is taken whole, and the board's own parameters read from it.
+void TestSimInstrument::takesTheFittedBoardsNativeBlock()
+{
+    QFETCH(QString, board);
+    QString error;
+    QVERIFY2(m_sim->ChooseEditVoice(QStringLiteral("board=") + board, &error), qPrintable(error));
+    const QList<SimMemoryMap::Board>& boards = m_sim->Map().Boards();
+    const auto fitted = std::find_if(boards.begin(), boards.end(), [&](const SimMemoryMap::Board& b) {
+        return QString::fromLatin1(b.name) == board;
+    });
+    QVERIFY(fitted != boards.end());
+    const QByteArray native = Pattern(fitted->nativeDefaults.size(), 5);
+    m_sim->Write(MakeDump(Hex("0E1F00"), {}) + MakeDump(fitted->nativeAddress, native)
+                 + MakeDump(Hex("0F1F00"), {}));
+    for (const SimInstrument::Traffic& t : m_sim->TrafficRecord())
+        QVERIFY2(t.accepted, t.bytes.toHex(' ').constData());
+    QCOMPARE(m_sim->EditBlock(0, fitted->nativeAddress), native);
+    // The board's first parameter, and its last byte.
+    QCOMPARE(m_sim->ParameterBytes(0, fitted->nativeAddress), native.left(1));
+    QByteArray last = fitted->nativeAddress;
+    last[2] = char(last.at(2) + native.size() - 1);
+    QCOMPARE(m_sim->ParameterBytes(0, last), native.right(1));
 }
 
 void TestSimInstrument::refusesMalformedDump_data()

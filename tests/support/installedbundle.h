@@ -77,6 +77,15 @@ public:
         write(name, bytes.replace(from, to));
     }
     void remove(const QString& name) const { QFile::remove(path(name)); }
+    // Board XPB300-B1's native block as an earlier definition set had it: its parameters in 33
+    // bytes, where the main file's native block (the instrument's) has 64.
+    void shrinkB1NativeBlock() const
+    {
+        const QString file = QStringLiteral("PlugIn/XPB300-B1.tpm");
+        replace(file, "\r\nMemSize=64\r\n", "\r\nMemSize=33\r\n");
+        replace(file, "info0=4C2000,4C203F,000000,000000,64", "info0=4C2000,4C2020,000000,000000,33");
+        replace(file, "BlkPrmSize=63\r\nsize=64\r\n", "BlkPrmSize=32\r\nsize=33\r\n");
+    }
     // A file outside the bundle, in the same temporary folder.
     QString scratchPath(const QString& name) const { return m_dir.filePath(name); }
 

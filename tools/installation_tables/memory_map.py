@@ -52,12 +52,21 @@ PLUGIN_VOICE = [
     ("PlgInsB", [("kPluginCommonInsB", 0x00, 0x21)]),
     ("PlgCtrl", [("kPluginCommonController", 0x00, 0x09)]),
     ("PlgElement", [("kPluginElement", 0x00, 0x23), ("kPluginNative", 0x40, 0x42)]),
-    # Generic board bytes; a board file's own "PlgNative" block replaces it. Last in the
-    # record, so a smaller board block never shifts the blocks after it.
+    # Generic board bytes; a board file's own "PlgNative" block replaces it while that board is
+    # selected, over the same addresses, bytes and lines (see native_range).
     ("PlgNative", [(None, 0x00, 0x3F)]),
 ]
 # Address of the generic board block's bytes (no name-table group of its own).
 PLUGIN_NATIVE_BASE = 0x4C20
+
+
+def native_range():
+    """The first and last address byte of the generic board block. A board's own block covers
+    exactly these: the console pairs a board's block with the block it stands in for by size and
+    line count, and the instrument takes a dump of the native block at this size only."""
+    (segments,) = [s for n, s in PLUGIN_VOICE if n == "PlgNative"]
+    ((_, first, last),) = segments
+    return first, last
 
 # Blocks outside the voice records: read and written, never stored or dumped with a voice.
 AUDITION = [

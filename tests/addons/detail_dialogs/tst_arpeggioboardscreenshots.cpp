@@ -11,7 +11,7 @@
 namespace {
 
 // The board selector's positions in the installed set (0 is no board).
-constexpr int kBoardPositions[] = {0, 7, 4, 1, 6, 2, 3, 5};
+constexpr int kBoardPositions[] = {0, 7, 1, 3, 6, 4, 2, 5};
 
 // Saves every page of the window as <name>-<page>.png.
 void savePages(QWidget* window, const QString& name)

@@ -18,7 +18,7 @@
 namespace {
 
 // The board selector's positions in the installed set (0 is no board).
-constexpr int kBoardPositions[] = {0, 7, 4, 1, 6, 2, 3, 5};
+constexpr int kBoardPositions[] = {0, 7, 1, 3, 6, 4, 2, 5};
 
 QByteArray hex(const char* text)
 {

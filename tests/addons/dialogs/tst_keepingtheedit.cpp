@@ -43,6 +43,7 @@
 #include "quarnimemapiqobject.h"
 #include "resultcodes.h"
 #include "simbackend.h"
+#include "pluginboardblk.h"
 #include "prmctrl.h"
 #include "synthmemory.h"
 #include "temporarysettings.h"
@@ -78,6 +79,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -112,12 +114,23 @@ constexpr short kOpened = 3;
 constexpr short kHeard = 4;
 constexpr short kFirst = 0;
 
-// The library bank of a voice kind's voices: normal, drum, board.
+// The library bank of the board voices.
+constexpr short kBoardBank = 3;
+
+// The library bank of a voice kind's voices: normal, drum, board ("board", or "board B1" for the
+// voices of one board kind).
 short bankOf(const QString& kind)
 {
     if (kind == QLatin1String("drum"))
         return 2;
-    return kind == QLatin1String("board") ? 3 : 0;
+    return kind.startsWith(QLatin1String("board")) ? kBoardBank : 0;
+}
+
+// The board kind of a row's voices ("XPB300-B1" for "board B1"); empty for the other kinds.
+QString boardOf(const QString& kind)
+{
+    return kind.startsWith(QLatin1String("board ")) ? QStringLiteral("XPB300-") + kind.mid(6)
+                                                    : QString();
 }
 
 // Where Store points: "bank voice", or "none" for an edit buffer without a stored voice.
@@ -549,6 +562,99 @@ struct EditorSession {
     bool instrumentGets(const QString& name)
     {
         return QTest::qWaitFor([&] { return instrumentVoice() == name; }, kCapMs);
+    }
+    // The messages the instrument refused since its record was cleared, as hex.
+    QStringList refusedByInstrument() const
+    {
+        QStringList refused;
+        for (const SimInstrument::Traffic& entry : instrument().TrafficRecord()) {
+            if (entry.direction == SimInstrument::Direction::In && !entry.accepted)
+                refused << QString::fromLatin1(entry.bytes.toHex(' '));
+        }
+        return refused;
+    }
+    // A parameter set by its named address as a window's control sets it: to `value`, or to
+    // `other` where it holds `value` already.
+    void setParameter(QString named, int value, int other) const
+    {
+        IMemAPI::TCompleteAddress parsed{0, nullptr};
+        console()->MAPI_parse(parsed, &named);
+        QVERIFY2(parsed.count > 0, qPrintable(named));
+        const IMemAPI::TSingleBaseAddress at = parsed.entries[0];
+        delete[] parsed.entries;
+        const int current =
+            console()->MAPI_getIndParam(at.element, at.param, at.channel, false, nullptr);
+        console()->MAPI_setIndParam(at.element, at.param, at.channel,
+                                    current == value ? other : value,
+                                    console()->MAPI_dirtyAllFlags(nullptr),
+                                    IMemAPI::ePostMarkSendDirty);
+    }
+    // Where a parameter's first byte lies in a stored voice of the board bank; -1 when nowhere.
+    int boardVoiceOffset(const char* address) const
+    {
+        const SimMemoryMap& map = instrument().Map();
+        SimMemoryMap::Parameter parameter;
+        if (!map.FindParameter(0, QByteArray::fromHex(address), parameter))
+            return -1;
+        for (const SimMemoryMap::VoiceBlock& block : map.BankLayout(kBoardBank).blocks) {
+            if (block.block == parameter.block)
+                return block.offset + parameter.offset - block.blockOffset;
+        }
+        return -1;
+    }
+    // Voices Source and Other of the board bank made voices of board `board`: its identity in
+    // their board type, and native values of their own (none the board's defaults), as a
+    // board's voices are stored.
+    bool makeBoardVoices(const QString& board) const
+    {
+        const SimMemoryMap::Board* found = nullptr;
+        for (const SimMemoryMap::Board& candidate : instrument().Map().Boards()) {
+            if (QString::fromLatin1(candidate.name) == board)
+                found = &candidate;
+        }
+        const int type = boardVoiceOffset("4c2040");
+        const int native = boardVoiceOffset("4c2000");
+        if (!found || type < 0 || native < 0)
+            return false;
+        TMemAPILocker lock(console());
+        for (const short voice : {kSource, kOther}) {
+            int size = 0;
+            uint8_t* image = controller().GetVoiceMem(kBoardBank, voice, &size);
+            if (!image || native + found->nativeDefaults.size() > size)
+                return false;
+            std::memcpy(image + type, found->identity.constData(), found->identity.size());
+            for (qsizetype i = 0; i < found->nativeDefaults.size(); ++i)
+                image[native + i] = uint8_t((found->nativeDefaults.at(i) + 1 + voice) & 0x7F);
+        }
+        return true;
+    }
+    // The native values voice `voice` of the board bank holds, as many as the window shows.
+    QByteArray storedNative(short voice) const
+    {
+        const int native = boardVoiceOffset("4c2000");
+        const qsizetype shown = windowNative().size();
+        TMemAPILocker lock(console());
+        int size = 0;
+        const uint8_t* image = controller().GetVoiceMem(kBoardBank, voice, &size);
+        if (!image || native < 0 || native + shown > size)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(image + native), shown);
+    }
+    // The native values the window shows: the bytes of the selected board's block, empty when no
+    // board is selected; and the instrument's native block's bytes, as many.
+    QByteArray windowNative() const
+    {
+        TMemAPILocker lock(console());
+        const PLUGIN_BOARD_DATA* board =
+            controller().GetPlugInBoardData(controller().GetSelectedPlugInBoardNo());
+        if (!board || board->blocks.isEmpty())
+            return {};
+        const BLK& block = board->blocks.first();
+        return QByteArray(reinterpret_cast<const char*>(block.editData), block.dataSize);
+    }
+    QByteArray instrumentNative() const
+    {
+        return instrument().EditBlock(0, QByteArray::fromHex("4c2000")).left(windowNative().size());
     }
     // A file action (New, Open) runs from a timer after its menu item: handles events until it
     // has run and gone.
@@ -1616,6 +1722,16 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows_data()
     QTest::addRow("a project saved: still comparing")
         << "" << "project saved" << "normal" << false << QList<int>{} << true << false << "Source"
         << true << "Source" << none << stored;
+    // Board voices: the window shows the voice's own native values, and back from an audition
+    // the edit buffer goes whole, its native block at the instrument's size, before the value
+    // the person set.
+    for (const char* board : {"B1", "B3", "B7"}) {
+        QTest::addRow("a native value set after an audition, a %s voice: the edit sent whole",
+                      board)
+            << "" << "a native value set" << QStringLiteral("board %1").arg(QLatin1String(board))
+            << false << QList<int>{} << true << false << edited << false << edited << none
+            << place(kBoardBank, kSource);
+    }
 }
 
 void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
@@ -1633,10 +1749,27 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
     QFETCH(QStringList, notices);
     QFETCH(QString, storePoints);
     const short bank = bankOf(kind);
+    const QString board = boardOf(kind);
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
-    QVERIFY(session.prepare(bank, QStringLiteral("comparing")));
+    QVERIFY(board.isEmpty() || session.makeBoardVoices(board));
+    // A native value is set as the first change after an audition; every other path starts
+    // comparing.
+    const bool nativeValue = path == QLatin1String("a native value set");
+    QVERIFY(session.prepare(bank, nativeValue ? QStringLiteral("auditioning")
+                                              : QStringLiteral("comparing")));
     session.data().setVoiceLibraryDirty(libraryModified);
+    if (!board.isEmpty()) {
+        // The window shows the voice's own native values, not the board's defaults.
+        QCOMPARE(session.windowNative().toHex(' '), session.storedNative(kSource).toHex(' '));
+        // The instrument's native block holds other values, which the edit buffer sent back
+        // replaces: a real instrument's one edit buffer holds the auditioned voice whole, the
+        // simulated one keeps each voice kind's blocks.
+        QByteArray own = session.instrument().EditBlock(0, QByteArray::fromHex("4c2000"));
+        for (char& byte : own)
+            byte = char((byte + 0x11) & 0x7F);
+        QVERIFY(session.instrument().SetEditBlock(0, QByteArray::fromHex("4c2000"), own));
+    }
 
     FakeDialogs boxes;
     for (const int answer : answers)
@@ -1650,7 +1783,15 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
     }
     session.selectPorts(portChosen);
     std::unique_ptr<SendStopper> stopper(stopped ? new SendStopper : nullptr);
-    if (path == QLatin1String("project saved")) {
+    session.instrument().ClearTraffic();
+    // The first value of the board's native values (B1's unison switch).
+    static const QHash<QString, QString> natives{
+        {QStringLiteral("XPB300-B1"), QStringLiteral("00kPluginNativeB1/kPlgNtvB1UnisonSw")},
+        {QStringLiteral("XPB300-B3"), QStringLiteral("00kPluginNativeB3/kPlgNtvB3NoteSel1")},
+        {QStringLiteral("XPB300-B7"), QStringLiteral("00kPluginNativeB7/kPlgNtvB7FilterEQDepth")}};
+    if (nativeValue) {
+        session.setParameter(natives.value(board), 1, 0);
+    } else if (path == QLatin1String("project saved")) {
         QByteArray project;
         onHostThread([&] {
             QDataStream out(&project, QIODevice::WriteOnly);
@@ -1674,6 +1815,14 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
         said << notice.text;
     QCOMPARE(said, notices);
     QCOMPARE(session.storePoints(), storePoints);
+    // What went out was sent whole: the instrument took every message, and a board voice's
+    // native values are the ones the window shows.
+    QCOMPARE(session.refusedByInstrument(), QStringList());
+    if (!board.isEmpty()) {
+        QCOMPARE(session.controller().GetPlugInBoardData(
+                     session.controller().GetSelectedPlugInBoardNo())->name, board);
+        QCOMPARE(session.instrumentNative().toHex(' '), session.windowNative().toHex(' '));
+    }
 }
 
 // Back from an audition, the first press in an editor window sends the edit buffer (the window

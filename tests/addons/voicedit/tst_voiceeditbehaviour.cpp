@@ -44,8 +44,8 @@ constexpr short kDrumPreset = 11;
 
 // The board selector's entries in the installed set.
 const QString kBoards = QStringLiteral(
-    "----------;XPB300-B3;XPB300-B5;XPB300-B6;XPB300-B2;XPB300-B7;XPB300-B4;XPB300-B1");
-constexpr int kBoardB6 = 3;
+    "----------;XPB300-B2;XPB300-B6;XPB300-B3;XPB300-B5;XPB300-B7;XPB300-B4;XPB300-B1");
+constexpr int kBoardB6 = 2;
 
 QByteArray hex(const char* text)
 {
@@ -728,7 +728,7 @@ void TestVoiceEditBehaviour::nativeParamClickUsesCachedSelection()
         boards->setSelection(1);
     }
     button->click();
-    const QList<QVariant> b6 = {QStringLiteral("XPB300-B6"), 2};
+    const QList<QVariant> b6 = {QStringLiteral("XPB300-B6"), kBoardB6 - 1};
     QCOMPARE(nativeClick, (QList<QList<QVariant>>{b6, b6}));
     // A board change makes the next click read the selector again.
     boards->setSelection(7);

@@ -9,7 +9,9 @@
 #include "bulk.h"
 #include "consolerig.h"
 #include "documentevents.h"
+#include "fakedialogs.h"
 #include "memapilocker.h"
+#include "pluginboardblk.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
 #include "siminstrument.h"
@@ -22,6 +24,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -85,7 +88,9 @@ struct SimRig {
     SimPort port{sim};
     QuarnIMemAPIQObject* document = nullptr;
 
-    SimRig()
+    // editSet changes the copied definition set before the console and the instrument read it.
+    explicit SimRig(const std::function<void(const TInstalledBundle&)>& editSet = {})
+        : rig(ConsoleRig::Set::Installed, editSet)
     {
         if (!sim.Load(rig.bundle.folder))
             qFatal("the simulated instrument did not load: %s", qPrintable(sim.Error()));
@@ -197,6 +202,8 @@ private Q_SLOTS:
     void multiSetUpIsSentWithoutPause();
     void sendProgressIsPassedOnOncePerPercentage();
     void everySendReportsItsEnd();
+    void aVoiceCutShortIsAFailedSendAndSaidSo_data();
+    void aVoiceCutShortIsAFailedSendAndSaidSo();
     void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
 
     void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
@@ -640,6 +647,69 @@ void TestDocumentBulk::everySendReportsItsEnd()
     progress.clear();
     sim.document->monitorVoice(0, 6);
     QTRY_VERIFY(ends());
+}
+
+void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("an audition of a board voice")
+        << "audition"
+        << "The instrument may hold part of the auditioned voice until the edit buffer is sent.";
+    QTest::newRow("the edit buffer, a board voice")
+        << "edit buffer"
+        << "The instrument may hold only part of the edit buffer until it is sent again.";
+}
+
+// A board's block smaller than the native block of the instrument's memory map (as an earlier
+// definition set had it: 33 of 64 bytes) makes a dump the instrument refuses: the voice's
+// building stops there and the rest of it never goes out. That send ends as one the person
+// stopped: not counted as arrived, the notice says which voice the instrument may hold, and the
+// next change sends the edit buffer first.
+void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo()
+{
+    QFETCH(QString, send);
+    QFETCH(QString, notice);
+    SimRig sim([](const TInstalledBundle& bundle) { bundle.shrinkB1NativeBlock(); });
+    QuarnIMemAPIQObject& document = *sim.document;
+    CSynthMemory& memory = *sim.rig.console->synthMemory();
+    {
+        TMemAPILocker lock(sim.rig.console);
+        QVERIFY(memory.CopyVoiceToEditBuffer(kPluginBank, 5));
+    }
+    int board = -1;
+    for (int b = 0; b < memory.controller()->GetPlugInBoardNum(); ++b) {
+        if (memory.controller()->GetPlugInBoardData(b)->name == QLatin1String("XPB300-B1"))
+            board = b;
+    }
+    QVERIFY(board >= 0);
+    document.selectPluginBoard(board, false);
+    FakeDialogs boxes;
+    QSignalSpy progress(&document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    if (send == QLatin1String("audition"))
+        document.monitorVoice(kPluginBank, 6);
+    else
+        document.monitorEditBuffVoice(kPluginBank, 0);
+    QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    QCOMPARE(boxes.notices.size(), 1);
+    QCOMPARE(boxes.notices.first().text, notice);
+
+    // A change: the edit buffer's dump goes before it.
+    sim.sim.ClearTraffic();
+    QString volume = QStringLiteral("00kPluginCommon/kPlgComVolume");
+    IMemAPI::TCompleteAddress parsed{0, nullptr};
+    sim.rig.api()->MAPI_parse(parsed, &volume);
+    QVERIFY(parsed.count > 0);
+    const IMemAPI::TSingleBaseAddress at = parsed.entries[0];
+    delete[] parsed.entries;
+    const long value =
+        sim.rig.api()->MAPI_getIndParam(at.element, at.param, at.channel, false, nullptr);
+    sim.rig.api()->MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
+                                    sim.rig.api()->MAPI_dirtyAllFlags(nullptr),
+                                    IMemAPI::ePostMarkSendDirty);
+    const QList<QByteArray> dumps = sim.received(SimInstrument::Kind::BulkDump);
+    QVERIFY(!dumps.isEmpty());
+    QCOMPARE(dumps.first().mid(7, 3), hex("0e1f00"));
 }
 
 // A stop that lands while the identity check's outcome is handed on leaves nothing to do: no new

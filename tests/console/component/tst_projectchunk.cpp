@@ -485,28 +485,39 @@ void TestProjectChunk::documentStateRoundTrip()
 // same size and time: the name is offered too. A later editor may add fields after the ones this
 // editor knows: they are left unread, as an editor that predates the source and the identity
 // leaves those. (SIZE_TIME and INODE_CHANGE: the file's size and modification time, its inode
-// and change time.)
+// and change time.) Board blocks of another size than the model's boards (an earlier definition
+// set's, whose native blocks were smaller) are left out: the project loads without them.
 void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors_data()
 {
-    QTest::addColumn<QByteArray>("later"); // the block's bytes after the boards' blocks
+    QTest::addColumn<QByteArray>("boards"); // the boards' blocks the block holds
+    QTest::addColumn<QByteArray>("later");  // the block's bytes after the boards' blocks
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("ownFile");
-    QTest::newRow("earlier editor: no source, no identity") << QByteArray() << "none" << false;
+    QTest::newRow("earlier editor: no source, no identity")
+        << QByteArray() << QByteArray() << "none" << false;
     QTest::newRow("earlier editor: source 0 2, the file's size and time only")
-        << hex("0000 0002") + QByteArray("SIZE_TIME") << "0 2" << false;
+        << QByteArray() << hex("0000 0002") + QByteArray("SIZE_TIME") << "0 2" << false;
     QTest::newRow("this editor: source 0 2, the file's identity")
-        << hex("0000 0002") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE") << "0 2" << true;
+        << QByteArray() << hex("0000 0002") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE")
+        << "0 2" << true;
     QTest::newRow("this editor: no source, a name offered")
+        << QByteArray()
         << hex("ffff ffff ffffffffffffffff 0000000000000000 0000000000000000 0000000000000000")
         << "none" << false;
     QTest::newRow("later editor: a field after the identity")
+        << QByteArray()
         << hex("0001 007f") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE") + hex("0000000a")
             + QByteArray("LATER\0", 6)
         << "1 127" << true;
+    // The seven boards' native blocks of the earlier set: 33, 24, 47, 20, 47, 32 and 22 bytes.
+    QTest::newRow("earlier definition set's board blocks: left out")
+        << QByteArray(225, '\x11')
+        << hex("0001 0003") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE") << "1 3" << true;
 }
 
 void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors()
 {
+    QFETCH(QByteArray, boards);
     QFETCH(QByteArray, later);
     QFETCH(QString, source);
     QFETCH(bool, ownFile);
@@ -523,7 +534,8 @@ void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors()
     qToBigEndian(file.changedNsecs, inodeAndChange.data() + 8);
     later.replace("SIZE_TIME", sizeAndTime);
     later.replace("INODE_CHANGE", inodeAndChange);
-    const QByteArray block = hex("01") + storedText(fileName.toLatin1()) + hex("01 00000000") + later;
+    const QByteArray block = hex("01") + storedText(fileName.toLatin1()) + hex("01")
+        + bigEndian(quint32(boards.size())) + boards + later;
     const QByteArray body = savedChunk().bodyWithoutState() + kStateMarker
         + bigEndian(quint32(block.size())) + block;
 
@@ -703,10 +715,9 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
         << chunkOf(beforeState.chopped(8) + hex("00000010 00000000")) << qint64(-1) << failure;
 
     // The state section: its block cut short, its length beyond the body, a flag that is neither
-    // 0 nor 1, board blocks that do not fit the model's boards.
+    // 0 nor 1.
     const int state = body.size() - saved.state;
     const int block = state + kStateMarker.size();
-    const int boards = int(qFromBigEndian<quint32>(body.constData() + block + 4 + 6));
     QTest::newRow("state section cut short") << chunkOf(body.chopped(1)) << qint64(-1) << failure;
     QTest::newRow("state section marker alone") << chunkOf(body.left(block)) << qint64(-1)
                                                 << failure;
@@ -716,11 +727,6 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
                                           << failure;
     QTest::newRow("state edit-buffer flag 255")
         << patched(body, block + 4 + 5, 1, hex("ff")) << qint64(-1) << failure;
-    QTest::newRow("state boards one byte short")
-        << patched(body, block, 4 + 6 + 4 + boards,
-                   bigEndian(quint32(6 + 4 + boards - 1)) + body.mid(block + 4, 6)
-                       + bigEndian(quint32(boards - 1)) + body.mid(block + 4 + 10, boards - 1))
-        << qint64(-1) << failure;
     // The later fields: a source cut short, or one that is no voice of the library that the
     // edit buffer's voice (a normal one) can have come from; a file's identity with a size below
     // -1, or without a file name.

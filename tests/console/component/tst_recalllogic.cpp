@@ -9,6 +9,7 @@
 #include "consolerig.h"
 #include "hostinterfaces.h"
 #include "memapilocker.h"
+#include "pluginboardblk.h"
 #include "prmctrl.h"
 #include "recallfeature.h"
 #include "recalllogic.h"
@@ -317,6 +318,7 @@ private Q_SLOTS:
     void failedDownloadEndsWithCodeForTheHost_data();
     void failedDownloadEndsWithCodeForTheHost();
     void maskThatFindsNothingReportsFailure();
+    void uploadOfAVoiceCutShortReportsFailure();
     void missingPortsAreReported();
     void cancellingReleasesTheHostThread();
     void cancelBeforeAnythingStartedTellsTheDocumentNothing();
@@ -584,6 +586,31 @@ void TestRecallLogic::failedDownloadEndsWithCodeForTheHost()
     QCOMPARE(r.ends.ends(), (QList<CompletionRecorder::End>{{false, !current, current}}));
     QVERIFY(!r.logic()->isRunning());
     QCOMPARE(handler.references.load(), 1);
+}
+
+// A board voice in the edit buffer whose board's block is smaller than the instrument's native
+// block (as an earlier definition set had it: 33 of 64 bytes): its upload stops at that block,
+// which the instrument would refuse, and the host is told of the failure, not of a completed
+// upload.
+void TestRecallLogic::uploadOfAVoiceCutShortReportsFailure()
+{
+    RecallRig r([](const TInstalledBundle& bundle) { bundle.shrinkB1NativeBlock(); });
+    {
+        TMemAPILocker lock(r.api());
+        CPrmCtrl& controller = *r.memory().controller();
+        QVERIFY(r.memory().CopyVoiceToEditBuffer(3, 0));
+        for (int b = 0; b < controller.GetPlugInBoardNum(); ++b) {
+            if (controller.GetPlugInBoardData(b)->name == QLatin1String("XPB300-B1"))
+                controller.SelectPlugInBoard(b, false);
+        }
+        QVERIFY(controller.GetSelectedPlugInBoardNo() >= 0);
+    }
+    FakeProgressHandler handler;
+    QCOMPARE(r.recallHere(true, kCurrent, &handler), 0);
+    QCOMPARE(handler.results(), QList<HRESULT>{KtResult::Failure});
+    QCOMPARE(handler.progress().last(), (FakeProgressHandler::Progress{0, "Bulk Data Send Error!"}));
+    QVERIFY(!handler.texts().contains(QStringLiteral("Completed upload of Current")));
+    QVERIFY(!r.logic()->isRunning());
 }
 
 // A definition set whose bank lists bear other names: nothing is sent, and the host is told of

@@ -9,6 +9,7 @@
 #include "installedmodel.h"
 #include "libraryfile.h"
 #include "midictrl.h"
+#include "pluginboardblk.h"
 #include "prmctrl.h"
 #include "recordingport.h"
 #include "simport.h"
@@ -275,6 +276,8 @@ private slots:
     void secondSendAppendsAndStartsOver();
     void sendsLibraryFileVoiceIntoEditBuffer_data();
     void sendsLibraryFileVoiceIntoEditBuffer();
+    void sendsTheNativeBlockAtTheInstrumentsSizeWhicheverBoardIsSelected_data();
+    void sendsTheNativeBlockAtTheInstrumentsSizeWhicheverBoardIsSelected();
     void stopRequestsEndsTheSendJob_data();
     void stopRequestsEndsTheSendJob();
     void emptySendJobEndsAtOnce_data();
@@ -1315,6 +1318,98 @@ void TestBulk::sendsLibraryFileVoiceIntoEditBuffer()
     rig.compareEditBuffer(kind, expected);
     const int blocks = static_cast<int>(rig.sim.Map().EditDumps().at(kind).blocks.blocks.size());
     QCOMPARE(rig.port.messages.size(), blocks + 2);
+}
+
+void TestBulk::sendsTheNativeBlockAtTheInstrumentsSizeWhicheverBoardIsSelected_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("board");
+    QTest::addColumn<bool>("earlierSet"); // the board's block as an earlier set had it: 33 bytes
+    for (const char* path : {"edit buffer", "stored voice", "library file voice", "bank"}) {
+        for (const char* board : {"XPB300-B1", "XPB300-B3", "XPB300-B7"})
+            QTest::addRow("%s, %s selected", path, board) << path << board << false;
+        QTest::addRow("%s, XPB300-B1 of an earlier definition set selected", path)
+            << path << "XPB300-B1" << true;
+    }
+}
+
+// With a board selected its block stands in for the native block: every send carries it at the
+// instrument's size, and the instrument takes every message. A board's block of another size
+// (an earlier definition set's, 33 of the instrument's 64 bytes) would be refused: the voice is
+// cut short there, and the send is not whole.
+void TestBulk::sendsTheNativeBlockAtTheInstrumentsSizeWhicheverBoardIsSelected()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, board);
+    QFETCH(bool, earlierSet);
+    Rig rig;
+    if (earlierSet)
+        rig.bundle.shrinkB1NativeBlock();
+    QVERIFY(rig.start());
+    const int category = rig.categoryOfKind(SimInstrument::kBoardVoice);
+    QVERIFY(category >= 0);
+    const QByteArray nativeAddress = QByteArray::fromHex("4C2000");
+    int offset = -1;
+    qsizetype size = 0;
+    for (const SimMemoryMap::VoiceBlock& block :
+         rig.sim.Map().EditDumps().at(SimInstrument::kBoardVoice).blocks.blocks) {
+        if (block.address == nativeAddress) {
+            offset = block.offset;
+            size = rig.sim.Map().BlockSize(block.block);
+        }
+    }
+    QVERIFY(offset >= 0);
+    int selected = -1;
+    for (int b = 0; b < rig.ctrl.GetPlugInBoardNum(); ++b) {
+        if (rig.ctrl.GetPlugInBoardData(b)->name == board)
+            selected = b;
+    }
+    QVERIFY(selected >= 0);
+    BLK& boardBlock = rig.ctrl.GetPlugInBoardData(selected)->blocks.first();
+    const int voices = rig.sim.Map().Banks().at(category).voices;
+    for (int v = 0; v < voices; ++v)
+        rig.scrambleConsoleVoice(category, v);
+    QByteArray expected = rig.consoleVoice(category, 0).mid(offset, size);
+    const QByteArray before = rig.sim.EditBlock(0, nativeAddress);
+    // As the voice edit window selects the board of the voice it shows: the board's block takes
+    // the edit buffer's bytes.
+    rig.ctrl.InitPlugInBoardData();
+    rig.ctrl.SelectPlugInBoard(-1, true);
+    QVERIFY(rig.ctrl.CopyToEditBuff(static_cast<short>(category), 0, true));
+    rig.ctrl.SelectPlugInBoard(selected, false);
+    const auto c = static_cast<short>(category);
+    if (path == QLatin1String("edit buffer")) {
+        // An edit, which the board's block holds.
+        boardBlock.editData[0] = static_cast<uint8_t>((boardBlock.editData[0] + 1) & 0x7F);
+        expected[0] = static_cast<char>(boardBlock.editData[0]);
+        rig.bulk().BulkOutEditBufVce(SimInstrument::kBoardVoice, 0, 0, category);
+    } else if (path == QLatin1String("stored voice")) {
+        QVERIFY(rig.bulk().BulkOutLibVce(c, 0));
+    } else if (path == QLatin1String("library file voice")) {
+        CLibraryFile file(&rig.ctrl, QString());
+        QVERIFY(file.NewTempBuff());
+        QVERIFY(file.SetVoiceData());
+        rig.bulk().BulkOutLibFileVce(&file, c, 0);
+    } else {
+        int bulkOut = 0;
+        while (bulkOut < rig.bulk().GetBulkOutCategorySize()
+               && rig.bulk().GetBulkOutItemInfo(static_cast<short>(bulkOut), 0).category != category)
+            ++bulkOut;
+        rig.bulk().BulkOutCategory(bulkOut);
+    }
+    rig.runSend();
+    for (const SimInstrument::Traffic& t : rig.sim.TrafficRecord())
+        QVERIFY2(t.direction != SimInstrument::Direction::In || t.accepted, t.bytes.toHex(' '));
+    QCOMPARE(rig.bulk().SentWhole(), !earlierSet);
+    if (earlierSet) {
+        QCOMPARE(rig.sim.EditBlock(0, nativeAddress), before);
+    } else if (path == QLatin1String("bank")) {
+        for (int v = 0; v < voices; ++v)
+            QVERIFY2(rig.sim.VoiceData(category, v) == rig.consoleVoice(category, v),
+                     qPrintable(QStringLiteral("voice %1").arg(v)));
+    } else {
+        QCOMPARE(rig.sim.EditBlock(0, nativeAddress).toHex(), expected.toHex());
+    }
 }
 
 void TestBulk::stopRequestsEndsTheSendJob_data()
