@@ -2368,22 +2368,25 @@ void TestKeepingTheEdit::aProjectSavedDuringACommandHoldsOneMoment_data()
             << true << before << QString();
     }
     // The library's own edits: the library's mark with the voices, in the first hold of the
-    // lock that changes one when the step takes it once per voice (Initialize, an import).
+    // lock that changes one when the step takes it once per voice (Initialize, an import). An
+    // edit written over the edit's stored voice marks the edit in the same hold: it is that
+    // voice's only copy now (a move takes the stored voice along, a rename changes another).
     struct LibraryEdit {
         const char* path;
         QList<int> answers;
+        bool overTheEditsVoice;
     };
     const LibraryEdit libraryEdits[] = {
-        {"Paste, from the context menu", {}},
-        {"Initialize of two voices, from the context menu", {B::Yes}},
-        {"a move in the bank", {}},
-        {"a copy from another bank", {}},
-        {"an import", {}},
-        {"a rename", {}},
+        {"Paste, from the context menu", {}, true},
+        {"Initialize of two voices, from the context menu", {B::Yes}, true},
+        {"a move in the bank", {}, false},
+        {"a copy from another bank", {}, true},
+        {"an import", {}, true},
+        {"a rename", {}, false},
     };
     for (const LibraryEdit& edit : libraryEdits) {
         QTest::addRow("%s", edit.path) << edit.path << "stored" << false << true << edit.answers
-                                       << true << false << before << QString();
+                                       << true << edit.overTheEditsVoice << before << QString();
     }
 }
 
