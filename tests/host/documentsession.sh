@@ -61,6 +61,7 @@ edit_buffer_before_change() {
     END { exit early || !dump || !change }'
 }
 
+if runs document; then
 rm -f "$document_project"
 start_script_session "$(cat <<'SCRIPT'
 open library 1 at 0 0 within 20000
@@ -182,6 +183,10 @@ grep -q "^script line 4: set: CTextSlider cTextSlider0: value 38 -> 40$" "$out" 
 grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot of the board window"
 grep -q "^session: OK$" "$out" || fail "the board session after the restart did not end cleanly"
 
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, the edit buffer sent whole before the first change after a restart and after File > New, a name being typed taken at Ctrl+N"
+fi
+
+if runs document_files; then
 # Save after a restart: the library saved as "lib" (typed into the Save dialog) is written by
 # another program while the editor is closed; on the next start Save asks before it writes over
 # it (answered No, host-document-save-asks.png) and the file is left as the other program wrote
@@ -303,4 +308,5 @@ heard="$(grep -E "$voice_sent|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
 [ "$heard" = "voice voice note-on note-off" ] \
   || fail "after the audition the instrument got: $heard (not the edit buffer's voice, then the note on and its note off)"
 grep -q "^session: OK$" "$out" || fail "the session with the audition did not end cleanly"
-echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, Save asks after a restart about a file changed meanwhile, an earlier project loaded, the edit buffer sent whole before the first change after a restart and after File > New, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends"
+echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends"
+fi

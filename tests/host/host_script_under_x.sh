@@ -52,7 +52,8 @@
 #
 # GROUP runs one group of sessions, each on an X server of its own, so that the suite runs the
 # groups side by side: layout (1-4, which share a project), modal (5), edges (6, 7), board (8),
-# close (9), document (10), warning (11), compare (12). Without it, all of them, one after another.
+# close (9), document and document_files (10: its sessions on the document's marks, and those on
+# its files), warning (11), compare (12). Without it, all of them, one after another.
 #
 # Checked from what the host prints. Every wait has a limit; Xvfb and the host are ended on every
 # way out.
@@ -330,7 +331,7 @@ if runs close; then
 # ---- 9. closes during a step
 . "$(dirname "${BASH_SOURCE[0]}")/closesession.sh"
 fi
-if runs document; then
+if runs document || runs document_files; then
 # ---- 10. the library's and the edit buffer's state across a restart
 . "$(dirname "${BASH_SOURCE[0]}")/documentsession.sh"
 fi

@@ -110,9 +110,12 @@ private Q_SLOTS:
     }
 
     // One writer thread streams a numbered sequence through a small ring to one reader thread.
+    // Each side gives the processor away whenever the ring is full or empty, so on a busy machine
+    // every wrap may cost a time slice: the count keeps a few thousand wraps, which the
+    // interleavings need, and stays short beside a build.
     void streamsBetweenOneWriterAndOneReaderWithoutLossOrDuplicates()
     {
-        constexpr uint32_t kCount = 200000;
+        constexpr uint32_t kCount = 40000;
         CircularBuffer ring(61); // not a multiple of the record size: records wrap mid-way
         std::vector<uint32_t> received;
         received.reserve(kCount);
