@@ -229,6 +229,8 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                 if (!noLock)
                     memapi->MAPI_lock(false);
                 NS_Utilities::tieToHostWindow(window);
+                if (!window->parentWidget() && m_workspace)
+                    NS_Utilities::giveKeyboardBackOnClose(window, m_workspace->window());
                 // A modal dialog's loop runs inside: the page may go meanwhile (the session
                 // ends), and the dialog with it.
                 const QPointer<QWidget> executed(window);

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 // Stock Qt 6 needs no switch to live inside a host: it runs no event loop of its own here,
 // the host's loop pumps it. The flag is kept for the server's start-up protocol.
 uint8_t s_running_as_plugin = 0;
@@ -59,6 +61,19 @@ QMainWindow* createForeignMainWindow(QWidget* parent, const char* name, Qt::Wind
     // The host's window is on screen already; the window drawn into it is too.
     window->show();
     return window;
+}
+
+void giveKeyboardTo(const QWindow* window)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
+                        XCB_CURRENT_TIME);
+    xcb_flush(connection);
 }
 
 } // namespace KtPlatform

@@ -18,9 +18,14 @@ void qt_mac_set_no_native_menubar(bool noNative);
 // The thread the Qt application runs on (null before an application exists).
 QThread* qt_get_application_thread_id();
 
+class QWindow;
+
 namespace KtPlatform {
 // The main window constructor with a foreign window handle: a top-level window drawn into the
 // host's native window (0: an ordinary top-level window).
 QMainWindow* createForeignMainWindow(QWidget* parent, const char* name, Qt::WindowFlags flags,
                                      qintptr foreignWindow);
+// Gives the keyboard to a native window (of a page drawn into the host's window), as a window
+// manager does when a window over it closes; nothing off xcb.
+void giveKeyboardTo(const QWindow* window);
 } // namespace KtPlatform

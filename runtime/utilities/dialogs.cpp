@@ -1,6 +1,9 @@
 #include "dialogs.h"
 
+#include "qtlayer.h"
+
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
 
@@ -57,6 +60,22 @@ QString CDialogs::openFileName(const QString& start, const QString& filter, cons
     return QFileDialog::getOpenFileName(nullptr, caption, start, filter, selectedFilter);
 }
 
+void giveKeyboardBackOnClose(QWidget* window, QWidget* page)
+{
+    QWindow* pageWindow = page ? page->windowHandle() : nullptr;
+    if (!window || !window->isWindow() || !pageWindow || pageWindow->isTopLevel())
+        return;
+    window->createWinId();
+    QWindow* own = window->windowHandle();
+    if (!own)
+        return;
+    QObject::connect(own, &QWindow::visibleChanged, pageWindow, [own, pageWindow](bool shown) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        if (!shown && (!focused || focused == own))
+            KtPlatform::giveKeyboardTo(pageWindow);
+    });
+}
+
 void tieToHostWindow(QWidget* window)
 {
     QWidget* opener = window ? window->parentWidget() : nullptr;
@@ -76,6 +95,7 @@ void tieToHostWindow(QWidget* window)
     window->createWinId();
     if (QWindow* own = window->windowHandle())
         own->setTransientParent(host);
+    giveKeyboardBackOnClose(window, page);
     QObject::connect(opener, &QObject::destroyed, window, [window] { delete window; });
 }
 

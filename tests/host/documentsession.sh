@@ -18,7 +18,9 @@
 # with a relative --project path saves its project there at the end, also after the import
 # dialog opened a file of another folder (host-document-import.png). And a key clicked after an
 # audition sends the edit buffer back before its note on, and its note off
-# (host-document-audition-key.png).
+# (host-document-audition-key.png). And Ctrl+E right after an audition, and again after its
+# question was cancelled, asks "Store the modified voice?" (host-document-audition-edit.png,
+# host-document-edit-again.png).
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
@@ -59,6 +61,21 @@ edit_buffer_before_change() {
       && index($0, "40 70 00 " name) { dump = 1 }
     /instrument: parameter change stored in its memory: / { if (!dump) early = 1; change = 1 }
     END { exit early || !dump || !change }'
+}
+
+# A session with the library, the voice edit window on a received (unstored) edit and Monitor on.
+start_monitor_session() {
+  start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+receive editbuffer
+click MonitorButton
+wait 600000
+SCRIPT
+)"
+  wait_for 600 grep -qs "^script line 4: click: clicked QToolButton MonitorButton$" "$out" \
+    || fail "Monitor was not switched on before the audition ($1)"
+  host_window
 }
 
 if runs document; then
@@ -279,17 +296,7 @@ grep -q "^project saved: $relative/projects/import.kt5proj, [0-9]* bytes$" "$out
 # (the window changed), then its note on and its note off go out, and the key is not left lit
 # (host-document-audition-key.png). Before, the send's progress window took the release and the
 # note hung.
-start_script_session "$(cat <<'SCRIPT'
-open library 1 at 0 0 within 20000
-open voiceedit at 420 0 within 20000
-receive editbuffer
-click MonitorButton
-wait 600000
-SCRIPT
-)"
-wait_for 600 grep -qs "^script line 4: click: clicked QToolButton MonitorButton$" "$out" \
-  || fail "Monitor was not switched on before the audition"
-host_window
+start_monitor_session "a key after it"
 # The bulk dump that closes a voice's send; the audition's send is the first to the instrument.
 voice_sent="instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0F 00 62 F7"
 x_click "$row_x" "$row1_y"
@@ -308,5 +315,22 @@ heard="$(grep -E "$voice_sent|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
 [ "$heard" = "voice voice note-on note-off" ] \
   || fail "after the audition the instrument got: $heard (not the edit buffer's voice, then the note on and its note off)"
 grep -q "^session: OK$" "$out" || fail "the session with the audition did not end cleanly"
-echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends"
+# Ctrl+E with a voice of the library chosen by a click that auditions it (Monitor on), keys from
+# xdotool to whatever has the keyboard: the audition's progress window took the keyboard and gave
+# it back to nobody, so Ctrl+E did nothing. It asks "Store the modified voice?" about the
+# received edit (host-document-audition-edit.png); Cancel, and Ctrl+E asks again: the question
+# gives the keyboard back too.
+start_monitor_session "Ctrl+E after it"
+x_click "$row_x" "$row3_y"
+wait_for 600 grep -qs "$voice_sent" "$out" || fail "the click on voice 3 auditioned nothing"
+wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Transmitting bulk data' >/dev/null" \
+  || fail "the audition's progress window did not close"
+xdotool key ctrl+e
+cancel_question "Store Voice" "Ctrl+E after an audition" host-document-audition-edit.png
+xdotool key ctrl+e
+cancel_question "Store Voice" "Ctrl+E after the question was cancelled" host-document-edit-again.png
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session with Ctrl+E after an audition ended with status $status"
+echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, Ctrl+E after an audition and after a question asks"
 fi
