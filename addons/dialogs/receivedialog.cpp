@@ -187,8 +187,10 @@ void ReceiveDialog::setProgress(int percent)
     }
     if (percent > 0)
         m_transfer = Transfer::Receiving;
+    // The request's first report says 0 before anything came: the wait for the first dump stays
+    // the start's.
     if (timeoutTimer)
-        timeoutTimer->start(m_timeouts.progressMs);
+        timeoutTimer->start(percent > 0 ? m_timeouts.progressMs : m_timeouts.startMs);
 }
 
 void ReceiveDialog::deliverPostedProgress()
@@ -310,7 +312,7 @@ void ReceivingDialog::setProgress(int percent)
         return;
     }
     if (timeoutTimer)
-        timeoutTimer->start(m_timeouts.progressMs);
+        timeoutTimer->start(percent > 0 ? m_timeouts.progressMs : m_timeouts.startMs);
 }
 
 void ReceivingDialog::deliverPostedProgress()

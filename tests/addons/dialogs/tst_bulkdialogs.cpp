@@ -133,6 +133,9 @@ void TestBulkDialogs::receiveStates_data()
     const QString completed = QStringLiteral("Receive completed successfully");
     using L = QList<int>;
     QTest::newRow("started") << L{} << L{} << receivingText << true << 0 << 8000 << 0 << L{};
+    // The request's own first report, before any dump came (a session's first receive makes it).
+    QTest::newRow("0 before any data keeps the first dump's wait")
+        << L{0} << L{} << receivingText << true << 0 << 8000 << 0 << L{};
     QTest::newRow("99 keeps receiving") << L{40, 99} << L{} << receivingText << true << 99 << 4000
                                         << 0 << L{};
     QTest::newRow("100 completes") << L{40, 100} << L{} << completed << false << 100 << 0 << 0 << L{};
