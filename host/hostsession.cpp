@@ -269,9 +269,10 @@ bool CHostSession::loadProject()
     const CProjectLock::Result locked = m_projectLock.acquire(&lockError, &holder);
     if (locked == CProjectLock::Result::InUse)
         return refuseProject("the project file " + m_projectFile.path()
-                                 + " is in use by another host: process "
-                                 + (holder > 0 ? std::to_string(holder) : std::string("unknown"))
-                                 + " holds it (" + m_projectLock.path() + ")",
+                                 + " is in use by another host: "
+                                 + (holder > 0 ? "process " + std::to_string(holder) + " holds it"
+                                               : std::string("it has just taken it"))
+                                 + " (" + m_projectLock.path() + ")",
                              "end that host's session first or give another --project");
     const auto refuseUnlocked = [&] {
         return refuseProject(lockError, "the project is left as it was: see to its lock file or"
