@@ -98,7 +98,7 @@ std::string projectAdvice(CProjectFile::Problem problem)
 
 CHostSession::CHostSession(Options options, Printer print)
     : m_options(std::move(options)), m_print(std::move(print)), m_loader(m_options.bundleFolder),
-      m_projectFile(m_options.projectPath)
+      m_projectFile(m_options.projectPath), m_projectLock(m_projectFile.path())
 {
     // Once the session is ending, a modal dialog that comes up (the preset offer that arrives
     // just as the window closes) is closed at once: nothing would answer it.
@@ -261,10 +261,29 @@ bool CHostSession::loadProject()
         m_print("project: none given; nothing is loaded or saved");
         return true;
     }
+    // Held first, so that what is read is no other host's work in progress. A lock file that
+    // cannot be made (the folder missing or not writable) is said only when the checks below,
+    // which then fail in their own words, pass.
+    std::string lockError;
+    long holder = 0;
+    const CProjectLock::Result locked = m_projectLock.acquire(&lockError, &holder);
+    if (locked == CProjectLock::Result::InUse)
+        return refuseProject("the project file " + m_projectFile.path()
+                                 + " is in use by another host: "
+                                 + (holder > 0 ? "process " + std::to_string(holder) + " holds it"
+                                               : std::string("it has just taken it"))
+                                 + " (" + m_projectLock.path() + ")",
+                             "end that host's session first or give another --project");
+    const auto refuseUnlocked = [&] {
+        return refuseProject(lockError, "the project is left as it was: see to its lock file or"
+                                        " give another --project");
+    };
     std::string error;
     if (!m_projectFile.exists()) {
         if (!m_projectFile.checkWritable(&error))
             return refuseProject(error, "give a --project in a folder that can be written");
+        if (locked != CProjectLock::Result::Held)
+            return refuseUnlocked();
         m_print("project: " + m_projectFile.path() + " does not exist yet; the session starts empty");
         return true;
     }
@@ -277,6 +296,10 @@ bool CHostSession::loadProject()
     if (!m_projectFile.checkWritable(&error, &problem)) {
         stream->Release();
         return refuseProject(error, projectAdvice(problem));
+    }
+    if (locked != CProjectLock::Result::Held) {
+        stream->Release();
+        return refuseUnlocked();
     }
     if (!m_persistence) {
         stream->Release();
@@ -309,6 +332,7 @@ bool CHostSession::loadProject()
 
 bool CHostSession::refuseProject(const std::string& error, const std::string& whatToDo)
 {
+    m_projectLock.release();
     m_projectUnreadable = true;
     if (!error.empty())
         fail(error);
@@ -580,11 +604,38 @@ bool CHostSession::saveProject()
     if (!report("IPersistStream::Save from a host thread", result, result == 0,
                 std::to_string(bytes.size()) + " bytes"))
         return false;
+    // The file is checked again: one made read-only meanwhile is not written over, by root either.
     std::string error;
-    if (!m_projectFile.save(bytes, &error))
-        return fail(error);
+    if (!m_projectFile.checkWritable(&error) || !m_projectFile.save(bytes, &error)) {
+        fail(error);
+        return saveRecovery(bytes);
+    }
     m_print("project saved: " + m_projectFile.path() + ", " + std::to_string(bytes.size()) + " bytes");
     return true;
+}
+
+bool CHostSession::saveRecovery(const std::vector<uint8_t>& bytes)
+{
+    std::string error;
+    const std::string recovery = m_projectFile.recoveryPath(&error);
+    if (recovery.empty() || !CProjectFile(recovery).save(bytes, &error)) {
+        alert("project: the session's work is lost: " + m_projectFile.path()
+              + " could not be written, nor a recovery file: " + error);
+        return false;
+    }
+    m_print("project saved to a recovery file: " + recovery + ", " + std::to_string(bytes.size())
+            + " bytes");
+    alert("project: " + m_projectFile.path() + " could not be written; the session's work is in "
+          + recovery + " (give it as --project to go on with it)");
+    return false;
+}
+
+void CHostSession::alert(const std::string& line) const
+{
+    if (m_options.alert)
+        m_options.alert(line);
+    else
+        m_print(line);
 }
 
 bool CHostSession::finish()
@@ -633,6 +684,7 @@ bool CHostSession::finish()
         else
             fail(error);
     }
+    m_projectLock.release();
     return !failed();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // One session of the host with the plug-in, in the order the host uses the component: the shell
 // library loaded through the plug-in factory, the main component made and asked for its
-// persistence, the project file loaded from a host thread before the connection (the plug-in
-// applies it once connected; a file that cannot be read, that the plug-in refuses or that could
-// not be saved again ends the session there, the file as it was), HXConnect from a host thread,
-// the session's work, the project saved from a host thread into the file, HXDisconnect, the
-// final release from a host thread and the library unloaded. Each step is printed with its
-// result code.
+// persistence, the project held against other hosts (projectlock.h) and its file loaded from a
+// host thread before the connection (the plug-in applies it once connected; a project another
+// host holds, a file that cannot be read, that the plug-in refuses or that could not be saved
+// again ends the session there, the file as it was), HXConnect from a host thread, the session's
+// work, the project saved from a host thread into the file (where that fails, into a recovery
+// file that the person is told of), HXDisconnect, the final release from a host thread, the
+// library unloaded and the project let go. Each step is printed with its result code.
 //
 // The property page: once connected, the host makes the page through the factory, hands it the
 // main component and activates and shows it from host threads. Under an X server that the
@@ -32,6 +33,7 @@
 #include "hoststream.h"
 #include "pluginloader.h"
 #include "projectfile.h"
+#include "projectlock.h"
 
 #include "hostwindow.h"
 
@@ -40,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace KtHost {
 
@@ -72,6 +75,10 @@ public:
         // Runs, once connected (and after the recall), in place of showing the page and running
         // until the window is closed (hostscript.h); false when it failed.
         std::function<bool(CHostSession&)> script;
+        // Lines the person must see even where the session's report goes elsewhere (the
+        // program: its standard error): where the work went when the project could not be
+        // written. None: they go with the report.
+        std::function<void(const std::string&)> alert;
     };
     using Printer = std::function<void(const std::string&)>;
 
@@ -86,8 +93,9 @@ public:
 
     // The steps of run(), in this order; each answers whether it succeeded.
     bool start();             // main component through the factory, its IPersistStream, MIDI
-    bool loadProject();       // the file read, loaded from a host thread before HXConnect and
-                              // checked to be writable; a new file's folder checked
+    bool loadProject();       // the project held (no other host has it), the file read, loaded
+                              // from a host thread before HXConnect and checked to be writable;
+                              // a new file's folder checked
     bool connect();           // HXConnect from a host thread, incoming MIDI to the event filter
     bool awaitProjectLoad();  // the main loop runs until the plug-in has read the project
     bool choosePorts();       // without a project: the backend's only ports, before HXConnect
@@ -96,7 +104,8 @@ public:
     bool activatePage();      // the page made, handed the component, activated and shown
     bool keepRunning();       // the main loop runs until the window is closed, else for the settle time
     bool deactivatePage();    // Deactivate and final release of the page from host threads
-    bool saveProject();       // IsDirty, Save from a host thread, the file replaced atomically
+    bool saveProject();       // IsDirty, Save from a host thread, the file replaced atomically;
+                              // where it cannot be, a recovery file written (false all the same)
     bool finish();            // HXDisconnect, final release from a host thread, unload
 
     // A line of the session's report.
@@ -137,6 +146,10 @@ private:
     // A project file the session cannot use: the error (none when already reported) and what the
     // person can do; false.
     bool refuseProject(const std::string& error, const std::string& whatToDo);
+    // The project's bytes written to a recovery file, which the person is told of; false when
+    // that fails too.
+    bool saveRecovery(const std::vector<uint8_t>& bytes);
+    void alert(const std::string& line) const;
     bool startMidi();
     bool interrupted() const { return m_options.stopRequested && m_options.stopRequested(); }
     bool windowCloseRequested() const { return m_window && m_window->closeRequested(); }
@@ -152,6 +165,7 @@ private:
     Printer m_print;
     CPlugInLoader m_loader;
     CProjectFile m_projectFile;
+    CProjectLock m_projectLock;             // held from the project's load to the session's end
     CHostDocument* m_document = nullptr;
     CHostMidi* m_midi = nullptr;
     IHXInitialise* m_component = nullptr;

@@ -2,8 +2,10 @@
 // loads the editor's shell library only through the platform's plug-in factory, connects the
 // plug-in, keeps its state in a project file and releases and unloads it again; the plug-in's Qt
 // runs inside it, pumped by the main loop. Under an X server it shows the editor in a window of
-// its own and runs until that window is closed; an interrupt (Ctrl+C, SIGTERM) ends the session
-// in the same orderly way, and either ends a script at whatever step it is.
+// its own and runs until that window is closed; an interrupt (Ctrl+C, SIGTERM, SIGQUIT, or
+// SIGHUP when the terminal it was started from closes) ends the session in the same orderly way,
+// the project saved, and either ends a script at whatever step it is. While it runs the host
+// holds its project: a second host on it is refused at start (host/projectlock.h).
 //
 //   kt5_7_host [--bundle DIR] [--project FILE] [--midi sim[:VOICE]|alsa[:CLIENT:PORT]]
 //              [--recall upload|download:FEATURE] [--script FILE]
@@ -56,6 +58,24 @@ std::atomic<bool> s_interrupted{false};
 void onInterrupt(int)
 {
     s_interrupted.store(true);
+}
+
+// Caught rather than ignored, so that the programs the host starts get the usual default.
+void onBrokenPipe(int) {}
+
+// The signals that end a session as the window's close does. A hangup the host was started to
+// ignore (nohup) stays ignored. A write to a closed pipe (the tee of a terminal that hung up)
+// fails instead of ending the host before it has saved the project.
+void catchEndingSignals()
+{
+    for (const int ending : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+        struct sigaction before {};
+        if (ending == SIGHUP && ::sigaction(ending, nullptr, &before) == 0
+            && before.sa_handler == SIG_IGN)
+            continue;
+        std::signal(ending, onInterrupt);
+    }
+    std::signal(SIGPIPE, onBrokenPipe);
 }
 
 int usage(const char* program)
@@ -170,9 +190,9 @@ int main(int argc, char** argv)
     options.midi = midi;
     options.simulatorModule = (programFolder() / kSimulatorModuleName).string();
     options.definitionFolder = options.bundleFolder + "/Contents/KPEDITOR/KT5_7";
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    catchEndingSignals();
     options.stopRequested = [] { return s_interrupted.load(); };
+    options.alert = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::unique_ptr<KtHost::CScriptRunner> runner;

@@ -2,8 +2,11 @@
 
 #include "replacedfile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,6 +63,15 @@ bool CProjectFile::exists() const
 bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 {
     setProblem(problem, Problem::None);
+    // The file's own word, for every user: root could write it all the same.
+    const KtPlatform::TFileStatus status = KtPlatform::fileStatus(qPath(m_path));
+    if (!status.isFolder && KtPlatform::isReadOnlyByMode(status)) {
+        setError(error, "cannot save the project file " + m_path + ": it is read-only (mode "
+                            + QString::number(status.mode, 8).rightJustified(4, u'0').toStdString()
+                            + ")");
+        setProblem(problem, Problem::ReadOnly);
+        return false;
+    }
     KtPlatform::TReplacedFile file(qPath(m_path));
     if (!openForSaving(file, m_path, error)) {
         const QFileInfo target(qPath(m_path));
@@ -127,6 +139,24 @@ bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) c
     if (!file.commit())
         return failed(file.cause().toStdString());
     return true;
+}
+
+std::string CProjectFile::recoveryPath(std::string* error) const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/kt5_7_host/recovery");
+    if (!QDir().mkpath(folder)) {
+        setError(error, "cannot make the recovery folder " + folder.toStdString());
+        return {};
+    }
+    const QFileInfo project(qPath(m_path));
+    const QString suffix = project.suffix().isEmpty() ? QString() : u'.' + project.suffix();
+    const QString stem = project.completeBaseName() + u'-'
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = folder + u'/' + stem + suffix;
+    for (int again = 2; QFileInfo::exists(path); ++again)
+        path = folder + u'/' + stem + u'-' + QString::number(again) + suffix;
+    return path.toStdString();
 }
 
 } // namespace KtHost

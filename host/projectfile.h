@@ -38,10 +38,10 @@ public:
 
     // Whether save() could replace the file, or make it when it does not exist yet: opens the
     // temporary file save() would write beside it and throws it away, leaving the folder as it
-    // was. False when the path names a folder, the file is read-only to this user, or its folder
-    // is missing, no folder or cannot be written; `error` then says why and `problem` (when
-    // given) names the cause: ReadOnly for a file this user may not write, ReadOnlyFolder for a
-    // folder it may not write in.
+    // was. False when the path names a folder, the file is read-only (by its mode, which holds
+    // for root too, or to this user), or its folder is missing, no folder or cannot be written;
+    // `error` then says why and `problem` (when given) names the cause: ReadOnly for a file that
+    // is read-only, ReadOnlyFolder for a folder this user may not write in.
     bool checkWritable(std::string* error, Problem* problem = nullptr) const;
 
     // Replaces the file by `bytes` atomically; the new file keeps the old one's mode and, where
@@ -49,6 +49,13 @@ public:
     // the old file untouched, when any step fails; `error` then says which, with the cause as
     // the system gives it ("No space left on device", ...).
     bool save(const std::vector<uint8_t>& bytes, std::string* error) const;
+
+    // Where a session's work goes when this file cannot be written at its end (its folder
+    // removed or renamed, a full disk): a file not there yet in the user's data folder
+    // (<XDG data home>/kt5_7_host/recovery, made when missing) named after this file and the
+    // time, "NAME-YYYYMMDD-HHMMSS.SUFFIX" ("-2", "-3", ... after the time when that is taken).
+    // Empty when the folder cannot be made; `error` then says why.
+    std::string recoveryPath(std::string* error) const;
 
     // Test fault: a save fails once this many bytes have been written to the temporary file.
     void failWritesAfter(size_t bytes) { m_writeLimit = bytes; }

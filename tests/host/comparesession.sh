@@ -8,8 +8,11 @@
 # the restart), COMPARE sends the opened voice and the store dialog opens on it
 # (<build>/screenshots/host-compare-store.png), where Return stores the edit. A knob turned while
 # comparing fails its step at once: the window is greyed. A first session does the same edit on a
-# new project with nothing received or opened, without COMPARE: the next start shows it too
-# (<build>/screenshots/host-first-session-ended.png).
+# new project with nothing received or opened, without COMPARE, ended by quit, SIGTERM and SIGHUP
+# (the terminal closed): the next start shows it too
+# (<build>/screenshots/host-first-session-ended.png). While a session that a signal ends runs, a
+# second host on its project is refused at start, naming the first one's process, and writes
+# nothing.
 
 # Each run removes the file named by $screenshot first: this block's own, not the block before's.
 screenshot="$build/screenshots/host-compare-ended.png"
@@ -117,31 +120,58 @@ quit" --project "$2"
   grep -q "^session: OK$" "$out" || fail "$1: the restarted session did not end cleanly"
 }
 
-# Runs the steps $2 on a new project, the session ended once by quit and once by SIGTERM once
-# the script has handed the window over; after each, $3 checks the edit made and $4 that the next
-# start shows it ($1 names the two sessions).
-end_by_quit_and_by_sigterm() {
-  local project="$work/$1-quit.kt5proj"
-  rm -f "$project"
-  run_script_session "$2
-quit" --project "$project"
-  "$3" "$1, quit" "$project"
-  "$4" "$1, quit" "$project"
-
-  project="$work/$1-term.kt5proj"
-  rm -f "$project"
-  start_script_session "$2" --project "$project"
-  wait_for 600 grep -q "^script: done$" "$out" \
-    || fail "$1, SIGTERM: the script did not hand the window over"
-  kill -TERM "$host_pid"
-  end_script_session 60
-  [ "$status" = 0 ] || fail "$1, SIGTERM: the host ended with status $status"
-  grep -q "^session: OK$" "$out" || fail "$1, SIGTERM: the session did not end cleanly"
-  "$3" "$1, SIGTERM" "$project"
-  "$4" "$1, SIGTERM" "$project"
+# A second host started on the project $2 of the running session ($1 names it) is refused before
+# it opens anything, naming the running host's process (the child of $host_pid, which is
+# timeout's), and leaves the project as it was.
+check_second_host_refused() {
+  local second="$work/second.out" before after status=0 first
+  before="$(cksum "$2" 2>&1)"
+  QT_QPA_PLATFORM=offscreen timeout -s TERM 120 "$host" --bundle "$bundle" --project "$2" \
+    >"$second" 2>&1 || status=$?
+  after="$(cksum "$2" 2>&1)"
+  [ "$status" = 1 ] || fail "$1: a second host on the project ended with status $status: $(cat "$second")"
+  first="$(sed -n "s|^error: the project file $2 is in use by another host: process \([0-9]*\) holds it ($2.lock)$|\1|p" "$second")"
+  [ -n "$first" ] || fail "$1: the second host did not say the project is in use: $(cat "$second")"
+  [ "$(ps -o ppid= -p "$first" | tr -d ' ')" = "$host_pid" ] \
+    || fail "$1: the second host named process $first, not the running host"
+  grep -q "^project: no session is opened on $2; end that host's session first or give another --project$" "$second" \
+    || fail "$1: the second host did not say what to do: $(cat "$second")"
+  grep -q "HXConnect" "$second" && fail "$1: the second host connected: $(cat "$second")"
+  [ "$before" = "$after" ] || fail "$1: the second host changed the project"
 }
 
-end_by_quit_and_by_sigterm compare "$compare_steps" check_compared_edit check_edit_kept
+# Runs the steps $2 on a new project, the session ended once by quit and once by each signal of
+# $5... (TERM, HUP) once the script has handed the window over, a second host refused meanwhile;
+# after each, $3 checks the edit made and $4 that the next start shows it ($1 names the
+# sessions).
+end_by_quit_and_by_signals() {
+  local name="$1" steps="$2" made="$3" kept="$4" signal
+  shift 4
+  local project="$work/$name-quit.kt5proj"
+  rm -f "$project"
+  run_script_session "$steps
+quit" --project "$project"
+  "$made" "$name, quit" "$project"
+  "$kept" "$name, quit" "$project"
+
+  for signal in "$@"; do
+    project="$work/$name-$signal.kt5proj"
+    rm -f "$project"
+    start_script_session "$steps" --project "$project"
+    wait_for 600 grep -q "^script: done$" "$out" \
+      || fail "$name, SIG$signal: the script did not hand the window over"
+    check_second_host_refused "$name, SIG$signal" "$project"
+    kill "-$signal" "$host_pid"
+    end_script_session 60
+    [ "$status" = 0 ] || fail "$name, SIG$signal: the host ended with status $status"
+    grep -q "^session: OK$" "$out" || fail "$name, SIG$signal: the session did not end cleanly"
+    [ ! -e "$project.lock" ] || fail "$name, SIG$signal: the project's lock file was left"
+    "$made" "$name, SIG$signal" "$project"
+    "$kept" "$name, SIG$signal" "$project"
+  done
+}
+
+end_by_quit_and_by_signals compare "$compare_steps" check_compared_edit check_edit_kept TERM
 
 # While comparing the voice edit window is greyed: a turn of its knob fails at once and says why
 # (not after its limit with "no parameter change reached ..."); the project still holds the edit.
@@ -160,7 +190,7 @@ echo "compare: the edit made before COMPARE (a volume, a name) is kept when the 
 # A first session: on a new project, with nothing received or opened, the voice the window shows
 # is edited and the session ends; the next start shows the edit.
 screenshot="$build/screenshots/host-first-session-ended.png"
-end_by_quit_and_by_sigterm first-session "open voiceedit within 20000
+end_by_quit_and_by_signals first-session "open voiceedit within 20000
 set AmpVolumeNormal 105 within 20000
-set cNameEditorNormal Foo within 20000" check_first_edit check_first_edit_kept
-echo "compare: a first session's edit (nothing received or opened: a volume, a name) is kept when the session ends by quit and by SIGTERM"
+set cNameEditorNormal Foo within 20000" check_first_edit check_first_edit_kept TERM HUP
+echo "compare: a first session's edit (nothing received or opened: a volume, a name) is kept when the session ends by quit, by SIGTERM and by SIGHUP; a second host on the running session's project is refused, naming its process"

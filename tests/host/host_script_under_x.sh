@@ -46,7 +46,9 @@
 # 12. Compare (comparesession.sh): a library voice edited (its volume, its name set as Enter sets
 #    it, which the instrument stores) and compared, the session ended by quit and by SIGTERM; the
 #    next start shows the edit. <build>/screenshots/host-compare-ended.png. The same for a first
-#    session's edit, with nothing received or opened (host-first-session-ended.png).
+#    session's edit, with nothing received or opened, also ended by SIGHUP
+#    (host-first-session-ended.png). A second host on a running session's project is refused,
+#    naming the running host's process.
 #
 #   host_script_under_x.sh HOST BUILD_DIR [GROUP]
 #

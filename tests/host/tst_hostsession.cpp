@@ -15,6 +15,7 @@
 #include "installedbundle.h"
 #include "pluginloader.h"
 #include "projectfile.h"
+#include "projectlock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,9 +31,11 @@
 #include <QWidget>
 
 #include <atomic>
+#include <csignal>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 using KtHost::callOnHostThread;
@@ -54,12 +57,10 @@ struct ProgramRun {
     QString output;
 };
 
-// Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
-// program and its arguments that start the host (e.g. setpriv to run it as another user).
-ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
-                          const QStringList& runAs = {})
+// The environment of the host program run offscreen with its home, settings and data (its
+// recovery files) in `dir`.
+QProcessEnvironment hostEnvironment(const QTemporaryDir& dir)
 {
-    QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("KT_HOST_SCRIPT_OFFER"));
@@ -67,7 +68,17 @@ ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), dir.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    host.setProcessEnvironment(environment);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    return environment;
+}
+
+// Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
+// program and its arguments that start the host (e.g. setpriv to run it as another user).
+ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
+                          const QStringList& runAs = {})
+{
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(dir));
     host.setProcessChannelMode(QProcess::MergedChannels);
     if (runAs.isEmpty())
         host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
@@ -81,6 +92,39 @@ ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments
         run.exitCode = host.exitCode();
     return run;
 }
+
+// The host program running offscreen (hostEnvironment), for a test that acts while it runs.
+struct RunningHost {
+    QProcess process;
+    QString output;   // what it printed so far
+    QString errors;   // its standard error, once it has ended
+
+    bool start(const QTemporaryDir& dir, const QStringList& arguments)
+    {
+        process.setProcessEnvironment(hostEnvironment(dir));
+        process.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
+        return process.waitForStarted(20000);
+    }
+    // Reads what it prints until the line `line` came; false when it ended before (the wait is
+    // only a safety net against a hang).
+    bool waitForLine(const QString& line)
+    {
+        while (!output.split(QLatin1Char('\n')).contains(line)) {
+            if (!process.waitForReadyRead(120000))
+                return false;
+            output += QString::fromLocal8Bit(process.readAllStandardOutput());
+        }
+        return true;
+    }
+    // Waits for its end: its exit code, -1 when it did not end normally.
+    int finish()
+    {
+        const bool ended = process.waitForFinished(120000);
+        output += QString::fromLocal8Bit(process.readAllStandardOutput());
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+        return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
 
 int threadCount()
 {
@@ -288,6 +332,8 @@ private Q_SLOTS:
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
     void programSaysWhyTheProjectCouldNotBeSaved();
+    void programEndsItsSessionAndKeepsTheWork_data();
+    void programEndsItsSessionAndKeepsTheWork();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
     void programClosesAModalDialogThatHoldsAScriptStep();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
@@ -706,6 +752,17 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
     QTest::newRow("read-only file")
         << m_changedChunk << "read-only file" << unwritable
         << QStringLiteral("the file is left as it was: make it writable or give another --project");
+    // The mode's word holds for root too, which could write the file.
+    QTest::newRow("read-only file, root too")
+        << m_changedChunk << "read-only file, root too"
+        << unwritable + QStringLiteral("it is read-only (mode 0404)")
+        << QStringLiteral("the file is left as it was: make it writable or give another --project");
+    // Held by a running host: here this test, which names its own process.
+    QTest::newRow("in use by another host")
+        << m_changedChunk << "held"
+        << QStringLiteral("error: the project file {path} is in use by another host: process {pid} "
+                          "holds it ({path}.lock)")
+        << QStringLiteral("end that host's session first or give another --project");
     QTest::newRow("unreadable file")
         << m_changedChunk << "unreadable file" << unreadable + "Permission denied"
         << QStringLiteral("the file is left as it was: make it readable and writable or give"
@@ -749,10 +806,13 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     } else {
         QVERIFY(write(path, file));
     }
+    KtHost::CProjectLock holder(path.toStdString());
+    if (place == QLatin1String("held"))
+        QCOMPARE(holder.acquire(nullptr), KtHost::CProjectLock::Result::Held);
     const QStringList before = folderContents(dir.path());
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadOther;
     const QString shut = dir.filePath(QStringLiteral("shut"));
-    if (place == QLatin1String("read-only file"))
+    if (place.startsWith(QLatin1String("read-only file")))
         QVERIFY(QFile::setPermissions(path, readOnly));
     else if (place == QLatin1String("unreadable file"))
         QVERIFY(QFile::setPermissions(path, {}));
@@ -764,7 +824,7 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         || place.startsWith(QLatin1String("unreadable"));
 
     QStringList runAs;
-    if (modes && ::geteuid() == 0) {
+    if (modes && ::geteuid() == 0 && !place.endsWith(QLatin1String("root too"))) {
         constexpr uid_t kNobody = 65534;
         // The user owns the folder and everything in it, as a user's own project would be.
         QStringList owned{dir.path()};
@@ -787,7 +847,9 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QSKIP("running as root, and setpriv cannot run the host as another user");
     const QString& output = run.output;
     QVERIFY2(run.exitCode == 1, qPrintable(output));
-    QVERIFY2(output.contains(QString(error).replace(QStringLiteral("{path}"), path)),
+    QVERIFY2(output.contains(QString(error)
+                                 .replace(QStringLiteral("{path}"), path)
+                                 .replace(QStringLiteral("{pid}"), QString::number(::getpid()))),
              qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("\nproject: no session is opened on %1; %2\n")
                                  .arg(path, whatToDo)),
@@ -839,6 +901,117 @@ void TestHostSession::programSaysWhyTheProjectCouldNotBeSaved()
     const QStringList beside =
         QDir(dir.path()).entryList({QStringLiteral("user.kt5proj*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(beside, QStringList{QStringLiteral("user.kt5proj")});
+}
+
+// The host program's session ended by each signal that ends it (SIGHUP: the terminal it was
+// started from closed): the project saved, status 0, its lock file gone; one left by a host that
+// crashed is taken over. A project that cannot be written at the end (its folder removed or
+// renamed, the file made read-only, which root must not write over either) goes to a recovery
+// file in the user's data folder, whose full path the host says on its standard error; the
+// status is 1, and what is left of the old file is as it was.
+void TestHostSession::programEndsItsSessionAndKeepsTheWork_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("before");   // "ended": a lock file of a host that ended
+    QTest::addColumn<QString>("during");   // what happens to the project while the host runs
+    QTest::newRow("SIGINT") << int(SIGINT) << "" << "";
+    QTest::newRow("SIGTERM") << int(SIGTERM) << "" << "";
+    QTest::newRow("SIGHUP") << int(SIGHUP) << "" << "";
+    QTest::newRow("SIGQUIT") << int(SIGQUIT) << "" << "";
+    QTest::newRow("a crashed host's lock file at the start") << int(SIGTERM) << "ended" << "";
+    QTest::newRow("the folder removed during the session") << int(SIGTERM) << "" << "removed";
+    QTest::newRow("the folder renamed during the session") << int(SIGHUP) << "" << "renamed";
+    QTest::newRow("the file made read-only during the session")
+        << int(SIGTERM) << "" << "read-only";
+}
+
+void TestHostSession::programEndsItsSessionAndKeepsTheWork()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, before);
+    QFETCH(QString, during);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("songs"));
+    const QString path = folder + QStringLiteral("/user.kt5proj");
+    const QString script = dir.filePath(QStringLiteral("hold.script"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile out(name);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(path, m_changedChunk));
+    QVERIFY(write(script, "wait 1\nwait 600000\n"));
+    if (before == QLatin1String("ended")) {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted(20000) && ended.waitForFinished(20000));
+        QVERIFY(write(path + QStringLiteral(".lock"), QByteArray::number(ended.processId()) + '\n'));
+    }
+    RunningHost host;
+    QVERIFY(host.start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                             QStringLiteral("--project"), path, QStringLiteral("--script"), script}));
+    QVERIFY2(host.waitForLine(QStringLiteral("script line 1: waited 1 ms")),
+             qPrintable(host.output));
+    // The running host holds the project.
+    {
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), QByteArray::number(host.process.processId()) + '\n');
+    }
+    const QString renamed = dir.filePath(QStringLiteral("renamed"));
+    if (during == QLatin1String("removed"))
+        QVERIFY(QDir(folder).removeRecursively());
+    else if (during == QLatin1String("renamed"))
+        QVERIFY(QDir().rename(folder, renamed));
+    else if (during == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(::kill(pid_t(host.process.processId()), signal), 0);
+    const int exitCode = host.finish();
+    const QString all = host.output + QStringLiteral("\n--- standard error\n") + host.errors;
+    QVERIFY2(host.output.contains(QStringLiteral("\nscript: stopped\n")),
+             qPrintable(all));
+    QVERIFY2(!QFileInfo::exists(path + QStringLiteral(".lock")), qPrintable(all));
+    const auto bytesOf = [](const QString& name) {
+        QFile in(name);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    };
+    if (during.isEmpty()) {
+        QVERIFY2(exitCode == 0, qPrintable(all));
+        QVERIFY2(host.output.contains(QStringLiteral("\nproject saved: %1, %2 bytes\n")
+                                          .arg(path)
+                                          .arg(m_changedChunk.size())),
+                 qPrintable(all));
+        QVERIFY2(host.output.endsWith(QStringLiteral("\nsession: OK\n")), qPrintable(all));
+        QCOMPARE(bytesOf(path), m_changedChunk);
+        return;
+    }
+    QVERIFY2(exitCode == 1, qPrintable(all));
+    QVERIFY2(host.output.contains(QStringLiteral("\nerror: cannot save the project file %1: ")
+                                      .arg(path)),
+             qPrintable(all));
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^project: %1 could not be written; the session's work is "
+                                          "in (%2[^ ]+) \\(give it as --project to go on with "
+                                          "it\\)$")
+                               .arg(QRegularExpression::escape(path),
+                                    QRegularExpression::escape(dir.filePath(
+                                        QStringLiteral("data/kt5_7_host/recovery/user-")))),
+                           QRegularExpression::MultilineOption)
+            .match(host.errors);
+    QVERIFY2(said.hasMatch(), qPrintable(all));
+    QCOMPARE(bytesOf(said.captured(1)), m_changedChunk);
+    QVERIFY2(host.output.contains(QStringLiteral("\nproject saved to a recovery file: %1, %2 bytes\n")
+                                      .arg(said.captured(1))
+                                      .arg(m_changedChunk.size())),
+             qPrintable(all));
+    if (during == QLatin1String("removed"))
+        QVERIFY(!QFileInfo::exists(folder));
+    const QString left = during == QLatin1String("renamed") ? renamed : folder;
+    if (during != QLatin1String("removed")) {
+        QCOMPARE(QDir(left).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("user.kt5proj")});
+        QCOMPARE(bytesOf(left + QStringLiteral("/user.kt5proj")), m_changedChunk);
+    }
 }
 
 // Without an X server, a modal dialog that a script step opens is closed once the step's limit

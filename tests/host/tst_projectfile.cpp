@@ -1,23 +1,31 @@
 // The host's project file: read whole into a stream, saved atomically (a failed save leaves the
 // old file and no temporary behind, and says why as the system does) keeping the file's
 // permission bits and owner, where the path named it when the session started, checked to be
-// writable without a trace, and the stream's record of a reader that ran past the end.
+// writable without a trace (a file read-only by its mode is not, for root either), the stream's
+// record of a reader that ran past the end, the host's hold on its project (its lock file) and
+// the recovery file of a project that cannot be written.
 
 #include "filesizelimit.h"
 #include "projectfile.h"
+#include "projectlock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 using KtHost::CHostStream;
 using KtHost::CProjectFile;
+using KtHost::CProjectLock;
 
 namespace {
 
@@ -68,6 +76,13 @@ private Q_SLOTS:
     void writableCheckLeavesTheFolderAsItWas();
     void streamTellsAReaderThatRanPastTheEnd_data();
     void streamTellsAReaderThatRanPastTheEnd();
+    void writableCheckRefusesAFileReadOnlyByItsMode_data();
+    void writableCheckRefusesAFileReadOnlyByItsMode();
+    void lockHoldsTheProjectAgainstASecondHost_data();
+    void lockHoldsTheProjectAgainstASecondHost();
+    void lockFileGoesWhenItsFolderWasRenamed();
+    void recoveryFileIsNamedAfterTheProjectAndTheTime_data();
+    void recoveryFileIsNamedAfterTheProjectAndTheTime();
 };
 
 void TestProjectFile::readGivesTheFileBytesAtTheStart()
@@ -338,6 +353,220 @@ void TestProjectFile::streamTellsAReaderThatRanPastTheEnd()
     QCOMPARE(stream->position(), size_t(position));
     QCOMPARE(stream->readPastEnd(), pastEnd);
     stream->Release();
+}
+
+// A file whose mode lets nobody write it is refused for every user: root, which could write it,
+// too. The mode's word is the file's owner's.
+void TestProjectFile::writableCheckRefusesAFileReadOnlyByItsMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("read-only to all") << 0444 << false;
+    QTest::newRow("owner reads only") << 0400 << false;
+    QTest::newRow("read-only and executable") << 0555 << false;
+    QTest::newRow("group may write") << 0464 << true;
+    QTest::newRow("owner may write") << 0644 << true;
+}
+
+void TestProjectFile::writableCheckRefusesAFileReadOnlyByItsMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.kt5proj"));
+    writeFile(path, "old bytes");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    const bool mayWrite = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    std::string error;
+    CProjectFile::Problem problem = CProjectFile::Problem::Other;
+    const bool checked = CProjectFile(path.toStdString()).checkWritable(&error, &problem);
+    QCOMPARE(checked, writable && mayWrite);
+    if (!writable) {
+        QCOMPARE(QString::fromStdString(error),
+                 QStringLiteral("cannot save the project file %1: it is read-only (mode 0%2)")
+                     .arg(path)
+                     .arg(mode, 3, 8));
+        QCOMPARE(problem, CProjectFile::Problem::ReadOnly);
+    }
+    QCOMPARE(fileBytes(path), QByteArray("old bytes"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("p.kt5proj")});
+}
+
+namespace {
+
+// The id of a process that has ended.
+qint64 endedProcessId()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    if (!ended.waitForStarted(20000))
+        return 0;
+    const qint64 id = ended.processId();
+    ended.waitForFinished(20000);
+    return id;
+}
+
+} // namespace
+
+// A host holds its project with a lock file beside it that names its process; a second hold is
+// refused and told that process, also when it names the project by a symbolic link; a lock file
+// whose holder has ended is taken over. What cannot be a lock file (a folder, a link in its
+// place, a FIFO, a missing folder) fails, following and waiting on nothing. The project's bytes
+// are never touched, and the lock file goes when the hold does.
+void TestProjectFile::lockHoldsTheProjectAgainstASecondHost_data()
+{
+    QTest::addColumn<QString>("before");   // what the folder holds before the hold is taken
+    QTest::addColumn<int>("result");       // CProjectLock::Result
+    QTest::addColumn<QString>("error");    // a part of the error of a failure
+    const int held = int(CProjectLock::Result::Held);
+    const int failed = int(CProjectLock::Result::Failed);
+    QTest::newRow("no lock file") << "" << held << "";
+    QTest::newRow("held by a running host") << "held" << int(CProjectLock::Result::InUse) << "";
+    QTest::newRow("held by a running host, named through a link")
+        << "held through a link" << int(CProjectLock::Result::InUse) << "";
+    QTest::newRow("left by a host that ended") << "ended" << held << "";
+    QTest::newRow("left empty") << "empty" << held << "";
+    QTest::newRow("a folder in its place") << "folder" << failed << ": Is a directory";
+    QTest::newRow("a FIFO in its place") << "fifo" << failed << ": not a regular file";
+    QTest::newRow("a link in its place") << "link" << failed << ": Too many levels of symbolic links";
+    QTest::newRow("the project's folder missing") << "missing" << failed << ": No such file or directory";
+}
+
+void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
+{
+    QFETCH(QString, before);
+    QFETCH(int, result);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    QString path = folder + QStringLiteral("/p.kt5proj");
+    const QString lockPath = path + QStringLiteral(".lock");
+    writeFile(path, "project bytes");
+    const QString elsewhere = folder + QStringLiteral("/elsewhere");
+    std::unique_ptr<CProjectLock> first;
+    if (before.startsWith(QLatin1String("held"))) {
+        first = std::make_unique<CProjectLock>(path.toStdString());
+        QCOMPARE(first->acquire(nullptr), CProjectLock::Result::Held);
+        if (before.endsWith(QLatin1String("link"))) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(QFile::link(path, elsewhere + QStringLiteral("/linked.kt5proj")));
+            path = elsewhere + QStringLiteral("/linked.kt5proj");
+        }
+    } else if (before == QLatin1String("ended")) {
+        const qint64 ended = endedProcessId();
+        QVERIFY(ended > 0);
+        writeFile(lockPath, QByteArray::number(ended) + '\n');
+    } else if (before == QLatin1String("empty")) {
+        writeFile(lockPath, QByteArray());
+    } else if (before == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(lockPath));
+    } else if (before == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(lockPath).constData(), 0644) == 0);
+    } else if (before == QLatin1String("link")) {
+        writeFile(folder + QStringLiteral("/target"), "target bytes");
+        QVERIFY(QFile::link(folder + QStringLiteral("/target"), lockPath));
+    } else if (before == QLatin1String("missing")) {
+        path = folder + QStringLiteral("/absent/p.kt5proj");
+    }
+    // (A FIFO is not opened: that would wait for a writer.)
+    const QByteArray lockBefore = QFileInfo(lockPath).isFile() ? fileBytes(lockPath) : QByteArray();
+
+    std::string said;
+    long holder = -1;
+    CProjectLock lock(path.toStdString());
+    QCOMPARE(int(lock.acquire(&said, &holder)), result);
+    QCOMPARE(lock.held(), result == int(CProjectLock::Result::Held));
+    const QByteArray ownId = QByteArray::number(qint64(::getpid())) + '\n';
+    switch (CProjectLock::Result(result)) {
+    case CProjectLock::Result::Held:
+        QCOMPARE(QString::fromStdString(lock.path()), lockPath);
+        QCOMPARE(fileBytes(lockPath), ownId);
+        QCOMPARE(holder, 0L);
+        break;
+    case CProjectLock::Result::InUse:
+        // The first hold is this process's, through another open file: its id is named.
+        QCOMPARE(holder, long(::getpid()));
+        QCOMPARE(fileBytes(lockPath), lockBefore);
+        break;
+    case CProjectLock::Result::Failed:
+        QVERIFY2(said.find(error.toStdString()) != std::string::npos, said.c_str());
+        QVERIFY2(said.find(lock.path()) != std::string::npos, said.c_str());
+        break;
+    }
+    QCOMPARE(fileBytes(folder + QStringLiteral("/p.kt5proj")), QByteArray("project bytes"));
+    lock.release();
+    QVERIFY(!lock.held());
+    if (first) {
+        QCOMPARE(fileBytes(lockPath), lockBefore);
+        first->release();
+    }
+    if (before == QLatin1String("folder"))
+        QVERIFY(QFileInfo(lockPath).isDir());
+    else if (before == QLatin1String("fifo"))
+        QVERIFY(QFileInfo(lockPath).exists() && !QFileInfo(lockPath).isFile());
+    else if (before == QLatin1String("link"))
+        QCOMPARE(fileBytes(folder + QStringLiteral("/target")), QByteArray("target bytes"));
+    else
+        QVERIFY2(!QFileInfo::exists(lockPath), qPrintable(lockPath));
+}
+
+// The project's folder renamed while the host holds it: the lock file goes with the folder and
+// is removed there at the end; a new hold in the folder of the new name is refused meanwhile.
+void TestProjectFile::lockFileGoesWhenItsFolderWasRenamed()
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/songs")));
+    writeFile(folder + QStringLiteral("/songs/p.kt5proj"), "project bytes");
+    CProjectLock lock((folder + QStringLiteral("/songs/p.kt5proj")).toStdString());
+    QCOMPARE(lock.acquire(nullptr), CProjectLock::Result::Held);
+    QVERIFY(QDir(folder).rename(QStringLiteral("songs"), QStringLiteral("renamed")));
+    CProjectLock second((folder + QStringLiteral("/renamed/p.kt5proj")).toStdString());
+    QCOMPARE(second.acquire(nullptr), CProjectLock::Result::InUse);
+    lock.release();
+    QCOMPARE(QDir(folder + QStringLiteral("/renamed")).entryList(QDir::AllEntries | QDir::Hidden
+                                                                  | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("p.kt5proj")});
+    QCOMPARE(second.acquire(nullptr), CProjectLock::Result::Held);
+}
+
+// The recovery file of a project that cannot be written: in the user's data folder, made when
+// missing, named after the project and the time, never a file that is there already.
+void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("pattern");   // the name, "TIME" for the time
+    QTest::newRow("a project") << "user.kt5proj" << "user-TIME.kt5proj";
+    QTest::newRow("dots in the name") << "my.songs.kt5proj" << "my.songs-TIME.kt5proj";
+    QTest::newRow("no suffix") << "session" << "session-TIME";
+}
+
+void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, pattern);
+    QTemporaryDir dir;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    const CProjectFile file(dir.filePath(QStringLiteral("gone/") + project).toStdString());
+    std::string error;
+    const QString first = QString::fromStdString(file.recoveryPath(&error));
+    writeFile(first, "taken");
+    const QString second = QString::fromStdString(file.recoveryPath(&error));
+    qputenv("XDG_DATA_HOME", dataHome);
+    const QString folder = dir.filePath(QStringLiteral("data/kt5_7_host/recovery/"));
+    const QString name = QRegularExpression::escape(pattern).replace(
+        QStringLiteral("TIME"), QStringLiteral("[0-9]{8}-[0-9]{6}"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(folder) + name
+                                + QStringLiteral("$"))
+                 .match(first)
+                 .hasMatch(),
+             qPrintable(first));
+    // The same second, or the next: a name of its own either way.
+    QVERIFY2(second != first && second.startsWith(folder), qPrintable(second));
+    QVERIFY(!QFileInfo::exists(second));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
 }
 
 QTEST_APPLESS_MAIN(TestProjectFile)

@@ -1,0 +1,156 @@
+#include "projectlock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace KtHost {
+
+namespace {
+
+// How often the lock file may change under a starting host (made, then removed by its ending
+// holder) before it gives up.
+constexpr int kAttempts = 8;
+
+std::string lockCause(int error)
+{
+    return std::strerror(error);
+}
+
+void setLockError(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+}
+
+} // namespace
+
+CProjectLock::CProjectLock(const std::string& projectPath)
+{
+    std::error_code failed;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(projectPath, failed);
+    if (failed || resolved.empty())
+        resolved = projectPath;
+    m_folderPath = resolved.parent_path().string();
+    m_name = resolved.filename().string() + ".lock";
+    m_path = (resolved.parent_path() / m_name).string();
+}
+
+CProjectLock::~CProjectLock()
+{
+    release();
+}
+
+CProjectLock::Result CProjectLock::acquire(std::string* error, long* holder)
+{
+    if (holder)
+        *holder = 0;
+    if (held())
+        return Result::Held;
+    const auto failed = [&](int cause) {
+        setLockError(error, "cannot make the project's lock file " + m_path + ": " + lockCause(cause));
+        release();
+        return Result::Failed;
+    };
+    if (m_folder < 0)
+        m_folder = ::open(m_folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return failed(errno);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // The lock file of a host before, or a new one; a link in its place is not followed.
+        int file = ::openat(m_folder, m_name.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (file < 0 && errno == ENOENT)
+            file = ::openat(m_folder, m_name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (file < 0) {
+            if (errno == EEXIST)
+                continue;
+            return failed(errno);
+        }
+        if (const std::optional<Result> result = takeOver(file, error, holder)) {
+            if (*result != Result::Held)
+                release();
+            return *result;
+        }
+    }
+    setLockError(error, "cannot make the project's lock file " + m_path
+                        + ": other hosts kept making and removing it");
+    release();
+    return Result::Failed;
+}
+
+std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string* error,
+                                                           long* holder)
+{
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int cause = errno;
+        ::close(file);
+        setLockError(error, "cannot make the project's lock file " + m_path + ": "
+                            + (S_ISREG(status.st_mode) ? lockCause(cause)
+                                                       : std::string("not a regular file")));
+        return Result::Failed;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        const int cause = errno;
+        if (cause != EWOULDBLOCK) {
+            ::close(file);
+            setLockError(error, "cannot lock the project's lock file " + m_path + ": " + lockCause(cause));
+            return Result::Failed;
+        }
+        // The holder writes its id right after it made the file: a host that looks in between
+        // finds none.
+        char text[32] = {};
+        const ssize_t read = ::pread(file, text, sizeof text - 1, 0);
+        ::close(file);
+        if (holder && read > 0)
+            *holder = std::strtol(text, nullptr, 10);
+        return Result::InUse;
+    }
+    // The file of a holder that removed it as it ended holds nothing any more.
+    if (!namesThisFile(file)) {
+        ::close(file);
+        return std::nullopt;
+    }
+    const std::string id = std::to_string(::getpid()) + "\n";
+    if (::pwrite(file, id.data(), id.size(), 0) != ssize_t(id.size())
+        || ::ftruncate(file, off_t(id.size())) != 0) {
+        const int cause = errno;
+        ::close(file);
+        setLockError(error, "cannot write the project's lock file " + m_path + ": " + lockCause(cause));
+        return Result::Failed;
+    }
+    m_file = file;
+    return Result::Held;
+}
+
+bool CProjectLock::namesThisFile(int file) const
+{
+    struct stat opened {}, named {};
+    return ::fstat(file, &opened) == 0
+        && ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void CProjectLock::release()
+{
+    if (m_file >= 0) {
+        // Removed while it is still locked: a host that opened it meanwhile finds it gone.
+        if (namesThisFile(m_file))
+            ::unlinkat(m_folder, m_name.c_str(), 0);
+        ::close(m_file);
+        m_file = -1;
+    }
+    if (m_folder >= 0) {
+        ::close(m_folder);
+        m_folder = -1;
+    }
+}
+
+} // namespace KtHost

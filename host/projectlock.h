@@ -1,0 +1,55 @@
+#pragma once
+// A host's hold on its project while the session runs, as a DAW holds its session: a lock file
+// beside the project ("<project's name>.lock", holding the holder's process id), locked with
+// flock() for as long as the hold lasts. A second host finds it locked and is told whose it is;
+// a lock file that a host left when it crashed is locked by nobody (the system drops a process's
+// locks with it) and is taken over. The project file itself is never opened.
+//
+// The lock file goes beside the file the project path resolves to (a symbolic link followed), so
+// that two hosts that name one project by two paths meet there; it is opened in its folder, which
+// the hold keeps open, so that it is removed at the end even when the folder was renamed
+// meanwhile. The held descriptors close on exec: no child of the host keeps the lock.
+
+#include <optional>
+#include <string>
+
+namespace KtHost {
+
+class CProjectLock {
+public:
+    enum class Result { Held, InUse, Failed };
+
+    // `projectPath` absolute.
+    explicit CProjectLock(const std::string& projectPath);
+    // Lets go of a hold (release()).
+    ~CProjectLock();
+    CProjectLock(const CProjectLock&) = delete;
+    CProjectLock& operator=(const CProjectLock&) = delete;
+
+    // The lock file's path.
+    const std::string& path() const { return m_path; }
+    bool held() const { return m_file >= 0; }
+
+    // Takes the hold, writing this process's id into the lock file. InUse when another hold has
+    // it (`holder` then gets the holder's process id, 0 when the file names none); Failed when the
+    // lock file cannot be made or opened (its folder missing, not writable, ...), `error` then
+    // says why. Held again when this object already holds it.
+    Result acquire(std::string* error, long* holder = nullptr);
+
+    // Removes the lock file, when it is still this hold's, and lets go.
+    void release();
+
+private:
+    // The hold on the lock file open as `file`, which it closes unless it holds it; none when
+    // that file is no longer the lock file (its holder removed it meanwhile): look again.
+    std::optional<Result> takeOver(int file, std::string* error, long* holder);
+    bool namesThisFile(int file) const;
+
+    std::string m_path;
+    std::string m_folderPath;
+    std::string m_name;
+    int m_folder = -1;
+    int m_file = -1;
+};
+
+} // namespace KtHost
