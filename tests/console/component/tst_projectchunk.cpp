@@ -614,7 +614,8 @@ void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors()
 // installation whose board list has another order (a board file grown larger than the others),
 // one that lacks a board, and one whose definition of a board's block changed its size. The
 // blocks no board there can take leave the boards as they were and are kept: the project that
-// installation saves gives them back, byte for byte, to an installation that has their board.
+// installation saves gives them back, byte for byte, to an installation that has their board
+// (until another voice starts the boards afresh).
 void TestProjectChunk::boardBlocksLandOnTheirOwnBoards_data()
 {
     QTest::addColumn<QString>("installation");
@@ -662,6 +663,11 @@ void TestProjectChunk::boardBlocksLandOnTheirOwnBoards()
             expected[board.key()] = board.key() == unplaced ? board.value() : saved.value(board.key());
         QCOMPARE(boardValues(other), expected);
         again = saveChunk(other);
+        // Another voice in the edit buffer starts the boards afresh: the kept blocks go with them.
+        if (!unplaced.isEmpty()) {
+            other.console->synthMemory()->controller()->InitPlugInBoardData();
+            QVERIFY(!saveChunk(other).contains(saved.value(unplaced)));
+        }
     }
     QVERIFY(!again.isEmpty());
 
