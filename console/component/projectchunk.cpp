@@ -8,8 +8,14 @@
 // modified and the edit buffer's board blocks, then (later fields) the library place of the edit
 // buffer's voice (bank and voice, 16 bits each, -1 for none), the size and modification time
 // of the current file as this editor opened or wrote it (64 bits each, size -1 for a name only
-// offered), and its inode and change time (64 bits each; a block without them leaves the file
-// not known, so Save asks about it). Bodies written before the state section end after the
+// offered), its inode and change time (64 bits each; a block without them leaves the file
+// not known, so Save asks about it), and the edit buffer's board blocks by name: a count, then
+// for each block its board's name and identity (u32, 0xFFFFFFFF for blocks that name no board),
+// its own name and its bytes. The named blocks land on their own boards whatever the order of
+// the board list (which follows the board files' sizes); those no board of this installation
+// can take are kept and written again on the next save. The joined blocks before them stay for
+// earlier editors; a block without names (an earlier editor's) is placed joined when its size is
+// the boards', and kept whole otherwise. Bodies written before the state section end after the
 // layout (or the document data), and load as before, except that the current file name is then
 // only offered: such a project does not say whose voices it holds, and Save asks before it
 // writes them over that file (as after a chunk of the older form with an image). A reader that
@@ -350,6 +356,9 @@ void writeDocumentState(QDataStream& stream, const QuarnIMemAPIQObject::TProject
         out << document.editBufferSourceCategory << document.editBufferSourceVoice;
         out << identity.size << identity.modifiedMsecs;
         out << identity.inode << identity.changedNsecs;
+        out << quint32(document.namedBoardBlocks.size());
+        for (const BOARD_BLOCK_RECORD& record : document.namedBoardBlocks)
+            out << record.board << quint32(record.identity) << record.block << record.data;
     }
     stream << kDocumentStateMarker << block;
 }
@@ -395,6 +404,23 @@ TStateSection readDocumentState(const QByteArray& body, QDataStream::ByteOrder o
     const bool wholeIdentity = !fields.atEnd();
     if (wholeIdentity)
         fields >> identity.inode >> identity.changedNsecs;
+    // The boards' blocks by name: a count, then each board's name and identity, the block's name
+    // and its bytes. A count the block's bytes cannot hold is damage.
+    if (fields.status() == QDataStream::Ok && !fields.atEnd()) {
+        constexpr qint64 kSmallestRecord = 4 + 4 + 4 + 4;
+        quint32 records = 0;
+        fields >> records;
+        if (qint64(records) * kSmallestRecord > block.size() - fields.device()->pos())
+            return TStateSection::Damaged;
+        parsed.document.boardBlocksNamed = true;
+        for (quint32 i = 0; i < records && fields.status() == QDataStream::Ok; ++i) {
+            BOARD_BLOCK_RECORD record;
+            quint32 identity = 0;
+            fields >> record.board >> identity >> record.block >> record.data;
+            record.identity = identity;
+            parsed.document.namedBoardBlocks.append(record);
+        }
+    }
     if (fields.status() != QDataStream::Ok || libraryModified > 1 || editBufferModified > 1
         || identity.size < -1 || (identity.size >= 0 && state.fileName.isEmpty()))
         return TStateSection::Damaged;
@@ -449,12 +475,9 @@ bool parseBody(CSynthMemory& memory, const QByteArray& body, QDataStream::ByteOr
     parsed.end = in.device()->pos();
     if (parsed.end != layoutShape.position())
         return false;
-    // The boards' blocks go with a voice of the model's boards, or not at all: blocks of another
-    // size (a project saved with an earlier definition set's boards) are left out, and the voice
-    // loads without them.
+    // The boards' blocks are placed when the edit buffer is applied: blocks no board of the
+    // model can take are kept aside, never put on another board.
     const TStateSection state = readDocumentState(body, order, parsed.end, parsed);
-    if (parsed.document.editBufferBoards.size() != memory.editBufferBoardsSize())
-        parsed.document.editBufferBoards.clear();
     return state != TStateSection::Damaged && memory.isEditBufferSourceOf(parsed.document);
 }
 
@@ -564,6 +587,7 @@ long writeBody(QuarnIMemAPI& console, QDataStream& stream, bool* wasDirty)
         // Where the edited voice came from, taken with it.
         memory->editBufferSource(editBuffer.editBufferSourceCategory,
                                  editBuffer.editBufferSourceVoice);
+        editBuffer.namedBoardBlocks = memory->namedBoardBlocks(editBuffer.editBufferBoards);
         if (document)
             state = document->projectState();
         if (wasDirty) {

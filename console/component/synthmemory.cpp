@@ -232,6 +232,14 @@ int CSynthMemory::selectedBoardPosition()
     return GetIndParam(kBoardElement, kBoardSelectChannel, kBoardSelectParam);
 }
 
+void CSynthMemory::selectEditBufferBoard()
+{
+    if (!m_controller || !m_controller->PlugInBoardBlk())
+        return;
+    TMemAPILocker lock(m_memAPI);
+    m_controller->SelectPlugInBoard(selectedBoardPosition() - 1, false);
+}
+
 int CSynthMemory::GetIndParam(int element, int channel, int param)
 {
     CPlugInBoardBlk* boards = m_controller ? m_controller->PlugInBoardBlk() : nullptr;
@@ -1267,10 +1275,28 @@ void CSynthMemory::applyEditBufferPart(const TDocumentBody& body)
     // voice type.
     QByteArray editBuffer = body.editBuffer;
     m_controller->m_editBufferOrigin = {static_cast<short>(body.editBufferType), -1, -1};
-    const bool withBoards = !editBuffer.isEmpty() && !body.editBufferBoards.isEmpty();
+    // The boards take the blocks that name them (or, from a project that names none, the joined
+    // blocks of their size); what none can take is kept for the next save.
+    CPlugInBoardBlk* boards = m_controller->PlugInBoardBlk();
+    QByteArray boardBlocks;
+    QList<BOARD_BLOCK_RECORD> unplaced;
+    if (!editBuffer.isEmpty() && boards) {
+        if (body.boardBlocksNamed) {
+            boardBlocks = boards->PlacedBlocks(body.namedBoardBlocks, editBufferBoards(), unplaced);
+        } else if (body.editBufferBoards.size() == boards->GetTotalBlkSize()) {
+            boardBlocks = body.editBufferBoards;
+        } else if (!body.editBufferBoards.isEmpty()) {
+            unplaced.append({QString(), BOARD_BLOCK_RECORD::kNoBoard, QString(),
+                             body.editBufferBoards});
+        }
+    }
+    const bool withBoards = !boardBlocks.isEmpty();
     if (withBoards)
-        editBuffer += body.editBufferBoards;
+        editBuffer += boardBlocks;
     m_controller->VceMem()->restoreEditBuffer(&editBuffer, withBoards);
+    if (boards)
+        boards->SetUnplacedBlocks(unplaced);
+    selectEditBufferBoard();
     // Where the project says the voice came from: Store and Compare point there again.
     if (body.editBufferSourceCategory >= 0) {
         m_controller->m_editBufferOrigin.category = body.editBufferSourceCategory;
@@ -1311,6 +1337,14 @@ QByteArray CSynthMemory::editBufferBoards()
     TMemAPILocker lock(m_memAPI);
     m_controller->PlugInBoardBlk()->cacheEditBuffer(&boards);
     return boards;
+}
+
+QList<BOARD_BLOCK_RECORD> CSynthMemory::namedBoardBlocks(const QByteArray& joined)
+{
+    if (!m_controller || !m_controller->PlugInBoardBlk())
+        return {};
+    TMemAPILocker lock(m_memAPI);
+    return m_controller->PlugInBoardBlk()->NamedBlocks(joined);
 }
 
 int CSynthMemory::editBufferBoardsSize() const

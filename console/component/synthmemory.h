@@ -10,6 +10,7 @@
 // memory-API lock from any thread; bank, voice, clipboard, file and bulk entry points run on
 // the GUI thread; the stream bodies take the memory-API lock themselves.
 
+#include "pluginboardblk.h"
 #include "voicebanks.h"
 
 #include <QByteArray>
@@ -189,8 +190,14 @@ public:
         qint32 editBufferType = 0;
         QByteArray editBuffer;
         // The boards' blocks of the edit buffer, which the project keeps in a section of its own
-        // after this body; empty: the boards keep theirs.
+        // after this body, joined in the board list's order; empty: the boards keep theirs.
+        // Blocks of another size than the model's boards are kept aside (unplaced) and leave the
+        // boards as they are.
         QByteArray editBufferBoards;
+        // The same blocks named by board and block, in a project that names them: these are then
+        // placed, and the joined blocks (kept for earlier editors) are not read.
+        bool boardBlocksNamed = false;
+        QList<BOARD_BLOCK_RECORD> namedBoardBlocks;
         // The library place the edit buffer's voice came from (its source), kept in the same
         // section; -1, -1: none, as in a project written before the section held it.
         qint16 editBufferSourceCategory = -1;
@@ -205,9 +212,17 @@ public:
     // and the library as it was, when it was not read or does not load), then the edit buffer.
     bool applyLibraryPart(const TDocumentBody& body);
     void applyEditBufferPart(const TDocumentBody& body);
+    // Selects the board the edit buffer names (4C 20 40; none for a board this installation
+    // lacks), whose blocks then stand in for the model's: what a restored edit buffer needs
+    // before any window shows its board's parameters (restoring the boards' blocks selects none,
+    // and a window opened first, as a restart reopens them, would find no parameters to show).
+    void selectEditBufferBoard();
     // The boards' blocks of the edit buffer (empty without boards), and their size in the model.
     QByteArray editBufferBoards();
     int editBufferBoardsSize() const;
+    // Boards' blocks joined as editBufferBoards gives them, as records named by board and block,
+    // followed by the blocks a loaded project held that no board here could take.
+    QList<BOARD_BLOCK_RECORD> namedBoardBlocks(const QByteArray& joined);
     // The edit buffer's source as a project keeps it (-1, -1: none), and whether a source read
     // from a project names a voice of the library that the edit buffer's voice can have come
     // from. Under the memory-API lock.

@@ -468,6 +468,7 @@ bool QuarnIMemAPIQObject::swapCompareVoices(bool on)
             controller->ResetLink();
     } else {
         controller->VceMem()->restoreEditBuffer(nullptr, true);
+        front->selectEditBufferBoard();
         controller->ResetLink();
     }
     return true;

@@ -386,6 +386,56 @@ bool CPlugInBoardBlk::restoreEditBuffer(const QByteArray* array)
     return true;
 }
 
+QList<CPlugInBoardBlk::BlockPlace> CPlugInBoardBlk::BlockPlaces() const
+{
+    QList<BlockPlace> places;
+    qsizetype at = 0;
+    for (const PLUGIN_BOARD_DATA* board : m_boards) {
+        for (const BLK& block : board->blocks) {
+            places.append({board, QString::fromLatin1(block.name), at, block.dataSize});
+            at += block.dataSize;
+        }
+    }
+    return places;
+}
+
+QList<BOARD_BLOCK_RECORD> CPlugInBoardBlk::NamedBlocks(const QByteArray& joined) const
+{
+    QList<BOARD_BLOCK_RECORD> records;
+    if (joined.size() == GetTotalBlkSize()) {
+        for (const BlockPlace& place : BlockPlaces())
+            records.append({place.board->name, uint32_t(place.board->Identity()), place.block,
+                            joined.mid(place.at, place.size)});
+    }
+    return records + m_unplaced;
+}
+
+QByteArray CPlugInBoardBlk::PlacedBlocks(const QList<BOARD_BLOCK_RECORD>& records,
+                                         QByteArray joined,
+                                         QList<BOARD_BLOCK_RECORD>& unplaced) const
+{
+    unplaced.clear();
+    QList<BlockPlace> places;
+    if (joined.size() == GetTotalBlkSize())
+        places = BlockPlaces();
+    QList<bool> taken(places.size(), false);
+    for (const BOARD_BLOCK_RECORD& record : records) {
+        qsizetype found = 0;
+        while (found < places.size()
+               && (taken.at(found) || uint32_t(places.at(found).board->Identity()) != record.identity
+                   || places.at(found).block != record.block
+                   || places.at(found).size != record.data.size()))
+            ++found;
+        if (found == places.size()) {
+            unplaced.append(record);
+            continue;
+        }
+        taken[found] = true;
+        joined.replace(places.at(found).at, record.data.size(), record.data);
+    }
+    return joined;
+}
+
 // ---- Voice lookups ----
 
 int CPlugInBoardBlk::GetMSBCount(int board) const

@@ -47,6 +47,19 @@ struct PLUGIN_BOARD_DATA {
     int Identity() const { return msb << 16 | lsb << 8 | productNo; }
 };
 
+// One board block's edit data as a project keeps it: named by its board (name and identity) and
+// its own name, so that it lands on that board's block whatever the board list's order.
+struct BOARD_BLOCK_RECORD {
+    // The identity of blocks that name no board: an earlier project's blocks, joined in the
+    // board order of the installation that wrote them. No board has it (identities are 24 bits).
+    static constexpr uint32_t kNoBoard = 0xFFFFFFFFu;
+
+    QString board;
+    uint32_t identity = kNoBoard;
+    QString block;
+    QByteArray data;
+};
+
 struct PLUGIN_BOARD_INFO {
     QString name;
     uint8_t msb = 0;
@@ -103,6 +116,19 @@ public:
     int GetTotalBlkSize() const;
     bool cacheEditBuffer(QByteArray* array) const;
     bool restoreEditBuffer(const QByteArray* array);
+    // The same edit data as records, one a block: `joined` (in cacheEditBuffer's form) cut at
+    // the blocks, then the records this installation could not place, as they came.
+    QList<BOARD_BLOCK_RECORD> NamedBlocks(const QByteArray& joined) const;
+    // `joined` (in cacheEditBuffer's form) with each record copied over the block of its board
+    // and name, where the sizes agree; a block takes the first record that names it. The others
+    // go to `unplaced`.
+    QByteArray PlacedBlocks(const QList<BOARD_BLOCK_RECORD>& records, QByteArray joined,
+                            QList<BOARD_BLOCK_RECORD>& unplaced) const;
+    // Records that name a board or block this installation lacks, or fit it no more: kept with
+    // the boards' edit data until that is replaced (InitPlugInBoardData, a project loaded), so
+    // that the next project saved holds them again.
+    const QList<BOARD_BLOCK_RECORD>& UnplacedBlocks() const { return m_unplaced; }
+    void SetUnplacedBlocks(const QList<BOARD_BLOCK_RECORD>& records) { m_unplaced = records; }
 
     // Voice lookups: board is a list position, msb and lsb bank select values.
     int GetMSBCount(int board) const;
@@ -114,6 +140,14 @@ public:
     QString GetVoiceName(int board, int msb, int lsb, int program) const;
 
 private:
+    // Where each block of each board lies in cacheEditBuffer's form.
+    struct BlockPlace {
+        const PLUGIN_BOARD_DATA* board;
+        QString block;
+        qsizetype at;
+        int size;
+    };
+    QList<BlockPlace> BlockPlaces() const;
     bool LoadVoiceSection(const QString& path, PLUG_VOICE_MSB& msb, const QString& section,
                           int low, int high, int depth, int& budget);
     void DeleteBoard(PLUGIN_BOARD_DATA* board);
@@ -125,4 +159,5 @@ private:
     CEditorBlk* m_blocks = nullptr; // not owned
     QList<PLUGIN_BOARD_DATA*> m_boards;
     QString m_folder;
+    QList<BOARD_BLOCK_RECORD> m_unplaced;
 };

@@ -297,6 +297,8 @@ void CPrmCtrl::SelectPlugInBoard(int board, bool check)
 
 int CPrmCtrl::InitPlugInBoardData()
 {
+    // The blocks no board here could take go with the data they stood beside.
+    m_pPlugInBoardBlk->SetUnplacedBlocks({});
     const int boards = m_pPlugInBoardBlk->GetPlugInBoardNum();
     for (int b = 0; b < boards; ++b) {
         QList<BLK>* blocks = m_pPlugInBoardBlk->GetPlugInBoardBlk(b);

@@ -8,6 +8,13 @@
 # instrument stores, and the window is saved filled (host-board-B1.png .. host-board-B7.png).
 # Last, the page's element detail and controller-set buttons open their windows
 # (host-board-buttons.png).
+# Then a restart with a board window: a voice of board XPB300-B3 (--midi sim:board=B3) received
+# and its native-parameter window's first value set, the voice edit window raised over that window
+# again (as a person's next edit there does), a voice of the library auditioned (Monitor on, a
+# click from xdotool), and the session ended by Ctrl+C. The next start reopens the windows bottom
+# first, the board window before the voice edit window that selects the board it shows: the
+# board window comes back with its fields and the value set (host-board-restored.png). Before,
+# it came back with its tabs alone.
 
 screenshot="$build/screenshots/host-board-buttons.png"
 # The first value field of each kind's window, and a value within its range that is not the
@@ -77,4 +84,42 @@ for picture in page B1 B2 B3 B4 B5 B6 B7 buttons; do
   [ -s "$build/screenshots/host-board-$picture.png" ] || fail "host-board-$picture.png was not saved"
 done
 grep -q "^session: OK$" "$out" || fail "the board voice's session did not end cleanly"
-echo "board voice: the board page, the seven native-parameter windows and the page's windows shown"
+
+# ---- the board window across a restart, after an edit and an audition
+board_project="$work/board-restart.kt5proj"
+rm -f "$board_project"
+start_script_session "open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+receive editbuffer
+click cOnOffButtonNativeParamPlugin
+set cTextSlider0 38
+open voiceedit
+click MonitorButton
+wait 600000" --project "$board_project" --midi sim:board=B3
+wait_for 600 grep -qs "^script line 7: click: clicked QToolButton MonitorButton$" "$out" \
+  || fail "Monitor was not switched on before the audition: $(grep '^script line' "$out" | tail -n 1)"
+grep -q "^script line 5: set: CTextSlider cTextSlider0: value 36 -> 38$" "$out" \
+  || fail "the first value of the XPB300-B3 window was not set from 36 to 38"
+host_window
+# Voice 1 of the library (its frame at 0, 0 of the workspace), auditioned: the instrument stores
+# the voice, whose send the dump at 0F 0F 00 closes.
+x_click 45 139
+wait_for 600 grep -qs "instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0F 00 62 F7" "$out" \
+  || fail "the click on voice 1 of the library auditioned nothing"
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session with the board window and the audition ended with status $status"
+grep -q "^project saved: $board_project, [0-9]* bytes$" "$out" \
+  || fail "the project with the board window was not saved"
+screenshot="$build/screenshots/host-board-restored.png"
+# The first step waits for the windows of the saved layout; a field of the board window that is
+# not shown cannot be set. Then the board window is raised over the library for the screenshot.
+run_script_session "set cTextSlider0 40 within 20000
+open detail 31
+screenshot host-board-restored.png
+quit" --project "$board_project" --midi sim:board=B3
+grep -q "^script line 1: set: CTextSlider cTextSlider0: value 38 -> 40$" "$out" \
+  || fail "after the restart the XPB300-B3 window had no first field showing 38: $(grep '^script line 1: ' "$out")"
+grep -q "^script line 2: open: XPB300B3 at " "$out" || fail "the XPB300-B3 window was not raised"
+check_session_end 3 >/dev/null
+echo "board voice: the board page, the seven native-parameter windows and the page's windows shown; the board window back with its fields after a restart"

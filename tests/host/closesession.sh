@@ -14,7 +14,7 @@
 #    question up ends the session; the folder is as it was.
 
 # The host's X window, once it has shown the voice edit window (script line 1).
-host_window() {
+voice_edit_host_window() {
   wait_for 600 grep -q "^script line 1: open: the voice edit window is shown$" "$out" \
     || fail "the voice edit window did not open"
   sed -n 's/^window: \([0-9]*\),.*/\1/p' "$out" | head -n1
@@ -37,7 +37,7 @@ open voiceedit within 20000
 wait 600000
 SCRIPT
 )" --project "$work/close.kt5proj"
-window="$(host_window)"
+window="$(voice_edit_host_window)"
 [ -n "$window" ] || fail "the host named no window"
 close_host_window "$window"
 grep -q "^script line 2: wait: stopped by a close of the host's window$" "$out" \
@@ -50,7 +50,7 @@ open voiceedit within 20000
 click OpenButton within 60000
 SCRIPT
 )" --project "$work/close.kt5proj"
-window="$(host_window)"
+window="$(voice_edit_host_window)"
 wait_for 600 xdotool search --onlyvisible --name "^Choose a File to Open$" >/dev/null \
   || fail "the Open dialog did not appear"
 # The click's settling wait is long over; the dialog is still the person's.
@@ -80,7 +80,7 @@ click SaveButton within 600000
 SCRIPT
 )" --project "$work/close.kt5proj"
 cd - >/dev/null || fail "the test's folder went"
-window="$(host_window)"
+window="$(voice_edit_host_window)"
 focus_window "^Choose a filename to save under$" >/dev/null || fail "the Save dialog did not appear"
 xdotool type --delay 30 ".hidden" && xdotool key Return
 focus_window "^KT5/KT7 Editor$" >/dev/null || fail "the unusable name was not said"

@@ -28,7 +28,6 @@
 # host-document-typed-new.png, host-document-board.png, host-document-earlier-project.png).
 
 document_project="$work/document.kt5proj"
-x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1; }
 # Waits for the top-level window titled $1, answers it with the key $4 (a button's letter, or
 # Escape for Cancel) and waits until it has gone.
 answer_question() {
@@ -42,11 +41,6 @@ answer_question() {
     || fail "$2: the question \"$1\" did not close on $4"
 }
 cancel_question() { answer_question "$1" "$2" "$3" Escape; }
-# The host's window, from what it printed.
-host_window() {
-  wait_for 600 grep -qs "^window: [0-9]*, " "$out" || fail "the host showed no window"
-  window="$(sed -n 's/^window: \([0-9]*\), .*/\1/p' "$out" | head -n 1)"
-}
 # The voice library's rows in the host's window (its frame at 0, 0 of the workspace).
 row_x=45
 row1_y=139

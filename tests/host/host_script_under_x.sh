@@ -28,7 +28,9 @@
 #    COMPARE twice says why in a notice and starts no transmission; nothing holds the host, the
 #    script goes on and quits, status 0. Screenshot <build>/screenshots/host-compare-xvfb.png.
 # 8. A board voice (boardsession.sh): the board page and the native-parameter windows of the
-#    seven board kinds, each with a value the instrument stores; <build>/screenshots/host-board-*.png.
+#    seven board kinds, each with a value the instrument stores; a board window edited, the voice
+#    edit window raised over it and a library voice auditioned comes back after a restart with its
+#    fields; <build>/screenshots/host-board-*.png.
 # 9. Closes during a step (closesession.sh): the host's window closed during a wait and with a
 #    file dialog up ends the session, saving the project; a file dialog a step opens lives until
 #    the step's own limit, which closes it and fails the step. Names typed into the Save dialog:

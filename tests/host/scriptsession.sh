@@ -19,6 +19,10 @@
 #   focus_window TITLE            waits until a window whose title matches the pattern TITLE is
 #                                 shown and has the keyboard focus (given again while a window of
 #                                 that title is replaced or not yet mapped); prints its id
+#   host_window                   waits until the host has printed its window and puts its id
+#                                 into $window
+#   x_click X Y [COUNT]           COUNT clicks (1 unless given) of the left button at X, Y of
+#                                 $window, from the X server as a person's
 #   check_session_end LINE        the screenshot reported by script line LINE and saved, the
 #                                 script done, the session and the unload clean; prints the
 #                                 host's output and PASS
@@ -129,6 +133,13 @@ grab_when_shown() {
   wait_for 600 eval 'grab_screen "$file" "$what" && { cmp -s "$build/screenshots/$file" "$last" ||
     { cp "$build/screenshots/$file" "$last"; false; }; }' || fail "$what did not settle into one picture"
 }
+
+host_window() {
+  wait_for 600 grep -qs "^window: [0-9]*, " "$out" || fail "the host showed no window"
+  window="$(sed -n 's/^window: \([0-9]*\), .*/\1/p' "$out" | head -n 1)"
+}
+
+x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1; }
 
 check_session_end() {
   grep -q "^script line $1: screenshot: $screenshot, 996 x 716$" "$out" \

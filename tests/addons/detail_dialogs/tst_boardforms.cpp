@@ -2,13 +2,17 @@
 // creation index across both pages, every control bound to a parameter of the installed set and
 // paired with its own row's label, compare mode over both pages, the B3 and B5 dialogs alike
 // but for their names, and the boards' own spellings; a step of a field writes the board's
-// parameter to the instrument.
+// parameter to the instrument. A board's window shows its rows after the edit buffer's boards
+// were restored: by a project's load before the window comes back (as a restart reopens it), and
+// by compare mode left while it is open.
 
 #include "detailwindowrig.h"
 #include "fader.h"
+#include "synthmemory.h"
 #include "textslider.h"
 #include "xpb300boards.h"
 
+#include <QDataStream>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -57,6 +61,24 @@ struct BoardRig : DetailWindowRig {
     }
 };
 
+// The row controls of the window's pages that are hidden, and the labels of shown ones that are.
+QStringList hiddenRows(const DetailWindowRig& bound)
+{
+    QStringList hidden;
+    auto* tabs = bound.window->findChild<QTabWidget*>(QStringLiteral("tabWidget2"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* page = tabs->widget(i);
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!qobject_cast<CTextSlider*>(control) && !qobject_cast<CFader*>(control))
+                continue;
+            QLabel* label = bound.helper()->labelOf(page, control);
+            if (control->isHidden() || !label || label->isHidden())
+                hidden << dynamic_cast<TMemProxy*>(control)->namedAddress();
+        }
+    }
+    return hidden;
+}
+
 // The row name of a widget of the form ("cTextSlider12"), empty for none.
 QString rowNameOf(const CDetailForm& form, QWidget* widget)
 {
@@ -92,6 +114,8 @@ private Q_SLOTS:
     void rowsAsTheBoardsSpellThem();
     void fieldStepWritesTheBoardParameter_data();
     void fieldStepWritesTheBoardParameter();
+    void rowsShownAfterTheBoardsAreRestored_data();
+    void rowsShownAfterTheBoardsAreRestored();
 };
 
 void TestBoardForms::shapeTitlesAndNames_data()
@@ -395,6 +419,59 @@ void TestBoardForms::fieldStepWritesTheBoardParameter()
     auto* fader = qobject_cast<CFader*>(bound.form->widget(QStringLiteral("cFader%1").arg(index + 1)));
     QVERIFY(fader);
     QCOMPARE(fader->value(), control->value());
+}
+
+// The edit buffer's boards restored with the board its voice names fitted: a project with a voice
+// of that board loaded before the board's window is opened and bound, as a restart reopens the
+// saved windows (bottom first: the voice edit window, which selects the board it shows, may come
+// after it), whatever board was selected before; and compare mode switched on and off while the
+// window is open (leaving it puts the edit buffer's boards back). Every row of the window is
+// shown, with its label.
+void TestBoardForms::rowsShownAfterTheBoardsAreRestored_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("before"); // the board fitted before, 0 none
+    QTest::addColumn<bool>("compare"); // compare on and off in place of the project's load
+    QTest::newRow("B3's window after a project load, no board before") << 3 << 0 << false;
+    QTest::newRow("B3's window after a project load, B1 before") << 3 << 1 << false;
+    QTest::newRow("B7's window after a project load, B7 before") << 7 << 7 << false;
+    QTest::newRow("B5's window open through compare on and off") << 5 << 5 << true;
+}
+
+void TestBoardForms::rowsShownAfterTheBoardsAreRestored()
+{
+    QFETCH(int, board);
+    QFETCH(int, before);
+    QFETCH(bool, compare);
+    QByteArray project;
+    // A voice of the board bank in the edit buffer, with the board fitted: a board voice.
+    const auto boardVoice = [&](ConsoleRig& rig, int fitted) {
+        QVERIFY(rig.console->synthMemory()->CopyVoiceToEditBuffer(3, 5));
+        rig.api()->MAPI_setIndParam(0x4C, 0x40, 0x20, kBoardPositions[fitted], 0,
+                                    IMemAPI::ePostNothing);
+    };
+    if (!compare) {
+        ConsoleRig saved;
+        boardVoice(saved, board);
+        QDataStream out(&project, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_3_3);
+        QCOMPARE(saved.api()->MAPI_saveViaStream(out), long(KtResult::Ok));
+    }
+    DetailWindowRig bound(28 + board, false);
+    boardVoice(bound.rig, before);
+    if (compare) {
+        bound.bind();
+        QCOMPARE(hiddenRows(bound), QStringList());
+        bound.data().setCompareMode(true);
+        bound.data().setCompareMode(false);
+    } else {
+        QDataStream in(project);
+        in.setVersion(QDataStream::Qt_3_3);
+        QCOMPARE(bound.api()->MAPI_loadViaStream(in), long(KtResult::Ok));
+        bound.bind();
+    }
+    QVERIFY(bound.helper()->initialised());
+    QCOMPARE(hiddenRows(bound), QStringList());
 }
 
 QTEST_MAIN(TestBoardForms)

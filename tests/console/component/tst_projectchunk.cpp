@@ -2,7 +2,9 @@
 // writes, a round trip of preferences, library, edit buffer and window layout into another
 // console, the document's state (modified marks, file name and the file as it was opened or
 // written, the edit buffer's board blocks and its source), state blocks of earlier and later
-// editors, the older chunk form, damaged chunks of either form refused whole (and a load not
+// editors, the boards' blocks landing on their own boards (or kept for the next save where this
+// installation has no board for them), the older chunk form, damaged chunks of either form
+// refused whole (and a load not
 // completed while comparing, which leaves compare mode alone), the document's dirty flag after
 // saves that reach the host and saves that do not, the body alone through a data stream, and
 // saving and loading while another thread edits parameters.
@@ -200,6 +202,7 @@ struct SavedChunk {
     int preferences = 0; // bytes of the preferences section
     int layout = 0;      // bytes of the layout section
     int state = 0;       // bytes of the document's state section
+    int named = 0;       // bytes of its last field, the boards' blocks by name
 
     QByteArray body() const { return chunk.mid(12); }
     // The body as it was before the state section existed.
@@ -219,6 +222,11 @@ const SavedChunk& savedChunk()
         s.chunk = saveChunk(source);
         s.preferences = 4 + 2 * (4 + 4 + 4);
         s.state = int(s.chunk.size() - s.chunk.lastIndexOf(kStateMarker));
+        s.named = 4;
+        for (const BOARD_BLOCK_RECORD& record : source.console->synthMemory()->namedBoardBlocks(
+                 source.console->synthMemory()->editBufferBoards()))
+            s.named += 4 + 2 * record.board.size() + 4 + 4 + 2 * record.block.size() + 4
+                + record.data.size();
         s.layout = s.chunk.size() - 12 - s.preferences - (4 + kImageSize + 17 + 8 + kNormalVoiceSize)
             - s.state;
         return s;
@@ -232,6 +240,34 @@ QByteArray patched(const QByteArray& body, int at, int count, const QByteArray& 
     QByteArray changed = body;
     changed.replace(at, count, bytes);
     return chunkOf(changed);
+}
+
+// The edit data of each board of a console, by the board's name.
+QMap<QString, QByteArray> boardValues(ConsoleRig& rig)
+{
+    QMap<QString, QByteArray> values;
+    CPlugInBoardBlk& boards = *rig.console->synthMemory()->controller()->PlugInBoardBlk();
+    for (int b = 0; b < boards.GetPlugInBoardNum(); ++b) {
+        const PLUGIN_BOARD_DATA& board = *boards.GetPlugInBoardData(b);
+        for (const BLK& block : board.blocks)
+            values[board.name] += QByteArray(reinterpret_cast<const char*>(block.editData),
+                                             block.dataSize);
+    }
+    return values;
+}
+
+// Gives each board's blocks values of their own, away from the defaults and from each other.
+void setBoardValues(ConsoleRig& rig)
+{
+    CPlugInBoardBlk& boards = *rig.console->synthMemory()->controller()->PlugInBoardBlk();
+    for (int b = 0; b < boards.GetPlugInBoardNum(); ++b) {
+        const PLUGIN_BOARD_DATA& board = *boards.GetPlugInBoardData(b);
+        const int own = board.name.back().digitValue();
+        for (const BLK& block : board.blocks) {
+            for (int i = 0; i < block.dataSize; ++i)
+                block.editData[i] = uint8_t((own * 13 + i * 3 + 1) & 0x7F);
+        }
+    }
 }
 
 } // namespace
@@ -248,6 +284,8 @@ private Q_SLOTS:
     void documentStateRoundTrip();
     void stateBlocksOfEarlierAndLaterEditors_data();
     void stateBlocksOfEarlierAndLaterEditors();
+    void boardBlocksLandOnTheirOwnBoards_data();
+    void boardBlocksLandOnTheirOwnBoards();
     void bodiesWithoutOptionalParts_data();
     void bodiesWithoutOptionalParts();
     void olderChunk_data();
@@ -302,7 +340,19 @@ void TestProjectChunk::savedChunkBytes()
     // edit buffer's source and the file's identity).
     const int boards = rig.console->synthMemory()->editBufferBoardsSize();
     QVERIFY(boards > 0);
-    const int bodyLength = 0x7fe09 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 32;
+    // The boards' blocks by name, in the board list's order (larger board files first): their
+    // count, then for each block its board's name and identity (MSB, LSB, product number), its
+    // own name and its bytes.
+    const QByteArray joined = rig.console->synthMemory()->editBufferBoards();
+    const int order[] = {2, 6, 3, 5, 7, 4, 1};
+    QByteArray named = bigEndian(7);
+    for (int i = 0; i < 7; ++i) {
+        const int n = order[i];
+        named += storedText("XPB300-B" + QByteArray::number(n)) + bigEndian(quint32(n << 16 | (16 + n)))
+            + storedText("PlgNative") + bigEndian(64) + joined.mid(64 * i, 64);
+    }
+    QCOMPARE(joined.size(), 7 * 64);
+    const int bodyLength = 0x7fe09 + 14 + 4 + 1 + 4 + 1 + 4 + boards + 4 + 32 + named.size();
     QCOMPARE(chunk.left(12), hex("48585a54 32303030") + bigEndian(quint32(bodyLength)));
     QCOMPARE(chunk.size(), 12 + bodyLength);
     const QByteArray body = chunk.mid(12);
@@ -323,15 +373,16 @@ void TestProjectChunk::savedChunkBytes()
     const int layoutAt = 28 + 4 + kImageSize + 25 + kNormalVoiceSize;
     QCOMPARE(body.mid(layoutAt, layout.size()), layout);
     // Document state: the marker, then the block's length and the block: library not modified,
-    // no file name (a null text), edit buffer not modified, the boards' blocks, then no source
-    // (bank -1, voice -1) and no file (size -1, time 0, inode 0, change time 0).
+    // no file name (a null text), edit buffer not modified, the boards' blocks joined, then no
+    // source (bank -1, voice -1), no file (size -1, time 0, inode 0, change time 0) and the
+    // boards' blocks by name.
     const int stateAt = layoutAt + layout.size();
     QCOMPARE(body.mid(stateAt, 14), kStateMarker);
     QCOMPARE(body.mid(stateAt + 14),
-             bigEndian(quint32(1 + 4 + 1 + 4 + boards + 4 + 32)) + hex("00 ffffffff 00")
-                 + bigEndian(quint32(boards)) + rig.console->synthMemory()->editBufferBoards()
+             bigEndian(quint32(1 + 4 + 1 + 4 + boards + 4 + 32 + named.size())) + hex("00 ffffffff 00")
+                 + bigEndian(quint32(boards)) + joined
                  + hex("ffff ffff") + hex("ffffffffffffffff 0000000000000000")
-                 + hex("0000000000000000 0000000000000000"));
+                 + hex("0000000000000000 0000000000000000") + named);
 }
 
 void TestProjectChunk::roundTripIntoAnotherConsole()
@@ -486,7 +537,8 @@ void TestProjectChunk::documentStateRoundTrip()
 // editor knows: they are left unread, as an editor that predates the source and the identity
 // leaves those. (SIZE_TIME and INODE_CHANGE: the file's size and modification time, its inode
 // and change time.) Board blocks of another size than the model's boards (an earlier definition
-// set's, whose native blocks were smaller) are left out: the project loads without them.
+// set's, whose native blocks were smaller) are left out: the project loads without them, the
+// boards keep their values, and the next save holds those blocks as they came.
 void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors_data()
 {
     QTest::addColumn<QByteArray>("boards"); // the boards' blocks the block holds
@@ -504,10 +556,10 @@ void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors_data()
         << QByteArray()
         << hex("ffff ffff ffffffffffffffff 0000000000000000 0000000000000000 0000000000000000")
         << "none" << false;
-    QTest::newRow("later editor: a field after the identity")
+    QTest::newRow("later editor: a field after the boards' blocks by name")
         << QByteArray()
-        << hex("0001 007f") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE") + hex("0000000a")
-            + QByteArray("LATER\0", 6)
+        << hex("0001 007f") + QByteArray("SIZE_TIME") + QByteArray("INODE_CHANGE") + hex("00000000")
+            + hex("0000000a") + QByteArray("LATER\0", 6)
         << "1 127" << true;
     // The seven boards' native blocks of the earlier set: 33, 24, 47, 20, 47, 32 and 22 bytes.
     QTest::newRow("earlier definition set's board blocks: left out")
@@ -543,6 +595,8 @@ void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors()
     QuarnIMemAPIQObject& document = *rig.console->qself();
     document.setVoiceLibraryDirty(false);
     document.setEditBufferDirty(false);
+    setBoardValues(rig);
+    const QMap<QString, QByteArray> boardsBefore = boardValues(rig);
     QCOMPARE(checkChunk(rig, chunkOf(body)), long(KtResult::Ok));
     QCOMPARE(loadChunk(rig, chunkOf(body)), long(KtResult::Ok));
     QCOMPARE(voiceName(rig, 0, 0), QStringLiteral("Saved"));
@@ -551,6 +605,75 @@ void TestProjectChunk::stateBlocksOfEarlierAndLaterEditors()
     QCOMPARE(document.getCurrentFileName(), fileName);
     QCOMPARE(document.currentFileWasOpenedOrSaved(), ownFile);
     QCOMPARE(storePoints(rig), source);
+    QCOMPARE(boardValues(rig), boardsBefore);
+    if (!boards.isEmpty())
+        QVERIFY(saveChunk(rig).contains(boards));
+}
+
+// Each board's blocks come back on that board, named in the project by board and block: in an
+// installation whose board list has another order (a board file grown larger than the others),
+// one that lacks a board, and one whose definition of a board's block changed its size. The
+// blocks no board there can take leave the boards as they were and are kept: the project that
+// installation saves gives them back, byte for byte, to an installation that has their board
+// (until another voice starts the boards afresh).
+void TestProjectChunk::boardBlocksLandOnTheirOwnBoards_data()
+{
+    QTest::addColumn<QString>("installation");
+    QTest::addColumn<QString>("unplaced"); // the board whose values it cannot take, if any
+    QTest::newRow("board list in another order") << "XPB300-B1 first" << QString();
+    QTest::newRow("a board the installation lacks") << "without XPB300-B3" << "XPB300-B3";
+    QTest::newRow("a board's block of another size") << "XPB300-B1 smaller" << "XPB300-B1";
+}
+
+void TestProjectChunk::boardBlocksLandOnTheirOwnBoards()
+{
+    QFETCH(QString, installation);
+    QFETCH(QString, unplaced);
+    QByteArray chunk;
+    QMap<QString, QByteArray> saved;
+    {
+        ConsoleRig source;
+        QVERIFY(source.console->synthMemory()->CopyVoiceToEditBuffer(3, 5));
+        setBoardValues(source);
+        saved = boardValues(source);
+        chunk = saveChunk(source);
+    }
+    QVERIFY(!chunk.isEmpty());
+
+    QByteArray again;
+    {
+        ConsoleRig other(ConsoleRig::Set::Installed, [&](const TInstalledBundle& set) {
+            if (installation == QLatin1String("XPB300-B1 first"))
+                set.append(QStringLiteral("PlugIn/XPB300-B1.tpm"), QByteArray(8000, '\n'));
+            else if (installation == QLatin1String("without XPB300-B3"))
+                set.remove(QStringLiteral("PlugIn/XPB300-B3.tpm"));
+            else
+                set.shrinkB1NativeBlock();
+        });
+        CPlugInBoardBlk& boards = *other.console->synthMemory()->controller()->PlugInBoardBlk();
+        QCOMPARE(boards.GetPlugInBoardNum(), unplaced == QLatin1String("XPB300-B3") ? 6 : 7);
+        if (installation == QLatin1String("XPB300-B1 first"))
+            QCOMPARE(boards.GetPlugInBoardData(0)->name, QStringLiteral("XPB300-B1"));
+        const QMap<QString, QByteArray> before = boardValues(other);
+        QCOMPARE(checkChunk(other, chunk), long(KtResult::Ok));
+        QCOMPARE(loadChunk(other, chunk), long(KtResult::Ok));
+        // Every board it has takes its own values, but the one whose block it cannot take.
+        QMap<QString, QByteArray> expected;
+        for (auto board = before.cbegin(); board != before.cend(); ++board)
+            expected[board.key()] = board.key() == unplaced ? board.value() : saved.value(board.key());
+        QCOMPARE(boardValues(other), expected);
+        again = saveChunk(other);
+        // Another voice in the edit buffer starts the boards afresh: the kept blocks go with them.
+        if (!unplaced.isEmpty()) {
+            other.console->synthMemory()->controller()->InitPlugInBoardData();
+            QVERIFY(!saveChunk(other).contains(saved.value(unplaced)));
+        }
+    }
+    QVERIFY(!again.isEmpty());
+
+    ConsoleRig target;
+    QCOMPARE(loadChunk(target, again), long(KtResult::Ok));
+    QCOMPARE(boardValues(target), saved);
 }
 
 // Parts a body may lack: the layout (saved without a user interface), the edit-buffer part
@@ -730,9 +853,10 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
     // The later fields: a source cut short, or one that is no voice of the library that the
     // edit buffer's voice (a normal one) can have come from; a file's identity with a size below
     // -1, or without a file name.
-    const int later = body.size() - 36;
+    const int later = body.size() - saved.named - 36;
     QTest::newRow("state source cut short")
-        << patched(body.chopped(35), block, 4, bigEndian(quint32(saved.state - 14 - 4 - 35)))
+        << patched(body.chopped(saved.named + 35), block, 4,
+                   bigEndian(quint32(saved.state - 14 - 4 - saved.named - 35)))
         << qint64(-1) << failure;
     QTest::newRow("state source beyond its bank's voices")
         << patched(body, later, 4, hex("0001 0080")) << qint64(-1) << failure;
@@ -746,6 +870,13 @@ void TestProjectChunk::damagedChunkChangesNothing_data()
         << patched(body, later + 4, 8, hex("fffffffffffffffe")) << qint64(-1) << failure;
     QTest::newRow("state file identity without a file name")
         << patched(body, later + 4, 8, hex("0000000000000010")) << qint64(-1) << failure;
+    // The boards' blocks by name: more of them than the block's bytes can hold, one cut short.
+    const int named = body.size() - saved.named;
+    QTest::newRow("state boards' blocks by name: a count beyond the block")
+        << patched(body, named, 4, hex("7fffffff")) << qint64(-1) << failure;
+    QTest::newRow("state boards' blocks by name: the last one cut short")
+        << patched(body.chopped(1), block, 4, bigEndian(quint32(saved.state - 14 - 4 - 1)))
+        << qint64(-1) << failure;
     QTest::newRow("layout holding a picture")
         << patched(body, layout, 4, hex("00000006")) << qint64(-1) << failure;
 
