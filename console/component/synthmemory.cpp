@@ -1047,6 +1047,11 @@ CSynthMemory::BulkJob CSynthMemory::bulkJob() const
     }
 }
 
+bool CSynthMemory::receivingPresetVoices() const
+{
+    return m_bankController && m_bankController->Bulk()->GetState() == CBulk::kPresetRequest;
+}
+
 // ---------------------------------------------------------------------------------------------
 // MIDI input
 
