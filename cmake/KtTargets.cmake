@@ -27,7 +27,9 @@ endfunction()
 # One QtTest executable per class under test, registered with CTest under its own name.
 # Tests run offscreen, in Qt's test mode for standard paths, with the bundle's libraries found.
 # With SHARDS, a test of long tables runs as n tests <name>_1 ... <name>_n that share its rows out
-# (cmake/qtestshard.sh), so that no process of it runs long and the shares run side by side.
+# (cmake/qtestshard.sh), so that no process of it runs long and the shares run side by side; the
+# test <name>_shards checks that the shares together run every row the test lists, each once.
+# The tests learn KT_TEST_TIMEOUT_SCALE from their environment, for waits of their own.
 function(kt_add_qtest name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -40,13 +42,16 @@ function(kt_add_qtest name)
         $<TARGET_FILE:${name}>)
       list(APPEND tests ${name}_${share})
     endforeach()
+    kt_add_test(${name}_shards "${KT_QTEST_SHARD_RUNNER}" --check ${ARG_SHARDS}
+      $<TARGET_FILE:${name}>)
+    list(APPEND tests ${name}_shards)
   else()
     kt_add_test(${name} ${name})
     set(tests ${name})
   endif()
   foreach(test IN LISTS tests)
     set_tests_properties(${test} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;KT_TEST_TIMEOUT_SCALE=${KT_TEST_TIMEOUT_SCALE}")
     kt_test_time_limit(${test} 300)
   endforeach()
 endfunction()

@@ -171,9 +171,12 @@ void QuarnIMemAPIQObject::requestBulk(BulkRequestForm form, int bank, bool retry
 // request, the retry, a stop): a time-out that still comes finds the request answered.
 void QuarnIMemAPIQObject::onRcvBulk()
 {
-    // Every dump on the receive's connection changes library voices (no receive the person
-    // starts takes the edit buffer); the window's refresh at the end marks nothing.
-    receiving(false);
+    // Every dump of a user-voice receive changes library voices (no receive the person starts
+    // takes the edit buffer); the window's refresh at the end marks nothing. The preset voices'
+    // dumps go to the instrument's preset voices, which no library file holds: they mark nothing.
+    CSynthMemory* front = memory();
+    if (!front || !front->receivingPresetVoices())
+        receiving(false);
     {
         QMutexLocker locker(&m_stateMutex);
         if (m_requestState == kRequestIdle)
@@ -235,9 +238,17 @@ void QuarnIMemAPIQObject::onReceiveCompleted()
 
 void QuarnIMemAPIQObject::cancelBulkReceive()
 {
+    bool presets = false;
+    if (CSynthMemory* front = memory(); front && m_owner) {
+        TMemAPILocker lock(m_owner);
+        presets = front->receivingPresetVoices();
+    }
     stopBulkRequest();
     const WaitCursor cursor;
-    m_voiceLibraryDirty = true;
+    // A user-voice receive stopped may have changed any voice of its bank; a preset receive
+    // changed none of the library's.
+    if (!presets)
+        m_voiceLibraryDirty = true;
     emit voiceLibraryModified();
 }
 

@@ -234,14 +234,10 @@ void QuarnIMemAPIQObject::customEvent(QEvent* event)
 
 void QuarnIMemAPIQObject::dirty(bool value)
 {
-    const bool changed = putEditBufferMark(value);
-    if (NS_Utilities::mainThreadRunning()) {
+    putEditBufferMark(value);
+    // A change made elsewhere reaches the windows from the GUI thread's queue, once it runs.
+    if (NS_Utilities::mainThreadRunning())
         deliverDirty();
-        return;
-    }
-    // The windows learn a change made elsewhere from the GUI thread, once it runs.
-    if (changed)
-        deliverDirtyLater();
 }
 
 void QuarnIMemAPIQObject::deliverDirtyLater()
@@ -251,16 +247,21 @@ void QuarnIMemAPIQObject::deliverDirtyLater()
 }
 
 // Told inside the write: the windows learn it once the write is over.
-void QuarnIMemAPIQObject::editBufferSourceReplaced()
-{
-    if (putEditBufferMark(true))
-        deliverDirtyLater();
-}
+void QuarnIMemAPIQObject::editBufferSourceReplaced() { putEditBufferMark(true); }
 
 bool QuarnIMemAPIQObject::putEditBufferMark(bool value)
 {
-    QMutexLocker locker(&m_stateMutex);
-    return std::exchange(m_editBufferDirty, value) != value;
+    bool changed = false;
+    {
+        QMutexLocker locker(&m_stateMutex);
+        changed = std::exchange(m_editBufferDirty, value) != value;
+    }
+    // Every change of the mark reaches the windows, whichever path made it: a window that showed
+    // the mark before a change it was not told of would go on showing it (or its absence) while
+    // the next change, which matches the last one told, is not told either.
+    if (changed)
+        deliverDirtyLater();
+    return changed;
 }
 
 void QuarnIMemAPIQObject::deliverDirty()

@@ -309,9 +309,9 @@ private:
     void reportEditVoiceName(int type);
     // Emits onDirty when the flag differs from the last signal (GUI thread).
     void deliverDirty();
-    // Sets the edit buffer's modified mark and tells nobody: for a change made under the
-    // memory-API lock with the voices the mark goes with; deliverDirty (or dirty) tells the
-    // windows afterwards. True when the mark changed.
+    // Sets the edit buffer's modified mark, for a change made under the memory-API lock with the
+    // voices the mark goes with: the windows are told from the GUI thread's queue when it
+    // changed (deliverDirty tells them at once, outside the lock). True when the mark changed.
     bool putEditBufferMark(bool value);
     // deliverDirty from the GUI thread's event queue, once for any number of changes before it.
     void deliverDirtyLater();

@@ -1055,6 +1055,11 @@ CSynthMemory::BulkJob CSynthMemory::bulkJob() const
     }
 }
 
+bool CSynthMemory::receivingPresetVoices() const
+{
+    return m_bankController && m_bankController->Bulk()->GetState() == CBulk::kPresetRequest;
+}
+
 // ---------------------------------------------------------------------------------------------
 // MIDI input
 

@@ -147,6 +147,9 @@ public:
     // What the bulk engine is doing: nothing, sending, or asking for dumps and receiving them.
     enum class BulkJob { None, Send, Request };
     BulkJob bulkJob() const;
+    // The running request is the preset voices': its dumps go to the instrument's preset voices
+    // (kept apart from the library), not into the library's banks.
+    bool receivingPresetVoices() const;
 
     // --- MIDI input ---
     // A SysEx for the bulk receiver; noLeadingF0: the bytes come without their F0.

@@ -23,6 +23,7 @@
 #include "quarnimemapi.h"
 #include "simplenotifier.h"
 #include "synthmemory.h"
+#include "utilities.h"
 #include "vcemem.h"
 
 #include <QCoreApplication>
@@ -284,10 +285,15 @@ void QuarnIMemAPIQObject::setVoiceName(short category, short voice, const QStrin
     if (!front)
         return;
     TMemAPILocker lock(m_owner);
-    // Preset banks are the instrument's own: only a receive changes them.
+    // Preset banks are the instrument's own: only a receive changes them. A name committed as it
+    // was (the same text, or one the voice stores the same way) changes nothing and marks nothing.
     if (front->IsBankEditable(category) && front->HasVoice(category, voice)) {
+        QString before;
+        front->GetVoiceNameInBank(category, voice, before);
         front->SetVoiceName(category, voice, name);
-        markLibraryChanged(true);
+        QString after;
+        front->GetVoiceNameInBank(category, voice, after);
+        markLibraryChanged(after != before);
     }
 }
 
@@ -380,6 +386,9 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
         putEditBufferMark(false);
         m_voiceLibraryDirty = true;
     }
+    // The windows learn the cleared mark now, so that the next change marks them again.
+    if (NS_Utilities::mainThreadRunning())
+        deliverDirty();
     QPointer<QuarnIMemAPIQObject> self(this);
     NotifyAll();
     emit voiceStored(category, voice);

@@ -1,13 +1,15 @@
 # The document's state across a restart, sourced by host_script_under_x.sh (its helpers, $build,
 # $work and $out). A session pastes a voice in the library and receives the edit buffer (an
-# unstored edit, "Common*"), and is ended by Ctrl+C, which saves the project. The next session on
+# unstored edit, "Common*"; the paste checked by the library's question at Ctrl+N), and is ended by
+# Ctrl+C, which saves the project. The next session on
 # that project still knows both: its first change (a knob turned) reaches the instrument after
 # the edit buffer whole, which the new session's instrument did not have; File > New asks "Store
 # the modified voice?" (answered No) and then "Save the modified Voice Library?" (answered
 # Cancel), and a double click on a voice in the library asks "Store the modified voice?"
 # (answered Cancel). On a project of its own, File > New sends nothing, and the first change
 # after it reaches the instrument after the new voice ("Init Voice") whole.
-# A voice name typed and not ended asks "Store the modified voice?" at Ctrl+N.
+# A voice name typed and not ended asks "Store the modified voice?" at Ctrl+N. A voice opened,
+# changed and stored, then changed again, shows the mark in the voice edit window's title again.
 # Then, with a voice of board XPB300-B3 (--midi sim:board=B3), the native-parameter window's first
 # value is set and the session quits; after a restart the window shows the value set, not the
 # board's default. Last, a project saved before the document's state
@@ -25,7 +27,8 @@
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
 # host-document-new-store.png, host-document-new.png, host-document-double-click.png,
-# host-document-typed-new.png, host-document-board.png, host-document-earlier-project.png).
+# host-document-typed-new.png, host-document-board.png, host-document-earlier-project.png,
+# host-document-pasted.png, host-document-stored-turned.png).
 
 document_project="$work/document.kt5proj"
 # Waits for the top-level window titled $1, answers it with the key $4 (a button's letter, or
@@ -84,12 +87,18 @@ SCRIPT
 wait_for 600 grep -qs "^script line 3: receive: the edit buffer came from the instrument$" "$out" \
   || fail "the edit buffer was not received"
 host_window
-# Voice 1 copied onto voice 2; a double click on voice 3 then asks to store the edit: the
-# paste has been done by then.
+# Voice 1 copied onto voice 2. The paste is the library's only change: Ctrl+N asks to save the
+# library once it is done (after "Store the modified voice?", which the edit asks, answered No;
+# the library's question is cancelled, which ends New), host-document-pasted.png. A double click
+# on voice 3 then asks to store the edit.
 x_click "$row_x" "$row1_y"
 xdotool key ctrl+c
 x_click "$row_x" "$row2_y"
 xdotool key ctrl+v
+xdotool key ctrl+n
+answer_question "Store Voice" "Ctrl+N after the paste" host-document-pasted-store.png n
+cancel_question "Voice Library" "Ctrl+N after the paste (the paste not done)" \
+  host-document-pasted.png
 x_click "$row_x" "$row3_y" 2
 cancel_question "Store Voice" "a double click before the restart" host-document-before.png
 kill -INT "$host_pid"
@@ -126,6 +135,38 @@ kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the restored session ended with status $status"
 grep -q "^session: OK$" "$out" || fail "the restored session did not end cleanly"
+
+# A voice of the library opened (voice 2, a double click as `set voiceList 2` gives it), a knob
+# turned, the edit stored where it came from (the store dialog's Store, by its key Return), and
+# a knob turned again: the voice edit window's title shows the mark again
+# (host-document-stored-turned.png), and Ctrl+N asks "Store the modified voice?".
+screenshot="$build/screenshots/host-document-stored-turned.png"
+start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+set voiceList 2 within 20000
+turn AmpVolumeNormal -3 within 20000
+click StoreButton within 600000
+turn AmpVolumeNormal -3 within 20000
+screenshot host-document-stored-turned.png
+wait 600000
+SCRIPT
+)" --project "$work/stored.kt5proj"
+focus_window "^Store Voice$" >/dev/null || fail "the store dialog did not appear"
+xdotool key Return
+wait_for 600 grep -qs "^script line 7: screenshot: $screenshot, 996 x 716$" "$out" \
+  || fail "no screenshot after the Store and the knob: $(grep '^script line [5-7]:' "$out")"
+grep -q "^script line 6: turn: CDial AmpVolumeNormal: value [0-9]* -> [0-9]*$" "$out" \
+  || fail "the knob was not turned after the Store: $(grep '^script line 6:' "$out")"
+host_window
+xdotool key ctrl+n
+cancel_question "Store Voice" "Ctrl+N after a Store and a knob turned" \
+  host-document-stored-turned-new.png
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session with the Store ended with status $status"
+# The sessions that follow name no screenshot of the build's: their start removes none of these.
+screenshot="$work/none.png"
 
 # A voice name typed and not ended, then Ctrl+N: the name is taken as the edit first, as leaving
 # the field takes it, so "Store the modified voice?" comes (Cancel keeps the typed name as the
@@ -194,7 +235,7 @@ grep -q "^script line 4: set: CTextSlider cTextSlider0: value 38 -> 40$" "$out" 
 grep -q "^script line 3: screenshot: $screenshot, 996 x 716$" "$out" || fail "no screenshot of the board window"
 grep -q "^session: OK$" "$out" || fail "the board session after the restart did not end cleanly"
 
-echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, the edit buffer sent whole before the first change after a restart and after File > New, a name being typed taken at Ctrl+N"
+echo "document state: the library's and the edit buffer's marks and a board's values kept across restarts, the edit buffer sent whole before the first change after a restart and after File > New, a name being typed taken at Ctrl+N, the edit's mark shown again after a Store and a change"
 fi
 
 if runs document_files; then

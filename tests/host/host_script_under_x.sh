@@ -40,8 +40,9 @@
 #    unstored edit still ask before New and before another voice is opened, the first change
 #    after the restart and after File > New reaches the instrument after the edit buffer whole,
 #    a board voice's native value comes back, a project saved before that state was kept still
-#    loads, and a key clicked after an audition sends the edit buffer back, then its note on and
-#    note off; <build>/screenshots/host-document-*.png.
+#    loads, a key clicked after an audition sends the edit buffer back, then its note on and
+#    note off, and after a Store the next change marks the voice edit window's title again;
+#    <build>/screenshots/host-document-*.png.
 # 11. Windows over the page (warningsession.sh): a notice, a menu, a selector's drop-down list,
 #    the store dialog and Help > Manual's message when xdg-open fails open without a warning of
 #    Qt; <build>/screenshots/host-popups-xvfb.png and host-manual-failed.png.

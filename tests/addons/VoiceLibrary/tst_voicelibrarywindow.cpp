@@ -214,10 +214,16 @@ void TestVoiceLibraryWindow::renameInPlace_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("list view") << false << 1 << "Warm Pad" << "Warm Pad" << 0;
-    QTest::newRow("icon view") << true << 1 << "Warm Pad" << "Warm Pad" << 0;
-    QTest::newRow("empty") << false << 1 << "" << "Untitled" << 0;
-    QTest::newRow("beyond ascii") << false << 1 << QString::fromUtf8("Pi\xc3\xa1no") << "Old" << 1;
+    QTest::addColumn<bool>("modified"); // the library's mark afterwards
+    QTest::newRow("list view") << false << 1 << "Warm Pad" << "Warm Pad" << 0 << true;
+    QTest::newRow("icon view") << true << 1 << "Warm Pad" << "Warm Pad" << 0 << true;
+    QTest::newRow("empty") << false << 1 << "" << "Untitled" << 0 << true;
+    // A name committed as it was changes nothing: the library stays unmarked.
+    QTest::newRow("beyond ascii: the name kept, unmarked")
+        << false << 1 << QString::fromUtf8("Pi\xc3\xa1no") << "Old" << 1 << false;
+    QTest::newRow("the same name: unmarked") << false << 1 << "Old" << "Old" << 0 << false;
+    QTest::newRow("the same name, spaces after it: unmarked")
+        << true << 1 << "Old   " << "Old" << 0 << false;
 }
 
 void TestVoiceLibraryWindow::renameInPlace()
@@ -227,6 +233,7 @@ void TestVoiceLibraryWindow::renameInPlace()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(int, warnings);
+    QFETCH(bool, modified);
     WindowRig rig;
     rig.nameVoices(bank, {"A", "B", "C", "D", "Old"});
     if (iconView)
@@ -249,8 +256,9 @@ void TestVoiceLibraryWindow::renameInPlace()
     QCOMPARE(rig.nameOf(bank, 4), stored);
     QCOMPARE(rig.shownNames(bank), (QStringList{"A", "B", "C", "D", stored}));
     QCOMPARE(rig.dialogs.messages.size(), warnings);
-    QCOMPARE(rig.data->isVoiceLibraryDirty(), true);
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Voice Library*"));
+    QCOMPARE(rig.data->isVoiceLibraryDirty(), modified);
+    QCOMPARE(rig.window->windowTitle(),
+             modified ? QStringLiteral("Voice Library*") : QStringLiteral("Voice Library"));
 }
 
 void TestVoiceLibraryWindow::storedVoiceRefreshesItsTexts()

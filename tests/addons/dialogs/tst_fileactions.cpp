@@ -9,6 +9,7 @@
 #include "fakeclientservices.h"
 #include "fakedialogs.h"
 #include "filesizelimit.h"
+#include "filestatus.h"
 #include "fileactions.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <QWidget>
 
 #include <cstdio>
@@ -826,7 +828,11 @@ void TestFileActions::promptedSaveThenNewOrNothing()
 // steps (open NAME, then save; save as NAME, where "A|B" answers the dialog twice; change NAME,
 // as another program would: other bytes of the same size and an older time; replace NAME, as
 // another program that writes a file anew would: other bytes of the same size and the same
-// time in a new file renamed over it; read-only NAME, its mode made 0444; quit, the session
+// time in a new file renamed over it; rewrite NAME, other bytes of the same size written into
+// the file itself, its time set back (its inode the same, its change time not); kept inode NAME
+// and kept change time NAME, after a quit, the project's record of the file made to differ from
+// the file in that alone (as a file written anew with the same size, time and change time
+// would); read-only NAME, its mode made 0444; quit, the session
 // ended with its project saved, and start, the next session on that project; load without
 // state and load older form, a host's load into the running session of a project that keeps no
 // state of the document), the answers to the questions asked, and then which questions came,
@@ -895,6 +901,17 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed_data()
     QTest::newRow("own file replaced with the same size and time: Yes")
         << L {"lib.vxa=own"} << L {"open lib.vxa", "replace lib.vxa", "save"} << yes
         << L {"overwrite lib.vxa"} << "lib.vxa" << false;
+    // Each of the file's inode and change time tells another state of it on its own.
+    QTest::newRow("own file rewritten in place with the same size and time: No")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "rewrite lib.vxa", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file, restart, its inode alone not the one kept: No")
+        << L {"lib.vxa=own"} << L {"open lib.vxa", "quit", "kept inode lib.vxa", "start", "save"}
+        << no << L {"overwrite lib.vxa"} << "" << false;
+    QTest::newRow("own file, restart, its change time alone not the one kept: No")
+        << L {"lib.vxa=own"}
+        << L {"open lib.vxa", "quit", "kept change time lib.vxa", "start", "save"} << no
+        << L {"overwrite lib.vxa"} << "" << false;
     // Root may write a read-only file; it is asked about all the same. (A user who answers Yes
     // is told the file cannot be written.)
     QTest::newRow("own file made read-only: No")
@@ -1056,6 +1073,37 @@ void TestFileActions::filesAreWrittenOnlyWhereNamed()
                     == 0);
             QCOMPARE(QFileInfo(path).size(), qint64(bytes.size()));
             QCOMPARE(QFileInfo(path).lastModified(), time);
+            continue;
+        }
+        if (step.startsWith(QLatin1String("rewrite "))) {
+            const QString path = QDir(folder).filePath(name);
+            const QDateTime time = QFileInfo(path).lastModified();
+            const quint64 inode = KtPlatform::fileStatus(path).inode;
+            QByteArray bytes = readBytes(path);
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+            file.close();
+            QCOMPARE(QFileInfo(path).lastModified(), time);
+            QCOMPARE(KtPlatform::fileStatus(path).inode, inode);
+            continue;
+        }
+        if (step.startsWith(QLatin1String("kept "))) {
+            // The project holds the file's inode and change time as 64-bit numbers, big-endian;
+            // the file's own, which it holds once, becomes one the file does not have.
+            const KtPlatform::TFileStatus status =
+                KtPlatform::fileStatus(QDir(folder).filePath(name));
+            const quint64 kept = step.startsWith(QLatin1String("kept inode "))
+                ? status.inode
+                : quint64(status.changedNsecs);
+            QByteArray held(8, '\0');
+            QByteArray other(8, '\0');
+            qToBigEndian(kept, held.data());
+            qToBigEndian(kept ^ 1, other.data());
+            QCOMPARE(project.count(held), qsizetype(1));
+            project.replace(held, other);
             continue;
         }
         if (step.startsWith(QLatin1String("read-only "))) {

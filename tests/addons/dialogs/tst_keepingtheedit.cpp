@@ -74,8 +74,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -101,8 +103,12 @@ const QString kComparedVoicePart = QStringLiteral(
 const QString kChangesStayHere = QStringLiteral(
     "Changes do not reach the instrument until a MIDI Out Port is chosen in Setup.");
 
-// A transfer that hangs is cut after this; reached only when something is wrong.
-constexpr int kCapMs = 30000;
+// A wait that hangs is cut after this; reached only when something is wrong. Builds that run the
+// tests slower (the sanitizers') raise it with their time limits (KT_TEST_TIMEOUT_SCALE).
+const int kCapMs = [] {
+    const int scale = qEnvironmentVariableIntValue("KT_TEST_TIMEOUT_SCALE");
+    return 30000 * std::max(scale, 1);
+}();
 
 // The voices of a row's kind: voice 2 of its bank is opened and edited ("Source"), voice 3 is
 // another one ("Other").
@@ -257,22 +263,39 @@ std::function<void(QDialog&)> storeDialogAnswer(bool store)
 
 // Message boxes as a person meets them: a real box over its window, which takes the keyboard
 // focus from the window (a field being typed in loses it, as it loses it to any window), answered
-// from `answers` once it holds the focus.
+// from `answers` once it holds the focus. Every box the code under test opens is answered, none
+// hangs the test: one that has not got the focus within the cap is answered all the same, and
+// a box past the most a path asks (a question asked again and again) is answered Cancel unshown;
+// both are faults, which the test checks.
 class ShownDialogs : public FakeDialogs {
 public:
+    static constexpr int kMostBoxes = 16;
+    QStringList faults;
+
     QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
                                         const QString& caption, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override
     {
+        if (messages.size() >= kMostBoxes) {
+            faults << QStringLiteral("a box past the %1th: \"%2\"").arg(kMostBoxes).arg(text);
+            messages.append({icon, parent, caption, text, buttons, defaultButton});
+            return QMessageBox::Cancel;
+        }
         const QMessageBox::StandardButton answer =
             FakeDialogs::message(icon, parent, caption, text, buttons, defaultButton);
         QMessageBox box(icon, caption, text, buttons, parent);
         box.setDefaultButton(defaultButton);
+        const QDeadlineTimer cap(kCapMs);
+        bool late = false;
         QTimer answering;
-        QObject::connect(&answering, &QTimer::timeout, &box, [&box, answer] {
-            if (QApplication::activeWindow() != &box)
-                return;
+        QObject::connect(&answering, &QTimer::timeout, &box, [this, &box, &cap, &late, answer] {
+            if (QApplication::activeWindow() != &box) {
+                if (!box.isVisible() || !cap.hasExpired())
+                    return;
+                if (!std::exchange(late, true))
+                    faults << QStringLiteral("\"%1\" never got the keyboard").arg(box.text());
+            }
             if (QAbstractButton* button = box.button(answer))
                 button->click();
             else
@@ -1102,6 +1125,8 @@ private Q_SLOTS:
     }
     void anUnstoredEditIsNeverReplacedUnasked_data();
     void anUnstoredEditIsNeverReplacedUnasked();
+    void theTitleMarksTheEditWhenTheConsoleDoes_data();
+    void theTitleMarksTheEditWhenTheConsoleDoes();
     void theInstrumentPlaysWhatTheWindowShows_data();
     void theInstrumentPlaysWhatTheWindowShows();
     void aPressAfterAnAuditionReachesItsControl_data();
@@ -1329,6 +1354,32 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         open->click();
         return session.dragVoices(dialog->findChild<QTreeWidget*>(QStringLiteral("ImportVoicesList")),
                                   0, 1, bank, kSource, Qt::CopyAction);
+    }
+    // A Store from the tool bar, its dialog pointing where the edit came from; a person's
+    // input on the voice edit window's controls: a knob's wheel, a switch's click.
+    if (path == QLatin1String("a Store")) {
+        ModalWatch watch(storeDialogAnswer(true));
+        session.toolButton("StoreButton")->click();
+        return watch.seen == QStringList{QStringLiteral("StoreDialog")};
+    }
+    if (path == QLatin1String("a wheel on a knob") || path == QLatin1String("a click on a switch")) {
+        QWidget* voiceEdit = nullptr;
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        const bool knob = path.endsWith(QLatin1String("knob"));
+        const QString name =
+            knob ? QStringLiteral("AmpVolumeNormal") : QStringLiteral("PortaSwitchNormal");
+        auto* control = voiceEdit ? voiceEdit->findChild<QWidget*>(name) : nullptr;
+        if (!control || !control->isVisible())
+            return false;
+        const QPointF centre = QRectF(control->rect()).center();
+        if (!knob) {
+            QTest::mouseClick(control, Qt::LeftButton, {}, centre.toPoint());
+            return true;
+        }
+        QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+        return true;
     }
     if (path == QLatin1String("a rename")) {
         // Other's name edited in the library's list, committed with Return.
@@ -1623,6 +1674,7 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
         QVERIFY(runPath(session, path, bank, boxes));
         UiRig::flush();
     }
+    QVERIFY2(boxes.faults.isEmpty(), qPrintable(boxes.faults.join(QLatin1String("; "))));
     QStringList asked;
     for (const ShownMessage& message : boxes.messages)
         asked << message.text;
@@ -1637,6 +1689,60 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked()
         QCOMPARE(session.libraryVoice(bank, kSource), stored);
     if (!library.isEmpty())
         QCOMPARE(session.data().isVoiceLibraryDirty(), library == QLatin1String("modified"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The voice edit window's title marks the edit ("*") exactly when the console's mark is set,
+// whatever path set or cleared it: a Store clears it, and the next change sets it again.
+
+void TestKeepingTheEdit::theTitleMarksTheEditWhenTheConsoleDoes_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("modified");
+    using B = QMessageBox;
+    const QList<int> none;
+    QTest::addRow("a Store: unmarked") << "unstored" << "a Store" << none << false;
+    QTest::addRow("a Store, then a knob's wheel: marked")
+        << "unstored" << "a Store, then a wheel on a knob" << none << true;
+    QTest::addRow("a Store, then a switch clicked: marked")
+        << "unstored" << "a Store, then a click on a switch" << none << true;
+    QTest::addRow("a Store, then Initialize of its place: marked")
+        << "unstored" << "a Store, then Initialize of its own voice" << QList<int>{B::Yes} << true;
+    QTest::addRow("a Store, then a paste over its place: marked")
+        << "unstored" << "a Store, then Ctrl+V over its place" << none << true;
+    QTest::addRow("a Store, then another voice opened: unmarked")
+        << "unstored" << "a Store, then library voice opened" << none << false;
+    QTest::addRow("opened, then Initialize of its place: marked")
+        << "stored" << "Initialize of its own voice" << QList<int>{B::Yes} << true;
+    QTest::addRow("opened, then a knob's wheel: marked")
+        << "stored" << "a wheel on a knob" << none << true;
+    QTest::addRow("edited, then File > New, No: unmarked")
+        << "unstored" << "File > New" << QList<int>{B::No} << false;
+}
+
+void TestKeepingTheEdit::theTitleMarksTheEditWhenTheConsoleDoes()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, path);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, modified);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(kFirst, state));
+    QWidget* voiceEdit = nullptr;
+    session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+    QVERIFY(voiceEdit);
+    ShownDialogs boxes;
+    for (const int answer : answers)
+        boxes.answers << QMessageBox::StandardButton(answer);
+    QVERIFY(runPath(session, path, kFirst, boxes));
+    UiRig::flush();
+    QVERIFY2(boxes.faults.isEmpty(), qPrintable(boxes.faults.join(QLatin1String("; "))));
+    QCOMPARE(session.data().isEditBufferDirty(), modified);
+    QVERIFY2(voiceEdit->windowTitle().endsWith(QLatin1Char('*')) == modified,
+             qPrintable(voiceEdit->windowTitle()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -194,6 +194,8 @@ private Q_SLOTS:
     void receiveErrorsArePassedOn_data();
     void receiveErrorsArePassedOn();
     void cancelMarksTheLibraryModifiedEvenWithNothingReceived();
+    void aReceiveMarksTheLibraryOnlyWhenItChangesItsVoices_data();
+    void aReceiveMarksTheLibraryOnlyWhenItChangesItsVoices();
     void completionOnTheMidiThreadIsHandedToTheGuiThread();
 
     // --- sending ---
@@ -452,6 +454,41 @@ void TestDocumentBulk::cancelMarksTheLibraryModifiedEvenWithNothingReceived()
     // The stop also ended the wait for an answer: no retry follows.
     QTest::qWait(kQuietWaitMs);
     QCOMPARE(sim.received(SimInstrument::Kind::BulkRequest).size(), 1);
+}
+
+void TestDocumentBulk::aReceiveMarksTheLibraryOnlyWhenItChangesItsVoices_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<bool>("stopped"); // stopped by the dialog after the first dump
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("user bank, whole: marked") << Form::UserVoices << false << true;
+    QTest::newRow("user bank, stopped: marked") << Form::UserVoices << true << true;
+    // The preset voices are the instrument's own, kept apart from the library.
+    QTest::newRow("preset voices, whole: unmarked") << Form::PresetVoices << false << false;
+    QTest::newRow("preset voices, stopped: unmarked") << Form::PresetVoices << true << false;
+}
+
+void TestDocumentBulk::aReceiveMarksTheLibraryOnlyWhenItChangesItsVoices()
+{
+    QFETCH(Form, form);
+    QFETCH(bool, stopped);
+    QFETCH(bool, modified);
+    SimRig sim;
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    QVERIFY(!sim.document->isVoiceLibraryDirty());
+
+    startRequest(*sim.document, form, 0);
+    if (stopped) {
+        const QList<QByteArray> replies = sim.sim.TakeOutput();
+        QVERIFY(!replies.isEmpty());
+        sim.deliver(replies.first());
+        sim.document->cancelBulkReceive();
+    } else {
+        sim.deliverReplies();
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+    }
+    QCOMPARE(sim.document->isVoiceLibraryDirty(), modified);
 }
 
 void TestDocumentBulk::completionOnTheMidiThreadIsHandedToTheGuiThread()

@@ -217,7 +217,9 @@ void TestVoiceData::storeEditBuffer()
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().at(1).toInt(), 9);
     QVERIFY(!rig.data->isEditBufferDirty());
-    QVERIFY(dirty.isEmpty()); // cleared without a signal
+    // The windows learn the cleared mark, so that the next change shows it again.
+    QCOMPARE(dirty.size(), 1);
+    QCOMPARE(dirty.first().at(0).toBool(), false);
     QVERIFY(rig.data->isVoiceLibraryDirty());
     QVERIFY(rig.data->isDocDirty());
     QString category;
