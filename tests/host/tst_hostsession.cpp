@@ -5,6 +5,7 @@
 // No Qt application of the test's own: the plug-in makes its own, as in the host program.
 
 #include "damagedprojects.h"
+#include "eventloop.h"
 #include "hostdocument.h"
 #include "hostmidifakes.h"
 #include "hostscript.h"
@@ -136,6 +137,9 @@ quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
 // `afterScript` runs once the script has ended, before the session goes on to its end.
 struct ScriptedSession {
     QStringList lines;
+    // Whether each line was printed from inside a modal loop of the plug-in, which services the
+    // host's main loop one level below a wait's own rounds.
+    QList<bool> printedInAModalLoop;
     bool succeeded = false;
     std::shared_ptr<std::atomic<int>> sent;   // messages the fake took
     int sentBefore = -1;                      // those before the script began
@@ -172,6 +176,7 @@ ScriptedSession runScriptedSession(const std::string& script, const std::string&
     {
         KtHost::CHostSession session(options, [&run](const std::string& line) {
             run.lines << QString::fromStdString(line);
+            run.printedInAModalLoop << (KtPlatform::HostMainLoop::main().depth() > 1);
         });
         run.succeeded = errors.empty() && session.run();
     }
@@ -292,6 +297,7 @@ private Q_SLOTS:
     void programClosesAModalDialogThatHoldsAScriptStep();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent();
+    void scriptPrintsTheMidiOfAModalDialogAsItComes();
     void sessionClosesADialogThatComesUpAfterTheScript();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
@@ -926,6 +932,27 @@ void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent()
     QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
              *run.sent - run.sentBefore);
     QCOMPARE(run.lines.last(), QStringLiteral("session: FAILED: the script failed"));
+}
+
+// The MIDI of a bulk transfer that a step's modal dialog runs (the receiving dialog, whose
+// request the fake instrument leaves unanswered, so that it waits until the step's limit closes
+// it) is printed as it goes out, from inside the dialog's modal loop, below a line of the step
+// that says so; before, only once the dialog had closed.
+void TestHostSession::scriptPrintsTheMidiOfAModalDialogAsItComes()
+{
+    const ScriptedSession run =
+        runScriptedSession("open voiceedit within 20000\nopen dialogs 4 within 4000\nquit\n", {});
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    const qsizetype held = run.lines.indexOf(
+        QStringLiteral("script line 2: open: while a modal dialog of the plug-in is up:"));
+    QVERIFY2(held >= 0 && run.printedInAModalLoop.at(held), qPrintable(all));
+    // The dialog's request for the edit buffer (an exact match of the whole line).
+    const qsizetype request =
+        run.lines.indexOf(QRegularExpression(QStringLiteral("  MIDI out: F0 43 20 7F 00 12 .*")));
+    QVERIFY2(request > held && run.printedInAModalLoop.at(request), qPrintable(all));
+    // Each message the host sent is printed once.
+    QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
+             *run.sent - run.sentBefore);
 }
 
 // A modal dialog that comes up after the script has ended (here the store dialog, opened through
