@@ -298,6 +298,8 @@ private Q_SLOTS:
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent();
     void scriptPrintsTheMidiOfAModalDialogAsItComes();
+    void scriptStepFindsOneTargetOrFailsWithinItsLimit_data();
+    void scriptStepFindsOneTargetOrFailsWithinItsLimit();
     void sessionClosesADialogThatComesUpAfterTheScript();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
@@ -953,6 +955,38 @@ void TestHostSession::scriptPrintsTheMidiOfAModalDialogAsItComes()
     // Each message the host sent is printed once.
     QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
              *run.sent - run.sentBefore);
+}
+
+// A step's target is one widget: of two element windows, the control of the one last opened (the
+// workspace's active window) is turned; with the voice edit window opened after both, neither
+// decides and the step fails within its limit naming both; a name nothing has fails within the
+// limit too. The fake instrument stores every change.
+void TestHostSession::scriptStepFindsOneTargetOrFailsWithinItsLimit_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("result");   // the last step's line, a pattern
+    const QString elements = "open element 1 within 20000\nopen element 2 within 20000\n";
+    QTest::newRow("the active window's of two")
+        << elements + "turn filterDial 1 within 8000"
+        << "^script line 3: turn: CDial filterDial: value [0-9]+ -> [0-9]+$";
+    QTest::newRow("two windows, neither active")
+        << elements + "open voiceedit within 20000\nturn filterDial 1 within 1500"
+        << "^script line 4: error: 2 visible widgets are named filterDial, none in the active "
+           "dialog or window: CDial filterDial in .+ and CDial filterDial in .+ \\(waited 1500 "
+           "ms for one\\)$";
+    QTest::newRow("nothing of the name")
+        << "open voiceedit within 20000\nclick NoSuchButton within 1500"
+        << "^script line 2: error: nothing visible to click named NoSuchButton within 1500 ms$";
+}
+
+void TestHostSession::scriptStepFindsOneTargetOrFailsWithinItsLimit()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, result);
+    const ScriptedSession run = runScriptedSession(steps.toStdString() + "\nquit\n",
+                                                   "instrument: parameter change stored");
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    QVERIFY2(!run.lines.filter(QRegularExpression(result)).isEmpty(), qPrintable(all));
 }
 
 // A modal dialog that comes up after the script has ended (here the store dialog, opened through
