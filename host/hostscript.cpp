@@ -1,5 +1,6 @@
 #include "hostscript.h"
 
+#include "eventloop.h"
 #include "hostsession.h"
 #include "hostthreadcall.h"
 #include "scriptagent.h"
@@ -22,13 +23,51 @@ namespace {
 
 // ---- parsing
 
-std::vector<std::string> wordsOf(const std::string& line)
+// A word of a line. One in double quotes may hold blanks and "#" (a voice name: set
+// cNameEditorNormal "Big Pad"); it is never taken for a keyword of the language.
+struct Word {
+    std::string text;
+    bool quoted = false;
+    bool is(const char* keyword) const { return !quoted && text == keyword; }
+};
+
+// The line's words up to a "#" outside quotes, which begins a comment. A word that begins with
+// a double quote ends at the next one (inside, \" stands for a quote and \\ for a backslash)
+// and a blank or the line's end follows; a quote inside an unquoted word is its own character.
+// False with the reason when a quoted word is not closed so.
+bool wordsOf(const std::string& line, std::vector<Word>* words, std::string* why)
 {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    size_t at = 0;
+    while (true) {
+        while (at < line.size() && blank(line[at]))
+            ++at;
+        if (at == line.size() || line[at] == '#')
+            return true;
+        Word word;
+        if (line[at] == '"') {
+            word.quoted = true;
+            bool closed = false;
+            for (++at; at < line.size() && !closed; ++at) {
+                if (line[at] == '\\' && at + 1 < line.size()
+                    && (line[at + 1] == '"' || line[at + 1] == '\\'))
+                    word.text += line[++at];
+                else if (line[at] == '"')
+                    closed = true;
+                else
+                    word.text += line[at];
+            }
+            if (!closed || (at < line.size() && !blank(line[at]))) {
+                *why = closed ? "a blank must follow the closing quote of \"" + word.text + "\""
+                              : "a quote is not closed: \"" + word.text;
+                return false;
+            }
+        } else {
+            while (at < line.size() && !blank(line[at]) && line[at] != '#')
+                word.text += line[at++];
+        }
+        words->push_back(std::move(word));
+    }
 }
 
 // A whole decimal number with an optional sign, in int range.
@@ -46,13 +85,14 @@ bool numberOf(const std::string& text, int* value, bool allowSign)
 
 // "within MS" at the end of a waiting step: taken off `words`. False with the reason when it is
 // malformed.
-bool takeLimit(std::vector<std::string>& words, ScriptStep& step, std::string* why)
+bool takeLimit(std::vector<Word>& words, ScriptStep& step, std::string* why)
 {
-    const auto at = std::find(words.begin(), words.end(), "within");
+    const auto at = std::find_if(words.begin(), words.end(),
+                                 [](const Word& word) { return word.is("within"); });
     if (at == words.end())
         return true;
     int ms = 0;
-    if (words.end() - at != 2 || !numberOf(*(at + 1), &ms, false) || ms <= 0) {
+    if (words.end() - at != 2 || !numberOf((at + 1)->text, &ms, false) || ms <= 0) {
         *why = "\"within\" takes one number of milliseconds above 0, at the end of the step";
         return false;
     }
@@ -91,7 +131,7 @@ const ScriptModule* scriptModuleNamed(const std::string& name)
 constexpr int kPresetOfferEditor = 9;
 
 // open MODULE [ID] [W H] [at X Y]
-bool parseOpen(std::vector<std::string> words, ScriptStep& step, std::string* why)
+bool parseOpen(std::vector<Word> words, ScriptStep& step, std::string* why)
 {
     std::string names;
     for (const ScriptModule& row : scriptModules())
@@ -105,17 +145,18 @@ bool parseOpen(std::vector<std::string> words, ScriptStep& step, std::string* wh
     };
     if (words.size() < 2)
         return refuse(form);
-    const auto at = std::find(words.begin(), words.end(), "at");
+    const auto at = std::find_if(words.begin(), words.end(),
+                                 [](const Word& word) { return word.is("at"); });
     if (at != words.end()) {
-        if (words.end() - at != 3 || !numberOf(*(at + 1), &step.x, false)
-            || !numberOf(*(at + 2), &step.y, false) || step.x > kLargestWindow
+        if (words.end() - at != 3 || !numberOf((at + 1)->text, &step.x, false)
+            || !numberOf((at + 2)->text, &step.y, false) || step.x > kLargestWindow
             || step.y > kLargestWindow)
             return refuse("\"at\" takes the frame's place in the workspace, X and Y (0.."
                           + std::to_string(kLargestWindow) + "), after the size");
         step.placed = true;
         words.erase(at, words.end());
     }
-    const std::string& module = words[1];
+    const std::string& module = words[1].text;
     const ScriptModule* row = scriptModuleNamed(module);
     if (!row && !isBracedGuid(module))
         return refuse("open: unknown module \"" + module + "\" (" + names
@@ -123,7 +164,7 @@ bool parseOpen(std::vector<std::string> words, ScriptStep& step, std::string* wh
     std::vector<int> numbers;
     for (size_t i = 2; i < words.size(); ++i) {
         int number = 0;
-        if (!numberOf(words[i], &number, false))
+        if (!numberOf(words[i].text, &number, false))
             return refuse(form);
         numbers.push_back(number);
     }
@@ -161,9 +202,11 @@ bool parseOpen(std::vector<std::string> words, ScriptStep& step, std::string* wh
     return true;
 }
 
-bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* why)
+bool parseLine(std::vector<Word> words, ScriptStep& step, std::string* why)
 {
-    const std::string command = words.front();
+    // A quoted word is no step's name.
+    const std::string command =
+        words.front().quoted ? "\"" + words.front().text + "\"" : words.front().text;
     const bool waits = command == "open" || command == "receive" || command == "turn"
         || command == "click" || command == "set" || command == "resize" || command == "play";
     if (waits && !takeLimit(words, step, why))
@@ -172,7 +215,7 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
     if (command == "open")
         return parseOpen(words, step, why);
     if (command == "receive") {
-        if (arguments != 1 || words[1] != "editbuffer") {
+        if (arguments != 1 || words[1].text != "editbuffer") {
             *why = "receive takes what to receive: \"receive editbuffer\"";
             return false;
         }
@@ -180,13 +223,13 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
         return true;
     }
     if (command == "turn") {
-        if (arguments != 2 || !numberOf(words[2], &step.amount, true) || step.amount == 0
+        if (arguments != 2 || !numberOf(words[2].text, &step.amount, true) || step.amount == 0
             || std::abs(step.amount) > 127) {
             *why = "turn takes a control's object name and a number of steps (-127..127, not 0)";
             return false;
         }
         step.kind = ScriptStep::Kind::Turn;
-        step.name = words[1];
+        step.name = words[1].text;
         return true;
     }
     if (command == "click") {
@@ -195,22 +238,23 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
             return false;
         }
         step.kind = ScriptStep::Kind::Click;
-        step.name = words[1];
+        step.name = words[1].text;
         return true;
     }
     if (command == "set") {
         if (arguments != 2) {
-            *why = "set takes a value field's name and the value";
+            *why = "set takes a value field's name and the value (in double quotes when it holds"
+                   " blanks)";
             return false;
         }
         step.kind = ScriptStep::Kind::Set;
-        step.name = words[1];
-        step.value = words[2];
+        step.name = words[1].text;
+        step.value = words[2].text;
         return true;
     }
     if (command == "resize") {
-        if (arguments != 2 || !numberOf(words[1], &step.width, false)
-            || !numberOf(words[2], &step.height, false) || step.width < kSmallestWindow
+        if (arguments != 2 || !numberOf(words[1].text, &step.width, false)
+            || !numberOf(words[2].text, &step.height, false) || step.width < kSmallestWindow
             || step.height < kSmallestWindow || step.width > kLargestWindow
             || step.height > kLargestWindow) {
             *why = "resize takes the window's width and height ("
@@ -221,7 +265,7 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
         return true;
     }
     if (command == "play") {
-        if (arguments != 1 || words[1] != "key") {
+        if (arguments != 1 || words[1].text != "key") {
             *why = "play takes what to play: \"play key\"";
             return false;
         }
@@ -229,17 +273,18 @@ bool parseLine(std::vector<std::string> words, ScriptStep& step, std::string* wh
         return true;
     }
     if (command == "screenshot") {
-        if (arguments != 1 || words[1].size() < 5
-            || words[1].compare(words[1].size() - 4, 4, ".png") != 0) {
+        if (arguments != 1 || words[1].text.size() < 5
+            || words[1].text.compare(words[1].text.size() - 4, 4, ".png") != 0) {
             *why = "screenshot takes one file name ending in .png";
             return false;
         }
         step.kind = ScriptStep::Kind::Screenshot;
-        step.name = words[1];
+        step.name = words[1].text;
         return true;
     }
     if (command == "wait") {
-        if (arguments != 1 || !numberOf(words[1], &step.amount, false) || step.amount > 600000) {
+        if (arguments != 1 || !numberOf(words[1].text, &step.amount, false)
+            || step.amount > 600000) {
             *why = "wait takes a number of milliseconds (0..600000)";
             return false;
         }
@@ -318,6 +363,8 @@ constexpr const char* kKeyboardClass = "CKeyboard";
 constexpr const char* kVoiceEditClass = "VoiceEdit";
 // How long painting is given before a picture is taken, and after a press before the release.
 constexpr std::chrono::milliseconds kSettle{300};
+// How often the MIDI is printed while a modal dialog holds a step.
+constexpr std::chrono::milliseconds kHeldPrintInterval{20};
 
 class CRun {
 public:
@@ -326,11 +373,14 @@ public:
     {
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor([this](const std::string& line) { m_log.add(line); });
+        m_heldPrinter = KtPlatform::HostMainLoop::main().installTimer(
+            kHeldPrintInterval, kHeldPrintInterval, &CRun::printWhileHeld, this);
     }
     // Once the session is done with the plug-in (CHostSession::atEnd): the MIDI sent since the
     // last step is printed as well.
     ~CRun()
     {
+        KtPlatform::HostMainLoop::main().removeTimer(m_heldPrinter);
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor(nullptr);
         printLog();
@@ -374,17 +424,48 @@ private:
         return true;
     }
     // Prints the log's lines, keeping the first refused parameter change of the step; true when
-    // one of them fits `found`.
+    // one of them, or of those printed while a modal dialog held the step since the last call,
+    // fits `found`.
     bool printLog(const std::function<bool(const std::string&)>& found = {})
     {
-        bool any = false;
-        for (const std::string& line : m_log.take()) {
-            m_session.print("  " + line);
-            if (m_refused.empty() && startsWith(line, kRefusedChange))
-                m_refused = line;
-            any = any || (found && found(line));
+        std::vector<std::string> lines;
+        lines.swap(m_printedWhileHeld);
+        for (std::string& line : m_log.take()) {
+            printLine(line);
+            lines.push_back(std::move(line));
         }
-        return any;
+        return found && std::any_of(lines.begin(), lines.end(), found);
+    }
+    void printLine(const std::string& line)
+    {
+        m_session.print("  " + line);
+        if (m_refused.empty() && startsWith(line, kRefusedChange))
+            m_refused = line;
+    }
+    // A modal loop of the plug-in (a bulk transfer's dialog, a question) holds the step's wait
+    // until it ends, and with it the wait's own printing: the lines are printed as they come
+    // from inside that loop, where the host's main loop is serviced one level deeper than a
+    // wait's own rounds, below a line that says so.
+    // A receive's recall waits in rounds of the main loop where the step itself cannot print:
+    // its lines are printed as they come from there.
+    static void printWhileHeld(EventLoopTimerRef, void* data)
+    {
+        auto& run = *static_cast<CRun*>(data);
+        const bool held = KtPlatform::HostMainLoop::main().depth() > run.m_stepDepth + 1;
+        if (!run.m_current || !(held || run.m_current->kind == ScriptStep::Kind::Receive))
+            return;
+        std::vector<std::string> lines = run.m_log.take();
+        if (lines.empty())
+            return;
+        if (held && !run.m_heldSaid) {
+            run.say(*run.m_current, std::string(verbOf(run.m_current->kind))
+                                        + ": while a modal dialog of the plug-in is up:");
+            run.m_heldSaid = true;
+        }
+        for (std::string& line : lines) {
+            run.printLine(line);
+            run.m_printedWhileHeld.push_back(std::move(line));
+        }
     }
     // Runs the main loop until `done`, the limit, or the session's end.
     bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
@@ -435,6 +516,11 @@ private:
     bool m_inputPending = false;
     bool m_quit = false;
     std::string m_refused;   // the step's first refused parameter change
+    EventLoopTimerRef m_heldPrinter = nullptr;
+    const ScriptStep* m_current = nullptr;   // the step running, and the main loop's depth then
+    int m_stepDepth = 0;
+    bool m_heldSaid = false;                 // the step said that a modal dialog held it
+    std::vector<std::string> m_printedWhileHeld;   // not yet looked at by printLog
     bool m_stopSaid = false; // a step said that the session's end stopped it
 };
 
@@ -467,6 +553,14 @@ std::optional<bool> CRun::ensurePage(const ScriptStep& step)
                               + std::to_string(step.limit.count()) + " ms");
     }
     return std::nullopt;
+}
+
+// A step's target not found within its limit: `none` when nothing had the name, else the
+// agent's `why` (the widgets it could not choose between).
+std::string notFound(const std::string& none, const std::string& why, const ScriptStep& step)
+{
+    const std::string limit = std::to_string(step.limit.count()) + " ms";
+    return why.empty() ? none + " within " + limit : why + " (waited " + limit + " for one)";
 }
 
 std::string heldPastTheLimit(const ScriptStep& step)
@@ -510,8 +604,12 @@ std::optional<bool> CRun::give(const ScriptStep& step, const char* verb,
         return fail(step, "the editor did not take the input within "
                               + std::to_string(limit.count()) + " ms");
     }
-    if (escapes > 0)
+    if (escapes > 0) {
+        // What the input did before its dialog held the step (which of several it clicked).
+        if (input->taken)
+            say(step, std::string(verb) + ": " + input->report);
         return fail(step, heldPastTheLimit(step));
+    }
     *taken = input->taken;
     *report = input->report;
     return std::nullopt;
@@ -566,11 +664,11 @@ bool CRun::turn(const ScriptStep& step)
         return *ended;
     // A control of a window that an earlier step's input is still opening comes later.
     const char* name = step.name.c_str();
-    if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit)) {
+    std::string why;
+    if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name, &why); }, step.limit)) {
         if (m_session.stopRequestedNow())
             return stopped(step, "turn");
-        return fail(step, "no visible control named " + step.name + " within "
-                              + std::to_string(step.limit.count()) + " ms");
+        return fail(step, notFound("no visible control named " + step.name, why, step));
     }
     printLog();
     std::string report;
@@ -604,11 +702,11 @@ bool CRun::click(const ScriptStep& step)
     if (const auto ended = ensurePage(step))
         return *ended;
     const char* name = step.name.c_str();
-    if (!waitUntil([&] { return m_agent->clickable(name); }, step.limit)) {
+    std::string why;
+    if (!waitUntil([&] { return m_agent->clickable(name, &why); }, step.limit)) {
         if (m_session.stopRequestedNow())
             return stopped(step, "click");
-        return fail(step, "nothing visible to click named " + step.name + " within "
-                              + std::to_string(step.limit.count()) + " ms");
+        return fail(step, notFound("nothing visible to click named " + step.name, why, step));
     }
     printLog();
     std::string report;
@@ -633,11 +731,11 @@ bool CRun::set(const ScriptStep& step)
     if (const auto ended = ensurePage(step))
         return *ended;
     const char* name = step.name.c_str();
-    if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name); }, step.limit)) {
+    std::string why;
+    if (!waitUntil([&] { return m_agent->visibleWidgetNamed(name, &why); }, step.limit)) {
         if (m_session.stopRequestedNow())
             return stopped(step, "set");
-        return fail(step, "no visible value field named " + step.name + " within "
-                              + std::to_string(step.limit.count()) + " ms");
+        return fail(step, notFound("no visible value field named " + step.name, why, step));
     }
     printLog();
     std::string report;
@@ -767,6 +865,10 @@ const char* verbOf(ScriptStep::Kind kind)
         return "resize";
     case ScriptStep::Kind::Screenshot:
         return "screenshot";
+    case ScriptStep::Kind::Receive:
+        return "receive";
+    case ScriptStep::Kind::Wait:
+        return "wait";
     default:
         return "step";
     }
@@ -774,14 +876,25 @@ const char* verbOf(ScriptStep::Kind kind)
 
 bool CRun::step(const ScriptStep& step)
 {
+    struct Running {
+        CRun& run;
+        Running(CRun& run, const ScriptStep& step) : run(run)
+        {
+            run.m_current = &step;
+            run.m_stepDepth = KtPlatform::HostMainLoop::main().depth();
+            run.m_heldSaid = false;
+        }
+        ~Running() { run.m_current = nullptr; }
+    } running(*this, step);
     const bool givesInput = step.kind == ScriptStep::Kind::Open
         || step.kind == ScriptStep::Kind::Turn || step.kind == ScriptStep::Kind::Click
         || step.kind == ScriptStep::Kind::Set || step.kind == ScriptStep::Kind::Play;
-    if (!givesInput)
+    if (!givesInput && step.kind != ScriptStep::Kind::Receive)
         return perform(step);
-    // A modal dialog that the step's input opens lives until the step's own limit, whichever
-    // of the step's waits it comes up in; one that the limit closed fails the step. A parameter
-    // change the instrument refused fails it with the instrument's line.
+    // A modal dialog that the step's input (or the receive's recall) opens lives until the
+    // step's own limit, whichever of the step's waits it comes up in; one that the limit closed
+    // fails the step. A parameter change the instrument refused fails it with the instrument's
+    // line.
     printLog();   // what came after the step before
     m_refused.clear();
     const ModalDeadline deadline(step.limit);
@@ -863,16 +976,13 @@ std::vector<ScriptStep> parseScript(const std::string& text, std::vector<std::st
     int number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
-        const size_t comment = line.find('#');
-        if (comment != std::string::npos)
-            line.erase(comment);
-        const std::vector<std::string> words = wordsOf(line);
-        if (words.empty())
+        std::vector<Word> words;
+        std::string why;
+        if (wordsOf(line, &words, &why) && words.empty())
             continue;
         ScriptStep step;
         step.line = number;
-        std::string why;
-        if (parseLine(words, step, &why))
+        if (why.empty() && parseLine(words, step, &why))
             steps.push_back(step);
         else if (errors)
             errors->push_back("line " + std::to_string(number) + ": " + why);

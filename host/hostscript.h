@@ -3,6 +3,9 @@
 // drives the editor as a person would and prints what happened at each step.
 //
 //   # a comment; blank lines are skipped
+//   "a word"                       a word in double quotes keeps its blanks and a "#" (inside,
+//                                  \" stands for a quote and \\ for a backslash) and is never a
+//                                  keyword, e.g. set cNameEditorNormal "Big Pad"
 //   open MODULE [ID] [W H] [at X Y]
 //                                  an editor window through the shell's CS_openEditor, at any
 //                                  time (the page is shown first when it is not yet). MODULE is
@@ -19,11 +22,16 @@
 //                                  name; waits for the instrument's answer to the change
 //   click NAME                     a click on a button, hot-spot label or menu item, found by
 //                                  object name or by the form row that made it (a menu item
-//                                  also by its one-word text, e.g. "Common")
+//                                  also by its one-word text, e.g. "Common"). Of several visible
+//                                  widgets with the name, the one in the active modal dialog,
+//                                  else in the workspace's active window, else in the active
+//                                  top-level window; the step fails naming those that tie.
 //   set NAME VALUE                 a value field (spin box, line edit, combo box text, a
 //                                  selector's entry text, or a control's value) set as the
 //                                  user sets it; in a list (e.g. voiceList, the voice library's
-//                                  shown bank) row VALUE, counted from 1, opened by a double click
+//                                  shown bank) row VALUE, counted from 1, opened by a double click;
+//                                  a VALUE with blanks in double quotes; the field found as click
+//                                  finds its widget
 //   resize W H                     the host's window resized on the X server, as a person drags
 //                                  its corner; waits until the page has that size
 //   play key                       a click on the on-screen keyboard (class CKeyboard)
@@ -33,14 +41,15 @@
 //   quit                           the session ends (without waiting for the window to be closed)
 //
 // open, receive, turn, click, set, resize and play wait for their result and take "within MS" at
-// the end (default 10000 ms). A step that fails prints "script line N: error: ..." and ends the
-// script. A turn, click or set on a disabled widget fails at once; a step whose parameter change
+// the end (default 10000 ms); one that cannot go on fails within it, naming what it waited for.
+// A step that fails prints "script line N: error: ..." and ends the script. A turn, click or set on a disabled widget fails at once; a step whose parameter change
 // the instrument refused fails with the instrument's line. A modal dialog of the plug-in that a
 // step's input opens lives until that step's limit, in whichever of the step's waits it comes
 // up; one that holds the host past the limit (or past an interrupt or a close of the host's
 // window) is closed as a window manager closes a window, and the step fails (or, after an
 // interrupt or a close, stops the script and the session ends). The MIDI at the host's ports is
-// printed below the step it came in, and what came after the last step when the session ends.
+// printed below the step it came in, and what came after the last step when the session ends;
+// while a modal dialog holds a step, and during a receive, as it comes.
 
 #include <chrono>
 #include <cstdint>

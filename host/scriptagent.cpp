@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -91,21 +92,102 @@ bool hasName(const QObject* object, const char* name)
         || object->property(NS_Forms::kFormRowProperty).toString() == QLatin1String(name);
 }
 
-QWidget* visibleNamed(const char* objectName)
+// The window a person sees a widget in: the frame of the workspace's window it lies in, else its
+// top-level window.
+QWidget* windowOf(QWidget* widget)
 {
-    return visibleWidget([objectName](QWidget* widget) { return hasName(widget, objectName); });
+    for (QWidget* inner = widget; inner; inner = inner->parentWidget()) {
+        if (qobject_cast<QMdiSubWindow*>(inner))
+            return inner;
+    }
+    return widget->window();
 }
 
-bool visibleWidgetNamed(const char* objectName)
+// How near a widget is to the person's attention: inside the active modal dialog (whose input
+// alone Qt lets through), then inside the workspace's active window, then inside the active
+// top-level window.
+int attentionOf(QWidget* widget)
 {
-    return visibleNamed(objectName) != nullptr;
+    int rank = 0;
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && (modal == widget || modal->isAncestorOf(widget)))
+        rank += 4;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(windowOf(widget));
+        frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame)
+        rank += 2;
+    if (widget->window() == QApplication::activeWindow())
+        rank += 1;
+    return rank;
+}
+
+std::string describe(QWidget* widget, const char* name)
+{
+    QWidget* window = windowOf(widget);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window); frame && frame->widget())
+        window = frame->widget();
+    const QString title = window->windowTitle();
+    return std::string(widget->metaObject()->className()) + " " + name + " in "
+        + window->metaObject()->className()
+        + (title.isEmpty() ? std::string() : " \"" + title.toStdString() + "\"");
+}
+
+// The one visible widget with the name that `fits`: of several, the one nearest the person's
+// attention. Null when there is none (`why` empty) or no one of several comes first (`why`
+// names those that tie).
+QWidget* visibleNamed(const char* name, const std::function<bool(QWidget*)>& fits,
+                      std::string* why)
+{
+    why->clear();
+    QList<QWidget*> found;
+    if (qApp) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->isVisible() && hasName(widget, name) && fits(widget))
+                found.append(widget);
+        }
+    }
+    if (found.size() <= 1)
+        return found.isEmpty() ? nullptr : found.front();
+    int best = -1;
+    QList<QWidget*> first;
+    for (QWidget* widget : std::as_const(found)) {
+        const int rank = attentionOf(widget);
+        if (rank > best)
+            first.clear();
+        if (rank >= best) {
+            best = rank;
+            first.append(widget);
+        }
+    }
+    if (first.size() == 1)
+        return first.front();
+    // Named in a fixed order, whatever order Qt keeps its widgets in.
+    std::vector<std::string> names;
+    for (QWidget* widget : std::as_const(first))
+        names.push_back(describe(widget, name));
+    std::sort(names.begin(), names.end());
+    *why = std::to_string(names.size()) + " visible widgets are named " + name
+        + ", none in the active dialog or window: ";
+    for (size_t i = 0; i < names.size(); ++i)
+        *why += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return nullptr;
+}
+
+QWidget* visibleNamed(const char* name, std::string* why)
+{
+    return visibleNamed(name, [](QWidget*) { return true; }, why);
+}
+
+bool visibleWidgetNamed(const char* objectName, std::string* why)
+{
+    return visibleNamed(objectName, why) != nullptr;
 }
 
 bool turn(const char* objectName, int notches, std::string* out)
 {
-    QWidget* control = visibleNamed(objectName);
+    QWidget* control = visibleNamed(objectName, out);
     if (!control) {
-        *out = std::string("no visible control named ") + objectName;
+        if (out->empty())
+            *out = std::string("no visible control named ") + objectName;
         return false;
     }
     if (refuseDisabled(control, objectName, out))
@@ -257,14 +339,17 @@ bool workspaceShown()
 
 // A visible button, hot-spot label, combo box or pull-down menu (a click opens its list) with the
 // name; else a menu bar's menu by its title (a click opens it), or an enabled menu item (QAction)
-// of the editor's menus with the name or, for a one-word item, that text.
-QWidget* clickableWidget(const char* name)
+// of the editor's menus with the name or, for a one-word item, that text. Of several widgets
+// with the name, the one visibleNamed chooses; `why` names them when it chooses none.
+QWidget* clickableWidget(const char* name, std::string* why)
 {
-    return visibleWidget([name](QWidget* widget) {
-        return hasName(widget, name)
-            && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)
-                || widget->inherits("CHotspotLabel") || widget->inherits("CPullDownMenu"));
-    });
+    return visibleNamed(
+        name,
+        [](QWidget* widget) {
+            return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)
+                || widget->inherits("CHotspotLabel") || widget->inherits("CPullDownMenu");
+        },
+        why);
 }
 
 QAction* menuItem(const char* name)
@@ -309,10 +394,11 @@ QMenuBar* menuBarWithMenu(const char* name, QRect* title)
     return found;
 }
 
-bool clickable(const char* name)
+bool clickable(const char* name, std::string* why)
 {
     QRect title;
-    return clickableWidget(name) || menuBarWithMenu(name, &title) || menuItem(name);
+    return clickableWidget(name, why)
+        || (why->empty() && (menuBarWithMenu(name, &title) || menuItem(name)));
 }
 
 void sendClick(QWidget* target, const QPointF& point)
@@ -331,7 +417,10 @@ void sendClick(QWidget* target, const QPointF& point)
 
 bool click(const char* name, std::string* out)
 {
-    if (QWidget* target = clickableWidget(name)) {
+    QWidget* target = clickableWidget(name, out);
+    if (!out->empty())
+        return false;
+    if (target) {
         const std::string what = std::string(target->metaObject()->className()) + " " + name;
         QPointF point = QRectF(target->rect()).center();
         if (target->inherits("CHotspotLabel")) {
@@ -414,9 +503,10 @@ bool openRow(QAbstractItemView* view, int row, std::string* text)
 
 bool set(const char* name, const char* value, std::string* out)
 {
-    QWidget* field = visibleNamed(name);
+    QWidget* field = visibleNamed(name, out);
     if (!field) {
-        *out = std::string("no visible value field named ") + name;
+        if (out->empty())
+            *out = std::string("no visible value field named ") + name;
         return false;
     }
     if (refuseDisabled(field, name, out))

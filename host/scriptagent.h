@@ -14,8 +14,12 @@ namespace KtHost {
 struct ScriptAgent {
     // Whether a visible widget of the class exists.
     bool (*visibleWidgetOfClass)(const char* className);
-    // Whether a visible widget with the object name exists.
-    bool (*visibleWidgetNamed)(const char* objectName);
+    // Whether one visible widget has the name (object name, or the name of the form row that
+    // made it). Of several, the one inside the active modal dialog is taken, else the one inside
+    // the workspace's active window, else the one inside the active top-level window; when that
+    // leaves more than one, none is, and `why` names them (else `why` is empty). turn, click and
+    // set find their widget so and fail with that text.
+    bool (*visibleWidgetNamed)(const char* objectName, std::string* why);
     // Wheel notches, one event each, at the centre of the visible widget with the object name.
     bool (*turn)(const char* objectName, int notches, std::string* out);
     // Presses (true) or releases the left button in the lower middle of the first visible widget
@@ -34,9 +38,9 @@ struct ScriptAgent {
     // Whether there is a workspace to open an editor in: the page is shown and the windows of its
     // saved layout are open (the workspace's kSavedLayoutAppliedProperty).
     bool (*workspaceShown)();
-    // Whether a visible button, hot-spot label or menu item has the name (object name, or the
-    // name of the form row that made it; a menu item also by its text without "&" and "...").
-    bool (*clickable)(const char* name);
+    // Whether a visible button, hot-spot label or menu item has the name (as visibleWidgetNamed
+    // finds it, `why` the same; a menu item also by its text without "&" and "...").
+    bool (*clickable)(const char* name, std::string* why);
     // Clicks it as a person does: a button is pressed and released, a hot-spot label pressed in
     // its hot spot, a menu item (an enabled one first) triggered. turn, click and set fail at
     // once on a disabled widget or menu item ("... is disabled").

@@ -10,26 +10,29 @@
 # comparing fails its step at once: the window is greyed. A first session does the same edit on a
 # new project with nothing received or opened, without COMPARE, ended by quit, SIGTERM and SIGHUP
 # (the terminal closed): the next start shows it too
-# (<build>/screenshots/host-first-session-ended.png). While a session that a signal ends runs, a
-# second host on its project is refused at start, naming the first one's process, and writes
-# nothing.
+# (<build>/screenshots/host-first-session-ended.png); its name, "Big Pad", holds a blank, which the
+# script gives in quotes. While a session that a signal ends runs, a second host on its project is
+# refused at start, naming the first one's process, and writes nothing.
 
 # Each run removes the file named by $screenshot first: this block's own, not the block before's.
 screenshot="$build/screenshots/host-compare-ended.png"
+# The name each block gives the voice; the window shows it padded to ten characters.
+name="Foo"
+padded() { printf '%-10s' "$name"; }
 
 compare_steps="open library 1 within 20000
 set voiceList 2 within 20000
 set AmpVolumeNormal 105 within 20000
-set cNameEditorNormal Foo within 20000
+set cNameEditorNormal \"$name\" within 20000
 click CompareButton within 20000"
 
-# The volume turned from $3 (a pattern) to 105 and the name set to "Foo" at script lines $2 and
+# The volume turned from $3 (a pattern) to 105 and the name set to $name at script lines $2 and
 # $2 + 1 of the session just run, and the project $4 saved; $1 says which session.
 check_edit_made() {
   grep -q "^script line $2: set: CDial AmpVolumeNormal: value $3 -> 105$" "$out" \
     || fail "$1: the volume was not turned from $3 to 105: $(grep "^script line $2:" "$out")"
-  grep -q "^script line $(($2 + 1)): set: CNameEditor cNameEditorNormal: value .* -> Foo       $" "$out" \
-    || fail "$1: the name was not set to Foo: $(grep "^script line $(($2 + 1)):" "$out")"
+  grep -qx "script line $(($2 + 1)): set: CNameEditor cNameEditorNormal: value .* -> $(padded)" "$out" \
+    || fail "$1: the name was not set to $name: $(grep "^script line $(($2 + 1)):" "$out")"
   grep -q "^project saved: $4, [0-9]* bytes$" "$out" || fail "$1: the project was not saved"
 }
 
@@ -52,10 +55,10 @@ check_first_edit() {
 
 # The start of a restart's script: the voice edit window, the volume and the name set again, and
 # the screenshot $1. A session that kept the edit finds both there already: setting 105 finds
-# 105, and setting the name finds "Foo" (padded to its ten characters).
+# 105, and setting the name finds $name (padded to its ten characters).
 restart_steps() {
   printf '%s\n' "open voiceedit within 20000" "set AmpVolumeNormal 105 within 20000" \
-    "set cNameEditorNormal Foo within 20000" "screenshot $1"
+    "set cNameEditorNormal \"$name\" within 20000" "screenshot $1"
 }
 
 # The restarted session $1 loaded the project and showed the edit, and saved screenshot $2.
@@ -63,8 +66,8 @@ check_edit_back() {
   grep -q "^project loaded: " "$out" || fail "$1: the project was not loaded again"
   grep -q "^script line 2: set: CDial AmpVolumeNormal: value 105 -> 105$" "$out" \
     || fail "$1: the next start does not show the edited volume 105: $(grep '^script line 2:' "$out")"
-  grep -q "^script line 3: set: CNameEditor cNameEditorNormal: value Foo        -> Foo *$" "$out" \
-    || fail "$1: the next start does not show the name Foo: $(grep '^script line 3:' "$out")"
+  grep -q "^script line 3: set: CNameEditor cNameEditorNormal: value $(padded) -> $name *\$" "$out" \
+    || fail "$1: the next start does not show the name $name: $(grep '^script line 3:' "$out")"
   grep -q "^script line 4: screenshot: $build/screenshots/$2, 996 x 716$" "$out" \
     || fail "$1: no screenshot of the restarted session"
   [ -s "$build/screenshots/$2" ] || fail "$1: no screenshot at $build/screenshots/$2"
@@ -145,29 +148,29 @@ check_second_host_refused() {
 # after each, $3 checks the edit made and $4 that the next start shows it ($1 names the
 # sessions).
 end_by_quit_and_by_signals() {
-  local name="$1" steps="$2" made="$3" kept="$4" signal
+  local session="$1" steps="$2" made="$3" kept="$4" signal
   shift 4
-  local project="$work/$name-quit.kt5proj"
+  local project="$work/$session-quit.kt5proj"
   rm -f "$project"
   run_script_session "$steps
 quit" --project "$project"
-  "$made" "$name, quit" "$project"
-  "$kept" "$name, quit" "$project"
+  "$made" "$session, quit" "$project"
+  "$kept" "$session, quit" "$project"
 
   for signal in "$@"; do
-    project="$work/$name-$signal.kt5proj"
+    project="$work/$session-$signal.kt5proj"
     rm -f "$project"
     start_script_session "$steps" --project "$project"
     wait_for 600 grep -q "^script: done$" "$out" \
-      || fail "$name, SIG$signal: the script did not hand the window over"
-    check_second_host_refused "$name, SIG$signal" "$project"
+      || fail "$session, SIG$signal: the script did not hand the window over"
+    check_second_host_refused "$session, SIG$signal" "$project"
     kill "-$signal" "$host_pid"
     end_script_session 60
-    [ "$status" = 0 ] || fail "$name, SIG$signal: the host ended with status $status"
-    grep -q "^session: OK$" "$out" || fail "$name, SIG$signal: the session did not end cleanly"
-    [ ! -e "$project.lock" ] || fail "$name, SIG$signal: the project's lock file was left"
-    "$made" "$name, SIG$signal" "$project"
-    "$kept" "$name, SIG$signal" "$project"
+    [ "$status" = 0 ] || fail "$session, SIG$signal: the host ended with status $status"
+    grep -q "^session: OK$" "$out" || fail "$session, SIG$signal: the session did not end cleanly"
+    [ ! -e "$project.lock" ] || fail "$session, SIG$signal: the project's lock file was left"
+    "$made" "$session, SIG$signal" "$project"
+    "$kept" "$session, SIG$signal" "$project"
   done
 }
 
@@ -190,7 +193,8 @@ echo "compare: the edit made before COMPARE (a volume, a name) is kept when the 
 # A first session: on a new project, with nothing received or opened, the voice the window shows
 # is edited and the session ends; the next start shows the edit.
 screenshot="$build/screenshots/host-first-session-ended.png"
+name="Big Pad"
 end_by_quit_and_by_signals first-session "open voiceedit within 20000
 set AmpVolumeNormal 105 within 20000
-set cNameEditorNormal Foo within 20000" check_first_edit check_first_edit_kept TERM HUP
-echo "compare: a first session's edit (nothing received or opened: a volume, a name) is kept when the session ends by quit, by SIGTERM and by SIGHUP; a second host on the running session's project is refused, naming its process"
+set cNameEditorNormal \"$name\" within 20000" check_first_edit check_first_edit_kept TERM HUP
+echo "compare: a first session's edit (nothing received or opened: a volume, a name with a blank) is kept when the session ends by quit, by SIGTERM and by SIGHUP; a second host on the running session's project is refused, naming its process"

@@ -294,8 +294,8 @@ grep -q "^session: OK$" "$out" || fail "the session on the earlier project did n
 # A relative --project path, and the import dialog (the library's editor 2, "Import..." of its
 # Edit menu) opening a file of another folder during the session: the project is saved where the
 # path named it at the start (the dialog leaves the process's current folder alone). A click in
-# the dialog gives it the keyboard, its Open File is pressed by its key, Alt+O (the tool bar has
-# an OpenButton too, which a script's click could take), and the file typed into the file dialog.
+# the dialog gives it the keyboard, its Open File is pressed by its key, Alt+O, as a person
+# presses it, and the file typed into the file dialog.
 relative="$(cd "$work" && pwd -P)/relative"
 mkdir -p "$relative/projects"
 rm -f "$relative/projects/import.kt5proj"

@@ -46,6 +46,8 @@ private slots:
     void badLinesNamed_data();
     void badLinesNamed();
     void everyBadLineIsNamed();
+    void quotedWordsKeepTheirBlanks_data();
+    void quotedWordsKeepTheirBlanks();
     void modalLoopHoldingAWaitIsEnded_data();
     void modalLoopHoldingAWaitIsEnded();
 };
@@ -209,8 +211,20 @@ void TestHostScript::badLinesNamed_data()
                                               "label or menu item";
     QTest::newRow("click two names") << "click OK Cancel" << "line 2: click takes the name of a "
                                                              "button, hot-spot label or menu item";
-    QTest::newRow("set without value") << "set channelBox"
-                                       << "line 2: set takes a value field's name and the value";
+    const QString setForm = "line 2: set takes a value field's name and the value (in double "
+                            "quotes when it holds blanks)";
+    QTest::newRow("set without value") << "set channelBox" << setForm;
+    QTest::newRow("set a value with a blank, unquoted") << "set cNameEditorNormal Big Pad" << setForm;
+    QTest::newRow("set a quote not closed")
+        << "set cNameEditorNormal \"Big Pad within 500"
+        << "line 2: a quote is not closed: \"Big Pad within 500";
+    QTest::newRow("set a quote closed inside a word")
+        << "set cNameEditorNormal \"Big\"Pad" << "line 2: a blank must follow the closing quote of \"Big\"";
+    // A quoted word is never a keyword: neither the place of open nor a step's name.
+    QTest::newRow("open place quoted") << "open element 2 \"at\" 10 10" << openForm;
+    QTest::newRow("a step's name quoted")
+        << "\"quit\"" << "line 2: unknown step \"\"quit\"\" (open, receive, turn, click, set, resize, "
+                         "play, screenshot, wait, quit)";
     QTest::newRow("resize one number") << "resize 800"
                                        << "line 2: resize takes the window's width and height (100..4000)";
     QTest::newRow("resize too large") << "resize 800 4001"
@@ -272,6 +286,52 @@ void TestHostScript::everyBadLineIsNamed()
     QCOMPARE(steps[0].line, 1);
     QCOMPARE(steps[1].line, 3);
     QCOMPARE(steps[2].line, 7);
+}
+
+// A word in double quotes keeps its blanks and a "#", and is never taken for "within"; the
+// unquoted forms of every script written before stay as they were.
+void TestHostScript::quotedWordsKeepTheirBlanks_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("a name with a blank") << "set cNameEditorNormal \"Big Pad\"" << "cNameEditorNormal"
+                                         << "Big Pad" << 10000;
+    QTest::newRow("and a limit") << "set cNameEditorNormal \"Big Pad\" within 900"
+                                 << "cNameEditorNormal" << "Big Pad" << 900;
+    QTest::newRow("blanks kept at both ends, tabs between words")
+        << "set\tname\t\"  Pad  \"\t" << "name" << "  Pad  " << 10000;
+    QTest::newRow("\"within\" quoted is the value") << "set name \"within 500\"" << "name"
+                                                   << "within 500" << 10000;
+    QTest::newRow("a \"#\" quoted is no comment") << "set name \"A#1\" # the name" << "name"
+                                                 << "A#1" << 10000;
+    QTest::newRow("a quote and a backslash inside") << R"(set name "say \"hi\" \\ C:\x")" << "name"
+                                                    << R"(say "hi" \ C:\x)" << 10000;
+    QTest::newRow("empty") << "set name \"\"" << "name" << "" << 10000;
+    QTest::newRow("a quoted name") << "set \"cNameEditorNormal\" Foo" << "cNameEditorNormal"
+                                   << "Foo" << 10000;
+    QTest::newRow("a quote inside an unquoted word is its own character")
+        << "set name 12\"" << "name" << "12\"" << 10000;
+}
+
+void TestHostScript::quotedWordsKeepTheirBlanks()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(int, limit);
+    std::vector<std::string> errors;
+    const std::vector<ScriptStep> steps =
+        KtHost::parseScript("open voiceedit\n" + line.toStdString() + "\nquit\n", &errors);
+    QVERIFY2(errors.empty(), errors.empty() ? "" : errors.front().c_str());
+    QCOMPARE(steps.size(), size_t(3));
+    const ScriptStep& step = steps[1];
+    QCOMPARE(int(step.kind), int(ScriptStep::Kind::Set));
+    QCOMPARE(step.line, 2);
+    QCOMPARE(QString::fromStdString(step.name), name);
+    QCOMPARE(QString::fromStdString(step.value), value);
+    QCOMPARE(int(step.limit.count()), limit);
 }
 
 void TestHostScript::modalLoopHoldingAWaitIsEnded_data()

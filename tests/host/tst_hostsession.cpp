@@ -5,6 +5,7 @@
 // No Qt application of the test's own: the plug-in makes its own, as in the host program.
 
 #include "damagedprojects.h"
+#include "eventloop.h"
 #include "hostdocument.h"
 #include "hostmidifakes.h"
 #include "hostscript.h"
@@ -180,6 +181,9 @@ quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
 // `afterScript` runs once the script has ended, before the session goes on to its end.
 struct ScriptedSession {
     QStringList lines;
+    // Whether each line was printed from inside a modal loop of the plug-in, which services the
+    // host's main loop one level below a wait's own rounds.
+    QList<bool> printedInAModalLoop;
     bool succeeded = false;
     std::shared_ptr<std::atomic<int>> sent;   // messages the fake took
     int sentBefore = -1;                      // those before the script began
@@ -216,6 +220,7 @@ ScriptedSession runScriptedSession(const std::string& script, const std::string&
     {
         KtHost::CHostSession session(options, [&run](const std::string& line) {
             run.lines << QString::fromStdString(line);
+            run.printedInAModalLoop << (KtPlatform::HostMainLoop::main().depth() > 1);
         });
         run.succeeded = errors.empty() && session.run();
     }
@@ -338,6 +343,9 @@ private Q_SLOTS:
     void programClosesAModalDialogThatHoldsAScriptStep();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent_data();
     void scriptStepFailsOnARefusedChangeAndPrintsAllItSent();
+    void scriptPrintsTheMidiOfAModalDialogAsItComes();
+    void scriptStepFindsOneTargetOrFailsWithinItsLimit_data();
+    void scriptStepFindsOneTargetOrFailsWithinItsLimit();
     void sessionClosesADialogThatComesUpAfterTheScript();
     void hostThreadsCallWhileTheMainLoopRuns();
     void finalReleaseFromAHostThreadThenTheLibraryUnloadsCleanly();
@@ -1099,6 +1107,59 @@ void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent()
     QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
              *run.sent - run.sentBefore);
     QCOMPARE(run.lines.last(), QStringLiteral("session: FAILED: the script failed"));
+}
+
+// The MIDI of a bulk transfer that a step's modal dialog runs (the receiving dialog, whose
+// request the fake instrument leaves unanswered, so that it waits until the step's limit closes
+// it) is printed as it goes out, from inside the dialog's modal loop, below a line of the step
+// that says so; before, only once the dialog had closed.
+void TestHostSession::scriptPrintsTheMidiOfAModalDialogAsItComes()
+{
+    const ScriptedSession run =
+        runScriptedSession("open voiceedit within 20000\nopen dialogs 4 within 4000\nquit\n", {});
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    const qsizetype held = run.lines.indexOf(
+        QStringLiteral("script line 2: open: while a modal dialog of the plug-in is up:"));
+    QVERIFY2(held >= 0 && run.printedInAModalLoop.at(held), qPrintable(all));
+    // The dialog's request for the edit buffer (an exact match of the whole line).
+    const qsizetype request =
+        run.lines.indexOf(QRegularExpression(QStringLiteral("  MIDI out: F0 43 20 7F 00 12 .*")));
+    QVERIFY2(request > held && run.printedInAModalLoop.at(request), qPrintable(all));
+    // Each message the host sent is printed once.
+    QCOMPARE(run.lines.filter(QRegularExpression(QStringLiteral("^  MIDI out: "))).size(),
+             *run.sent - run.sentBefore);
+}
+
+// A step's target is one widget: of two element windows, the control of the one last opened (the
+// workspace's active window) is turned; with the voice edit window opened after both, neither
+// decides and the step fails within its limit naming both; a name nothing has fails within the
+// limit too. The fake instrument stores every change.
+void TestHostSession::scriptStepFindsOneTargetOrFailsWithinItsLimit_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("result");   // the last step's line, a pattern
+    const QString elements = "open element 1 within 20000\nopen element 2 within 20000\n";
+    QTest::newRow("the active window's of two")
+        << elements + "turn filterDial 1 within 8000"
+        << "^script line 3: turn: CDial filterDial: value [0-9]+ -> [0-9]+$";
+    QTest::newRow("two windows, neither active")
+        << elements + "open voiceedit within 20000\nturn filterDial 1 within 1500"
+        << "^script line 4: error: 2 visible widgets are named filterDial, none in the active "
+           "dialog or window: CDial filterDial in .+ and CDial filterDial in .+ \\(waited 1500 "
+           "ms for one\\)$";
+    QTest::newRow("nothing of the name")
+        << "open voiceedit within 20000\nclick NoSuchButton within 1500"
+        << "^script line 2: error: nothing visible to click named NoSuchButton within 1500 ms$";
+}
+
+void TestHostSession::scriptStepFindsOneTargetOrFailsWithinItsLimit()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, result);
+    const ScriptedSession run = runScriptedSession(steps.toStdString() + "\nquit\n",
+                                                   "instrument: parameter change stored");
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    QVERIFY2(!run.lines.filter(QRegularExpression(result)).isEmpty(), qPrintable(all));
 }
 
 // A modal dialog that comes up after the script has ended (here the store dialog, opened through

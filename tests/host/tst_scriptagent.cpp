@@ -2,14 +2,23 @@
 // that is disabled (as compare mode greys a window's controls) fails its turn, set or click at
 // once with "... is disabled", and nothing changes; the same input on the enabled widget works.
 // A name field's set commits the name as Enter does, once, whether or not the field had the
-// focus; a read-only name field (compare mode's) is refused as disabled.
+// focus; a read-only name field (compare mode's) is refused as disabled. A name that several
+// visible widgets have finds the one in the active modal dialog, else the one in the
+// workspace's active window; when neither decides, the input fails naming them and nothing
+// changes.
 
 #include "nameeditor.h"
 #include "scriptagent.h"
 
 #include <QApplication>
 #include <QDial>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -25,6 +34,8 @@ private slots:
     void disabledWidgetsRefuseInput();
     void nameFieldCommitsAsEnterDoes_data();
     void nameFieldCommitsAsEnterDoes();
+    void nameFindsOneWidget_data();
+    void nameFindsOneWidget();
 
 private:
     const KtHost::ScriptAgent* m_agent = nullptr;
@@ -95,7 +106,9 @@ void TestScriptAgent::disabledWidgetsRefuseInput()
     } else if (verb == QLatin1String("set")) {
         done = m_agent->set(named.constData(), "42", &out);
     } else {
-        QVERIFY(m_agent->clickable(named.constData()));
+        std::string why;
+        QVERIFY(m_agent->clickable(named.constData(), &why));
+        QCOMPARE(why, std::string());
         done = m_agent->click(named.constData(), &out);
     }
     QCOMPARE(QString::fromStdString(out), report);
@@ -158,6 +171,104 @@ void TestScriptAgent::nameFieldCommitsAsEnterDoes()
     QTest::mouseClick(other, Qt::LeftButton);
     QCOMPARE(committed.size(), commits);
     QCOMPARE(name->text(), commits > 0 ? QStringLiteral("Foo       ") : QStringLiteral("Warm Pad 2"));
+}
+
+void TestScriptAgent::nameFindsOneWidget_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("active");   // the workspace's active window: import, library, none
+    QTest::addColumn<bool>("modal");       // a modal dialog with its own OpenButton is up
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("taken");    // which widget took the input; empty: none
+    const QString openTie = "2 visible widgets are named OpenButton, none in the active dialog or "
+                            "window: QPushButton OpenButton in QWidget \"Import\" and QToolButton "
+                            "OpenButton in QWidget \"Page\"";
+    QTest::newRow("click: the workspace's active window's over the tool bar's")
+        << "click" << "import" << false << "clicked QPushButton OpenButton" << "import";
+    QTest::newRow("click: the active modal dialog's over all")
+        << "click" << "import" << true << "clicked QPushButton OpenButton" << "dialog";
+    QTest::newRow("click: the tool bar's and an inactive window's tie")
+        << "click" << "library" << false << openTie << "";
+    QTest::newRow("set: the workspace's active window's")
+        << "set" << "library" << false << "QLineEdit name: value Old -> Big Pad" << "library";
+    QTest::newRow("set: two windows, neither active")
+        << "set" << "none" << false
+        << "2 visible widgets are named name, none in the active dialog or window: QLineEdit name "
+           "in QWidget \"Import\" and QLineEdit name in QWidget \"Library\""
+        << "";
+}
+
+void TestScriptAgent::nameFindsOneWidget()
+{
+    QFETCH(QString, verb);
+    QFETCH(QString, active);
+    QFETCH(bool, modal);
+    QFETCH(QString, report);
+    QFETCH(QString, taken);
+    // The page: a tool bar's button above the workspace, which holds an import window (its own
+    // Open button and a name field) and a library window (a name field).
+    QWidget page;
+    page.setWindowTitle(QStringLiteral("Page"));
+    auto* layout = new QVBoxLayout(&page);
+    auto* toolOpen = new QToolButton(&page);
+    toolOpen->setObjectName(QStringLiteral("OpenButton"));
+    auto* area = new QMdiArea(&page);
+    layout->addWidget(toolOpen);
+    layout->addWidget(area);
+    QStringList clicked;
+    connect(toolOpen, &QToolButton::clicked, [&clicked] { clicked << QStringLiteral("tool"); });
+    const auto window = [area](const char* title, QLineEdit** name) {
+        auto* inner = new QWidget;
+        inner->setWindowTitle(QString::fromLatin1(title));
+        auto* innerLayout = new QVBoxLayout(inner);
+        *name = new QLineEdit(QStringLiteral("Old"), inner);
+        (*name)->setObjectName(QStringLiteral("name"));
+        innerLayout->addWidget(*name);
+        return area->addSubWindow(inner);
+    };
+    QLineEdit* importName = nullptr;
+    QLineEdit* libraryName = nullptr;
+    QMdiSubWindow* import = window("Import", &importName);
+    QMdiSubWindow* library = window("Library", &libraryName);
+    auto* importOpen = new QPushButton(QStringLiteral("Open File"), import->widget());
+    importOpen->setObjectName(QStringLiteral("OpenButton"));
+    import->widget()->layout()->addWidget(importOpen);
+    connect(importOpen, &QPushButton::clicked, [&clicked] { clicked << QStringLiteral("import"); });
+    page.resize(600, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    area->setActiveSubWindow(active == QLatin1String("import")    ? import
+                             : active == QLatin1String("library") ? library
+                                                                  : nullptr);
+    QDialog dialog(&page);
+    auto* dialogOpen = new QPushButton(QStringLiteral("Open"), &dialog);
+    dialogOpen->setObjectName(QStringLiteral("OpenButton"));
+    connect(dialogOpen, &QPushButton::clicked, [&clicked] { clicked << QStringLiteral("dialog"); });
+    if (modal) {
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+
+    std::string why;
+    std::string out;
+    bool done = false;
+    if (verb == QLatin1String("click")) {
+        QCOMPARE(m_agent->clickable("OpenButton", &why), !taken.isEmpty());
+        done = m_agent->click("OpenButton", &out);
+    } else {
+        QCOMPARE(m_agent->visibleWidgetNamed("name", &why), !taken.isEmpty());
+        done = m_agent->set("name", "Big Pad", &out);
+    }
+    QCOMPARE(QString::fromStdString(out), report);
+    QCOMPARE(done, !taken.isEmpty());
+    // The wait for the widget says the same as the input that fails.
+    QCOMPARE(QString::fromStdString(why), taken.isEmpty() ? report : QString());
+    QCOMPARE(clicked, verb == QLatin1String("click") && !taken.isEmpty() ? QStringList{taken}
+                                                                        : QStringList());
+    QCOMPARE(importName->text(),
+             taken == QLatin1String("import") && verb == QLatin1String("set") ? "Big Pad" : "Old");
+    QCOMPARE(libraryName->text(), taken == QLatin1String("library") ? "Big Pad" : "Old");
 }
 
 QTEST_MAIN(TestScriptAgent)
