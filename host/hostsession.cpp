@@ -87,6 +87,9 @@ std::string projectAdvice(CProjectFile::Problem problem)
     case CProjectFile::Problem::ReadOnlyFolder:
         remedy = "make its folder writable";
         break;
+    case CProjectFile::Problem::ReadOnlyFileSystem:
+        remedy = "copy it off its read-only file system";
+        break;
     case CProjectFile::Problem::None:
     case CProjectFile::Problem::Other:
         break;

@@ -1,5 +1,6 @@
 #include "projectfile.h"
 
+#include "regularfile.h"
 #include "replacedfile.h"
 
 #include <QDateTime>
@@ -57,7 +58,11 @@ CProjectFile::CProjectFile(std::string path) : m_path(absolutePath(path)) {}
 
 bool CProjectFile::exists() const
 {
-    return QFile::exists(qPath(m_path));
+    // A link that leads to itself is there too: the read says why it cannot be used, where a
+    // missing file would be made anew in the link's place.
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(m_path, failed);
+    return std::filesystem::exists(status) || failed == std::errc::too_many_symbolic_link_levels;
 }
 
 bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
@@ -76,7 +81,9 @@ bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
     if (!openForSaving(file, m_path, error)) {
         const QFileInfo target(qPath(m_path));
         const QFileInfo folder(target.absolutePath());
-        setProblem(problem, target.isFile() && !target.isWritable() ? Problem::ReadOnly
+        setProblem(problem, KtPlatform::isOnReadOnlyFileSystem(qPath(m_path))
+                                ? Problem::ReadOnlyFileSystem
+                            : target.isFile() && !target.isWritable() ? Problem::ReadOnly
                             : folder.isDir() && !folder.isWritable() ? Problem::ReadOnlyFolder
                                                                      : Problem::Other);
         return false;
@@ -88,30 +95,26 @@ bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
 {
     setProblem(problem, Problem::None);
-    QFile file(qPath(m_path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, "cannot read the project file " + m_path + ": "
-                            + file.errorString().toStdString());
+    // A FIFO or a device in the file's place is refused before it is opened: nothing waits for
+    // a writer or reads on without end.
+    QByteArray bytes;
+    const KtPlatform::TFileRead read =
+        KtPlatform::readRegularFile(qPath(m_path), qint64(kMaxBytes), bytes);
+    if (read.result == KtPlatform::TFileRead::Result::TooLarge) {
+        setError(error, "the project file " + m_path + " has " + std::to_string(read.size)
+                            + " bytes, more than a project chunk can have");
+        return nullptr;
+    }
+    if (!read) {
+        setError(error, "cannot read the project file " + m_path + ": " + read.cause.toStdString());
         const QFileInfo target(qPath(m_path));
         setProblem(problem, !target.isFile() || target.isReadable() ? Problem::Other
                             : target.isWritable() ? Problem::Unreadable
                                                   : Problem::UnreadableAndReadOnly);
         return nullptr;
     }
-    if (file.size() > qint64(kMaxBytes)) {
-        setError(error, "the project file " + m_path + " has " + std::to_string(file.size())
-                            + " bytes, more than a project chunk can have");
-        return nullptr;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
-        setError(error, "cannot read the project file " + m_path + ": "
-                            + file.errorString().toStdString());
-        return nullptr;
-    }
     return new CHostStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
-
 
 bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) const
 {

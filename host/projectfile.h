@@ -19,9 +19,18 @@ public:
     // 16 MiB), and the whole file is read into memory.
     static constexpr size_t kMaxBytes = 64u * 1024u * 1024u;
 
-    // Why the file cannot be used, for the advice: the file's own modes, its folder's, or
-    // anything else (a folder in its place, a missing folder, a failing disk, ...).
-    enum class Problem { None, Unreadable, UnreadableAndReadOnly, ReadOnly, ReadOnlyFolder, Other };
+    // Why the file cannot be used, for the advice: the file's own modes, its folder's, a file
+    // system mounted read-only, or anything else (a folder, a FIFO or a device in its place, a
+    // missing folder, a failing disk, ...).
+    enum class Problem {
+        None,
+        Unreadable,
+        UnreadableAndReadOnly,
+        ReadOnly,
+        ReadOnlyFolder,
+        ReadOnlyFileSystem,
+        Other
+    };
 
     // A relative path is made absolute against the current folder of this moment: the file
     // stays the same whatever changes that folder later.
@@ -31,7 +40,8 @@ public:
     bool exists() const;
 
     // A new stream (one reference, the caller's) over the file's bytes, at its start. Null when
-    // the file cannot be read or is larger than kMaxBytes; `error` then says why and `problem`
+    // the file cannot be read, is no regular file (a FIFO or a device is never opened) or is
+    // larger than kMaxBytes; `error` then says why and `problem`
     // (when given) names the cause: Unreadable (UnreadableAndReadOnly) for a file this user may
     // not read (nor write).
     CHostStream* read(std::string* error, Problem* problem = nullptr) const;
@@ -40,8 +50,9 @@ public:
     // temporary file save() would write beside it and throws it away, leaving the folder as it
     // was. False when the path names a folder, the file is read-only (by its mode, which holds
     // for root too, or to this user), or its folder is missing, no folder or cannot be written;
-    // `error` then says why and `problem` (when given) names the cause: ReadOnly for a file that
-    // is read-only, ReadOnlyFolder for a folder this user may not write in.
+    // `error` then says why and `problem` (when given) names the cause: ReadOnlyFileSystem for a
+    // file system mounted read-only, ReadOnly for a file that is read-only, ReadOnlyFolder for a
+    // folder this user may not write in.
     bool checkWritable(std::string* error, Problem* problem = nullptr) const;
 
     // Replaces the file by `bytes` atomically; the new file keeps the old one's mode and, where

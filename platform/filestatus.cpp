@@ -1,9 +1,11 @@
 #include "filestatus.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace KtPlatform {
@@ -11,9 +13,11 @@ namespace KtPlatform {
 TFileStatus fileStatus(const QString& path)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
     TFileStatus status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        status.error = path.isEmpty() ? ENOENT : errno;
+        return status;
+    }
     status.exists = true;
     status.isFolder = S_ISDIR(st.st_mode);
     status.size = qint64(st.st_size);
@@ -24,6 +28,14 @@ TFileStatus fileStatus(const QString& path)
     status.owner = uint(st.st_uid);
     status.group = uint(st.st_gid);
     return status;
+}
+
+bool isOnReadOnlyFileSystem(const QString& path)
+{
+    struct statvfs fs {};
+    const QFileInfo file(path);
+    const QString existing = file.exists() ? file.absoluteFilePath() : file.absolutePath();
+    return ::statvfs(QFile::encodeName(existing).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
 }
 
 bool isReadOnlyByMode(const TFileStatus& status)

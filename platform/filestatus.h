@@ -19,11 +19,15 @@ struct TFileStatus {
     uint mode = 0;            // the permission bits (07777)
     uint owner = 0;
     uint group = 0;
+    int error = 0; // why there is none, as the system's error number (ENOENT, ELOOP, ...)
 };
 
 // The status of the file a path names (a symbolic link is followed); exists is false when
 // there is none.
 TFileStatus fileStatus(const QString& path);
+
+// Whether the file system that holds `path` (or would hold it: its folder) is mounted read-only.
+bool isOnReadOnlyFileSystem(const QString& path);
 
 // Whether the mode lets nobody write the file. Root may write it all the same: this is the
 // file's own word, not what this process could do.

@@ -1,5 +1,11 @@
 #include "replacedfile.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace KtPlatform {
 
 bool writeWhole(QIODevice& device, const char* data, qint64 length)
@@ -31,10 +37,43 @@ void TReplacedFile::failed()
         m_cause = m_file.errorString();
 }
 
+namespace {
+
+// Syncs the folder that holds `path`, so that the rename that put the file there is on the disk
+// too: without it a power loss may bring back the old file. Done after the rename, which cannot
+// be taken back, so a folder the system will not sync (some file systems refuse) changes nothing.
+void syncFolderOf(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(target.isEmpty() ? path : target).absolutePath();
+    const int handle =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    (void)::fsync(handle);
+    ::close(handle);
+}
+
+} // namespace
+
 bool TReplacedFile::open()
 {
     m_cause.clear();
-    m_old = fileStatus(m_file.fileName());
+    const QString path = m_file.fileName();
+    m_old = fileStatus(path);
+    // A symbolic link that leads to itself names no file to replace: the rename would put a
+    // regular file in the link's place.
+    if (m_old.error == ELOOP) {
+        m_cause = systemErrorText(ELOOP);
+        return false;
+    }
+    // The system's own cause for a file that cannot be written: "Read-only file system",
+    // "Permission denied", "Operation not permitted" (an immutable file).
+    if (m_old.exists && !m_old.isFolder
+        && ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        m_cause = systemErrorText(errno);
+        return false;
+    }
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
     failed();
@@ -62,8 +101,10 @@ bool TReplacedFile::commit()
         m_file.cancelWriting();
         return false;
     }
-    if (m_file.commit())
+    if (m_file.commit()) {
+        syncFolderOf(m_file.fileName());
         return true;
+    }
     failed();
     return false;
 }

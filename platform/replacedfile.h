@@ -7,6 +7,10 @@
 //   (root would otherwise make the file its own);
 // - a write is whole or fails with the system's cause: one cut short (a full disk takes part of
 //   a write) goes on until the system says why, where QSaveFile would say "Unknown error";
+// - a file this process may not write, or a symbolic link that leads to itself (which the rename
+//   would replace by a regular file), is refused at the open with the system's cause;
+// - once renamed, the folder is synced too, so that the new file, not the old one, survives a
+//   power loss;
 // - every failure leaves its cause, as the system gives it, in cause().
 
 #include "filestatus.h"
@@ -30,12 +34,13 @@ public:
 
     // Opens the new file beside the old one (unbuffered: each write reaches the system, which
     // answers it). False when it cannot be made: a folder in the file's place, a file or folder
-    // this user may not write, ...
+    // this user may not write, one on a read-only file system, a link that leads to itself, ...
     bool open();
     // The new file, for writers that take a device; their failures are said by cancel().
     QFileDevice& device() { return m_file; }
     bool write(const char* data, qint64 length);
-    // The old file's mode and owner given to the new one, then synced and renamed over it.
+    // The old file's mode and owner given to the new one, then synced and renamed over it, and
+    // the folder synced.
     bool commit();
     // Throws the new file away after a failure of a writer of device(); the old file stays.
     void cancel();

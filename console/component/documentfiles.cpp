@@ -432,7 +432,7 @@ void QuarnIMemAPIQObject::fileSave(const QString& name)
         return;
     }
     if (!saved)
-        CLibraryFile::TellFileError(topLevelWidget(), "Error saving file", cause);
+        CLibraryFile::TellFileError(topLevelWidget(), "Error saving file", name, cause);
     // The New or Open the save prompt left pending runs now; after a failed save the library is
     // still dirty, so its own prompt comes up again. It is taken first: it may leave another.
     switch (std::exchange(m_pendingFileAction, kNothing)) {

@@ -1130,12 +1130,16 @@ bool CSynthMemory::saveFile(const QString& name, QString* cause)
     return saved;
 }
 
-CLibraryFile* CSynthMemory::GetVoiceImportLibrary(QString name)
+CLibraryFile* CSynthMemory::GetVoiceImportLibrary(QString name, QString* cause)
 {
     if (!m_bankController)
         return nullptr;
     auto file = std::make_unique<CLibraryFile>(m_bankController, name);
-    return file->OpenLibraryFile2() ? file.release() : nullptr;
+    if (file->OpenLibraryFile2())
+        return file.release();
+    if (cause)
+        *cause = file->ReadErrorText();
+    return nullptr;
 }
 
 bool CSynthMemory::loadFile(const QString& name)

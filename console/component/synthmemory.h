@@ -163,8 +163,9 @@ public:
     // receives why a save failed, as the system says it (empty when it gave none).
     bool saveFile(const QString& name, QString* cause = nullptr);
     // An opened library file (earlier models' files converted), owned by the caller; null
-    // when it cannot be opened.
-    CLibraryFile* GetVoiceImportLibrary(QString name);
+    // when it cannot be opened, `cause` (when given) then saying why as the system does, or
+    // empty when the file was read but holds no library.
+    CLibraryFile* GetVoiceImportLibrary(QString name, QString* cause = nullptr);
     bool loadFile(const QString& name);
     // The document stream body: library image, "VCE_EDIT_BUF", edit-buffer voice type and the
     // edit buffer. Both run under the memory-API lock. Loading is parseViaStream followed by

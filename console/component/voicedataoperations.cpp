@@ -71,11 +71,12 @@ void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
     CSynthMemory* front = memory();
     if (!m_owner || !front)
         return nullptr;
-    CLibraryFile* file = front->GetVoiceImportLibrary(fileName);
+    QString cause;
+    CLibraryFile* file = front->GetVoiceImportLibrary(fileName, &cause);
     if (!file) {
         if (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
-        CLibraryFile::TellFileError(topLevelWidget(), "Error opening file");
+        CLibraryFile::TellFileError(topLevelWidget(), "Error opening file", fileName, cause);
         return nullptr;
     }
     const int code = importFormatCode(file, fileName);

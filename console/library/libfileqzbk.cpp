@@ -8,6 +8,7 @@
 #include "libraryfile.h"
 #include "prmctrl.h"
 #include "quarnfileconverter.h"
+#include "regularfile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -45,11 +46,7 @@ bool isPlainFileName(const QString& name)
 // Reads a whole file of at most kMaxTemplateSize bytes; false when it cannot be read.
 bool readWholeFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTemplateSize)
-        return false;
-    bytes = file.readAll();
-    return bytes.size() == file.size();
+    return bool(KtPlatform::readRegularFile(path, kMaxTemplateSize, bytes));
 }
 
 // A name field: zero-cleared, then the name's 8-bit characters, then spaces up to `length`
@@ -158,9 +155,8 @@ QString CLibFileQZBK::InstallationFile(const QString& name) const
 
 bool CLibFileQZBK::ReadTemplateHead()
 {
-    const QString path = InstallationFile(m_Format.DataFile);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxTemplateSize)
+    QFile file;
+    if (!KtPlatform::openRegularFile(file, InstallationFile(m_Format.DataFile), kMaxTemplateSize))
         return false;
     m_Common.fileSize = static_cast<int32_t>(file.size());
     // An empty head, or one not shorter than the template, is not taken: no file then passes
@@ -211,8 +207,10 @@ unsigned char* CLibFileQZBK::ImageAt(qint64 offset, qint64 size) const
 
 void CLibFileQZBK::SetDataFile()
 {
-    QFile file(InstallationFile(m_Format.DataFile));
-    if (!m_pImage || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!m_pImage
+        || !KtPlatform::openRegularFile(file, InstallationFile(m_Format.DataFile),
+                                        kMaxTemplateSize))
         return;
     file.read(reinterpret_cast<char*>(m_pImage.get()), m_Common.fileSize);
 }
@@ -645,9 +643,16 @@ bool CLibFileQZBK::ReadQZBKFile(QFileDevice* file)
 bool CLibFileQZBK::ReadFile(unsigned char* buffer, unsigned long length)
 {
     m_nLastRead = 0;
-    QFile file(m_strPath);
-    if (!buffer || !file.open(QIODevice::ReadOnly))
+    m_strReadError.clear();
+    if (!buffer)
         return false;
+    QFile file;
+    const KtPlatform::TFileRead opened =
+        KtPlatform::openRegularFile(file, m_strPath, CLibraryFile::kMaxForeignFileSize);
+    if (!opened) {
+        m_strReadError = opened.cause;
+        return false;
+    }
     // A shorter file leaves the rest of the buffer zero.
     const qint64 read = file.read(reinterpret_cast<char*>(buffer), static_cast<qint64>(length));
     m_nLastRead = std::max<qint64>(read, 0);
@@ -663,12 +668,13 @@ bool CLibFileQZBK::ReadWholeImage()
 
 bool CLibFileQZBK::ConvertData()
 {
-    QFile file(m_strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const KtPlatform::TFileRead read =
+        KtPlatform::readRegularFile(m_strPath, CLibraryFile::kMaxForeignFileSize, bytes);
+    if (!read) {
+        m_strReadError = read.cause;
         return false;
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size() || bytes.size() > std::numeric_limits<int>::max())
-        return false;
+    }
     return ConvertData(reinterpret_cast<unsigned char*>(bytes.data()),
                        static_cast<unsigned long>(bytes.size()));
 }

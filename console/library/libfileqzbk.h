@@ -135,6 +135,8 @@ public:
     bool WriteFile(unsigned char* data, QString path, unsigned long length);
     // Why the last save of the container failed, as the system says it; empty without a cause.
     QString SaveErrorText() const { return m_strSaveError; }
+    // Why the last read of the container failed, as the system says it; empty when it was read.
+    QString ReadErrorText() const { return m_strReadError; }
     bool WriteQZBKFile(QFileDevice* file);
     // Reads fileSize bytes at the file's position; only a whole container that matches the
     // template is copied into the voice memory.
@@ -200,6 +202,7 @@ private:
     QString m_strDefPath;
     QString m_strFileName;
     QString m_strSaveError;
+    QString m_strReadError;
     CPrmCtrl* m_pPrmCtrl = nullptr;
     QZBK_COMMON_INFO m_Format;
     QZBK_CHUNK_INFO m_ChunkInfo;

@@ -8,6 +8,7 @@
 #include "libfileqzbk.h"
 #include "prmctrl.h"
 #include "quarnfileconverter.h"
+#include "regularfile.h"
 #include "vcemem.h"
 #include "vxatoktvxaconverter.h"
 #include "vxbtovxaconverter.h"
@@ -760,6 +761,11 @@ QString CLibraryFile::SaveErrorText() const
     return m_pQZBK ? m_pQZBK->SaveErrorText() : m_strSaveError;
 }
 
+QString CLibraryFile::ReadErrorText() const
+{
+    return m_pQZBK ? m_pQZBK->ReadErrorText() : m_strReadError;
+}
+
 bool CLibraryFile::WriteFile(QFileDevice* file)
 {
     if (m_pQZBK)
@@ -780,6 +786,7 @@ bool CLibraryFile::ReadFile(unsigned char* buffer, unsigned long length)
     if (m_pQZBK)
         return m_pQZBK->ReadFile(buffer, length);
     m_nLastRead = 0;
+    m_strReadError.clear();
     if (!buffer)
         return false;
     // Whatever the file does not supply is zero.
@@ -787,8 +794,11 @@ bool CLibraryFile::ReadFile(unsigned char* buffer, unsigned long length)
     const auto zeroTail = [&]() {
         std::memset(buffer + m_nLastRead, 0, static_cast<size_t>(wanted - m_nLastRead));
     };
-    QFile file(m_strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const KtPlatform::TFileRead opened =
+        KtPlatform::openRegularFile(file, m_strPath, kMaxForeignFileSize);
+    if (!opened) {
+        m_strReadError = opened.cause;
         zeroTail();
         return false;
     }
@@ -841,20 +851,15 @@ bool CLibraryFile::ReadFile(QFile* file)
 
 bool CLibraryFile::ConvertData()
 {
-    QFile file(m_strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const KtPlatform::TFileRead read =
+        KtPlatform::readRegularFile(m_strPath, kMaxForeignFileSize, bytes);
+    if (!read) {
+        m_strReadError = read.cause;
         return false;
-    const qint64 size = file.size();
-    if (size > kMaxForeignFileSize)
-        return false;
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size + 1]());
-    if (!buffer)
-        return false;
-    const qint64 read = file.read(reinterpret_cast<char*>(buffer.get()), size);
-    file.close();
-    if (read != size)
-        return false;
-    return ConvertData(buffer.get(), static_cast<unsigned long>(size));
+    }
+    return ConvertData(reinterpret_cast<unsigned char*>(bytes.data()),
+                       static_cast<unsigned long>(bytes.size()));
 }
 
 bool CLibraryFile::ConvertData(unsigned char* data, unsigned long length)
@@ -1140,11 +1145,13 @@ void CLibraryFile::SetMuteSoloStatus(const std::string& trailer)
 // ---------------------------------------------------------------------------------------------
 // The console's file actions
 
-void CLibraryFile::TellFileError(QWidget* parent, const char* text, const QString& cause)
+void CLibraryFile::TellFileError(QWidget* parent, const char* text, const QString& path,
+                                 const QString& cause)
 {
     QString message = QCoreApplication::translate("@default", text);
     if (!cause.isEmpty())
-        message += QLatin1Char('\n') + cause;
+        message += QLatin1Char('\n')
+            + (path.isEmpty() ? cause : path + QLatin1String(": ") + cause);
     NS_Utilities::CDialogs::current().message(
         QMessageBox::Information, parent, QCoreApplication::translate("@default", "KT5/KT7 Editor"),
         message, QMessageBox::Ok, QMessageBox::Ok);
@@ -1154,7 +1161,7 @@ bool CLibraryFile::SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, 
 {
     CLibraryFile file(controller, path);
     if (!file.LibrarySaveAs()) {
-        TellFileError(parent, "Error saving file", file.SaveErrorText());
+        TellFileError(parent, "Error saving file", path, file.SaveErrorText());
         return false;
     }
     LibFileIO::SetFinderTypeAndCreator(path, kFileType, kFileCreator);
@@ -1166,7 +1173,7 @@ CLibraryFile* CLibraryFile::OpenImportFile(CPrmCtrl* controller, const QString& 
 {
     auto file = std::make_unique<CLibraryFile>(controller, path);
     if (!file->OpenLibraryFile2()) {
-        TellFileError(parent, "Error opening file");
+        TellFileError(parent, "Error opening file", path, file->ReadErrorText());
         return nullptr;
     }
     return file.release();

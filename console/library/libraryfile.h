@@ -39,7 +39,8 @@ public:
     static const char kMuteSoloKey[];
     // Bytes of the buffer a directory name is read through, terminator included.
     static constexpr int kNameBufferSize = 1025;
-    // A foreign file larger than this is no earlier model's library: it is not read.
+    // A file larger than this is no library of this editor or an earlier model's: it is not
+    // read.
     static constexpr qint64 kMaxForeignFileSize = 64 * 1024 * 1024;
     // Mac OS type and creator of a saved library file.
     static constexpr uint32_t kFileType = 0x5658415F;    // "VXA_"
@@ -138,6 +139,10 @@ public:
     // Why the last save of this object failed, as the system says it ("No space left on
     // device", ...); empty when it gave no cause (nothing to save, a failed conversion, ...).
     QString SaveErrorText() const;
+    // Why the last read of this object's file failed, as the system says it ("Permission
+    // denied", ...) or naming what the path is in place of a file (a FIFO, a device, a folder);
+    // empty when the file was read (its content may still be no library).
+    QString ReadErrorText() const;
     // Builds the image and writes it at the file's position (a temporary file of a save, too).
     bool WriteFile(QFileDevice* file);
     // Reads up to `length` bytes; the rest of `buffer` is zero-filled.
@@ -161,8 +166,9 @@ public:
     // --- the console's file actions: the object, the message to the user, the file's type ---
     // Tells the user of a failed file action ("Error saving file", "Error opening file") in an
     // information box captioned "KT5/KT7 Editor"; the texts are translated in "@default". A
-    // cause, when there is one, is the message's second line.
-    static void TellFileError(QWidget* parent, const char* text, const QString& cause = {});
+    // cause, when there is one, is the message's second line, after the file's path.
+    static void TellFileError(QWidget* parent, const char* text, const QString& path = {},
+                              const QString& cause = {});
     // Saves the voice memory to `path`; on failure the user is told "Error saving file" and why.
     static bool SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, QWidget* parent);
     // Opens `path` for import; null, after "Error opening file", when it cannot be opened.
@@ -194,6 +200,7 @@ private:
     QString m_strDefPath;
     QString m_strFileName;
     QString m_strSaveError;
+    QString m_strReadError;
     CPrmCtrl* m_pPrmCtrl = nullptr;
     std::unique_ptr<CLibFileQZBK> m_pQZBK;
     DIRCTORY_INFO m_Directory;

@@ -1,6 +1,7 @@
 #include "inifilejobcache.h"
 
-#include <QFile>
+#include "regularfile.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -143,10 +144,8 @@ CIniFileJobCache::~CIniFileJobCache() = default;
 
 bool CIniFileJobCache::ReadFile(QString path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!KtPlatform::readRegularFile(path, kMaxFileSize, m_text))
         return false;
-    m_text = file.readAll();
     Parse();
     return true;
 }

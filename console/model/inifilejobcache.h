@@ -34,6 +34,10 @@ public:
     CIniFileJobCache(const CIniFileJobCache&) = delete;
     CIniFileJobCache& operator=(const CIniFileJobCache&) = delete;
 
+    // A definition file larger than this is none: it is not read.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+    // Reads and parses the regular file `path` of at most kMaxFileSize bytes; false, nothing
+    // parsed, otherwise.
     bool ReadFile(QString path);
     bool HasSection(QString name, QString parent, QString& out) const;
     bool GetItem(QString section, QString key, QString& out, int n) const;

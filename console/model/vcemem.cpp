@@ -10,6 +10,7 @@
 #include "modulepath.h"
 #include "pluginboardblk.h"
 #include "prmctrl.h"
+#include "regularfile.h"
 #include "replacedfile.h"
 
 #include <QDataStream>
@@ -1037,8 +1038,9 @@ void CVceMem::StorePresetVoiceData(QString path) const
 
 bool CVceMem::LoadPresetVoiceData(QString path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && LoadPresetVoiceData(file);
+    QFile file;
+    return KtPlatform::openRegularFile(file, path, kMaxPresetCacheSize)
+        && LoadPresetVoiceData(file);
 }
 
 bool CVceMem::LoadPresetVoiceData(QIODevice& device)

@@ -190,6 +190,9 @@ public:
 
     // Preset-voice cache: one big-endian record per preset category.
     void StorePresetVoiceData(QString path) const;
+    // A cache larger than this is none (every preset voice of every category is far less): it
+    // is not read, nor is anything but a regular file.
+    static constexpr qint64 kMaxPresetCacheSize = 16 * 1024 * 1024;
     bool LoadPresetVoiceData(QString path);
     // The same read from an open device (the file's bytes in memory, for a fuzzer or a test).
     bool LoadPresetVoiceData(QIODevice& device);

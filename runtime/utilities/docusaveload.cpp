@@ -2,6 +2,7 @@
 
 #include "carbonservices.h"
 #include "dialogs.h"
+#include "regularfile.h"
 #include "resultcodes.h"
 #include "utilities.h"
 
@@ -35,6 +36,9 @@ void setCreator(const QString& path)
         FSpSetFInfo(&spec, &info); // a file system without Finder information is no failure
     }
 }
+
+// A document file larger than this is refused unread: no document of this system comes near it.
+constexpr qint64 kMaxDocumentSize = 64 * 1024 * 1024;
 
 QString fileError(const QFile& file)
 {
@@ -239,12 +243,15 @@ int32_t TDocuSaveLoad::DSL_save(QWidget* parent, int)
 
 int32_t TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file)
 {
-    if (file.open(QIODevice::ReadOnly))
+    // Only a regular file is opened: a FIFO or a device would be waited on or read without end.
+    const QString name = file.fileName();
+    const KtPlatform::TFileRead opened = KtPlatform::openRegularFile(file, name, kMaxDocumentSize);
+    if (opened)
         return KtResult::Ok;
     QWidget* owner = dialogParent(parent);
     CDialogs::current().message(QMessageBox::Critical, owner, caption(owner, DSL_moduleName()),
                                 QStringLiteral("Could not open '%1' for reading: %2")
-                                    .arg(file.fileName(), fileError(file)),
+                                    .arg(name, opened.cause),
                                 QMessageBox::Ok, QMessageBox::Ok);
     return KtResult::Failure;
 }

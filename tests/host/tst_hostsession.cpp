@@ -6,6 +6,7 @@
 
 #include "damagedprojects.h"
 #include "eventloop.h"
+#include "fifowriter.h"
 #include "hostdocument.h"
 #include "hostmidifakes.h"
 #include "hostscript.h"
@@ -37,6 +38,7 @@
 #include <unistd.h>
 #include <memory>
 #include <sys/stat.h>
+#include <optional>
 #include <thread>
 
 using KtHost::callOnHostThread;
@@ -753,6 +755,20 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
                .arg(m_changedChunk.size() + 1)
         << moveAside;
     QTest::newRow("a folder in place of the file") << QByteArray() << "folder" << unreadable << moveAside;
+    // Refused before anything is read: the FIFO's writer (which would send bytes no plug-in
+    // takes) is not waited for, the device (its size says 0) never read, the link never replaced.
+    QTest::newRow("a FIFO in place of the file")
+        << QByteArray("not a project") << "fifo"
+        << unreadable + "Is a named pipe (FIFO), not a regular file" << moveAside;
+    QTest::newRow("an endless device in place of the file")
+        << QByteArray() << "device" << unreadable + "Is a device, not a regular file" << moveAside;
+    QTest::newRow("a link that leads to itself")
+        << QByteArray() << "loop" << unreadable + "Too many levels of symbolic links" << moveAside;
+    // Named as such: no mode would make it writable.
+    QTest::newRow("a file system mounted read-only")
+        << m_changedChunk << "ro mount" << unwritable + "Read-only file system"
+        << QStringLiteral("the file is left as it was: copy it off its read-only file system or "
+                          "give another --project");
     QTest::newRow("new project in a missing folder")
         << QByteArray() << "missing folder" << unwritable + "No such file or directory" << otherFolder;
     QTest::newRow("new project under a file")
@@ -798,9 +814,16 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QFile out(name);
         return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
     };
+    std::optional<TFifoWithWriter> fifo;
     if (place == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
         QVERIFY(write(path + QStringLiteral("/inside"), "kept"));
+    } else if (place == QLatin1String("fifo")) {
+        QVERIFY(fifo.emplace(path, file).made());
+    } else if (place == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (place == QLatin1String("loop")) {
+        QVERIFY(QFile::link(path, path));
     } else if (place == QLatin1String("missing folder")) {
         path = dir.filePath(QStringLiteral("missing/user.kt5proj"));
     } else if (place == QLatin1String("under a file")) {
@@ -844,6 +867,21 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
             QVERIFY(::chown(QFile::encodeName(entry).constData(), kNobody, kNobody) == 0);
         runAs = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    }
+    // A host that read the device would end at this bound, not take the machine's memory.
+    if (place == QLatin1String("device"))
+        runAs = {QStringLiteral("prlimit"), QStringLiteral("--as=8589934592")};
+    // The project's folder mounted read-only in a mount namespace of the host's own.
+    if (place == QLatin1String("ro mount")) {
+        if (QProcess::execute(QStringLiteral("unshare"),
+                              {QStringLiteral("-rm"), QStringLiteral("true")})
+            != 0)
+            QSKIP("no mount namespace of a user's own here (unshare -rm)");
+        runAs = {QStringLiteral("unshare"), QStringLiteral("-rm"), QStringLiteral("sh"),
+                 QStringLiteral("-c"),
+                 QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" "
+                                "\"$1\" && shift && exec \"$@\""),
+                 QStringLiteral("sh"), dir.path()};
     }
     // The test bundle: the build's shell and definition set with the test add-ons only, so that no
     // first-use dialog waits for a person.

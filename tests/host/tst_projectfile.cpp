@@ -5,7 +5,9 @@
 // record of a reader that ran past the end, the host's hold on its project (its lock file) and
 // the recovery file of a project that cannot be written.
 
+#include "fifowriter.h"
 #include "filesizelimit.h"
+#include "memorylimit.h"
 #include "projectfile.h"
 #include "projectlock.h"
 
@@ -18,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +112,15 @@ void TestProjectFile::readRefusesWhatItCannotUse_data()
     QTest::newRow("missing file") << "missing" << "cannot read";
     QTest::newRow("a folder") << "folder" << "cannot read";
     QTest::newRow("larger than any chunk") << "huge" << "more than a project chunk can have";
+    // Refused at once: a writer that would come to a FIFO is not waited for, and a device that
+    // never ends (its size says 0) is not read.
+    QTest::newRow("a FIFO") << "fifo"
+                            << "cannot read the project file {path}: Is a named pipe (FIFO), not "
+                               "a regular file";
+    QTest::newRow("an endless device")
+        << "device" << "cannot read the project file {path}: Is a device, not a regular file";
+    QTest::newRow("a link that leads to itself")
+        << "loop" << "cannot read the project file {path}: Too many levels of symbolic links";
 }
 
 void TestProjectFile::readRefusesWhatItCannotUse()
@@ -124,11 +136,25 @@ void TestProjectFile::readRefusesWhatItCannotUse()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(qint64(CProjectFile::kMaxBytes) + 1));
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("loop")) {
+        QVERIFY(QFile::link(path, path));
     }
+    // A read of the FIFO finds a chunk's start, a read of the device no end but the bound.
+    std::optional<TFifoWithWriter> fifo;
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(fifo.emplace(path, QByteArray("HXZT2000\0\0\0\0", 12)).made());
+    TMemoryLimit bound(rlim_t(CProjectFile::kMaxBytes) * 4);
+    QVERIFY(bound.set());
+    const CProjectFile project(path.toStdString());
+    QCOMPARE(project.exists(), kind != QLatin1String("missing"));
     std::string error;
-    QCOMPARE(CProjectFile(path.toStdString()).read(&error), nullptr);
+    QCOMPARE(project.read(&error), nullptr);
     QVERIFY2(error.find(path.toStdString()) != std::string::npos, error.c_str());
-    QVERIFY2(error.find(reason.toStdString()) != std::string::npos, error.c_str());
+    QVERIFY2(error.find(reason.replace(QStringLiteral("{path}"), path).toStdString())
+                 != std::string::npos,
+             error.c_str());
 }
 
 void TestProjectFile::saveReplacesTheFileWhole_data()
@@ -279,6 +305,8 @@ void TestProjectFile::saveIntoAPlaceThatCannotHoldTheFileFails_data()
     QTest::newRow("folder missing") << "missing folder";
     QTest::newRow("target is a folder") << "folder";
     QTest::newRow("parent is a file") << "file parent";
+    // The rename would put a regular file in the link's place.
+    QTest::newRow("a link that leads to itself") << "loop";
 }
 
 void TestProjectFile::saveIntoAPlaceThatCannotHoldTheFileFails()
@@ -290,6 +318,8 @@ void TestProjectFile::saveIntoAPlaceThatCannotHoldTheFileFails()
         path = dir.filePath(QStringLiteral("absent/p.kt5proj"));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("loop")) {
+        QVERIFY(QFile::link(path, path));
     } else {
         writeFile(dir.filePath(QStringLiteral("plain")), "x");
         path = dir.filePath(QStringLiteral("plain/p.kt5proj"));
@@ -303,6 +333,14 @@ void TestProjectFile::saveIntoAPlaceThatCannotHoldTheFileFails()
     QCOMPARE(checked, error);
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir());
+    if (kind == QLatin1String("loop")) {
+        QVERIFY2(error.find("Too many levels of symbolic links") != std::string::npos,
+                 error.c_str());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), path);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                            | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("p.kt5proj")});
+    }
     QCOMPARE(fileBytes(dir.filePath(QStringLiteral("plain"))),
              kind == QLatin1String("file parent") ? QByteArray("x") : QByteArray("<missing>"));
 }

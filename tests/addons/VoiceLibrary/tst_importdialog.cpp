@@ -7,6 +7,7 @@
 #include "appserver.h"
 #include "dragfixture.h"
 #include "fakedialogs.h"
+#include "fifowriter.h"
 #include "importfixture.h"
 
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -248,13 +251,24 @@ void TestImportDialog::damagedOrForeignFiles_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("contents"); // null: the file does not exist
-    QTest::newRow("not a library") << QStringLiteral("junk.vxa") << QByteArray(1000, 'x');
-    QTest::newRow("empty") << QStringLiteral("empty.vxd") << QByteArray("");
+    QTest::addColumn<bool>("fifo"); // a FIFO whose writer sends the contents
+    // Why the file could not be read, after its path on the message's second line; none for a
+    // file read that holds nothing the dialog opens.
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("not a library")
+        << QStringLiteral("junk.vxa") << QByteArray(1000, 'x') << false << QString();
+    QTest::newRow("empty") << QStringLiteral("empty.vxd") << QByteArray("") << false << QString();
     QTest::newRow("truncated earlier model")
         << QStringLiteral("cut.vxc")
-        << ImportFiles::build(ImportFiles::kForms[kVxc]).left(CVXCToVXAConverter::kFileSize / 2);
-    QTest::newRow("extension not read") << QStringLiteral("notes.txt") << QByteArray("text");
-    QTest::newRow("missing") << QStringLiteral("missing.vxb") << QByteArray();
+        << ImportFiles::build(ImportFiles::kForms[kVxc]).left(CVXCToVXAConverter::kFileSize / 2)
+        << false << QString();
+    QTest::newRow("extension not read")
+        << QStringLiteral("notes.txt") << QByteArray("text") << false << QString();
+    QTest::newRow("missing") << QStringLiteral("missing.vxb") << QByteArray() << false
+                             << QStringLiteral("No such file or directory");
+    // Refused at once, never waited on.
+    QTest::newRow("a FIFO") << QStringLiteral("pipe.vxa") << QByteArray(1000, 'x') << true
+                            << QStringLiteral("Is a named pipe (FIFO), not a regular file");
 }
 
 // The console's message, and a dialog without file; the file that was open before is let go.
@@ -262,12 +276,17 @@ void TestImportDialog::damagedOrForeignFiles()
 {
     QFETCH(QString, fileName);
     QFETCH(QByteArray, contents);
+    QFETCH(bool, fifo);
+    QFETCH(QString, cause);
     OpenedImport opened(kVxd, "good.vxd");
     ImportRig& rig = opened.rig;
     FakeDialogs& dialogs = opened.dialogs;
     ImportIEditorExtensions* dialog = opened.dialog;
     const QString bad = opened.dir.filePath(fileName);
-    if (!contents.isNull())
+    std::optional<TFifoWithWriter> pipe;
+    if (fifo)
+        QVERIFY(pipe.emplace(bad, contents).made());
+    else if (!contents.isNull())
         QVERIFY(ImportFiles::write(bad, contents));
     const auto normalNames = [&rig] {
         QStringList names;
@@ -283,7 +302,9 @@ void TestImportDialog::damagedOrForeignFiles()
     openThroughButton(*dialog, dialogs, bad);
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().caption, QStringLiteral("KT5/KT7 Editor"));
-    QCOMPARE(dialogs.messages.first().text, QStringLiteral("Error opening file"));
+    QCOMPARE(dialogs.messages.first().text,
+             QStringLiteral("Error opening file")
+                 + (cause.isEmpty() ? QString() : QLatin1Char('\n') + bad + ": " + cause));
     QVERIFY(!dialog->importFile());
     QVERIFY(!dialog->voiceList()->importFile());
     QVERIFY(dialog->FilenameLabel->text().isEmpty());

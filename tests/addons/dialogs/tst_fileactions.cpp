@@ -8,9 +8,11 @@
 #include "dialogsaddon.h"
 #include "fakeclientservices.h"
 #include "fakedialogs.h"
+#include "fifowriter.h"
 #include "filesizelimit.h"
 #include "filestatus.h"
 #include "fileactions.h"
+#include "memorylimit.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
 #include "moduleguids.h"
@@ -18,6 +20,7 @@
 #include "synthmemory.h"
 #include "vxatoktvxaconverter.h"
 #include "vxdfixture.h"
+#include "withoutfilepowers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +38,9 @@
 #include <QtEndian>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -653,27 +658,53 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
     QTest::addColumn<QString>("message"); // {target}: the chosen file's path
     QTest::addColumn<bool>("unwritable");
     QTest::addColumn<int>("room");         // bytes a file may grow to; -1: as the disk allows
+    // In place of the file: "fifo" a FIFO whose writer sends `bytes`, "device" a link to an
+    // endless device, "unreadable" the file at mode 000 (read as any user reads, also by root).
+    QTest::addColumn<QString>("node");
     const QByteArray text("voice names, one a line\n");
-    // A failed save says why on its second line, as the system gives it.
-    const QString folder = kSaveError + QStringLiteral("\nFilename refers to a directory");
+    // A failed open or save says why on its second line, after the file's path, as the system
+    // gives it.
+    const QString folder =
+        kSaveError + QStringLiteral("\n{target}: Filename refers to a directory");
     QTest::newRow("open: name without extension")
-        << int(Type::Open) << "bank" << text << kOpenError << false << -1;
-    QTest::newRow("open: folder") << int(Type::Open) << "folder.vxa" << QByteArray() << kOpenError
-                                  << false << -1;
+        << int(Type::Open) << "bank" << text << kOpenError << false << -1 << QString();
+    QTest::newRow("open: folder") << int(Type::Open) << "folder.vxa" << QByteArray()
+                                  << kOpenError + QStringLiteral("\n{target}: Is a directory")
+                                  << false << -1 << QString();
     QTest::newRow("open: text file") << int(Type::Open) << "notes.txt" << text << kOpenError
-                                     << false << -1;
+                                     << false << -1 << QString();
     QTest::newRow("open: other bytes named as a library")
-        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false << -1;
+        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false << -1
+        << QString();
+    QTest::newRow("open: a FIFO named as a library")
+        << int(Type::Open) << "pipe.vxa" << QByteArray(4096, '\x5a')
+        << kOpenError + QStringLiteral("\n{target}: Is a named pipe (FIFO), not a regular file")
+        << false << -1 << "fifo";
+    QTest::newRow("import: a FIFO named as a library")
+        << int(Type::Import) << "pipe.vxa" << QByteArray(4096, '\x5a')
+        << kOpenError + QStringLiteral("\n{target}: Is a named pipe (FIFO), not a regular file")
+        << false << -1 << "fifo";
+    QTest::newRow("open: an endless device named as a library")
+        << int(Type::Open) << "zero.vxa" << text
+        << kOpenError + QStringLiteral("\n{target}: Is a device, not a regular file") << false
+        << -1 << "device";
+    QTest::newRow("open: a library nobody may read")
+        << int(Type::Open) << "locked.vxa" << text
+        << kOpenError + QStringLiteral("\n{target}: Permission denied") << false << -1
+        << "unreadable";
     QTest::newRow("save as: folder") << int(Type::SaveAs) << "folder" << QByteArray() << folder
-                                     << false << -1;
+                                     << false << -1 << QString();
     QTest::newRow("save as: folder with extension")
-        << int(Type::SaveAs) << "folder.vxa" << QByteArray() << folder << false << -1;
+        << int(Type::SaveAs) << "folder.vxa" << QByteArray() << folder << false << -1 << QString();
+    // The system's cause: "Permission denied" for a user, "Operation not permitted" for an
+    // immutable file (the superuser's unwritable file).
     QTest::newRow("save as: unwritable file")
         << int(Type::SaveAs) << "locked.vxa" << text
-        << kSaveError + QStringLiteral("\nExisting file {target} is not writable") << true << -1;
+        << kSaveError + QStringLiteral("\n{target}: {denied}") << true << -1 << QString();
     QTest::newRow("save as: the disk takes part of the library")
         << int(Type::SaveAs) << "full.vxa" << text
-        << kSaveError + QStringLiteral("\nFile too large") << false << 100000;
+        << kSaveError + QStringLiteral("\n{target}: File too large") << false << 100000
+        << QString();
 }
 
 void TestFileActions::badInputLeavesLibraryAndFile()
@@ -684,6 +715,7 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     QFETCH(QString, message);
     QFETCH(bool, unwritable);
     QFETCH(int, room);
+    QFETCH(QString, node);
     ActionRig r;
     const QString current = r.path(QStringLiteral("current.vxa"));
     r.doc->setVoiceName(0, 0, QStringLiteral("Kept"));
@@ -692,15 +724,25 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     const QByteArray currentBytes = readBytes(current);
 
     const QString target = r.path(chosen);
-    if (bytes.isEmpty())
+    std::optional<TFifoWithWriter> fifo;
+    if (node == QLatin1String("fifo"))
+        QVERIFY(fifo.emplace(target, bytes).made());
+    else if (node == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), target));
+    else if (bytes.isEmpty())
         QVERIFY(QDir().mkpath(target));
     else
         QVERIFY(writeBytes(target, bytes));
+    if (node == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(target, {}));
     std::optional<TUnwritableFile> locked;
+    QString denied;
     if (unwritable) {
         locked.emplace(target);
         if (!locked->made)
             QSKIP("this file system lets the user write any file");
+        denied = QString::fromLocal8Bit(
+            std::strerror(::access(QFile::encodeName(target).constData(), W_OK) == 0 ? 0 : errno));
     }
     QSignalSpy name(r.doc, &QuarnIMemAPIQObject::currentFileNameChanged);
     r.dialogs.fileNames = {target};
@@ -710,22 +752,37 @@ void TestFileActions::badInputLeavesLibraryAndFile()
         std::optional<TFileSizeLimit> full;
         if (room >= 0)
             QVERIFY(full.emplace(rlim_t(room)).set());
+        // A device is never read: were it read, the bound ends the read, not the machine.
+        TMemoryLimit bound(rlim_t(1) << 30);
+        QVERIFY(bound.set());
+        std::optional<TWithoutFilePowers> asAnyUser;
+        if (node == QLatin1String("unreadable"))
+            asAnyUser.emplace();
         r.run(Type(type));
     }
 
+    const QString expected = QString(message)
+                                 .replace(QStringLiteral("{target}"), target)
+                                 .replace(QStringLiteral("{denied}"), denied);
     QVERIFY(!r.shown().isEmpty());
-    QCOMPARE(r.shown().last(), QString(message).replace(QStringLiteral("{target}"), target));
+    QCOMPARE(r.shown().last(), expected);
     QCOMPARE(r.library(), library);
     QCOMPARE(r.voiceName(0, 0), QStringLiteral("Kept"));
     QCOMPARE(r.doc->getCurrentFileName(), current);
     QCOMPARE(name.count(), 0);
     QCOMPARE(readBytes(current), currentBytes);
-    if (bytes.isEmpty()) {
+    if (node == QLatin1String("fifo")) {
+        QVERIFY(QFileInfo(target).exists() && !QFileInfo(target).isFile());
+    } else if (node == QLatin1String("device")) {
+        QCOMPARE(QFileInfo(target).symLinkTarget(), QStringLiteral("/dev/zero"));
+    } else if (bytes.isEmpty()) {
         QVERIFY(QFileInfo(target).isDir());
         QVERIFY(QDir(target).isEmpty());
         // A folder is not a file to overwrite: no question before the error.
-        QCOMPARE(r.shown(), QStringList{message});
+        QCOMPARE(r.shown(), QStringList{expected});
     } else {
+        if (node == QLatin1String("unreadable"))
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(readBytes(target), bytes);
     }
     // Nothing was written next to the chosen name either.

@@ -557,17 +557,22 @@ void TestDocumentFiles::openRefusalsChangeNothing_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes"); // "own": a library this editor saved; empty: no file
-    QTest::newRow("own library named as a later model's") << "lib.vxt" << QByteArray("own");
-    QTest::newRow("unknown extension") << "lib.txt" << QByteArray("own");
-    QTest::newRow("damaged library") << "lib.vxa" << QByteArray(1000, '\x7f');
-    QTest::newRow("library cut short") << "lib.vxa" << QByteArray("cut");
-    QTest::newRow("no such file") << "none.vxa" << QByteArray();
+    // Why the file could not be read, after its path on the message's second line; none for a
+    // file read that holds no library this editor opens.
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("own library named as a later model's")
+        << "lib.vxt" << QByteArray("own") << QString();
+    QTest::newRow("unknown extension") << "lib.txt" << QByteArray("own") << QString();
+    QTest::newRow("damaged library") << "lib.vxa" << QByteArray(1000, '\x7f') << QString();
+    QTest::newRow("library cut short") << "lib.vxa" << QByteArray("cut") << QString();
+    QTest::newRow("no such file") << "none.vxa" << QByteArray() << "No such file or directory";
 }
 
 void TestDocumentFiles::openRefusalsChangeNothing()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
     DocRig r;
     const QString path = r.path(name);
     if (bytes == "own" || bytes == "cut") {
@@ -586,7 +591,9 @@ void TestDocumentFiles::openRefusalsChangeNothing()
 
     r.doc->fileOpen(path, false);
 
-    QCOMPARE(r.shown(), QStringList {kOpenError});
+    QCOMPARE(r.shown(),
+             QStringList {kOpenError
+                          + (cause.isEmpty() ? QString() : QLatin1Char('\n') + path + ": " + cause)});
     QCOMPARE(r.library(), library);
     QVERIFY(!r.doc->isVoiceLibraryDirty());
     QCOMPARE(r.doc->getCurrentFileName(), current);
@@ -597,9 +604,10 @@ void TestDocumentFiles::failedOpenAfterNoKeepsTheLibraryModified_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // empty: a folder of the name, which cannot be read
     QTest::addColumn<bool>("file");
-    QTest::newRow("damaged") << QByteArray(4096, '\x7f') << true;
-    QTest::newRow("empty") << QByteArray() << true;
-    QTest::newRow("unreadable") << QByteArray() << false;
+    QTest::addColumn<QString>("cause"); // the message's second line after the path; none: none
+    QTest::newRow("damaged") << QByteArray(4096, '\x7f') << true << QString();
+    QTest::newRow("empty") << QByteArray() << true << QString();
+    QTest::newRow("unreadable") << QByteArray() << false << "Is a directory";
 }
 
 // No to the save prompt lets the Open replace the library; when the Open fails the library was
@@ -608,6 +616,7 @@ void TestDocumentFiles::failedOpenAfterNoKeepsTheLibraryModified()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, file);
+    QFETCH(QString, cause);
     DocRig r;
     const QString current = r.path(QStringLiteral("lib1.vxa"));
     QVERIFY(r.front.saveFile(current));
@@ -622,9 +631,11 @@ void TestDocumentFiles::failedOpenAfterNoKeepsTheLibraryModified()
         QVERIFY(QDir().mkpath(damaged));
     QSignalSpy newDoc(r.doc, &QuarnIMemAPIQObject::newDoc);
 
+    const QString openError =
+        kOpenError + (cause.isEmpty() ? QString() : QLatin1Char('\n') + damaged + ": " + cause);
     r.dialogs.answers << QMessageBox::No;
     r.doc->fileOpen(damaged, false);
-    QCOMPARE(r.shown(), (QStringList {kSavePrompt, kOpenError}));
+    QCOMPARE(r.shown(), (QStringList {kSavePrompt, openError}));
     QCOMPARE(r.library(), library);
     QVERIFY(r.doc->isVoiceLibraryDirty());
     QCOMPARE(r.doc->getCurrentFileName(), current);
@@ -632,7 +643,7 @@ void TestDocumentFiles::failedOpenAfterNoKeepsTheLibraryModified()
     // New asks; Cancel keeps the received voices.
     r.dialogs.answers << QMessageBox::Cancel;
     r.doc->fileNew();
-    QCOMPARE(r.shown(), (QStringList {kSavePrompt, kOpenError, kSavePrompt}));
+    QCOMPARE(r.shown(), (QStringList {kSavePrompt, openError, kSavePrompt}));
     QCOMPARE(newDoc.size(), 0);
     QCOMPARE(r.library(), library);
     QVERIFY(r.doc->isVoiceLibraryDirty());
@@ -650,7 +661,7 @@ void TestDocumentFiles::save_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("cause"); // a failed save's second line
+    QTest::addColumn<QString>("cause"); // a failed save's second line, after the file's path
     QTest::newRow("name with two dots") << "My.Lib.vxa" << true << "";
     QTest::newRow("dotted name without extension") << "v1.2" << true << "";
     QTest::newRow("folder missing") << "missing/lib.vxa" << false << "No such file or directory";
@@ -671,7 +682,9 @@ void TestDocumentFiles::save()
     r.doc->fileSave(path);
 
     QCOMPARE(r.shown(),
-             saved ? QStringList() : QStringList {kSaveError + QLatin1Char('\n') + cause});
+             saved ? QStringList()
+                   : QStringList {kSaveError + QLatin1Char('\n') + path + QStringLiteral(": ")
+                                  + cause});
     QCOMPARE(QFileInfo(path).size(), saved ? qint64(kImageSize) : qint64(0));
     QCOMPARE(savedSignal.size(), saved ? 1 : 0);
     QCOMPARE(r.doc->isVoiceLibraryDirty(), !saved);
@@ -702,7 +715,8 @@ void TestDocumentFiles::failedSaveRunsThePendingActionWhichPromptsAgain()
 
     r.doc->fileNew();
 
-    const QString saveError = kSaveError + QStringLiteral("\nNo such file or directory");
+    const QString saveError =
+        kSaveError + QLatin1Char('\n') + unwritable + QStringLiteral(": No such file or directory");
     QCOMPARE(r.shown(), (QStringList {kSavePrompt, saveError, kSavePrompt}));
     QCOMPARE(r.services.opened.size(), 1);
     QCOMPARE(newDoc.size(), 0);

@@ -510,16 +510,19 @@ void TestVoiceData::importFileRefusals_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("create");
-    QTest::newRow("later format") << QStringLiteral("x.vxt") << true;
-    QTest::newRow("unknown extension") << QStringLiteral("x.txt") << true;
-    QTest::newRow("missing file") << QStringLiteral("missing.vxa") << false;
-    QTest::newRow("not a library") << QStringLiteral("junk.vxa") << true;
+    QTest::addColumn<QString>("cause"); // after the path on the second line; none: no such line
+    QTest::newRow("later format") << QStringLiteral("x.vxt") << true << QString();
+    QTest::newRow("unknown extension") << QStringLiteral("x.txt") << true << QString();
+    QTest::newRow("missing file")
+        << QStringLiteral("missing.vxa") << false << QStringLiteral("No such file or directory");
+    QTest::newRow("not a library") << QStringLiteral("junk.vxa") << true << QString();
 }
 
 void TestVoiceData::importFileRefusals()
 {
     QFETCH(QString, name);
     QFETCH(bool, create);
+    QFETCH(QString, cause);
     VoiceRig rig;
     FakeDialogs dialogs;
     QTemporaryDir dir;
@@ -529,7 +532,9 @@ void TestVoiceData::importFileRefusals()
     QVERIFY(!rig.data->loadImportFile(path));
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().caption, QStringLiteral("KT5/KT7 Editor"));
-    QCOMPARE(dialogs.messages.first().text, QStringLiteral("Error opening file"));
+    QCOMPARE(dialogs.messages.first().text,
+             QStringLiteral("Error opening file")
+                 + (cause.isEmpty() ? QString() : QLatin1Char('\n') + path + ": " + cause));
     QCOMPARE(dialogs.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 

@@ -562,7 +562,11 @@ void TestLibraryFile::badFileChangesNothing()
 
     FakeDialogs dialogs;
     QVERIFY(!CLibraryFile::OpenImportFile(&m_rig->ctrl, path, nullptr));
-    QCOMPARE(shown(dialogs), QStringList {QStringLiteral("KT5/KT7 Editor|Error opening file")});
+    // A file that cannot be read says why, after its path; one read but no library says no more.
+    const QString cause =
+        exists ? QString() : QLatin1Char('\n') + path + QStringLiteral(": No such file or directory");
+    QCOMPARE(shown(dialogs),
+             QStringList {QStringLiteral("KT5/KT7 Editor|Error opening file") + cause});
     QVERIFY(!CLibraryFile(&m_rig->ctrl, path).LibraryLoad());
     QVERIFY(!CLibraryFile(&m_rig->ctrl, QString()).OpenLibraryFile(path));
     QCOMPARE(m_rig->voices(), voices);

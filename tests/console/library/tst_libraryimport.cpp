@@ -494,7 +494,13 @@ void TestLibraryImport::badInputOfEveryFormChangesNothing()
     FakeDialogs dialogs;
     std::unique_ptr<CLibraryFile> handle(CLibraryFile::OpenImportFile(m_ctrl.get(), path, nullptr));
     QVERIFY(!handle);
-    QCOMPARE(shown(dialogs), QStringList {kOpenError});
+    // A file that cannot be read says why, after its path; one read but no library says no more.
+    const QString cause = kind == 1 ? QStringLiteral("No such file or directory")
+        : kind == 2                 ? QStringLiteral("Is a directory")
+                                    : QString();
+    QCOMPARE(shown(dialogs),
+             QStringList {kOpenError
+                          + (cause.isEmpty() ? QString() : QLatin1Char('\n') + path + ": " + cause)});
     // The copying open of the same file fails as well, with nothing copied.
     QVERIFY(!CLibraryFile(m_ctrl.get(), path).LibraryLoad());
     QCOMPARE(m_voices->snapshot(), before);

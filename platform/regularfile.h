@@ -1,0 +1,35 @@
+#pragma once
+// Every file the system reads goes through here: it must be a regular file (a symbolic link
+// followed), and it is read with a bound fit for its kind. A FIFO would block an ordinary open
+// until some program writes to it, and a device such as /dev/zero never ends while saying its
+// size is 0; both are refused at once, before any byte is read, with a cause a person can act on.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace KtPlatform {
+
+struct TFileRead {
+    enum class Result { Read, CannotOpen, NotRegular, TooLarge, CannotRead };
+    Result result = Result::CannotOpen;
+    // The file's size at the open, or -1 where nothing was opened.
+    qint64 size = -1;
+    // Why the file was refused: the system's text for a failed open or read ("Permission
+    // denied", "Too many levels of symbolic links"), what the path names in place of a file
+    // ("Is a named pipe (FIFO), not a regular file"), or "File too large" past the bound.
+    QString cause;
+
+    explicit operator bool() const { return result == Result::Read; }
+};
+
+// Opens `path` in `file` for reading when it names a regular file of at most `maxBytes` bytes.
+// The path is looked at before it is opened and the open handle again after (without waiting,
+// so that a FIFO put there meanwhile cannot block): the file checked is the file read.
+TFileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes);
+
+// The whole of the regular file `path` in `bytes`, at most `maxBytes` of them: a file that grows
+// past them while it is read is refused too. `bytes` is left empty on a refusal.
+TFileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+
+} // namespace KtPlatform
