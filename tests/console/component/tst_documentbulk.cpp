@@ -202,6 +202,8 @@ private Q_SLOTS:
     void multiSetUpIsSentWithoutPause();
     void sendProgressIsPassedOnOncePerPercentage();
     void everySendReportsItsEnd();
+    void notesStillSoundingEndBeforeAVoiceGoesOut_data();
+    void notesStillSoundingEndBeforeAVoiceGoesOut();
     void aVoiceCutShortIsAFailedSendAndSaidSo_data();
     void aVoiceCutShortIsAFailedSendAndSaidSo();
     void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
@@ -647,6 +649,70 @@ void TestDocumentBulk::everySendReportsItsEnd()
     progress.clear();
     sim.document->monitorVoice(0, 6);
     QTRY_VERIFY(ends());
+}
+
+void TestDocumentBulk::notesStillSoundingEndBeforeAVoiceGoesOut_data()
+{
+    QTest::addColumn<QByteArray>("played"); // notes written through the console, 3 bytes each
+    QTest::addColumn<QByteArray>("ended");  // the note offs the instrument gets before the voice
+    QTest::addColumn<QString>("send");
+
+    for (const char* send : {"audition", "edit buffer"}) {
+        QTest::addRow("a note on, %s", send) << hex("904164") << hex("804140") << send;
+        QTest::addRow("a note on and its note off, %s", send)
+            << hex("904164 804164") << QByteArray() << send;
+    }
+    QTest::newRow("a note on ended by a note on of velocity 0")
+        << hex("904164 904100") << QByteArray() << "audition";
+    QTest::newRow("notes on two channels, one ended")
+        << hex("904164 933c64 904564 804564") << hex("804140 833c40") << "audition";
+    QTest::newRow("a note off alone") << hex("804164") << QByteArray() << "audition";
+}
+
+// A note the on-screen keyboard started and did not end yet would sound on into the voice sent
+// now; its note off goes out first, once.
+void TestDocumentBulk::notesStillSoundingEndBeforeAVoiceGoesOut()
+{
+    QFETCH(QByteArray, played);
+    QFETCH(QByteArray, ended);
+    QFETCH(QString, send);
+    SimRig sim;
+    for (qsizetype at = 0; at + 3 <= played.size(); at += 3)
+        sim.rig.api()->MAPI_writeMIDI(played.constData() + at, 3);
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    const auto sendVoice = [&] {
+        progress.clear();
+        sim.sim.ClearTraffic();
+        if (send == QLatin1String("audition"))
+            sim.document->monitorVoice(0, 5);
+        else
+            sim.document->monitorEditBuffVoice(0, 5);
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    };
+    // The notes before the first dump, and whether a dump came.
+    const auto notesBeforeTheVoice = [&](bool& voiceSent) {
+        QByteArray notes;
+        voiceSent = false;
+        for (const SimInstrument::Traffic& record : sim.sim.TrafficRecord()) {
+            if (record.direction != SimInstrument::Direction::In)
+                continue;
+            if (record.kind == SimInstrument::Kind::BulkDump) {
+                voiceSent = true;
+                break;
+            }
+            if (record.bytes.size() == 3 && (quint8(record.bytes.at(0)) & 0xE0) == 0x80)
+                notes += record.bytes;
+        }
+        return notes;
+    };
+    bool voiceSent = false;
+    sendVoice();
+    QCOMPARE(notesBeforeTheVoice(voiceSent).toHex(' '), ended.toHex(' '));
+    QVERIFY(voiceSent);
+    // Ended once: the next voice goes out alone.
+    sendVoice();
+    QCOMPARE(notesBeforeTheVoice(voiceSent).toHex(' '), QByteArray());
+    QVERIFY(voiceSent);
 }
 
 void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo_data()
