@@ -209,6 +209,7 @@ private Q_SLOTS:
     void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
 
     void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
+    void stressAThreadPlaysWhileTheGuiSendsVoices();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -915,6 +916,62 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
     bool notStored = false;
     document.getEditBufferVoice(bank, voice, notStored);
     QVERIFY(notStored);
+}
+
+// A host's thread plays notes (on and off, on two channels) while the GUI thread sends voice
+// after voice, each send ending the notes sounding at its start; afterwards the notes still
+// sounding end before the next voice, which nothing else precedes.
+void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
+{
+    SimRig sim;
+    IMemAPI* console = sim.rig.api();
+    std::atomic<bool> playing{true};
+    std::atomic<int> played{0};
+    std::thread player([&] {
+        for (unsigned char note = 0; playing.load(); note = (note + 1) % 128) {
+            const unsigned char channel = note % 2 ? 0x03 : 0x00;
+            const unsigned char on[3] = {static_cast<unsigned char>(0x90 | channel), note, 0x64};
+            const unsigned char off[3] = {static_cast<unsigned char>(0x80 | channel), note, 0x40};
+            console->MAPI_writeMIDI(on, 3);
+            if (note % 3)
+                console->MAPI_writeMIDI(off, 3);
+            ++played;
+        }
+    });
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    for (int send = 0; send < 40 || played.load() < 1000; ++send) {
+        progress.clear();
+        if (send % 2)
+            sim.document->monitorVoice(0, short(send % 64));
+        else
+            sim.document->monitorEditBuffVoice(0, 5);
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    }
+    playing = false;
+    player.join();
+
+    const unsigned char last[3] = {0x90, 0x3C, 0x64};
+    console->MAPI_writeMIDI(last, 3);
+    sim.sim.ClearTraffic();
+    progress.clear();
+    sim.document->monitorVoice(0, 7);
+    QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    // Before the voice only note offs: the last note's, and those of notes the thread left on.
+    QList<QByteArray> beforeTheVoice;
+    bool voiceSent = false;
+    for (const SimInstrument::Traffic& entry : sim.sim.TrafficRecord()) {
+        if (entry.direction != SimInstrument::Direction::In)
+            continue;
+        if (entry.kind == SimInstrument::Kind::BulkDump) {
+            voiceSent = true;
+            break;
+        }
+        beforeTheVoice << entry.bytes;
+    }
+    QVERIFY(voiceSent);
+    QVERIFY(beforeTheVoice.contains(hex("803c40")));
+    for (const QByteArray& message : std::as_const(beforeTheVoice))
+        QCOMPARE(quint8(message.at(0)) & 0xF0, 0x80);
 }
 
 QTEST_MAIN(TestDocumentBulk)
