@@ -24,12 +24,45 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr unsigned char kNoteOff = 0x80;
+constexpr unsigned char kNoteOn = 0x90;
+constexpr unsigned char kReleaseVelocity = 64;
+
+} // namespace
+
 long QuarnIMemAPI::MAPI_writeMIDI(const void* bytes, int length) const
 {
     TMemAPILocker lock(this);
-    if (m_ioProxy && bytes && length > 0)
-        m_ioProxy->write(length, bytes);
+    if (!m_ioProxy || !bytes || length <= 0)
+        return KtResult::Ok;
+    m_ioProxy->write(length, bytes);
+    // A note's message on its own (the on-screen keyboards' form) is counted until its end.
+    const auto* message = static_cast<const unsigned char*>(bytes);
+    const int kind = message[0] & 0xF0;
+    if (length == 3 && (kind == kNoteOn || kind == kNoteOff) && message[1] < 128)
+        m_soundingNotes[size_t(message[0] & 0x0F)].set(message[1],
+                                                       kind == kNoteOn && message[2] > 0);
     return KtResult::Ok;
+}
+
+void QuarnIMemAPI::endSoundingNotes()
+{
+    TMemAPILocker lock(this);
+    for (size_t channel = 0; channel < m_soundingNotes.size(); ++channel) {
+        std::bitset<128>& sounding = m_soundingNotes[channel];
+        for (size_t note = 0; sounding.any() && note < sounding.size(); ++note) {
+            if (!sounding.test(note))
+                continue;
+            sounding.reset(note);
+            if (!m_ioProxy)
+                continue;
+            const unsigned char off[3] = {static_cast<unsigned char>(kNoteOff | channel),
+                                          static_cast<unsigned char>(note), kReleaseVelocity};
+            m_ioProxy->write(int(sizeof off), off);
+        }
+    }
 }
 
 long QuarnIMemAPI::MAPI_readMIDI(const void* bytes, int length, bool sysEx, bool channelMessage)

@@ -378,8 +378,11 @@ void QuarnIMemAPIQObject::beginSend(int interval, SendKind kind)
     m_lastSendProgress = 0;
     m_sendOutcome = kSending;
     m_sendKind = kind;
-    if (kind != SendKind::Other)
+    if (kind != SendKind::Other) {
         m_instrumentHoldsOtherVoice = true;
+        // A note played with the voice this one replaces ends before it.
+        m_owner->endSoundingNotes();
+    }
 }
 
 void QuarnIMemAPIQObject::beginEditBufferSend(short category)
@@ -394,15 +397,16 @@ void QuarnIMemAPIQObject::beginEditBufferSend(short category)
 }
 
 // A voice's send goes out on the bulk timer, so that its progress window (run modally by the
-// add-on that asked) shows it. One begun while a mouse button is down, inside a press (leaving an
-// audition by a click in another window), is sent whole at once instead: the window's loop would
-// take the press's release from its control, or the focus the press gave, and the press reaches
-// its control only after the voice, so that a key played there sounds the voice sent.
+// add-on that asked) shows it. One begun inside a person's press, a mouse button's or a key's
+// (leaving an audition by a click in another window or by a key that turns to one, the next voice
+// auditioned by the Down key), is sent whole at once instead: the window's loop would take the
+// press's release from its control, the focus the press gave, and the keys typed, the wheel
+// turned and the clicks made while it runs. So they all come after the voice, in their order, and
+// a key played sounds the voice sent.
 void QuarnIMemAPIQObject::runVoiceSend()
 {
     CSynthMemory* front = memory();
-    if (!front || !NS_Utilities::mainThreadRunning()
-        || QGuiApplication::mouseButtons() == Qt::NoButton) {
+    if (!front || !NS_Utilities::mainThreadRunning() || !NS_Utilities::personPressing()) {
         startTimer(m_bulkTimer, 0);
         return;
     }

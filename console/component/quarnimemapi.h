@@ -11,6 +11,8 @@
 #include "stdimemapi.h"
 #include "utilities.h"
 
+#include <array>
+#include <bitset>
 #include <functional>
 
 class CSynthMemory;
@@ -164,6 +166,11 @@ public:
     bool outputPortReady();
     // "KT5/KT7 Editor ports are not setup!", translated: what a transfer without ports reports.
     static QString portsNotSetUpText();
+    // Under the memory-API lock, before a voice's send: every note that MAPI_writeMIDI started
+    // and no note off ended yet gets its note off now, ahead of the voice, so that no note
+    // sounds on into the voice that replaces the one it was played with (a key held while
+    // another voice is opened or auditioned). The key's own release sends its note off again.
+    void endSoundingNotes();
     // Built, called nowhere in the system.
     unsigned char put_synth_in_multi_mode();
     void autoSetRemotePorts();
@@ -178,6 +185,8 @@ private:
     ~QuarnIMemAPI() override;
     void loadTranslator();
 
+    // The notes sounding on each MIDI channel, as MAPI_writeMIDI wrote them; under the lock.
+    mutable std::array<std::bitset<128>, 16> m_soundingNotes{};
     mutable int32_t m_refCount = 1;
     IUnknown* m_outer = nullptr;
     HRESULT (QuarnIMemAPI::*m_nonDelegatingQuery)(REFIID, void**) = nullptr;

@@ -62,6 +62,8 @@ QuarnIMemAPIQObject::QuarnIMemAPIQObject(QuarnIMemAPI* owner)
     : m_owner(owner), m_nativeParams(std::make_unique<NativeParamsHelper>())
 {
     setObjectName(QStringLiteral("QuarnIMemAPIQObject"));
+    // A voice's send begun inside a key's press goes out at once (runVoiceSend).
+    NS_Utilities::watchPresses();
     m_bulkTimer = new QTimer(this);
     m_bulkTimer->setSingleShot(true);
     connect(m_bulkTimer, SIGNAL(timeout()), this, SLOT(bulkTimer()));

@@ -375,7 +375,7 @@ private:
     // does, as a voice of `category`.
     void beginEditBufferSend(short category);
     // After a voice's send was begun: paced by the bulk timer while its progress window waits,
-    // or, inside a press, sent whole at once (documentbulk.cpp).
+    // or, inside a press of a mouse button or a key, sent whole at once (documentbulk.cpp).
     void runVoiceSend();
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <memory>
 
 namespace NS_Utilities {
 
@@ -69,11 +70,22 @@ void giveKeyboardBackOnClose(QWidget* window, QWidget* page)
     QWindow* own = window->windowHandle();
     if (!own)
         return;
-    QObject::connect(own, &QWindow::visibleChanged, pageWindow, [own, pageWindow](bool shown) {
-        QWindow* focused = QGuiApplication::focusWindow();
-        if (!shown && (!focused || focused == own))
-            KtPlatform::giveKeyboardTo(pageWindow);
-    });
+    // Whether the page had the keyboard when the window showed: only then is it the page's to
+    // get back. A window that opens by itself while another application has the keyboard (a
+    // receive's progress, from a script) takes nothing from it, and gives nothing back either.
+    auto pageHadKeyboard = std::make_shared<bool>(false);
+    QObject::connect(own, &QWindow::visibleChanged, pageWindow,
+                     [own, pageWindow, pageHadKeyboard](bool shown) {
+                         QWindow* focused = QGuiApplication::focusWindow();
+                         if (shown) {
+                             *pageHadKeyboard =
+                                 focused
+                                 && (focused == pageWindow || pageWindow->isAncestorOf(focused));
+                             return;
+                         }
+                         if (*pageHadKeyboard && (!focused || focused == own))
+                             KtPlatform::giveKeyboardTo(pageWindow);
+                     });
 }
 
 void tieToHostWindow(QWidget* window)

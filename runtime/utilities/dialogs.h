@@ -42,11 +42,12 @@ public:
 // opened over. Anywhere else (a window opened over a top-level window, offscreen) nothing
 // changes. Call it before the window is first shown.
 void tieToHostWindow(QWidget* window);
-// A window that takes the keyboard when it shows over a page drawn into the host's window gives
+// A window shown over a page drawn into the host's window while the page has the keyboard gives
 // it back to the page when it closes, unless another window of ours has it by then: without a
 // window manager nothing else does, and the person's next keys (Ctrl+E in the library after an
-// audition's progress window or a question) would go nowhere. tieToHostWindow does this too.
-// Call it before the window is first shown.
+// audition's progress window or a question) would go nowhere. One shown while the page does not
+// have it (another application does) gives nothing when it closes. tieToHostWindow does this
+// too. Call it before the window is first shown.
 void giveKeyboardBackOnClose(QWidget* window, QWidget* page);
 
 } // namespace NS_Utilities

@@ -10,6 +10,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -62,6 +65,67 @@ OSErr FinderLaunch(int count, const FSRef* references)
     }
     return noErr;
 }
+
+// The keys held down, from the press (or the shortcut override a press sends first, which is all
+// a shortcut's key delivers) until its release has been delivered: what the release does (Ctrl
+// let go ends Ctrl+Tab's choice of window) still runs inside the press. A release that goes to
+// another application is never seen: the application losing the keyboard forgets every key.
+class PressWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool holding() const { return !m_keys.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: {
+            const qint64 key = keyOf(*static_cast<QKeyEvent*>(event));
+            if (!m_keys.contains(key))
+                m_keys.insert(key, ++m_presses);
+            break;
+        }
+        case QEvent::KeyRelease: {
+            const auto* release = static_cast<QKeyEvent*>(event);
+            const qint64 key = keyOf(*release);
+            if (release->isAutoRepeat() || !m_keys.contains(key))
+                break;
+            // Forgotten once the release has been delivered, unless the key was pressed again.
+            const quint64 press = m_keys.value(key);
+            QMetaObject::invokeMethod(
+                this,
+                [this, key, press] {
+                    if (m_keys.value(key) == press)
+                        m_keys.remove(key);
+                },
+                Qt::QueuedConnection);
+            break;
+        }
+        case QEvent::ApplicationStateChange:
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                m_keys.clear();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The key itself: its scan code where the window system gives one, so that a modifier
+    // released first (Shift+2 pressed, 2 released) still ends it.
+    static qint64 keyOf(const QKeyEvent& key)
+    {
+        return key.nativeScanCode() ? (qint64(1) << 32) | key.nativeScanCode() : key.key();
+    }
+
+    // Each key held, with the number of the press that holds it.
+    QHash<qint64, quint64> m_keys;
+    quint64 m_presses = 0;
+};
+
+QPointer<PressWatcher> g_pressWatcher;
 
 CFUUIDBytes uuidBytes(const Z_GUID& guid)
 {
@@ -118,6 +182,28 @@ int wideStrLen(const char16_t* text)
 bool mainThreadRunning()
 {
     return qt_get_application_thread_id() == QThread::currentThread();
+}
+
+bool personPressing()
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return true;
+    return g_pressWatcher && g_pressWatcher->holding();
+}
+
+void watchPresses()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication*>(application))
+        return;
+    if (!mainThreadRunning()) {
+        QMetaObject::invokeMethod(application, &watchPresses, Qt::QueuedConnection);
+        return;
+    }
+    if (g_pressWatcher)
+        return;
+    g_pressWatcher = new PressWatcher(application);
+    application->installEventFilter(g_pressWatcher);
 }
 
 bool aborted(int32_t result)

@@ -49,6 +49,12 @@ bool mainThreadRunning();
 bool aborted(int32_t result);
 bool cancelPopupWidgets();
 int modifierState();
+// Whether a person holds a mouse button or a key down in this application (GUI thread): what
+// runs now runs inside that press, and whatever a modal loop opened now would take its release
+// or the input that follows it. Keys are known from the first call of watchPresses() on; any
+// thread may call that, the watch starts on the GUI thread.
+bool personPressing();
+void watchPresses();
 QWidget* checkForSystemLimit(QWidget* widget, const QString& text, bool flag);
 void milisecondDelay(int32_t milliseconds);
 QString moduleLocation(const QString* bundleIdentifier);

@@ -22,7 +22,8 @@
 # audition sends the edit buffer back before its note on, and its note off
 # (host-document-audition-key.png). And Ctrl+E right after an audition, and again after its
 # question was cancelled, asks "Store the modified voice?" (host-document-audition-edit.png,
-# host-document-edit-again.png).
+# host-document-edit-again.png). And a name typed right after Ctrl+2 has sent the edit buffer
+# back after an audition reaches the instrument (host-document-typed-after-send.png).
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
@@ -367,5 +368,33 @@ cancel_question "Store Voice" "Ctrl+E after the question was cancelled" host-doc
 kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the session with Ctrl+E after an audition ended with status $status"
-echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, Ctrl+E after an audition and after a question asks"
+# A name typed right after a send that a key began: Ctrl+2 turns back to the voice edit window
+# after an audition (the edit buffer goes back), and at once its name field is clicked and
+# "Typed" typed and ended by Return, keys and click from xdotool in one run as a person's. The
+# instrument stores the name typed, after the edit buffer (host-document-typed-after-send.png).
+# Before, the send's progress window took the click and the keys, and the name stayed.
+start_monitor_session "a name typed after Ctrl+2"
+x_click "$row_x" "$row1_y"
+wait_for 600 grep -qs "$voice_sent" "$out" || fail "the click on voice 1 auditioned nothing"
+sent_before="$(grep -c "$voice_sent" "$out")"
+xdotool key ctrl+2 mousemove --window "$window" 732 128 click 1 type "Typed"
+xdotool key Return
+# The name's characters T, y, p, e, d at 40 70 00 to 04 of the edit buffer's common block, each
+# stored after the voice that Ctrl+2 sent back.
+typed_name_stored() {
+  local at=0 value after
+  after="$(awk -v mark="$voice_sent" -v n="$((sent_before + 1))" 'index($0, mark) { seen++ } seen >= n' "$out")"
+  for value in 54 79 70 65 64; do
+    grep -q "instrument: parameter change stored in its memory: F0 43 10 7F 00 40 70 0$at $value F7$" \
+      <<<"$after" || return 1
+    at=$((at + 1))
+  done
+}
+wait_for 600 typed_name_stored \
+  || fail "the name typed right after Ctrl+2 did not reach the instrument after the edit buffer"
+grab_screen host-document-typed-after-send.png "the name typed right after Ctrl+2"
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session with a name typed after Ctrl+2 ended with status $status"
+echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument"
 fi

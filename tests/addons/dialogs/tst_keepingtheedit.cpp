@@ -60,6 +60,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
@@ -366,6 +367,36 @@ void clickThroughTheWindow(QWidget* control, const QPoint& at)
     QTest::mousePress(window, Qt::LeftButton, {}, inWindow);
 }
 
+// Input that comes right behind a key, while what the key began at its press or its release
+// still runs, as a person's comes behind a key: posted the moment that event of the key reaches
+// the application, so that the first event loop after it delivers it (the loop of a window that
+// the key opened, if it opened one). A press is seen as its shortcut override where it has one.
+class InputBehindAKey : public QObject {
+public:
+    InputBehindAKey(Qt::Key key, bool release, std::function<void()> input)
+        : m_key(key), m_release(release), m_input(std::move(input))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputBehindAKey() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool seen = m_release ? type == QEvent::KeyRelease
+                                    : type == QEvent::ShortcutOverride || type == QEvent::KeyPress;
+        if (seen && m_input && static_cast<QKeyEvent*>(event)->key() == m_key)
+            QMetaObject::invokeMethod(qApp, std::exchange(m_input, {}), Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    Qt::Key m_key;
+    bool m_release;
+    std::function<void()> m_input;
+};
+
 } // namespace
 
 // The editor in the shell, connected through the host's MIDI side to the simulated instrument
@@ -439,6 +470,49 @@ struct EditorSession {
     {
         rig.page->activateWindow();
         return QTest::qWaitForWindowActive(rig.page);
+    }
+    // The voice edit window (or the drum key window) opened beside the library, so that each
+    // click lands in the window it is meant for, Monitor on and voice Heard auditioned by a
+    // person's click. The clicks and keys as a person's: the page is the active window (the window
+    // manager gives the activation back when a progress window closes; the test's platform does
+    // not), and a click moves the focus and activates the editor window clicked. The audition
+    // leaves the library the active window. Null when a step failed.
+    QWidget* openBesideAnAudition(bool drum)
+    {
+        QWidget* window = rig.open(drum ? DrumKeyModule::guid : VoiceEditModule::guid, 1);
+        QWidget* library = libraryWindow();
+        if (!window || !library)
+            return nullptr;
+        rig.page->resize(1400, 900);
+        QWidget* libraryFrame = library->parentWidget();
+        libraryFrame->move(0, 0);
+        window->parentWidget()->move(libraryFrame->width(), 0);
+        if (!activatePage())
+            return nullptr;
+        toolButton("MonitorButton")->click();
+        QTreeWidget* list = libraryList(kFirst);
+        if (!list || !list->topLevelItem(kHeard))
+            return nullptr;
+        const QRect heardRow = list->visualItemRect(list->topLevelItem(kHeard));
+        clickThroughTheWindow(list->viewport(), heardRow.center());
+        if (!instrumentGets(QStringLiteral("Heard")))
+            return nullptr;
+        UiRig::flush();
+        if (!activatePage() || rig.workspace()->activeSubWindow()->widget() != library)
+            return nullptr;
+        return window;
+    }
+    // The window's visible control of that object name, or its on-screen keyboard ("keyboard").
+    static QWidget* control(QWidget* window, const QString& name)
+    {
+        QWidget* found = nullptr;
+        const bool keyboard = name == QLatin1String("keyboard");
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->isVisible()
+                && (keyboard ? child->inherits("CKeyboard") : child->objectName() == name))
+                found = child;
+        }
+        return found;
     }
 
     // The project as the host saves it when the session ends, and loads it: from a host thread,
@@ -1131,6 +1205,10 @@ private Q_SLOTS:
     void theInstrumentPlaysWhatTheWindowShows();
     void aPressAfterAnAuditionReachesItsControl_data();
     void aPressAfterAnAuditionReachesItsControl();
+    void inputRightAfterAKeyStartedSendComesAfterIt_data();
+    void inputRightAfterAKeyStartedSendComesAfterIt();
+    void aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn_data();
+    void aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn();
     void theFirstChangeLandsInTheVoiceTheWindowShows_data();
     void theFirstChangeLandsInTheVoiceTheWindowShows();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
@@ -1931,6 +2009,18 @@ void TestKeepingTheEdit::theInstrumentPlaysWhatTheWindowShows()
     }
 }
 
+// After a person's input: what reached the instrument, the voice the window and the instrument's
+// edit buffer hold, and the switch clicked (if one was) toggled.
+static void reachedItsControl(EditorSession& session, const QString& heard, const QString& voice,
+                              const QAbstractButton* button, bool checked)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(session.instrumentHeard(), heard, kCapMs);
+    QCOMPARE(session.windowVoice(), voice);
+    QCOMPARE(session.instrumentVoice(), voice);
+    if (button)
+        QCOMPARE(button->isChecked(), !checked);
+}
+
 // Back from an audition, the first press in an editor window sends the edit buffer (the window
 // changed), and the press and its release still reach the control: a key sounds and ends, a
 // switch toggles, the name field opens for the name typed. Before, the send's progress window
@@ -1966,35 +2056,11 @@ void TestKeepingTheEdit::aPressAfterAnAuditionReachesItsControl()
     QVERIFY(session.start(addOnFiles() << QStringLiteral(KT_DRUMKEY_ADDON_FILE)));
     QVERIFY(session.prepare(bankOf(kind), QStringLiteral("unstored")));
     const bool drum = kind == QLatin1String("drum");
-    QWidget* window = session.rig.open(drum ? DrumKeyModule::guid : VoiceEditModule::guid, 1);
+    QWidget* window = session.openBesideAnAudition(drum);
     QVERIFY(window);
-    // Side by side, so that each click lands in the window it is meant for.
-    session.rig.page->resize(1400, 900);
-    QWidget* libraryFrame = session.libraryWindow()->parentWidget();
-    libraryFrame->move(0, 0);
-    window->parentWidget()->move(libraryFrame->width(), 0);
-    // The clicks as a person's: the page is the active window (the window manager gives the
-    // activation back when a progress window closes; the test's platform does not), and a click
-    // moves the focus and activates the editor window clicked. The audition makes the library the
-    // active window.
-    QVERIFY(session.activatePage());
-    session.toolButton("MonitorButton")->click();
-    QTreeWidget* list = session.libraryList(kFirst);
-    QVERIFY(list && list->topLevelItem(kHeard));
-    const QRect heardRow = list->visualItemRect(list->topLevelItem(kHeard));
-    clickThroughTheWindow(list->viewport(), heardRow.center());
-    QVERIFY(session.instrumentGets(QStringLiteral("Heard")));
-    UiRig::flush();
-    QVERIFY(session.activatePage());
-    QCOMPARE(session.rig.workspace()->activeSubWindow()->widget(), session.libraryWindow());
 
-    QWidget* target = nullptr;
+    QWidget* target = EditorSession::control(window, control);
     const bool keyboard = control == QLatin1String("keyboard");
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (child->isVisible()
-            && (keyboard ? child->inherits("CKeyboard") : child->objectName() == control))
-            target = child;
-    }
     QVERIFY(target);
     // Note 65: the lower part of its white key.
     const QPoint at = keyboard ? QPoint(265, 28) : target->rect().center();
@@ -2011,16 +2077,148 @@ void TestKeepingTheEdit::aPressAfterAnAuditionReachesItsControl()
         UiRig::flush();
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(session.instrumentHeard(), heard, kCapMs);
-    QCOMPARE(session.windowVoice(), voice);
-    QCOMPARE(session.instrumentVoice(), voice);
-    if (button)
-        QCOMPARE(button->isChecked(), !checked);
+    reachedItsControl(session, heard, voice, button, checked);
+    if (QTest::currentTestFailed())
+        return;
     if (keyboard) {
         // The drum key window's keyboard chooses the key pressed: it stays highlighted there.
         const QColor lit(0, 255, 255);
         QCOMPARE(target->grab().toImage().pixelColor(at) == lit, drum);
     }
+}
+
+// A voice's send begun by a key (Ctrl+2 turning to the voice edit window after an audition, the
+// Down key auditioning the next voice as it is let go) goes out before the input given right
+// after it, which reaches its control whole and in its order: a key of the voice edit window's
+// keyboard sounds the voice sent and ends, a name typed is the voice's name, a switch changes the
+// edit buffer after it. Before, the send's progress window ran its loop for the send and took
+// all of it. (A wheel notch takes the same way; the test's platform offers no public way to give
+// one as the window system gives it, where a modal loop would block it.)
+void TestKeepingTheEdit::inputRightAfterAKeyStartedSendComesAfterIt_data()
+{
+    QTest::addColumn<QString>("send");  // the key that begins it: "Ctrl+2" or "Down"
+    QTest::addColumn<QString>("input"); // given while the send goes out
+    QTest::addColumn<QString>("heard"); // what reaches the instrument from the key on
+    QTest::addColumn<QString>("voice"); // what the window and the instrument's edit buffer hold
+
+    const QString edited = QStringLiteral("Edited");
+    for (const char* send : {"Ctrl+2", "Down"}) {
+        QTest::addRow("%s, a key of the keyboard clicked", send)
+            << send << "a key clicked" << "voice, note on 65, note off 65" << edited;
+        QTest::addRow("%s, a name typed", send)
+            << send << "a name typed" << "voice, change" << "Typed";
+        QTest::addRow("%s, the PORTAMENTO switch clicked", send)
+            << send << "a switch clicked" << "voice, change" << edited;
+    }
+}
+
+void TestKeepingTheEdit::inputRightAfterAKeyStartedSendComesAfterIt()
+{
+    QFETCH(QString, send);
+    QFETCH(QString, input);
+    QFETCH(QString, heard);
+    QFETCH(QString, voice);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(kFirst, QStringLiteral("unstored")));
+    QWidget* window = session.openBesideAnAudition(false);
+    QVERIFY(window);
+    QWindow* page = session.rig.page->windowHandle();
+    const auto at = [](QWidget* control, const QPoint& point) {
+        return control->mapTo(control->window(), point);
+    };
+    // The input, right behind the key: it comes while the key's send goes out, as a person's
+    // input comes when the send takes its time.
+    QWidget* target = nullptr;
+    std::function<void()> given;
+    if (input == QLatin1String("a key clicked")) {
+        target = EditorSession::control(window, QStringLiteral("keyboard"));
+        QVERIFY(target);
+        // Note 65: the lower part of its white key.
+        const QPoint point = at(target, QPoint(265, 28));
+        given = [page, point] {
+            QTest::mousePress(page, Qt::LeftButton, {}, point);
+            QTest::mouseRelease(page, Qt::LeftButton, {}, point);
+        };
+    } else if (input == QLatin1String("a name typed")) {
+        target = EditorSession::control(window, QStringLiteral("cNameEditorNormal"));
+        QVERIFY(target);
+        const QPoint point = at(target, target->rect().center());
+        given = [page, point] {
+            QTest::mouseClick(page, Qt::LeftButton, {}, point);
+            for (const char character : {'T', 'y', 'p', 'e', 'd'})
+                QTest::keyClick(page, character);
+            QTest::keyClick(page, Qt::Key_Return);
+        };
+    } else {
+        target = EditorSession::control(window, QStringLiteral("PortaSwitchNormal"));
+        QVERIFY(target);
+        const QPoint point = at(target, target->rect().center());
+        given = [page, point] { QTest::mouseClick(page, Qt::LeftButton, {}, point); };
+    }
+    auto* button = qobject_cast<QAbstractButton*>(target);
+    const bool checked = button && button->isChecked();
+    session.instrument().ClearTraffic();
+    {
+        const bool down = send == QLatin1String("Down");
+        // The library auditions the voice chosen by a key at the key's release.
+        const InputBehindAKey behind(down ? Qt::Key_Down : Qt::Key_2, down, given);
+        QTest::keyClick(page, down ? Qt::Key_Down : Qt::Key_2,
+                        down ? Qt::NoModifier : Qt::ControlModifier);
+        UiRig::flush();
+    }
+
+    reachedItsControl(session, heard, voice, button, checked);
+}
+
+// A key of the voice edit window's or the drum key window's keyboard held while another voice
+// replaces the one it sounds (Ctrl+E opening the library's chosen voice, Ctrl+Z comparing): its
+// note ends before that voice goes out, and its release later ends it once more. Before, the
+// voice went out first, sent at once inside the press, and the note sounded into it.
+void TestKeepingTheEdit::aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("voice"); // what the instrument's edit buffer holds after the path
+
+    QTest::newRow("Ctrl+E, the voice edit window's keyboard")
+        << "normal" << "stored" << "Ctrl+E" << "Opened";
+    QTest::newRow("Ctrl+Z, the voice edit window's keyboard")
+        << "normal" << "unstored" << "Ctrl+Z" << "Source";
+    QTest::newRow("Ctrl+Z, the drum key window's keyboard")
+        << "drum" << "unstored" << "Ctrl+Z" << "Source";
+}
+
+void TestKeepingTheEdit::aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, state);
+    QFETCH(QString, path);
+    QFETCH(QString, voice);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles() << QStringLiteral(KT_DRUMKEY_ADDON_FILE)));
+    QVERIFY(session.prepare(bankOf(kind), state));
+    // The voice Ctrl+E opens: chosen in the library (Monitor off, nothing sent).
+    QVERIFY(session.clickVoice(kFirst, kOpened, false));
+    const bool drum = kind == QLatin1String("drum");
+    QWidget* window = session.rig.open(drum ? DrumKeyModule::guid : VoiceEditModule::guid, 1);
+    QVERIFY(window);
+    QVERIFY(session.activatePage());
+    QWidget* keyboard = EditorSession::control(window, QStringLiteral("keyboard"));
+    QVERIFY(keyboard);
+    QWindow* page = session.rig.page->windowHandle();
+    const QPoint key = keyboard->mapTo(keyboard->window(), QPoint(265, 28));
+    session.instrument().ClearTraffic();
+    QTest::mousePress(page, Qt::LeftButton, {}, key);
+    QTest::keyClick(page, path == QLatin1String("Ctrl+E") ? Qt::Key_E : Qt::Key_Z,
+                    Qt::ControlModifier);
+    UiRig::flush();
+    QVERIFY(session.instrumentGets(voice));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, key);
+    UiRig::flush();
+    QCOMPARE(session.instrumentHeard(),
+             QStringLiteral("note on 65, note off 65, voice, note off 65"));
 }
 
 // The paths that leave the instrument on another voice than the window's without sending it

@@ -204,11 +204,14 @@ private Q_SLOTS:
     void multiSetUpIsSentWithoutPause();
     void sendProgressIsPassedOnOncePerPercentage();
     void everySendReportsItsEnd();
+    void notesStillSoundingEndBeforeAVoiceGoesOut_data();
+    void notesStillSoundingEndBeforeAVoiceGoesOut();
     void aVoiceCutShortIsAFailedSendAndSaidSo_data();
     void aVoiceCutShortIsAFailedSendAndSaidSo();
     void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
 
     void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
+    void stressAThreadPlaysWhileTheGuiSendsVoices();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -686,6 +689,70 @@ void TestDocumentBulk::everySendReportsItsEnd()
     QTRY_VERIFY(ends());
 }
 
+void TestDocumentBulk::notesStillSoundingEndBeforeAVoiceGoesOut_data()
+{
+    QTest::addColumn<QByteArray>("played"); // notes written through the console, 3 bytes each
+    QTest::addColumn<QByteArray>("ended");  // the note offs the instrument gets before the voice
+    QTest::addColumn<QString>("send");
+
+    for (const char* send : {"audition", "edit buffer"}) {
+        QTest::addRow("a note on, %s", send) << hex("904164") << hex("804140") << send;
+        QTest::addRow("a note on and its note off, %s", send)
+            << hex("904164 804164") << QByteArray() << send;
+    }
+    QTest::newRow("a note on ended by a note on of velocity 0")
+        << hex("904164 904100") << QByteArray() << "audition";
+    QTest::newRow("notes on two channels, one ended")
+        << hex("904164 933c64 904564 804564") << hex("804140 833c40") << "audition";
+    QTest::newRow("a note off alone") << hex("804164") << QByteArray() << "audition";
+}
+
+// A note the on-screen keyboard started and did not end yet would sound on into the voice sent
+// now; its note off goes out first, once.
+void TestDocumentBulk::notesStillSoundingEndBeforeAVoiceGoesOut()
+{
+    QFETCH(QByteArray, played);
+    QFETCH(QByteArray, ended);
+    QFETCH(QString, send);
+    SimRig sim;
+    for (qsizetype at = 0; at + 3 <= played.size(); at += 3)
+        sim.rig.api()->MAPI_writeMIDI(played.constData() + at, 3);
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    const auto sendVoice = [&] {
+        progress.clear();
+        sim.sim.ClearTraffic();
+        if (send == QLatin1String("audition"))
+            sim.document->monitorVoice(0, 5);
+        else
+            sim.document->monitorEditBuffVoice(0, 5);
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    };
+    // The notes before the first dump, and whether a dump came.
+    const auto notesBeforeTheVoice = [&](bool& voiceSent) {
+        QByteArray notes;
+        voiceSent = false;
+        for (const SimInstrument::Traffic& record : sim.sim.TrafficRecord()) {
+            if (record.direction != SimInstrument::Direction::In)
+                continue;
+            if (record.kind == SimInstrument::Kind::BulkDump) {
+                voiceSent = true;
+                break;
+            }
+            if (record.bytes.size() == 3 && (quint8(record.bytes.at(0)) & 0xE0) == 0x80)
+                notes += record.bytes;
+        }
+        return notes;
+    };
+    bool voiceSent = false;
+    sendVoice();
+    QCOMPARE(notesBeforeTheVoice(voiceSent).toHex(' '), ended.toHex(' '));
+    QVERIFY(voiceSent);
+    // Ended once: the next voice goes out alone.
+    sendVoice();
+    QCOMPARE(notesBeforeTheVoice(voiceSent).toHex(' '), QByteArray());
+    QVERIFY(voiceSent);
+}
+
 void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo_data()
 {
     QTest::addColumn<QString>("send");
@@ -886,6 +953,62 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
     bool notStored = false;
     document.getEditBufferVoice(bank, voice, notStored);
     QVERIFY(notStored);
+}
+
+// A host's thread plays notes (on and off, on two channels) while the GUI thread sends voice
+// after voice, each send ending the notes sounding at its start; afterwards the notes still
+// sounding end before the next voice, which nothing else precedes.
+void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
+{
+    SimRig sim;
+    IMemAPI* console = sim.rig.api();
+    std::atomic<bool> playing{true};
+    std::atomic<int> played{0};
+    std::thread player([&] {
+        for (unsigned char note = 0; playing.load(); note = (note + 1) % 128) {
+            const unsigned char channel = note % 2 ? 0x03 : 0x00;
+            const unsigned char on[3] = {static_cast<unsigned char>(0x90 | channel), note, 0x64};
+            const unsigned char off[3] = {static_cast<unsigned char>(0x80 | channel), note, 0x40};
+            console->MAPI_writeMIDI(on, 3);
+            if (note % 3)
+                console->MAPI_writeMIDI(off, 3);
+            ++played;
+        }
+    });
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    for (int send = 0; send < 40 || played.load() < 1000; ++send) {
+        progress.clear();
+        if (send % 2)
+            sim.document->monitorVoice(0, short(send % 64));
+        else
+            sim.document->monitorEditBuffVoice(0, 5);
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    }
+    playing = false;
+    player.join();
+
+    const unsigned char last[3] = {0x90, 0x3C, 0x64};
+    console->MAPI_writeMIDI(last, 3);
+    sim.sim.ClearTraffic();
+    progress.clear();
+    sim.document->monitorVoice(0, 7);
+    QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    // Before the voice only note offs: the last note's, and those of notes the thread left on.
+    QList<QByteArray> beforeTheVoice;
+    bool voiceSent = false;
+    for (const SimInstrument::Traffic& entry : sim.sim.TrafficRecord()) {
+        if (entry.direction != SimInstrument::Direction::In)
+            continue;
+        if (entry.kind == SimInstrument::Kind::BulkDump) {
+            voiceSent = true;
+            break;
+        }
+        beforeTheVoice << entry.bytes;
+    }
+    QVERIFY(voiceSent);
+    QVERIFY(beforeTheVoice.contains(hex("803c40")));
+    for (const QByteArray& message : std::as_const(beforeTheVoice))
+        QCOMPARE(quint8(message.at(0)) & 0xF0, 0x80);
 }
 
 QTEST_MAIN(TestDocumentBulk)
