@@ -24,11 +24,18 @@
 
 #include <cstdlib>
 
+// A note on (of an on-screen keyboard) assumes the edit buffer in the instrument, as a parameter
+// change does: the edit buffer goes whole before it unless the instrument holds it already.
 long QuarnIMemAPI::MAPI_writeMIDI(const void* bytes, int length) const
 {
     TMemAPILocker lock(this);
-    if (m_ioProxy && bytes && length > 0)
-        m_ioProxy->write(length, bytes);
+    if (!m_ioProxy || !bytes || length <= 0)
+        return KtResult::Ok;
+    const auto* message = static_cast<const unsigned char*>(bytes);
+    const bool noteOn = length == 3 && (message[0] & 0xF0) == 0x90 && message[2] != 0;
+    if (QuarnIMemAPIQObject* document = noteOn ? qself() : nullptr)
+        document->sendEditBufferBeforeChange();
+    m_ioProxy->write(length, bytes);
     return KtResult::Ok;
 }
 

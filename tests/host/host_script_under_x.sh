@@ -46,7 +46,10 @@
 # 12. Compare (comparesession.sh): a library voice edited (its volume, its name set as Enter sets
 #    it, which the instrument stores) and compared, the session ended by quit and by SIGTERM; the
 #    next start shows the edit. <build>/screenshots/host-compare-ended.png. The same for a first
-#    session's edit, with nothing received or opened (host-first-session-ended.png).
+#    session's edit, with nothing received or opened (host-first-session-ended.png). Ctrl+Tab
+#    after an audition sends the edit buffer back once and a key then plays it
+#    (host-ctrl-tab-after-audition.png); a first session's first change goes after the edit
+#    buffer whole.
 #
 #   host_script_under_x.sh HOST BUILD_DIR [GROUP]
 #
