@@ -195,7 +195,7 @@ void QuarnIMemAPIQObject::receiving(bool editBuffer)
     // compare cache. The instrument holds the voice it sends, the one the window gets.
     if (swapCompareVoices(false))
         ktPostEvent(this, new CompareModeLeft);
-    m_instrument.editBufferWritten();
+    m_instrument.editBufferReceived();
     putEditBufferMark(true);
 }
 

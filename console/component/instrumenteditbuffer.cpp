@@ -44,6 +44,17 @@ void InstrumentEditBuffer::aim(Voice voice, int bank, int number, const void* fi
     m_held = aimed;
 }
 
+void InstrumentEditBuffer::editBufferReceived()
+{
+    editBufferWritten();
+    if (m_held.sending)
+        return;
+    m_held = Held{};
+    m_held.voice = Voice::EditBuffer;
+    m_held.generation = m_editBuffer;
+    m_held.whole = true;
+}
+
 bool InstrumentEditBuffer::sendArrivedWhole()
 {
     if (!m_held.sending)

@@ -32,6 +32,9 @@ public:
 
     // --- writes ---
     void editBufferWritten() { m_editBuffer = ++m_counter; }
+    // The instrument's own edit buffer received into the edit buffer: a write, after which the
+    // instrument holds the edit buffer as it is (a send running into it is left to its end).
+    void editBufferReceived();
     // Voices first..last of a bank written over (a paste, a drop, Initialize, an import, a
     // received voice, a move, a rename).
     void placesWritten(int bank, int first, int last);
@@ -70,9 +73,15 @@ public:
     // The send running was stopped, cut short or refused: the instrument may hold part of it.
     // Answers the voice that was on its way (Unknown when none was).
     Held sendStopped();
-    // Nothing is known any more (a change that went nowhere, the import file of the voice held
-    // closed).
+    // Nothing is known any more (a change that went nowhere).
     void forget() { m_held = Held{}; }
+    // The import file of an import voice held is closed: the voice stays an audition, but no
+    // later click can match it.
+    void importFileClosed()
+    {
+        if (m_held.voice == Voice::ImportVoice)
+            m_held.file = nullptr;
+    }
 
     // --- compare mode ---
     // A switch of compare mode runs (its sends are the compared voice's, or the edit buffer's

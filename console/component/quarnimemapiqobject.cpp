@@ -77,6 +77,7 @@ QuarnIMemAPIQObject::QuarnIMemAPIQObject(QuarnIMemAPI* owner)
         front->controller()->m_placesWritten = [this](int category, int first, int last) {
             m_instrument.placesWritten(category, first, last);
         };
+        front->controller()->m_editBufferReceived = [this] { m_instrument.editBufferReceived(); };
     }
 }
 
@@ -86,6 +87,7 @@ QuarnIMemAPIQObject::~QuarnIMemAPIQObject()
     if (CSynthMemory* front = memory(); front && front->controller()) {
         front->controller()->m_originReplaced = nullptr;
         front->controller()->m_placesWritten = nullptr;
+        front->controller()->m_editBufferReceived = nullptr;
     }
 }
 

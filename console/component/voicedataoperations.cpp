@@ -736,7 +736,7 @@ bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle,
     TMemAPILocker lock(m_owner);
     seeOutputPort();
     if (category == -2) {
-        m_instrument.forget();
+        m_instrument.importFileClosed();
         return false;
     }
     if (category < 0) {
@@ -758,8 +758,11 @@ void QuarnIMemAPIQObject::getMonitorVoice(int& category, int& voice, void*& hand
     TMemAPILocker lock(m_owner);
     const InstrumentEditBuffer::Held& held = m_instrument.held();
     switch (held.voice) {
-    case Voice::LibraryPlace:
     case Voice::ImportVoice:
+        if (!held.file)
+            break;
+        [[fallthrough]];
+    case Voice::LibraryPlace:
         category = held.bank;
         voice = held.number;
         handle = const_cast<void*>(held.file);

@@ -885,8 +885,9 @@ void TestDocumentBulk::stressMidiThreadFeedsWhileTheGuiRequestsAndStops()
 // The model of what the instrument holds is written from two threads at once: the MIDI input
 // thread stores a bank's dumps (each place written over) and a recall's edit buffer, while the
 // GUI thread changes parameters, plays notes and auditions places, each of which may send the
-// edit buffer whole first. Afterwards the model still tells the truth: a recall's voice makes the
-// next change send the edit buffer whole, after which the instrument holds it.
+// edit buffer whole first. Afterwards the model still tells the truth: a recall's voice is held,
+// a voice put into the edit buffer unsent makes the next change send the edit buffer whole,
+// after which the instrument holds it.
 void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend()
 {
     SimRig sim;
@@ -961,8 +962,12 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
     handleEvents();
 
     {
+        // The instrument sent what it holds: the model holds the edit buffer; then the edit
+        // buffer gets a voice that is not sent (as File > New gives it).
         TMemAPILocker lock(sim.rig.console);
         document.receiving(true);
+        QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
+        document.editBufferNotSent();
         QVERIFY(!document.instrumentEditBuffer().holdsEditBuffer());
     }
     sim.sim.SetTrafficLimit(10000);

@@ -52,6 +52,10 @@ bool run(InstrumentEditBuffer& model, const QString& steps)
             model.comparedVoiceInEditBuffer();
         } else if (step == QLatin1String("forget")) {
             model.forget();
+        } else if (step == QLatin1String("import file closed")) {
+            model.importFileClosed();
+        } else if (step == QLatin1String("edit received")) {
+            model.editBufferReceived();
         } else {
             qWarning("no such step: %s", qPrintable(step));
             return false;
@@ -119,8 +123,11 @@ void TestInstrumentEditBuffer::whatIsHeldFollowsSendsAndWrites_data()
                                                                << "place 0 4";
     QTest::newRow("an import voice") << "aim import 0 2, begin, arrive, library written"
                                      << "import 0 2";
-    QTest::newRow("the import voice forgotten") << "aim import 0 2, begin, arrive, forget"
-                                                << "nothing";
+    QTest::newRow("the import voice's file closed")
+        << "aim import 0 2, begin, arrive, import file closed" << "nothing";
+    // The instrument's own edit buffer received: both hold it, until the next write.
+    QTest::newRow("the edit buffer received") << heard + ", edit received" << "edit";
+    QTest::newRow("received, then written") << "edit received, edit written" << "nothing";
     // The compared voice is the edit buffer once compare mode has put it there.
     QTest::newRow("the compared voice arrived") << "aim compared 0 1, begin, arrive" << "nothing";
     QTest::newRow("the compared voice in the edit buffer")
