@@ -2344,8 +2344,10 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
     QVERIFY(!session.data().compareMode());
     QCOMPARE(session.data().isEditBufferDirty(), state != QLatin1String("stored"));
     QCOMPARE(session.data().isVoiceLibraryDirty(), libraryModified);
-    QCOMPARE(library->windowTitle(),
-             libraryModified ? QStringLiteral("Voice Library*") : QStringLiteral("Voice Library"));
+    // The window's title follows through its posted refresh (before, a send at the start ran an
+    // event loop that handled it earlier).
+    QTRY_COMPARE(library->windowTitle(),
+                 libraryModified ? QStringLiteral("Voice Library*") : QStringLiteral("Voice Library"));
     QCOMPARE(session.storePoints(), stored ? place(bank, kSource) : QStringLiteral("none"));
 
     // The store dialog, as the tool bar's Store opens it: what it chose, then cancelled.
