@@ -82,6 +82,18 @@ private:
 
 // A console whose port pair is wired to the simulated instrument, with short time-outs and a
 // transmit interval of 30 ms (interval byte 1E).
+// Board XPB300-B1 selected as the fitted board; false when the definition set has none.
+bool selectBoardB1(QuarnIMemAPIQObject& document, CSynthMemory& memory)
+{
+    for (int b = 0; b < memory.controller()->GetPlugInBoardNum(); ++b) {
+        if (memory.controller()->GetPlugInBoardData(b)->name == QLatin1String("XPB300-B1")) {
+            document.selectPluginBoard(b, false);
+            return true;
+        }
+    }
+    return false;
+}
+
 struct SimRig {
     ConsoleRig rig;
     SimInstrument sim;
@@ -679,13 +691,7 @@ void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo()
         TMemAPILocker lock(sim.rig.console);
         QVERIFY(memory.CopyVoiceToEditBuffer(kPluginBank, 5));
     }
-    int board = -1;
-    for (int b = 0; b < memory.controller()->GetPlugInBoardNum(); ++b) {
-        if (memory.controller()->GetPlugInBoardData(b)->name == QLatin1String("XPB300-B1"))
-            board = b;
-    }
-    QVERIFY(board >= 0);
-    document.selectPluginBoard(board, false);
+    QVERIFY(selectBoardB1(document, memory));
     FakeDialogs boxes;
     QSignalSpy progress(&document, &QuarnIMemAPIQObject::bulkProgressChanged);
     if (send == QLatin1String("audition"))
@@ -722,13 +728,7 @@ void TestDocumentBulk::aBankCutShortIsAFailedSend()
     SimRig sim([](const TInstalledBundle& bundle) { bundle.shrinkB1NativeBlock(); });
     QuarnIMemAPIQObject& document = *sim.document;
     CSynthMemory& memory = *sim.rig.console->synthMemory();
-    int board = -1;
-    for (int b = 0; b < memory.controller()->GetPlugInBoardNum(); ++b) {
-        if (memory.controller()->GetPlugInBoardData(b)->name == QLatin1String("XPB300-B1"))
-            board = b;
-    }
-    QVERIFY(board >= 0);
-    document.selectPluginBoard(board, false);
+    QVERIFY(selectBoardB1(document, memory));
     FakeDialogs boxes;
     QSignalSpy progress(&document, &QuarnIMemAPIQObject::bulkProgressChanged);
     QSignalSpy failed(&document, &QuarnIMemAPIQObject::bulkSendErrorOccurred);
