@@ -191,6 +191,9 @@ void TInputOutput::selectPort(const QUuid& id, int direction, int pairIndex)
                                     connectionName(direction, pairIndex), CompIHXInitialise::guid,
                                     owner, pairIndex - 1);
     }
+    // Another port, or none, or the same port found again after it was gone.
+    if (direction == kOutput && (record.id != id || record.handleKnown != found))
+        ++m_outputSelections;
     record.id = id;
     record.handle = uint32_t(found ? handle : 0);
     record.handleKnown = found;

@@ -46,6 +46,7 @@ public:
     int write(int length, const void* bytes) override;
     QUuid portIdentity(int direction) const override;
     long selectPorts(const QUuid* ids, int pairIndex) override;
+    quint64 outputSelections() const override { return m_outputSelections; }
     void setReceiveChannelMessages(bool on) override { m_receiveChannelMessages = on; }
     bool receiveChannelMessages() const override { return m_receiveChannelMessages; }
 
@@ -83,6 +84,7 @@ private:
     CompIHXInitialise* m_owner;
     tagHXPORTDATA m_tables[2];
     TIOPORTINFO m_ports[2];
+    std::atomic<quint64> m_outputSelections{0};
     int m_pairIndex;
     bool m_receiveChannelMessages = false;
     TSystemMIDIMap m_maps[2];

@@ -16,6 +16,10 @@ public:
     virtual QUuid portIdentity(int direction) const = 0;
     // ids[0] input, ids[1] output.
     virtual long selectPorts(const QUuid* ids, int pairIndex) = 0;
+    // How many times another output port (or none) was selected: a count that changes with
+    // every such selection, so that a reader can tell that the instrument at the port may be
+    // another one (or the same one after it was away).
+    virtual quint64 outputSelections() const { return 0; }
     virtual void setReceiveChannelMessages(bool on) = 0;
     virtual bool receiveChannelMessages() const = 0;
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,23 @@ constexpr int kScrollZone = 15;     // pixels: the zone is the 14 rows inside th
 constexpr int kScrollStep = 40;     // pixels per timer step
 constexpr int kScrollInterval = 100; // ms
 constexpr int kIconGridWidth = 100;
+
+// The current row and the selected rows of a list, in order: what a key may change. A key's
+// release is a selection change only when they differ from its press's: the release of a
+// shortcut taken elsewhere (Ctrl+Tab to another window) auditions nothing again.
+QList<int> rowsChosen(const QAbstractItemView& view)
+{
+    QList<int> rows{view.currentIndex().row()};
+    if (const QItemSelectionModel* selection = view.selectionModel()) {
+        QList<int> selected;
+        for (const QModelIndex& index : selection->selectedIndexes())
+            selected << index.row();
+        std::sort(selected.begin(), selected.end());
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+        rows << selected;
+    }
+    return rows;
+}
 constexpr int kColumnWidth = 150;
 
 // In-place renaming: the editor's text is written to the item as usual, then the view hears the
@@ -364,10 +382,18 @@ void ZListView::OnItemRenamed(QTreeWidgetItem* item, int, const QString& text)
         RenameItem(voiceItem->bank(), voiceItem->voice(), text);
 }
 
+void ZListView::keyPressEvent(QKeyEvent* e)
+{
+    m_rowsAtKeyPress = rowsChosen(*this);
+    QTreeWidget::keyPressEvent(e);
+}
+
 void ZListView::keyReleaseEvent(QKeyEvent* e)
 {
     QWidget::keyReleaseEvent(e);
-    emit signalPossibleSelectionChange();
+    const std::optional<QList<int>> pressed = std::exchange(m_rowsAtKeyPress, std::nullopt);
+    if (pressed && *pressed != rowsChosen(*this))
+        emit signalPossibleSelectionChange();
 }
 
 void ZListView::mousePressEvent(QMouseEvent* e)
@@ -523,10 +549,18 @@ void ZIconView::OnItemRenamed(QListWidgetItem* item, const QString& text)
         RenameItem(voiceItem->bank(), voiceItem->voice(), text);
 }
 
+void ZIconView::keyPressEvent(QKeyEvent* e)
+{
+    m_rowsAtKeyPress = rowsChosen(*this);
+    QListWidget::keyPressEvent(e);
+}
+
 void ZIconView::keyReleaseEvent(QKeyEvent* e)
 {
     QWidget::keyReleaseEvent(e);
-    emit signalPossibleSelectionChange();
+    const std::optional<QList<int>> pressed = std::exchange(m_rowsAtKeyPress, std::nullopt);
+    if (pressed && *pressed != rowsChosen(*this))
+        emit signalPossibleSelectionChange();
 }
 
 void ZIconView::mousePressEvent(QMouseEvent* e)

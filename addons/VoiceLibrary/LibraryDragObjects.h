@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <climits>
+#include <optional>
 
 class IMemAPI;
 class IQuarnVoiceData;
@@ -197,6 +198,7 @@ protected:
     void addVoiceItem(const QString& name, const QString& category, int voice,
                       bool renamable) override;
 
+    void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -212,6 +214,8 @@ private:
     void setUp();
 
     bool m_dragAccepted = false; // by the last drag that entered
+    // The current and selected rows when a key was pressed in the list (none after its release).
+    std::optional<QList<int>> m_rowsAtKeyPress;
     bool m_scrollUp = false;
     bool m_scrollDown = false;
     QTimer* m_scrollTimer = nullptr; // child of the view, made on first need
@@ -242,6 +246,7 @@ protected:
     void addVoiceItem(const QString& name, const QString& category, int voice,
                       bool renamable) override;
 
+    void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -255,4 +260,6 @@ protected:
 private:
     void setUp();
     ZVoiceItem* voiceItemAt(const QPoint& point) const;
+
+    std::optional<QList<int>> m_rowsAtKeyPress; // as the detailed list's
 };

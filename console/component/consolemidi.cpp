@@ -32,15 +32,20 @@ constexpr unsigned char kReleaseVelocity = 64;
 
 } // namespace
 
+// A note on (of an on-screen keyboard) assumes the edit buffer in the instrument, as a parameter
+// change does: the edit buffer goes whole before it unless the instrument holds it already.
 long QuarnIMemAPI::MAPI_writeMIDI(const void* bytes, int length) const
 {
     TMemAPILocker lock(this);
     if (!m_ioProxy || !bytes || length <= 0)
         return KtResult::Ok;
-    m_ioProxy->write(length, bytes);
-    // A note's message on its own (the on-screen keyboards' form) is counted until its end.
     const auto* message = static_cast<const unsigned char*>(bytes);
     const int kind = message[0] & 0xF0;
+    const bool noteOn = length == 3 && kind == kNoteOn && message[2] != 0;
+    if (QuarnIMemAPIQObject* document = noteOn ? qself() : nullptr)
+        document->sendEditBufferBeforeChange();
+    m_ioProxy->write(length, bytes);
+    // A note's message on its own (the on-screen keyboards' form) is counted until its end.
     if (length == 3 && (kind == kNoteOn || kind == kNoteOff) && message[1] < 128)
         m_soundingNotes[size_t(message[0] & 0x0F)].set(message[1],
                                                        kind == kNoteOn && message[2] > 0);

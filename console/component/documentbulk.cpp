@@ -19,6 +19,7 @@
 #include "prmctrl.h"
 #include "quarnimemapi.h"
 #include "synthmemory.h"
+#include "tmidiproxyinout.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
@@ -197,6 +198,7 @@ void QuarnIMemAPIQObject::receiving(bool editBuffer)
     // compare cache. The instrument holds the voice it sends, the one the window gets.
     if (swapCompareVoices(false))
         ktPostEvent(this, new CompareModeLeft);
+    m_instrument.editBufferReceived();
     putEditBufferMark(true);
 }
 
@@ -270,7 +272,7 @@ void QuarnIMemAPIQObject::sendMultiBulk()
         return;
     {
         TMemAPILocker lock(m_owner);
-        beginSend(0, SendKind::Other);
+        beginSend(0);
         front->sendMultiBulk(this);
     }
     startTimer(m_bulkTimer, 0);
@@ -317,7 +319,7 @@ void QuarnIMemAPIQObject::sendUserVoiceBulk(int category)
     {
         TMemAPILocker lock(m_owner);
         disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
-        beginSend(interval, SendKind::Other);
+        beginSend(interval);
         front->sendUserVoiceBulk(category, this);
     }
     startTimer(m_bulkTimer, interval);
@@ -327,7 +329,10 @@ bool QuarnIMemAPIQObject::refuseSendWithoutPort()
 {
     if (m_owner->outputPortReady())
         return false;
-    m_sendOutcome = kSendRefused;
+    {
+        TMemAPILocker lock(m_owner);
+        m_instrument.sendRefused();
+    }
     emit bulkSendErrorOccurred(QuarnIMemAPI::portsNotSetUpText());
     return true;
 }
@@ -372,24 +377,34 @@ void QuarnIMemAPIQObject::bulkTimer()
 
 // A send's first report may already be its end (nothing to send, or a single message): the
 // percentage of an earlier send must not hide it, so each send starts the comparison afresh.
-void QuarnIMemAPIQObject::beginSend(int interval, SendKind kind)
+void QuarnIMemAPIQObject::beginSend(int interval)
 {
     m_sendInterval = interval;
     m_lastSendProgress = 0;
-    m_sendOutcome = kSending;
-    m_sendKind = kind;
-    if (kind != SendKind::Other) {
-        m_instrumentHoldsOtherVoice = true;
-        // A note played with the voice this one replaces ends before it.
-        m_owner->endSoundingNotes();
-    }
+}
+
+void QuarnIMemAPIQObject::beginVoiceSend(InstrumentEditBuffer::Voice voice, int bank, int number,
+                                         const void* file)
+{
+    beginSend(0);
+    // A note played with the voice this one replaces ends before it.
+    m_owner->endSoundingNotes();
+    seeOutputPort();
+    m_instrument.aim(voice, bank, number, file);
+    m_instrument.sendBegun();
+}
+
+void QuarnIMemAPIQObject::seeOutputPort()
+{
+    const TMIDIProxyInOut* proxy = m_owner ? m_owner->MAPI_ioProxy(0) : nullptr;
+    m_instrument.outputPortSelections(proxy ? proxy->outputSelections() : 0);
 }
 
 void QuarnIMemAPIQObject::beginEditBufferSend(short category)
 {
     CSynthMemory* front = memory();
     short type = 0, source = 0, voice = 0;
-    beginSend(0, SendKind::EditBuffer);
+    beginVoiceSend(InstrumentEditBuffer::Voice::EditBuffer);
     if (front->controller()->GetEditBufferInfo(type, source, voice) == 0)
         front->BulkDumpEditBuffer(this, category);
     else
@@ -427,46 +442,47 @@ bool QuarnIMemAPIQObject::changeReachesInstrument()
             m_toldChangesStayHere = false;
         return true;
     }
-    m_instrumentHoldsOtherVoice = true;
+    {
+        TMemAPILocker lock(m_owner);
+        m_instrument.forget();
+    }
     if (!m_toldChangesStayHere.exchange(true))
         tellInOneLine(QT_TRANSLATE_NOOP("@default", "Changes do not reach the instrument until a "
                                                     "MIDI Out Port is chosen in Setup."));
     return false;
 }
 
-// Called by every parameter write that changes a value, before its message goes out: the one
-// place that every input reaches (a knob's wheel, a click, a key, a script's step, a name typed,
-// a host's write), whatever window had the focus.
+// Called by every parameter write that changes a value and by every note of an on-screen
+// keyboard, before its message goes out: the one place that every input reaches (a knob's wheel,
+// a click, a key, a script's step, a name typed, a host's write), whatever window had the focus.
 void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
 {
-    if (!m_instrumentHoldsOtherVoice)
-        return;
     CSynthMemory* front = memory();
     CPrmCtrl* controller = front ? front->controller() : nullptr;
-    if (!controller || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
+    if (!controller || !m_owner)
         return;
     TMemAPILocker lock(m_owner);
+    seeOutputPort();
+    if (m_instrument.holdsEditBuffer() || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
+        return;
     switch (front->bulkJob()) {
     case CSynthMemory::BulkJob::Request:
         return;
-    case CSynthMemory::BulkJob::Send:
+    case CSynthMemory::BulkJob::Send: {
         // A bank's send and the compared voice's are not cut into; the rest of an audition, or
         // of an earlier state of the edit buffer, would land over the edit buffer sent now.
-        if (m_sendKind == SendKind::Other || m_sendKind == SendKind::ComparedVoice)
+        const InstrumentEditBuffer::Held& running = m_instrument.held();
+        if (!running.sending || running.voice == InstrumentEditBuffer::Voice::ComparedVoice)
             return;
         front->stopBulkRequest();
         break;
+    }
     case CSynthMemory::BulkJob::None:
         break;
     }
-    {
-        // Before the send's reports go out: a window they activate finds the edit buffer as the
-        // monitor voice already, and a later click on the auditioned voice auditions it again.
-        QMutexLocker locker(&m_stateMutex);
-        m_monitorCategory = -1;
-        m_monitorVoice = 0;
-        m_monitorHandle = nullptr;
-    }
+    // The model aims at the edit buffer before the send's reports go out: a window they
+    // activate finds the edit buffer as the monitor voice already, and a later click on the
+    // auditioned voice auditions it again.
     short type = 0, source = 0, voice = 0;
     controller->GetEditBufferInfo(type, source, voice);
     beginEditBufferSend(source);
@@ -476,7 +492,7 @@ void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
 // Only changes of the percentage are passed on; the segment of a multi-part send is not. A send
 // whose voice was cut short at a block the editor could not make whole ends as a stopped one
 // does: the stop below says which voice the instrument may hold, and the next change sends the
-// edit buffer first.
+// edit buffer first. A bank's send cut short so ends with its failure, not with 100 percent.
 void QuarnIMemAPIQObject::onSendProgressChanged(int percent, int)
 {
     if (percent == m_lastSendProgress)
@@ -484,12 +500,21 @@ void QuarnIMemAPIQObject::onSendProgressChanged(int percent, int)
     m_lastSendProgress = percent;
     if (percent == 100) {
         CSynthMemory* front = memory();
-        if (front && front->bulkSentWhole()) {
-            m_sendOutcome = kSentWhole;
-            if (m_sendKind == SendKind::EditBuffer || m_sendKind == SendKind::ComparedVoice)
-                m_instrumentHoldsOtherVoice = false;
+        const bool whole = front && front->bulkSentWhole();
+        bool voiceSend = false;
+        {
+            TMemAPILocker lock(m_owner);
+            voiceSend = m_instrument.held().sending;
+            if (whole)
+                m_instrument.sendArrivedWhole();
         }
         stopBulkRequest();
+        // A bank's send cut short is a failed send, never reported as completed.
+        if (!whole && !voiceSend) {
+            emit bulkSendErrorOccurred(QCoreApplication::translate(
+                "@default", "Transmit stopped: a voice could not be sent whole."));
+            return;
+        }
     }
     emit bulkProgressChanged(percent);
 }
@@ -509,42 +534,41 @@ void QuarnIMemAPIQObject::stopBulkRequest()
     stopTimer(m_identityTimer);
     stopTimer(m_specialRequestTimer);
     disconnect(m_specialRequestTimer, SIGNAL(timeout()), nullptr, nullptr);
-    SendKind cut = SendKind::Other;
+    InstrumentEditBuffer::Held cut;
     {
         TMemAPILocker lock(m_owner);
         // Only the object's own connection: windows may listen to identityReplyChecked too.
         disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
         if (CSynthMemory* front = memory())
             front->stopBulkRequest();
-        int32_t running = kSending;
-        if (m_sendKind != SendKind::Other
-            && m_sendOutcome.compare_exchange_strong(running, kSendStopped))
-            cut = m_sendKind;
+        cut = m_instrument.sendStopped();
     }
     tellVoiceSendStopped(cut);
 }
 
 // A voice's send cut short (its progress window closed) may leave part of it in the instrument's
-// edit buffer, over what was there; the next change sends the edit buffer first. Leaving compare
-// mode says so itself, for the edit buffer it sends back.
-void QuarnIMemAPIQObject::tellVoiceSendStopped(SendKind kind)
+// edit buffer, over what was there; the next change sends the edit buffer first.
+void QuarnIMemAPIQObject::tellVoiceSendStopped(const InstrumentEditBuffer::Held& cut)
 {
+    using Voice = InstrumentEditBuffer::Voice;
     const char* text = nullptr;
-    switch (kind) {
-    case SendKind::Audition:
+    switch (cut.voice) {
+    case Voice::LibraryPlace:
+    case Voice::ImportVoice:
         text = QT_TRANSLATE_NOOP("@default", "The instrument may hold part of the auditioned voice "
                                              "until the edit buffer is sent.");
         break;
-    case SendKind::ComparedVoice:
+    case Voice::ComparedVoice:
         text = QT_TRANSLATE_NOOP("@default", "The instrument may hold part of the compared voice "
                                              "until the edit buffer is sent.");
         break;
-    case SendKind::EditBuffer:
-        if (!m_compareSwitching)
+    case Voice::EditBuffer:
+        // Leaving compare mode says so itself, for the edit buffer it sends back.
+        if (!m_instrument.switchingCompare())
             text = QT_TRANSLATE_NOOP("@default", "The instrument may hold only part of the edit "
                                                  "buffer until it is sent again.");
         break;
-    case SendKind::Other:
+    case Voice::Unknown:
         break;
     }
     if (text)

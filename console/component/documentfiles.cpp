@@ -307,6 +307,7 @@ void QuarnIMemAPIQObject::fileNew()
         if (CSynthMemory* front = memory())
             front->forgetEditBufferSource();
         editBufferNotSent();
+        libraryReplaced();
         m_voiceLibraryDirty = false;
         putEditBufferMark(false);
         putCurrentFileName(QString(), TFileKnown::AsBefore, {});

@@ -541,6 +541,7 @@ long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOr
         // transmission or the next change sends it.
         if (QuarnIMemAPIQObject* document = console.qself()) {
             document->editBufferNotSent();
+            document->libraryReplaced();
             if (parsed.withState)
                 document->restoreProjectState(parsed.state);
             else

@@ -74,15 +74,23 @@ QuarnIMemAPIQObject::QuarnIMemAPIQObject(QuarnIMemAPI* owner)
     m_identityTimer = new QTimer(this);
     m_identityTimer->setSingleShot(true);
     connect(m_identityTimer, SIGNAL(timeout()), this, SLOT(identityReplyTimeOut()));
-    if (CSynthMemory* front = memory(); front && front->controller())
+    if (CSynthMemory* front = memory(); front && front->controller()) {
         front->controller()->m_originReplaced = [this] { editBufferSourceReplaced(); };
+        front->controller()->m_placesWritten = [this](int category, int first, int last) {
+            m_instrument.placesWritten(category, first, last);
+        };
+        front->controller()->m_editBufferReceived = [this] { m_instrument.editBufferReceived(); };
+    }
 }
 
 // The notifiers are children and go with the object.
 QuarnIMemAPIQObject::~QuarnIMemAPIQObject()
 {
-    if (CSynthMemory* front = memory(); front && front->controller())
+    if (CSynthMemory* front = memory(); front && front->controller()) {
         front->controller()->m_originReplaced = nullptr;
+        front->controller()->m_placesWritten = nullptr;
+        front->controller()->m_editBufferReceived = nullptr;
+    }
 }
 
 CSynthMemory* QuarnIMemAPIQObject::memory() const

@@ -14,6 +14,7 @@
 // documentbulk.cpp (bulk transfers), documentfiles.cpp (files, clipboard, current file name).
 
 #include "docusaveload.h"
+#include "instrumenteditbuffer.h"
 #include "iquarnvoicedata.h"
 
 #include <QHash>
@@ -200,30 +201,39 @@ public:
     // Leaves compare mode as COMPARE off does (the edited voice back in the edit buffer, compare
     // mode off) but sends nothing: for a replacement of the document that cannot send and must
     // keep the edits rather than the compared voice. The instrument still holds the compared
-    // voice: the edit buffer is sent before the next parameter change. Any thread, also under
-    // the memory-API lock; the windows hear of it through a posted event. Nothing happens when
-    // compare mode is off.
+    // voice: the edit buffer is sent before the next message that assumes it. Any thread, also
+    // under the memory-API lock; the windows hear of it through a posted event. Nothing happens
+    // when compare mode is off.
     void leaveCompareModeUnsent();
     // A receive's dump is about to be stored (MIDI input thread, under the memory-API lock it is
     // stored under): the marks change with the voices. Library voices mark the library
     // modified; the edit buffer's voice (the host's recall of it) leaves compare mode, without
     // a send, and marks the edit buffer modified. The windows learn of it when the receive ends.
     void receiving(bool editBuffer);
-    // A parameter change of the edit buffer is about to go to the instrument (any thread, under
-    // the memory-API lock). While the instrument's edit buffer may hold another voice (an
-    // audition, or a voice send that did not arrive whole), the edit buffer is sent whole first,
-    // at once, so that the change lands in the voice the window shows; the monitor voice is the
-    // edit buffer again. Nothing happens while a receive or a bank's send runs, or while nothing
-    // can go out (MIDI suppressed, no output port).
+    // A message that assumes the edit buffer (a parameter change, a note of an on-screen
+    // keyboard) is about to go to the instrument (any thread, under the memory-API lock). Unless
+    // the instrument holds the edit buffer at its current generation (see InstrumentEditBuffer),
+    // the edit buffer is sent whole first, at once, so that the message lands in the voice the
+    // window shows; the monitor voice is the edit buffer again. Nothing happens while a receive,
+    // a bank's send or the compared voice's send runs, or while nothing can go out (no output
+    // port).
     void sendEditBufferBeforeChange();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
     // instrument counts as holding another voice, and the person is told once.
     bool changeReachesInstrument();
-    // The edit buffer got another voice that was not sent (New, Open, a project loaded, a send
-    // of it refused): the instrument counts as holding another voice, and the next change sends
-    // the edit buffer whole first. Any thread, under the memory-API lock.
-    void editBufferNotSent() { m_instrumentHoldsOtherVoice = true; }
+    // The edit buffer got another voice that was not sent (New, Open, a project loaded): its
+    // generation is raised, and the next message that assumes it sends it whole first. Any
+    // thread, under the memory-API lock.
+    void editBufferNotSent() { m_instrument.editBufferWritten(); }
+    // Every library place got another voice at once (New, a project's library), under the
+    // memory-API lock: an audition of any place sends it again.
+    void libraryReplaced() { m_instrument.libraryWritten(); }
+    // The output port proxy's count of output-port selections, taken into the model of what the
+    // instrument holds; under the memory-API lock.
+    void seeOutputPort();
+    // What the instrument's edit buffer holds (tests; under the memory-API lock).
+    const InstrumentEditBuffer& instrumentEditBuffer() const { return m_instrument; }
     // Time-outs of the retry and the identity request; tests run them shorter.
     void setBulkTimeouts(int requestMs, int identityMs);
     // The state of the running transfers (tests).
@@ -362,14 +372,13 @@ private:
     // special-request timer's time-out sends.
     enum class BulkRequestForm { UserVoices, PresetVoices, Multi };
     void requestBulk(BulkRequestForm form, int bank, bool retry);
-    // What a send puts into the instrument's edit buffer: nothing (banks, the multi), another
-    // voice (an audition), the edit buffer's voice, or the stored voice that compare mode puts
-    // into the edit buffer.
-    enum class SendKind : int32_t { Other, Audition, EditBuffer, ComparedVoice };
-    // Before a send is queued, under the memory-API lock: its pace and kind, and a fresh start
-    // for its progress reports. A send into the instrument's edit buffer leaves it holding
-    // another voice until the edit buffer's own voice has arrived whole.
-    void beginSend(int interval, SendKind kind);
+    // Before a send is queued, under the memory-API lock: its pace and a fresh start for its
+    // progress reports. A voice's send aims the model at its voice (m_instrument) first.
+    void beginSend(int interval);
+    // Under the memory-API lock: a voice's send into the instrument's edit buffer begun, aimed
+    // at `voice` (of a place or an import file).
+    void beginVoiceSend(InstrumentEditBuffer::Voice voice, int bank = -1, int number = -1,
+                        const void* file = nullptr);
     // Under the memory-API lock: the edit buffer's send begun. An edit buffer that holds no
     // stored voice (received, or never stored) goes out as the kind of voice it holds; one that
     // does, as a voice of `category`.
@@ -380,8 +389,9 @@ private:
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.
     bool refuseSendWithoutPort();
-    // Says which voice the instrument holds after a send of `kind` was stopped (documentbulk.cpp).
-    void tellVoiceSendStopped(SendKind kind);
+    // Says which voice the instrument may hold after the send of `cut` was stopped
+    // (documentbulk.cpp).
+    void tellVoiceSendStopped(const InstrumentEditBuffer::Held& cut);
     // A one-line notice of a translatable text, from any thread (shown on the GUI thread).
     void tellInOneLine(const char* text);
     // Makes the file just opened or written the current file and remembers it, as it was then
@@ -425,11 +435,6 @@ private:
     // when opened or written. Written on the GUI thread under m_stateMutex (the host's project
     // save reads the current file's).
     QHash<QString, TFileIdentity> m_filesOpenedOrSaved;
-    // The monitor voice, under m_stateMutex: set on the GUI thread, put back to the edit buffer
-    // by a parameter change on any thread.
-    int32_t m_monitorCategory = -2;
-    int32_t m_monitorVoice = -1;
-    void* m_monitorHandle = nullptr;
     int32_t m_remoteFocusGate = -1;
     int32_t m_notifyAllGate = -1;
     std::unique_ptr<NativeParamsHelper> m_nativeParams;
@@ -439,7 +444,6 @@ private:
     std::atomic<int32_t> m_sendInterval{0}; // set by a send that an identity reply starts
     TODO_ITEM m_pendingFileAction = kNothing;
     QString m_pendingFileName;
-    bool m_compareSwitching = false;
     bool m_closePending = false;
     QTimer* m_specialRequestTimer = nullptr;
     QTimer* m_identityTimer = nullptr;
@@ -447,19 +451,13 @@ private:
     int32_t m_requestState = 0;
     int32_t m_sendCategory = 0;
     int32_t m_lastSendProgress = 0;
-    SendKind m_sendKind = SendKind::Other; // of the last send begun; under the memory-API lock
-    // The instrument's edit buffer may hold another voice than the edit buffer: a send into it
-    // began, or the edit buffer got a voice that was not sent, or a change went nowhere, and no
-    // send of the edit buffer's voice has arrived whole since. Changed under the memory-API
-    // lock.
-    std::atomic<bool> m_instrumentHoldsOtherVoice{false};
+    // What the instrument's edit buffer holds: the one owner of it, under the memory-API lock.
+    // It is also the monitor voice (setMonitorVoice, getMonitorVoice) and the outcome of
+    // compare mode's sends.
+    InstrumentEditBuffer m_instrument;
     // The person was told that changes stay in the editor for want of an output port; cleared
     // by the next change that goes out.
     std::atomic<bool> m_toldChangesStayHere{false};
-    // How the last send ended, for compare mode: none begun, running, arrived whole, refused,
-    // stopped before its end.
-    enum SendOutcome : int32_t { kNoSend, kSending, kSentWhole, kSendRefused, kSendStopped };
-    std::atomic<int32_t> m_sendOutcome{kNoSend};
     int32_t m_requestBank = 0; // the bank of the pending user-voice request, for its retry
     // onDirty's last value, so that a change made off the GUI thread still reaches the windows.
     bool m_signalledDirty = false;

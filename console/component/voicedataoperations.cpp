@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -294,6 +295,8 @@ void QuarnIMemAPIQObject::setVoiceName(short category, short voice, const QStrin
         front->SetVoiceName(category, voice, name);
         QString after;
         front->GetVoiceNameInBank(category, voice, after);
+        if (after != before)
+            m_instrument.placesWritten(category, voice, voice);
         markLibraryChanged(after != before);
     }
 }
@@ -337,6 +340,7 @@ bool QuarnIMemAPIQObject::replaceEditBuffer(short category, short voice)
     TMemAPILocker lock(m_owner);
     if (!front || !front->CopyVoiceToEditBuffer(category, voice))
         return false;
+    m_instrument.editBufferWritten();
     // With the voice, under the lock a project's capture takes: unmodified, not compared.
     putEditBufferMark(false);
     front->setCompareMode(false);
@@ -383,6 +387,7 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
         TMemAPILocker lock(m_owner);
         if (!front->CopyEditBufferToVoice(category, voice))
             return false;
+        m_instrument.placesWritten(category, voice, voice);
         // The marks change with the voices, under the lock a project's capture takes.
         putEditBufferMark(false);
         m_voiceLibraryDirty = true;
@@ -411,17 +416,27 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
     if (!front || !services || !front->controller())
         return;
     if (on != front->compareMode()) {
-        m_compareSwitching = true;
+        {
+            TMemAPILocker lock(m_owner);
+            m_instrument.setSwitchingCompare(true);
+        }
         bool switched = false;
         bool sentBack = true;
         if (on) {
             switched = compareSendArrived(*services, kSendStoredSourceAction)
                 && swapCompareVoices(true);
+            if (switched) {
+                TMemAPILocker lock(m_owner);
+                m_instrument.comparedVoiceInEditBuffer();
+            }
         } else {
             switched = swapCompareVoices(false);
             sentBack = !switched || compareSendArrived(*services, kSendEditBufferAction);
         }
-        m_compareSwitching = false;
+        {
+            TMemAPILocker lock(m_owner);
+            m_instrument.setSwitchingCompare(false);
+        }
         if (switched) {
             NotifyAll();
             emit editBufferLoaded(-2, -2);
@@ -443,17 +458,23 @@ void QuarnIMemAPIQObject::leaveCompareModeUnsent()
 {
     if (!swapCompareVoices(false))
         return;
-    editBufferNotSent();
     ktPostEvent(this, new CompareModeLeft);
 }
 
+// A transmission that began no send (the action found nothing to send) leaves the model as it
+// was; one that did answers whether that send arrived whole.
 bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int action)
 {
-    m_sendOutcome = kNoSend;
+    quint64 begun = 0;
+    {
+        TMemAPILocker lock(m_owner);
+        begun = m_instrument.sendsBegun();
+    }
     QWidget* window = nullptr;
     services.CS_openEditor(DialogsModule::guid, action, &window, nullptr, true);
-    const int32_t outcome = m_sendOutcome;
-    return outcome == kNoSend || outcome == kSentWhole;
+    TMemAPILocker lock(m_owner);
+    const InstrumentEditBuffer::Held& held = m_instrument.held();
+    return m_instrument.sendsBegun() == begun || (held.whole && !held.sending);
 }
 
 bool QuarnIMemAPIQObject::swapCompareVoices(bool on)
@@ -469,6 +490,7 @@ bool QuarnIMemAPIQObject::swapCompareVoices(bool on)
     // Category and voice are known when the edit buffer holds a stored voice.
     short type = -1, category = -1, voice = -1;
     const bool known = controller->GetEditBufferInfo(type, category, voice) == 0;
+    m_instrument.editBufferWritten();
     if (on) {
         // The edited voice is cached whether or not there is a stored voice to show: a paste
         // over that voice while comparing forgets it, and leaving brings the edits back all
@@ -515,6 +537,9 @@ bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, sh
         TMemAPILocker lock(m_owner);
         if (!markLibraryChanged(front->MoveVoicesInBank(category, first, last, dest)))
             return false;
+        // Every place between the moved voices' old and new places holds another voice now.
+        m_instrument.placesWritten(category, std::min<int>(first, dest),
+                                   std::max<int>(last, dest + last - first));
     }
     NotifyAll();
     return true;
@@ -531,7 +556,7 @@ void QuarnIMemAPIQObject::monitorImportVoice(void* handle, short category, short
         return;
     {
         TMemAPILocker lock(m_owner);
-        beginSend(0, SendKind::Audition);
+        beginVoiceSend(InstrumentEditBuffer::Voice::ImportVoice, category, voice, handle);
         front->BulkDumpImportLibraryVoice(libraryFile(handle), category, voice, this);
     }
     runVoiceSend();
@@ -545,7 +570,9 @@ void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
     {
         TMemAPILocker lock(m_owner);
         // Entering compare mode sends the stored voice that then fills the edit buffer.
-        beginSend(0, m_compareSwitching ? SendKind::ComparedVoice : SendKind::Audition);
+        beginVoiceSend(m_instrument.switchingCompare() ? InstrumentEditBuffer::Voice::ComparedVoice
+                                                       : InstrumentEditBuffer::Voice::LibraryPlace,
+                       category, voice);
         front->BulkDumpVoice(category, voice, this);
     }
     runVoiceSend();
@@ -556,11 +583,8 @@ void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
     CSynthMemory* front = memory();
     if (!front || !front->controller())
         return;
-    if (refuseSendWithoutPort()) {
-        TMemAPILocker lock(m_owner);
-        editBufferNotSent();
+    if (refuseSendWithoutPort())
         return;
-    }
     {
         TMemAPILocker lock(m_owner);
         beginEditBufferSend(category);
@@ -620,8 +644,15 @@ QString QuarnIMemAPIQObject::getEditVoiceName()
 void QuarnIMemAPIQObject::setEditVoiceName(const QString& name, int type)
 {
     NameNotifiers* notifiers = nameNotifiers(type);
-    if (m_compareSwitching || !notifiers)
+    if (!notifiers)
         return;
+    {
+        // A field that loses the keyboard to compare mode's progress window commits nothing
+        // into the voices being swapped.
+        TMemAPILocker lock(m_owner);
+        if (m_instrument.switchingCompare())
+            return;
+    }
     // A shorter name is padded with blanks, as the instrument's own names are: the name
     // characters take 0x20 to 0x7E only.
     const QByteArray bytes = name.toLatin1();
@@ -707,24 +738,59 @@ QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString&
 // ---------------------------------------------------------------------------------------------
 // Monitor voice, flush and MIDI suppression
 
+// The monitor voice is the voice the model holds or aims at. A library place or an import voice
+// is sent unless the instrument holds it at its generation (or its send runs); the edit buffer
+// goes back only from an audition (a place or an import voice held), or when forced. Category
+// -2 forgets the voice held (its import file closes).
 bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
 {
-    QMutexLocker locker(&m_stateMutex);
-    if (!force && category == m_monitorCategory && voice == m_monitorVoice
-        && handle == m_monitorHandle)
+    using Voice = InstrumentEditBuffer::Voice;
+    TMemAPILocker lock(m_owner);
+    seeOutputPort();
+    if (category == -2) {
+        m_instrument.importFileClosed();
         return false;
-    m_monitorCategory = category;
-    m_monitorVoice = voice;
-    m_monitorHandle = handle;
-    return category != -2;
+    }
+    if (category < 0) {
+        const Voice held = m_instrument.held().voice;
+        if (!force && held != Voice::LibraryPlace && held != Voice::ImportVoice)
+            return false;
+        m_instrument.aim(Voice::EditBuffer);
+        return true;
+    }
+    if (!force && m_instrument.holdsPlace(category, voice, handle))
+        return false;
+    m_instrument.aim(handle ? Voice::ImportVoice : Voice::LibraryPlace, category, voice, handle);
+    return true;
 }
 
 void QuarnIMemAPIQObject::getMonitorVoice(int& category, int& voice, void*& handle)
 {
-    QMutexLocker locker(&m_stateMutex);
-    category = m_monitorCategory;
-    voice = m_monitorVoice;
-    handle = m_monitorHandle;
+    using Voice = InstrumentEditBuffer::Voice;
+    TMemAPILocker lock(m_owner);
+    const InstrumentEditBuffer::Held& held = m_instrument.held();
+    switch (held.voice) {
+    case Voice::ImportVoice:
+        if (!held.file)
+            break;
+        [[fallthrough]];
+    case Voice::LibraryPlace:
+        category = held.bank;
+        voice = held.number;
+        handle = const_cast<void*>(held.file);
+        return;
+    case Voice::EditBuffer:
+    case Voice::ComparedVoice:
+        category = -1;
+        voice = 0;
+        handle = nullptr;
+        return;
+    case Voice::Unknown:
+        break;
+    }
+    category = -2;
+    voice = -1;
+    handle = nullptr;
 }
 
 void QuarnIMemAPIQObject::transmitEditBufferAsMonitorVoice(bool force)
@@ -740,9 +806,10 @@ void QuarnIMemAPIQObject::transmitEditBufferAsMonitorVoice(bool force)
 void QuarnIMemAPIQObject::endLibraryAudition(int category, int voice)
 {
     {
-        QMutexLocker locker(&m_stateMutex);
-        if (m_monitorCategory < 0 || m_monitorHandle
-            || (category >= 0 && (category != m_monitorCategory || voice != m_monitorVoice)))
+        TMemAPILocker lock(m_owner);
+        const InstrumentEditBuffer::Held& held = m_instrument.held();
+        if (held.voice != InstrumentEditBuffer::Voice::LibraryPlace
+            || (category >= 0 && (category != held.bank || voice != held.number)))
             return;
     }
     transmitEditBufferAsMonitorVoice(false);

@@ -711,6 +711,8 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
                     && !m_bDuplicate) {
                     accepted = true;
                     SetEditBufferKind(kind, true);
+                    if (m_pPrmCtrl && m_pPrmCtrl->m_editBufferReceived)
+                        m_pPrmCtrl->m_editBufferReceived();
                 }
             }
         } else {

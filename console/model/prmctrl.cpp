@@ -169,6 +169,8 @@ bool CPrmCtrl::MoveLibItem(int category, int from, int to, int count)
 
 void CPrmCtrl::ForgetReplacedOrigin(int category, int first, int last)
 {
+    if (m_placesWritten)
+        m_placesWritten(category, first, last);
     if (m_editBufferOrigin.category != category || m_editBufferOrigin.number < first
         || m_editBufferOrigin.number > last)
         return;

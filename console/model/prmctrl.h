@@ -328,6 +328,12 @@ public:
     // Called by ForgetReplacedOrigin when it forgot the edit buffer's stored voice, on the thread
     // that wrote (under the memory-API lock): the edit buffer is now that voice's only copy.
     std::function<void()> m_originReplaced;
+    // Called by ForgetReplacedOrigin for every write over voices first..last of the category,
+    // on the thread that wrote (under the memory-API lock).
+    std::function<void(int category, int first, int last)> m_placesWritten;
+    // Called when the instrument's edit buffer is received into the edit buffer (its first
+    // block), on the receiving thread under the memory-API lock: both hold the same voice.
+    std::function<void()> m_editBufferReceived;
 
     // --- preset-voice cache, in the definition folder ---
     bool LoadPresetVoice();

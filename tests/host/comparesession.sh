@@ -12,7 +12,10 @@
 # (the terminal closed): the next start shows it too
 # (<build>/screenshots/host-first-session-ended.png); its name, "Big Pad", holds a blank, which the
 # script gives in quotes. While a session that a signal ends runs, a second host on its project is
-# refused at start, naming the first one's process, and writes nothing.
+# refused at start, naming the first one's process, and writes nothing. Last, what the instrument
+# holds: Ctrl+Tab after an audition sends the edit buffer back once, and a key then plays it
+# (<build>/screenshots/host-ctrl-tab-after-audition.png); a first session's first change reaches
+# the instrument after the edit buffer whole.
 
 # Each run removes the file named by $screenshot first: this block's own, not the block before's.
 screenshot="$build/screenshots/host-compare-ended.png"
@@ -198,3 +201,71 @@ end_by_quit_and_by_signals first-session "open voiceedit within 20000
 set AmpVolumeNormal 105 within 20000
 set cNameEditorNormal \"$name\" within 20000" check_first_edit check_first_edit_kept TERM HUP
 echo "compare: a first session's edit (nothing received or opened: a volume, a name with a blank) is kept when the session ends by quit, by SIGTERM and by SIGHUP; a second host on the running session's project is refused, naming its process"
+
+# What the instrument holds, from outside: the library at 0, 0 of the workspace, the voice edit
+# window at 420, 0.
+# The bulk dump that closes a normal voice's send.
+voice_end="instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0F 00 62 F7"
+
+# Back from an audition by the keyboard: Monitor on, voice 1 of the library clicked (the
+# instrument plays it), Ctrl+Tab to the voice edit window (the edit buffer goes back), a key of
+# its keyboard clicked. The instrument gets the auditioned voice, the edit buffer, then the note
+# on and its note off: never the auditioned voice again (before, the keys' releases reached the
+# library's list, which auditioned voice 1 once more, and the note played it).
+# <build>/screenshots/host-ctrl-tab-after-audition.png: the voice edit window active after it.
+screenshot="$build/screenshots/host-ctrl-tab-after-audition.png"
+rm -f "$screenshot"
+start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+receive editbuffer
+click MonitorButton
+wait 600000
+SCRIPT
+)"
+wait_for 600 grep -qs "^script line 4: click: clicked QToolButton MonitorButton$" "$out" \
+  || fail "Ctrl+Tab: Monitor was not switched on before the audition"
+host_window
+xdotool mousemove --window "$window" 45 139 click 1
+wait_for 600 grep -qs "$voice_end" "$out" || fail "Ctrl+Tab: the click on voice 1 auditioned nothing"
+wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Transmitting bulk data' >/dev/null" \
+  || fail "Ctrl+Tab: the audition's progress window did not close"
+xdotool key ctrl+Tab
+wait_for 600 bash -c "[ \"\$(grep -c '$voice_end' '$out')\" -ge 2 ]" \
+  || fail "Ctrl+Tab after an audition sent the edit buffer back not"
+wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Transmitting bulk data' >/dev/null" \
+  || fail "Ctrl+Tab: the edit buffer's progress window did not close"
+# Note 65 (41) of the voice edit window's keyboard, pressed and released at once.
+xdotool mousemove --window "$window" 697 475 mousedown 1 mouseup 1
+wait_for 600 grep -Eqs "^  MIDI out: 8[0-9A-F] 41 64$" "$out" \
+  || fail "Ctrl+Tab: the key clicked after it sent no note off"
+grab_screen host-ctrl-tab-after-audition.png "the key clicked after Ctrl+Tab"
+kill -INT "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "Ctrl+Tab: the session ended with status $status"
+heard="$(grep -E "$voice_end|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
+  | sed -E 's/^  MIDI out: 9.*/note-on/; s/^  MIDI out: 8.*/note-off/; s/.*bulk dump.*/voice/' \
+  | paste -sd' ')"
+[ "$heard" = "voice voice note-on note-off" ] \
+  || fail "Ctrl+Tab after an audition: the instrument got $heard (not the audition, the edit buffer, then the note on and its note off)"
+grep -q "^session: OK$" "$out" || fail "Ctrl+Tab: the session did not end cleanly"
+echo "compare: Ctrl+Tab after an audition sends the edit buffer back once, and the key after it plays the edit buffer"
+
+# A first session's first change: on a new project, nothing received or opened, the knob turned
+# reaches the instrument after the voice the window shows, whole (its common block at 40 70 00),
+# not alone into the instrument's own voice.
+first_project="$work/first-change.kt5proj"
+rm -f "$first_project"
+screenshot="$work/none.png"
+run_script_session "open voiceedit within 20000
+turn AmpVolumeNormal -3 within 20000
+quit" --project "$first_project"
+grep -q "^script line 2: turn: CDial AmpVolumeNormal: value [0-9]* -> [0-9]*$" "$out" \
+  || fail "first change: the knob was not turned: $(grep '^script line 2:' "$out")"
+sed -n '/^script line 2: /,/^script line 3: /p' "$out" | awk '
+  /instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 [0-9A-F][0-9A-F] 40 70 00 / { dump = 1 }
+  /instrument: parameter change stored in its memory: / { if (!dump) early = 1; change = 1 }
+  END { exit early || !dump || !change }' \
+  || fail "a first session's first change did not reach the instrument after the edit buffer whole"
+grep -q "^session: OK$" "$out" || fail "first change: the session did not end cleanly"
+echo "compare: a first session's first change reaches the instrument after the edit buffer whole"

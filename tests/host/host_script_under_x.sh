@@ -51,7 +51,9 @@
 #    next start shows the edit. <build>/screenshots/host-compare-ended.png. The same for a first
 #    session's edit, with nothing received or opened, also ended by SIGHUP
 #    (host-first-session-ended.png). A second host on a running session's project is refused,
-#    naming the running host's process.
+#    naming the running host's process. Ctrl+Tab after an audition sends the edit buffer back
+#    once and a key then plays it (host-ctrl-tab-after-audition.png); a first session's first
+#    change goes after the edit buffer whole.
 #
 #   host_script_under_x.sh HOST BUILD_DIR [GROUP]
 #

@@ -1211,6 +1211,8 @@ private Q_SLOTS:
     void aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn();
     void theFirstChangeLandsInTheVoiceTheWindowShows_data();
     void theFirstChangeLandsInTheVoiceTheWindowShows();
+    void theEditGoesWholeBeforeAChangeOrANote_data();
+    void theEditGoesWholeBeforeAChangeOrANote();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
     void aProjectSaveChangesNothingItShows_data();
@@ -2235,7 +2237,8 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
                                              // or the host's recall of the edit buffer
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("window");     // the voice the window shows after the path
+    QTest::addColumn<QString>("window");     // the voice the window shows after the path (empty:
+                                             // the one a first session begins with)
     QTest::addColumn<bool>("modified");
     QTest::addColumn<QString>("afterwards"); // the voice the instrument holds after the path
     QTest::addColumn<QStringList>("notices");
@@ -2353,6 +2356,203 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
     QVERIFY(boxes.messages.isEmpty());
 }
 
+// The one model of what the instrument holds, against every path that writes the edit buffer, a
+// library place or the port, in the states a person leaves it in (auditioning: Monitor on and
+// voice Heard clicked through the window; comparing; a first session; an edit stored or not).
+// After the path the instrument holds the row's voice (empty: not read), and then one message
+// that assumes the edit buffer goes out: a parameter change, or a note of the voice edit
+// window's keyboard clicked as a person clicks it. The instrument hears the edit buffer whole
+// before that message exactly when it did not hold it, and holds the window's voice afterwards:
+// never the auditioned voice again, never a change or a note landing in another voice.
+void TestKeepingTheEdit::theEditGoesWholeBeforeAChangeOrANote_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("window");     // the voice the window shows after the path (empty:
+                                             // the one a first session begins with)
+    QTest::addColumn<QString>("afterwards"); // the voice the instrument holds after the path;
+                                             // "its new voice": the one the place Heard holds now
+    QTest::addColumn<QString>("message");    // "change" or "note"
+    QTest::addColumn<bool>("editFirst");     // the edit buffer sent whole before the message
+
+    struct Row {
+        const char* state;
+        const char* path;
+        const char* window;
+        const char* afterwards;
+        bool editFirst;
+    };
+    const Row rows[] = {
+        // Back from an audition by the keyboard: the edit buffer went with the window change,
+        // and the keys' releases audition nothing again.
+        {"auditioning", "Ctrl+Tab to the voice edit window", "Edited", "Edited", false},
+        {"auditioning", "Ctrl+Shift+Tab to the voice edit window", "Edited", "Edited", false},
+        // The auditioned place written over, then clicked again: its new voice is sent.
+        {"auditioning", "a paste over Heard, then Heard clicked again", "Edited", "its new voice",
+         true},
+        {"auditioning", "Initialize of Heard, then Heard clicked again", "Edited", "its new voice",
+         true},
+        {"auditioning", "a bank received over Heard, then Heard clicked again", "Edited",
+         "its new voice", true},
+        {"auditioning", "File > New, then Heard clicked again", "Init Voice", "its new voice",
+         true},
+        {"auditioning", "File > Open, then Heard clicked again", "From File", "its new voice",
+         true},
+        // The output port removed and chosen again: what the instrument holds is unknown.
+        {"auditioning", "the output port removed and chosen again", "Edited", "Heard", true},
+        {"unstored", "the output port removed and chosen again", "Edited", "Edited", true},
+        {"unstored", "a change with no output port, then the port back", "Edited", "Edited", true},
+        // Nothing sent yet: a first session, a restart (stored or not), New, Open.
+        {"first session", "nothing", "", "", true},
+        {"unstored", "a restart", "Edited", "", true},
+        {"stored", "a restart", "Source", "", true},
+        {"stored", "File > New", "Init Voice", "Source", true},
+        {"stored", "File > Open", "From File", "Source", true},
+        // Ways back that sent the edit buffer whole: nothing more before the message.
+        {"stored", "library voice opened", "Opened", "Opened", false},
+        {"comparing", "COMPARE off", "Edited", "Edited", false},
+        {"auditioning", "Monitor off", "Edited", "Edited", false},
+        {"unstored", "nothing", "Edited", "Edited", false},
+    };
+    for (const Row& row : rows) {
+        for (const char* message : {"change", "note"}) {
+            QTest::addRow("%s, %s: a %s", row.state, row.path, message)
+                << row.state << row.path << row.window << row.afterwards << message
+                << row.editFirst;
+        }
+    }
+}
+
+void TestKeepingTheEdit::theEditGoesWholeBeforeAChangeOrANote()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, path);
+    QFETCH(QString, window);
+    QFETCH(QString, afterwards);
+    QFETCH(QString, message);
+    QFETCH(bool, editFirst);
+    const short bank = kFirst;
+    auto session = std::make_unique<EditorSession>();
+    QVERIFY(session->start(addOnFiles()));
+    const bool auditioning = state == QLatin1String("auditioning");
+    // A first session is left as it began: nothing opened, received or changed.
+    if (state != QLatin1String("first session"))
+        QVERIFY(session->prepare(bank, auditioning ? QStringLiteral("unstored") : state));
+    FakeDialogs boxes;
+    // The library and the voice edit window side by side, so that each click lands in the
+    // window it is meant for; the page is the active window, as a person's.
+    const auto arrange = [](EditorSession& s) {
+        s.rig.page->resize(1400, 900);
+        QWidget* libraryFrame = s.libraryWindow()->parentWidget();
+        libraryFrame->move(0, 0);
+        QWidget* voiceEdit = nullptr;
+        s.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        if (voiceEdit)
+            voiceEdit->parentWidget()->move(libraryFrame->width(), 0);
+        return voiceEdit && s.activatePage();
+    };
+    QVERIFY(arrange(*session));
+    if (auditioning) {
+        // Monitor on and Heard clicked through the window: the library is the active window.
+        session->toolButton("MonitorButton")->click();
+        QTreeWidget* list = session->libraryList(kFirst);
+        QVERIFY(list && list->topLevelItem(kHeard));
+        clickThroughTheWindow(list->viewport(),
+                              list->visualItemRect(list->topLevelItem(kHeard)).center());
+        QVERIFY(session->instrumentGets(QStringLiteral("Heard")));
+        UiRig::flush();
+        QVERIFY(session->activatePage());
+        QCOMPARE(session->rig.workspace()->activeSubWindow()->widget(), session->libraryWindow());
+    }
+
+    const QString clickedAgain = QStringLiteral(", then Heard clicked again");
+    const QString written = path.endsWith(clickedAgain) ? path.chopped(clickedAgain.size()) : path;
+    boxes.answers << QMessageBox::No << QMessageBox::No;
+    if (path.startsWith(QLatin1String("Ctrl+"))) {
+        const Qt::KeyboardModifiers modifiers = path.startsWith(QLatin1String("Ctrl+Shift"))
+            ? Qt::ControlModifier | Qt::ShiftModifier
+            : Qt::ControlModifier;
+        QVERIFY(session->pressKey(Qt::Key_Tab, modifiers));
+        UiRig::flush();
+        QWidget* voiceEdit = nullptr;
+        session->rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        QCOMPARE(session->rig.workspace()->activeSubWindow()->widget(), voiceEdit);
+    } else if (written == QLatin1String("a paste over Heard")) {
+        QVERIFY(session->data().copyToClipboard(kFirst, kOpened, kOpened, nullptr));
+        QVERIFY(session->data().pasteFromClipboard(kFirst, kHeard));
+    } else if (written == QLatin1String("Initialize of Heard")) {
+        boxes.answers = {QMessageBox::Yes};
+        QAction* item = session->menuItem(QStringLiteral("&Edit"), QStringLiteral("&Initialize"));
+        QVERIFY(item && item->isEnabled());
+        item->trigger();
+    } else if (written == QLatin1String("a bank received over Heard")) {
+        QVERIFY(runPath(*session, QStringLiteral("tool bar's Receive"), bank, boxes));
+    } else if (written == QLatin1String("the output port removed and chosen again")) {
+        session->selectPorts(false);
+        UiRig::flush();
+        session->selectPorts(true);
+    } else if (written == QLatin1String("a change with no output port, then the port back")) {
+        session->selectPorts(false);
+        QVERIFY(session->changeVolume());
+        UiRig::flush();
+        session->selectPorts(true);
+    } else if (written == QLatin1String("a restart")) {
+        const QByteArray project = session->saveProject();
+        QVERIFY(!project.isEmpty());
+        session.reset();
+        session = std::make_unique<EditorSession>();
+        QVERIFY(session->start(addOnFiles(), project));
+        QVERIFY(arrange(*session));
+    } else if (written == QLatin1String("Monitor off")) {
+        session->toolButton("MonitorButton")->click();
+    } else if (written != QLatin1String("nothing")) {
+        QVERIFY(runPath(*session, written, bank, boxes));
+    }
+    UiRig::flush();
+    if (written != path) {
+        QVERIFY(session->clickVoice(kFirst, kHeard, false));
+        UiRig::flush();
+    }
+    if (window.isEmpty())
+        window = session->windowVoice();
+    QVERIFY(!window.isEmpty());
+    QCOMPARE(session->windowVoice(), window);
+    const QString held = afterwards == QLatin1String("its new voice")
+        ? session->libraryVoice(kFirst, kHeard)
+        : afterwards;
+    QVERIFY(held != QLatin1String("Heard") || afterwards == held);
+    if (!held.isEmpty())
+        QVERIFY2(session->instrumentGets(held), qPrintable(session->instrumentVoice()));
+
+    session->instrument().ClearTraffic();
+    QString heard;
+    if (message == QLatin1String("change")) {
+        QVERIFY(session->changeVolume());
+        heard = QStringLiteral("change");
+    } else {
+        QWidget* voiceEdit = nullptr;
+        session->rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        QWidget* keys = nullptr;
+        for (QWidget* child : voiceEdit ? voiceEdit->findChildren<QWidget*>() : QList<QWidget*>{})
+            if (child->isVisible() && child->inherits("CKeyboard"))
+                keys = child;
+        QVERIFY(keys);
+        // Note 65: the lower part of its white key.
+        clickThroughTheWindow(keys, QPoint(265, 28));
+        heard = QStringLiteral("note on 65, note off 65");
+    }
+    UiRig::flush();
+    if (editFirst)
+        heard.prepend(QStringLiteral("voice, "));
+    QTRY_COMPARE_WITH_TIMEOUT(session->instrumentHeard(), heard, kCapMs);
+    QCOMPARE(session->instrumentVoice(), window);
+    // Every system exclusive message went in whole (the simulated instrument records notes as
+    // messages it does not take).
+    QStringList refused = session->refusedByInstrument();
+    refused.removeIf([](const QString& message) { return !message.startsWith(QLatin1String("f0")); });
+    QCOMPARE(refused, QStringList());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Store and Compare point at the voice the person opened, also after a restart
 
@@ -2448,8 +2648,10 @@ void TestKeepingTheEdit::storeAndComparePointAtTheOpenedVoiceAfterARestart()
     QVERIFY(!session.data().compareMode());
     QCOMPARE(session.data().isEditBufferDirty(), state != QLatin1String("stored"));
     QCOMPARE(session.data().isVoiceLibraryDirty(), libraryModified);
-    QCOMPARE(library->windowTitle(),
-             libraryModified ? QStringLiteral("Voice Library*") : QStringLiteral("Voice Library"));
+    // The window's title follows through its posted refresh (before, a send at the start ran an
+    // event loop that handled it earlier).
+    QTRY_COMPARE(library->windowTitle(),
+                 libraryModified ? QStringLiteral("Voice Library*") : QStringLiteral("Voice Library"));
     QCOMPARE(session.storePoints(), stored ? place(bank, kSource) : QStringLiteral("none"));
 
     // The store dialog, as the tool bar's Store opens it: what it chose, then cancelled.

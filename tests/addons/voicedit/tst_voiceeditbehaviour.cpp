@@ -36,6 +36,20 @@
 
 namespace {
 
+// What followed the edit buffer's dump that goes whole before a session's first change or note
+// (the instrument may hold a voice of its own): the bulk dumps (F0 43 0n ...) at the start are
+// left out. Without them the first message says so, and the comparison fails.
+QList<QByteArray> afterTheEditBufferWhole(const QList<QByteArray>& sent)
+{
+    qsizetype first = 0;
+    while (first < sent.size() && sent.at(first).size() > 2 && quint8(sent.at(first).at(0)) == 0xF0
+           && (quint8(sent.at(first).at(2)) & 0xF0) == 0x00)
+        ++first;
+    if (first == 0)
+        return QList<QByteArray>{QByteArrayLiteral("no edit buffer before")} + sent;
+    return sent.mid(first);
+}
+
 // Voice banks of the installed set.
 constexpr short kNormalUser = 0;
 constexpr short kDrumUser = 2;
@@ -256,7 +270,7 @@ void TestVoiceEditBehaviour::knobOnOpenWindowReachesInstrument()
     port.messages.clear();
     QTest::keyClick(control, Qt::Key_Home);
     QTest::keyClick(control, Qt::Key_Up);
-    QCOMPARE(port.messages, messages);
+    QCOMPARE(afterTheEditBufferWhole(port.messages), messages);
     QCOMPARE(sim.ParameterBytes(0, address), hex("01"));
 }
 
@@ -297,7 +311,7 @@ void TestVoiceEditBehaviour::keyboardPlaysOnPreferredChannel()
     bound.rig.port.messages.clear();
     QTest::mousePress(keyboard, Qt::LeftButton, {}, key.center());
     QTest::mouseRelease(keyboard, Qt::LeftButton, {}, key.center());
-    QCOMPARE(bound.rig.port.messages, messages);
+    QCOMPARE(afterTheEditBufferWhole(bound.rig.port.messages), messages);
 }
 
 void TestVoiceEditBehaviour::compareLook()
@@ -440,7 +454,7 @@ void TestVoiceEditBehaviour::nameTypedAfterOneClickReachesInstrument()
     QVERIFY(port.messages.isEmpty());
     QTest::keyClick(editor, Qt::Key_Return);
 
-    QCOMPARE(port.messages, messages);
+    QCOMPARE(afterTheEditBufferWhole(port.messages), messages);
     const char address[] = {char(0x40 + 6 * type), 0x70, 0x00};
     QByteArray atInstrument;
     for (char position = 0; position < 10; ++position) {

@@ -252,7 +252,9 @@ void TestConsoleMidi::deviceNumberReachesParameterMessages()
     // 40 07 02, one byte, default 0x40.
     QCOMPARE(rig.api()->MAPI_setIndParam(0x40, 0x02, 0x07, 0x41, ~0u, IMemAPI::ePostMarkSendDirty),
              KtResult::Ok);
-    QCOMPARE(rig.port.messages, QList<QByteArray>{QByteArray::fromHex("f043137f0040070241f7")});
+    // The session's first change, after the edit buffer whole.
+    QVERIFY(!rig.port.messages.isEmpty());
+    QCOMPARE(rig.port.messages.last(), QByteArray::fromHex("f043137f0040070241f7"));
 }
 
 void TestConsoleMidi::withoutPreferencesNothingIsSelected()

@@ -82,6 +82,18 @@ private:
 
 // A console whose port pair is wired to the simulated instrument, with short time-outs and a
 // transmit interval of 30 ms (interval byte 1E).
+// Board XPB300-B1 selected as the fitted board; false when the definition set has none.
+bool selectBoardB1(QuarnIMemAPIQObject& document, CSynthMemory& memory)
+{
+    for (int b = 0; b < memory.controller()->GetPlugInBoardNum(); ++b) {
+        if (memory.controller()->GetPlugInBoardData(b)->name == QLatin1String("XPB300-B1")) {
+            document.selectPluginBoard(b, false);
+            return true;
+        }
+    }
+    return false;
+}
+
 struct SimRig {
     ConsoleRig rig;
     SimInstrument sim;
@@ -210,8 +222,10 @@ private Q_SLOTS:
     void aVoiceCutShortIsAFailedSendAndSaidSo();
     void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
 
+    void aBankCutShortIsAFailedSend();
     void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
     void stressAThreadPlaysWhileTheGuiSendsVoices();
+    void stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -781,13 +795,7 @@ void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo()
         TMemAPILocker lock(sim.rig.console);
         QVERIFY(memory.CopyVoiceToEditBuffer(kPluginBank, 5));
     }
-    int board = -1;
-    for (int b = 0; b < memory.controller()->GetPlugInBoardNum(); ++b) {
-        if (memory.controller()->GetPlugInBoardData(b)->name == QLatin1String("XPB300-B1"))
-            board = b;
-    }
-    QVERIFY(board >= 0);
-    document.selectPluginBoard(board, false);
+    QVERIFY(selectBoardB1(document, memory));
     FakeDialogs boxes;
     QSignalSpy progress(&document, &QuarnIMemAPIQObject::bulkProgressChanged);
     if (send == QLatin1String("audition"))
@@ -814,6 +822,29 @@ void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo()
     const QList<QByteArray> dumps = sim.received(SimInstrument::Kind::BulkDump);
     QVERIFY(!dumps.isEmpty());
     QCOMPARE(dumps.first().mid(7, 3), hex("0e1f00"));
+}
+
+// A bank's send that stops at such a block (a board voice of the plug-in bank, the board's block
+// smaller than the memory map's) is a failed send too: the transmit dialog hears of the failure
+// with its text, and no 100 percent that it would call "Transmit completed successfully".
+void TestDocumentBulk::aBankCutShortIsAFailedSend()
+{
+    SimRig sim([](const TInstalledBundle& bundle) { bundle.shrinkB1NativeBlock(); });
+    QuarnIMemAPIQObject& document = *sim.document;
+    CSynthMemory& memory = *sim.rig.console->synthMemory();
+    QVERIFY(selectBoardB1(document, memory));
+    FakeDialogs boxes;
+    QSignalSpy progress(&document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    QSignalSpy failed(&document, &QuarnIMemAPIQObject::bulkSendErrorOccurred);
+    document.sendUserVoiceBulk(kPluginBank);
+    sim.deliverReplies();
+    QTRY_VERIFY(!failed.isEmpty() || (!progress.isEmpty() && progress.last().at(0).toInt() == 100));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(0).toString(),
+             QStringLiteral("Transmit stopped: a voice could not be sent whole."));
+    for (const QList<QVariant>& report : progress)
+        QVERIFY(report.at(0).toInt() < 100);
+    QCOMPARE(document.requestState(), 0);
 }
 
 // A stop that lands while the identity check's outcome is handed on leaves nothing to do: no new
@@ -1009,6 +1040,104 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
     QVERIFY(beforeTheVoice.contains(hex("803c40")));
     for (const QByteArray& message : std::as_const(beforeTheVoice))
         QCOMPARE(quint8(message.at(0)) & 0xF0, 0x80);
+// The model of what the instrument holds is written from two threads at once: the MIDI input
+// thread stores a bank's dumps (each place written over) and a recall's edit buffer, while the
+// GUI thread changes parameters, plays notes and auditions places, each of which may send the
+// edit buffer whole first. Afterwards the model still tells the truth: a recall's voice is held,
+// a voice put into the edit buffer unsent makes the next change send the edit buffer whole,
+// after which the instrument holds it.
+void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend()
+{
+    SimRig sim;
+    sim.sim.SetTrafficLimit(1);
+    QuarnIMemAPIQObject& document = *sim.document;
+    IMemAPI& api = *sim.rig.api();
+    QString volumeName = QStringLiteral("00kNormalCommon/kNrmComVolume");
+    IMemAPI::TCompleteAddress parsed{0, nullptr};
+    api.MAPI_parse(parsed, &volumeName);
+    QVERIFY(parsed.count > 0);
+    const IMemAPI::TSingleBaseAddress volume = parsed.entries[0];
+    delete[] parsed.entries;
+    {
+        TMemAPILocker lock(sim.rig.console);
+        QVERIFY(sim.rig.console->synthMemory()->CopyVoiceToEditBuffer(0, 1));
+    }
+    std::atomic<bool> running{true};
+    std::thread midiInput([&] {
+        for (int turn = 0; running.load(); ++turn) {
+            const QList<QByteArray> out = sim.sim.TakeOutput();
+            for (const QByteArray& reply : out)
+                sim.deliver(reply);
+            if (turn % 16 == 0) {
+                // A recall's edit buffer, stored on this thread under the lock.
+                TMemAPILocker lock(sim.rig.console);
+                document.receiving(true);
+            }
+            if (out.isEmpty())
+                QThread::yieldCurrentThread();
+        }
+    });
+    const auto handleEvents = [&] {
+        TMemAPILocker lock(sim.rig.console);
+        QCoreApplication::processEvents();
+    };
+    constexpr int kRounds = 240;
+    for (int round = 0; round < kRounds; ++round) {
+        switch (round % 6) {
+        case 0:
+            document.requestUserVoiceBulk(0);
+            break;
+        case 1:
+        case 4: {
+            const int value = api.MAPI_getIndParam(volume.element, volume.param, volume.channel,
+                                                   false, nullptr);
+            api.MAPI_setIndParam(volume.element, volume.param, volume.channel,
+                                 value == 100 ? 101 : 100, api.MAPI_dirtyAllFlags(nullptr),
+                                 IMemAPI::ePostMarkSendDirty);
+            break;
+        }
+        case 2: {
+            const unsigned char on[3] = {0x90, 65, 100};
+            const unsigned char off[3] = {0x80, 65, 64};
+            api.MAPI_writeMIDI(on, 3);
+            api.MAPI_writeMIDI(off, 3);
+            break;
+        }
+        case 3:
+            if (document.setMonitorVoice(0, round % 8, nullptr, false))
+                document.monitorVoice(0, short(round % 8));
+            break;
+        default:
+            document.stopBulkRequest();
+            break;
+        }
+        handleEvents();
+        QThread::usleep(200);
+    }
+    running = false;
+    midiInput.join();
+    document.stopBulkRequest();
+    handleEvents();
+
+    {
+        // The instrument sent what it holds: the model holds the edit buffer; then the edit
+        // buffer gets a voice that is not sent (as File > New gives it).
+        TMemAPILocker lock(sim.rig.console);
+        document.receiving(true);
+        QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
+        document.editBufferNotSent();
+        QVERIFY(!document.instrumentEditBuffer().holdsEditBuffer());
+    }
+    sim.sim.SetTrafficLimit(10000);
+    sim.sim.ClearTraffic();
+    const int value =
+        api.MAPI_getIndParam(volume.element, volume.param, volume.channel, false, nullptr);
+    api.MAPI_setIndParam(volume.element, volume.param, volume.channel, value == 100 ? 101 : 100,
+                         api.MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostMarkSendDirty);
+    QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
+    QVERIFY(!sim.received(SimInstrument::Kind::ParameterChange).isEmpty());
+    TMemAPILocker lock(sim.rig.console);
+    QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
 }
 
 QTEST_MAIN(TestDocumentBulk)

@@ -183,11 +183,12 @@ void TestQuarnIMemAPI::associateMainProxyTakesDeviceChannelAndReportsPresetVoice
     QCOMPARE(int(controller->m_nDeviceNo), 3);
     QCOMPARE(int(controller->m_nMidiCh), 5);
     QCOMPARE(prefs.values.value(518).toInt(), controller->m_bPresetVoiceStored ? 1 : 0);
-    // The console's messages now go to the new port, with the new device number.
+    // The console's messages now go to the new port, with the new device number (the session's
+    // first change after the edit buffer whole).
     rig.console->MAPI_setIndParam(0x40, 2, 0x07, 0x41, ~0u, IMemAPI::ePostMarkSendDirty);
     QVERIFY(rig.port.messages.isEmpty());
-    QCOMPARE(other.messages.size(), 1);
-    QCOMPARE(other.messages.first(), QByteArray::fromHex("f043137f0040070241f7"));
+    QVERIFY(!other.messages.isEmpty());
+    QCOMPARE(other.messages.last(), QByteArray::fromHex("f043137f0040070241f7"));
 }
 
 void TestQuarnIMemAPI::associateWithoutPreferencesKeepsSettings()
@@ -200,8 +201,8 @@ void TestQuarnIMemAPI::associateWithoutPreferencesKeepsSettings()
     QCOMPARE(rig.console->MAPI_ioProxy(0), &other);
     QCOMPARE(int(rig.console->synthMemory()->controller()->m_nDeviceNo), 2);
     rig.console->MAPI_setIndParam(0x40, 2, 0x07, 0x42, ~0u, IMemAPI::ePostMarkSendDirty);
-    QCOMPARE(other.messages.size(), 1);
-    QCOMPARE(other.messages.first(), QByteArray::fromHex("f043127f0040070242f7"));
+    QVERIFY(!other.messages.isEmpty());
+    QCOMPARE(other.messages.last(), QByteArray::fromHex("f043127f0040070242f7"));
 }
 
 class ChannelMessagePort : public RecordingPort {

@@ -432,12 +432,14 @@ void TestVoiceData::suppressMIDICounts()
     QVERIFY(rig.port.messages.isEmpty());
     rig.data->suppressMIDI(false);
     write(0x42);
-    QCOMPARE(rig.port.messages.size(), 1);
+    // The session's first change goes out after the edit buffer whole.
+    QVERIFY(!rig.port.messages.isEmpty());
+    const qsizetype sent = rig.port.messages.size();
     // Below zero the controller is not told: the next "on" brings the count back to 0.
     rig.data->suppressMIDI(false);
     rig.data->suppressMIDI(true);
     write(0x43);
-    QCOMPARE(rig.port.messages.size(), 2);
+    QCOMPARE(rig.port.messages.size(), sent + 1);
 }
 
 void TestVoiceData::moveVoices()
