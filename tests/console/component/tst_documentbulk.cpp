@@ -1040,6 +1040,8 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
     QVERIFY(beforeTheVoice.contains(hex("803c40")));
     for (const QByteArray& message : std::as_const(beforeTheVoice))
         QCOMPARE(quint8(message.at(0)) & 0xF0, 0x80);
+}
+
 // The model of what the instrument holds is written from two threads at once: the MIDI input
 // thread stores a bank's dumps (each place written over) and a recall's edit buffer, while the
 // GUI thread changes parameters, plays notes and auditions places, each of which may send the
