@@ -160,6 +160,9 @@ wait_for 600 grep -qs "^script line 7: screenshot: $screenshot, 996 x 716$" "$ou
 grep -q "^script line 6: turn: CDial AmpVolumeNormal: value [0-9]* -> [0-9]*$" "$out" \
   || fail "the knob was not turned after the Store: $(grep '^script line 6:' "$out")"
 host_window
+# The script's steps ran inside the host, so the page never had the keyboard, and the store
+# dialog leaves it where it was: a click on another row gives it to the page, as a person's would.
+x_click "$row_x" "$row1_y"
 xdotool key ctrl+n
 cancel_question "Store Voice" "Ctrl+N after a Store and a knob turned" \
   host-document-stored-turned-new.png

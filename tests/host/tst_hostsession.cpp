@@ -1136,8 +1136,10 @@ void TestHostSession::scriptStepFailsOnARefusedChangeAndPrintsAllItSent()
         "instrument: parameter change refused");
     const QString all = run.lines.join(QLatin1Char('\n'));
     QVERIFY2(!run.succeeded, qPrintable(all));
+    // The step's first message is refused: a first session's change goes after the edit
+    // buffer's dump (F0 43 0n), which the instrument refuses first.
     QVERIFY2(!run.lines.filter(QRegularExpression(QStringLiteral(
-                 "^script line 2: error: instrument: parameter change refused: F0 43 1[0-9A-F] "
+                 "^script line 2: error: instrument: parameter change refused: F0 43 [01][0-9A-F] "
                  "[0-9A-F ]+ F7$"))).isEmpty(),
              qPrintable(all));
     QVERIFY2(run.lines.contains(QStringLiteral("script: FAILED")), qPrintable(all));

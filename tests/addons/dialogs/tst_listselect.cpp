@@ -118,7 +118,7 @@ struct AddOnRig {
         addOn->GP_initialize(rig.api(), nullptr);
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
-        rig.port.messages.clear();
+        rig.instrumentTakesTheEditBuffer();
     }
     ~AddOnRig() { addOn->Release(); }
     AddOnRig(const AddOnRig&) = delete;

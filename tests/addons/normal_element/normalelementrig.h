@@ -33,6 +33,7 @@ struct ElementRig {
         if (before)
             before(*this);
         window.EX_postInitialize(rig.api());
+        rig.instrumentTakesTheEditBuffer();
     }
 
     IQuarnVoiceData& data() const { return *voiceDataOf(rig.api()); }

@@ -193,6 +193,7 @@ void TestNormalElementWindow::editBufferWithoutANormalVoice()
     // A normal voice loaded makes the window editable again.
     QVERIFY(bound.data().loadToEditBuffer(kNormalUser, 0, false));
     QVERIFY(bound.window.isEnabled());
+    bound.rig.instrumentTakesTheEditBuffer();
     QTest::keyClick(knob, Qt::Key_End);
     QCOMPARE(bound.rig.port.messages, QList<QByteArray>{hex("f043107f004402467ff7")});
 }

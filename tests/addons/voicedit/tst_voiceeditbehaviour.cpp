@@ -311,7 +311,8 @@ void TestVoiceEditBehaviour::keyboardPlaysOnPreferredChannel()
     bound.rig.port.messages.clear();
     QTest::mousePress(keyboard, Qt::LeftButton, {}, key.center());
     QTest::mouseRelease(keyboard, Qt::LeftButton, {}, key.center());
-    QCOMPARE(afterTheEditBufferWhole(bound.rig.port.messages), messages);
+    // The rig's instrument holds the edit buffer: the note goes alone.
+    QCOMPARE(bound.rig.port.messages, messages);
 }
 
 void TestVoiceEditBehaviour::compareLook()

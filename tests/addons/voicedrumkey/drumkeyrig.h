@@ -37,7 +37,7 @@ struct DrumKeyRig {
         if (beforeBinding)
             beforeBinding(data());
         window.EX_postInitialize(rig.api());
-        rig.port.messages.clear();
+        rig.instrumentTakesTheEditBuffer();
     }
 
     IMemAPI* api() const { return rig.api(); }

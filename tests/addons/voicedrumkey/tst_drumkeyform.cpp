@@ -354,7 +354,7 @@ void TestDrumKeyForm::withoutDrumVoiceNothingIsEdited()
     QVERIFY(keyboard->isEnabled());
     for (CGraphEdit* graph : graphs(bound))
         QVERIFY(graph->isEnabled());
-    bound.rig.port.messages.clear();
+    bound.rig.instrumentTakesTheEditBuffer();
     bound.window.kbdOn(36);
     QCOMPARE(bound.rig.port.messages.value(0), hex("902464"));
 }

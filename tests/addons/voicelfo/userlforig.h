@@ -29,7 +29,7 @@ struct UserLFORig {
         if (beforeBinding)
             beforeBinding(*this);
         window.EX_postInitialize(api());
-        rig.port.messages.clear();
+        rig.instrumentTakesTheEditBuffer();
     }
 
     IMemAPI* api() const { return rig.api(); }

@@ -8,6 +8,7 @@
 #include "installedbundle.h"
 #include "memproxy.h"
 #include "quarnimemapi.h"
+#include "quarnimemapiqobject.h"
 #include "recordingport.h"
 #include "resultcodes.h"
 #include "simport.h"
@@ -57,6 +58,18 @@ struct ConsoleRig {
             qFatal("the console factory made no console");
         console = static_cast<QuarnIMemAPI*>(static_cast<IMemAPI*>(object));
         console->MAPI_associate(&port, &prefs, 0, nullptr);
+        // The instrument starts out holding the edit buffer, as after a receive of it: a test
+        // watches each change's own message, not the edit buffer that a session's first change
+        // sends whole before it (a test of that start builds its own console or changes ports).
+        instrumentTakesTheEditBuffer();
+    }
+    // The edit buffer sent whole now, as the instrument's (after the rig put another voice into
+    // it, say), and the port's record cleared.
+    void instrumentTakesTheEditBuffer()
+    {
+        if (QuarnIMemAPIQObject* document = console->qself())
+            document->sendEditBufferBeforeChange();
+        port.messages.clear();
     }
     ~ConsoleRig()
     {

@@ -661,9 +661,10 @@ void TestDocumentBulk::sendProgressIsPassedOnOncePerPercentage()
     sim.sim.SetFault(SimInstrument::Fault::Silence);
     // The requests below report no receive progress, however long the test takes.
     sim.bulk()->SetClock([] { return qint64(0); });
-    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
     QuarnIMemAPIQObject& document = *sim.document;
+    // A fresh start (the rig's own send of the edit buffer ended at 100).
     document.onSendProgressChanged(0, 0);
+    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
     document.onSendProgressChanged(0, 0);
     document.onSendProgressChanged(50, 1);
     document.requestUserVoiceBulk(0);

@@ -408,8 +408,9 @@ void TestVoiceData::monitorVoiceRemembersTheTriple()
     int category = 0, voice = 0;
     void* handle = &rig;
     rig.data->getMonitorVoice(category, voice, handle);
-    QCOMPARE(category, -2);
-    QCOMPARE(voice, -1);
+    // The rig's instrument holds the edit buffer, the monitor voice (-1, 0).
+    QCOMPARE(category, -1);
+    QCOMPARE(voice, 0);
     QVERIFY(!handle);
     QVERIFY(rig.data->setMonitorVoice(1, 2, nullptr, false));
     QVERIFY(!rig.data->setMonitorVoice(1, 2, nullptr, false));
