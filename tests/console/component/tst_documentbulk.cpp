@@ -1007,14 +1007,32 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
             ++played;
         }
     });
-    QSignalSpy progress(sim.document, &QuarnIMemAPIQObject::bulkProgressChanged);
+    // The send's progress comes on whichever thread sent: the player's notes send the edit
+    // buffer too. A QSignalSpy is not to be filled on one thread and read on another.
+    QMutex progressLock;
+    int lastProgress = -1;
+    const QMetaObject::Connection watch = QObject::connect(
+        sim.document, &QuarnIMemAPIQObject::bulkProgressChanged, sim.document,
+        [&](int percent) {
+            QMutexLocker lock(&progressLock);
+            lastProgress = percent;
+        },
+        Qt::DirectConnection);
+    const auto forget = [&] {
+        QMutexLocker lock(&progressLock);
+        lastProgress = -1;
+    };
+    const auto ended = [&] {
+        QMutexLocker lock(&progressLock);
+        return lastProgress == 100;
+    };
     for (int send = 0; send < 40 || played.load() < 1000; ++send) {
-        progress.clear();
+        forget();
         if (send % 2)
             sim.document->monitorVoice(0, short(send % 64));
         else
             sim.document->monitorEditBuffVoice(0, 5);
-        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+        QTRY_VERIFY(ended());
     }
     playing = false;
     player.join();
@@ -1022,9 +1040,9 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
     const unsigned char last[3] = {0x90, 0x3C, 0x64};
     console->MAPI_writeMIDI(last, 3);
     sim.sim.ClearTraffic();
-    progress.clear();
+    forget();
     sim.document->monitorVoice(0, 7);
-    QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 100);
+    QTRY_VERIFY(ended());
     // Before the voice only note offs: the last note's, and those of notes the thread left on.
     QList<QByteArray> beforeTheVoice;
     bool voiceSent = false;
@@ -1041,6 +1059,7 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
     QVERIFY(beforeTheVoice.contains(hex("803c40")));
     for (const QByteArray& message : std::as_const(beforeTheVoice))
         QCOMPARE(quint8(message.at(0)) & 0xF0, 0x80);
+    QObject::disconnect(watch);
 }
 
 // The model of what the instrument holds is written from two threads at once: the MIDI input
