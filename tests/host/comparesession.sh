@@ -243,9 +243,7 @@ grab_screen host-ctrl-tab-after-audition.png "the key clicked after Ctrl+Tab"
 kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "Ctrl+Tab: the session ended with status $status"
-heard="$(grep -E "$voice_end|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
-  | sed -E 's/^  MIDI out: 9.*/note-on/; s/^  MIDI out: 8.*/note-off/; s/.*bulk dump.*/voice/' \
-  | paste -sd' ')"
+heard="$(instrument_heard "$voice_end")"
 [ "$heard" = "voice voice note-on note-off" ] \
   || fail "Ctrl+Tab after an audition: the instrument got $heard (not the audition, the edit buffer, then the note on and its note off)"
 grep -q "^session: OK$" "$out" || fail "Ctrl+Tab: the session did not end cleanly"

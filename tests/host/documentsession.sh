@@ -348,9 +348,7 @@ grab_screen host-document-audition-key.png "the key clicked after an audition"
 kill -INT "$host_pid"
 end_script_session 60
 [ "$status" = 0 ] || fail "the session with the audition ended with status $status"
-heard="$(grep -E "$voice_sent|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
-  | sed -E 's/^  MIDI out: 9.*/note-on/; s/^  MIDI out: 8.*/note-off/; s/.*bulk dump.*/voice/' \
-  | paste -sd' ')"
+heard="$(instrument_heard "$voice_sent")"
 [ "$heard" = "voice voice note-on note-off" ] \
   || fail "after the audition the instrument got: $heard (not the edit buffer's voice, then the note on and its note off)"
 grep -q "^session: OK$" "$out" || fail "the session with the audition did not end cleanly"

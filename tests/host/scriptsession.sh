@@ -139,6 +139,14 @@ host_window() {
   window="$(sed -n 's/^window: \([0-9]*\), .*/\1/p' "$out" | head -n 1)"
 }
 
+# What the instrument got, in order, of the voices whose last dump matches $1 and of note 65
+# (41) of the voice edit window's keyboard: "voice", "note-on", "note-off", separated by blanks.
+instrument_heard() {
+  grep -E "$1|^  MIDI out: [89][0-9A-F] 41 64$" "$out" \
+    | sed -E 's/^  MIDI out: 9.*/note-on/; s/^  MIDI out: 8.*/note-off/; s/.*bulk dump.*/voice/' \
+    | paste -sd' '
+}
+
 x_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1; }
 
 check_session_end() {
