@@ -3,7 +3,7 @@
 // permission bits and owner, where the path named it when the session started, checked to be
 // writable without a trace (a file read-only by its mode is not, for root either), the stream's
 // record of a reader that ran past the end, the host's hold on its project (its lock file) and
-// the recovery file of a project that cannot be written.
+// the recovery file of a project that cannot be written, and what a save syncs to the disk.
 
 #include "fifowriter.h"
 #include "filesizelimit.h"
@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <dlfcn.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +60,46 @@ QByteArray toQByteArray(const std::vector<uint8_t>& bytes)
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
+// What was synced to the disk while `SyncRecord::current` is set: each call of fsync or fdatasync
+// (this executable's own, found before the C library's by every library it loads), with the
+// path the descriptor names and what the project's path held at that moment.
+struct SyncRecord {
+    struct Sync {
+        QString path;
+        bool folder;
+        QByteArray projectBytes;
+    };
+    QString project;
+    std::vector<Sync> syncs;
+    static SyncRecord* current;
+};
+SyncRecord* SyncRecord::current = nullptr;
+
+void recordSync(int handle)
+{
+    SyncRecord* record = SyncRecord::current;
+    if (!record)
+        return;
+    const QString path =
+        QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + QString::number(handle));
+    record->syncs.push_back({path, QFileInfo(path).isDir(), fileBytes(record->project)});
+}
+
 } // namespace
+
+extern "C" int fsync(int handle)
+{
+    recordSync(handle);
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(handle);
+}
+
+extern "C" int fdatasync(int handle)
+{
+    recordSync(handle);
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return real(handle);
+}
 
 class TestProjectFile : public QObject {
     Q_OBJECT
@@ -68,6 +109,8 @@ private Q_SLOTS:
     void readRefusesWhatItCannotUse();
     void saveReplacesTheFileWhole_data();
     void saveReplacesTheFileWhole();
+    void saveSyncsTheFileThenTheFolderThatHoldsIt_data();
+    void saveSyncsTheFileThenTheFolderThatHoldsIt();
     void saveKeepsTheFileModeAndOwner_data();
     void saveKeepsTheFileModeAndOwner();
     void relativePathNamesTheFileOfTheStart();
@@ -182,6 +225,56 @@ void TestProjectFile::saveReplacesTheFileWhole()
     QCOMPARE(fileBytes(path), saved);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("p.kt5proj")});
+}
+
+void TestProjectFile::saveSyncsTheFileThenTheFolderThatHoldsIt_data()
+{
+    QTest::addColumn<bool>("throughALink"); // the project's path a link to a file in another folder
+    QTest::newRow("the file") << false;
+    QTest::newRow("a link to a file in another folder") << true;
+}
+
+// A new file's bytes and the rename that put it in the old one's place both reach the disk:
+// without the folder's sync a power loss may bring back the old file.
+void TestProjectFile::saveSyncsTheFileThenTheFolderThatHoldsIt()
+{
+    QFETCH(bool, throughALink);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("files")));
+    const QString file = dir.filePath(QStringLiteral("files/p.kt5proj"));
+    writeFile(file, "old");
+    QString path = file;
+    if (throughALink) {
+        path = dir.filePath(QStringLiteral("link.kt5proj"));
+        QVERIFY(QFile::link(file, path));
+    }
+    const QByteArray saved("new bytes");
+    CProjectFile project(path.toStdString());
+    SyncRecord record{file, {}};
+    SyncRecord::current = &record;
+    std::string error;
+    const bool ok = project.save(std::vector<uint8_t>(saved.begin(), saved.end()), &error);
+    SyncRecord::current = nullptr;
+    QVERIFY2(ok, error.c_str());
+
+    QString seen;
+    for (const SyncRecord::Sync& sync : record.syncs)
+        seen += sync.path + (sync.folder ? QStringLiteral(" (folder, ") : QStringLiteral(" ("))
+                + QString::fromLatin1(sync.projectBytes) + QStringLiteral(")\n");
+    const QString folder = QFileInfo(file).absolutePath();
+    const auto folderSync = std::find_if(record.syncs.begin(), record.syncs.end(),
+                                         [](const SyncRecord::Sync& sync) { return sync.folder; });
+    QVERIFY2(folderSync != record.syncs.end(), qPrintable(QStringLiteral("no folder synced:\n") + seen));
+    QVERIFY2(folderSync->path == folder, qPrintable(seen));
+    // The folder after the rename, the new file's bytes before it.
+    QVERIFY2(folderSync->projectBytes == saved, qPrintable(seen));
+    QVERIFY2(std::any_of(record.syncs.begin(), folderSync,
+                         [&](const SyncRecord::Sync& sync) {
+                             return !sync.folder && sync.projectBytes == "old"
+                                    && QFileInfo(sync.path).absolutePath() == folder;
+                         }),
+             qPrintable(QStringLiteral("the new file not synced before its rename:\n") + seen));
+    QCOMPARE(fileBytes(path), saved);
 }
 
 void TestProjectFile::saveKeepsTheFileModeAndOwner_data()
