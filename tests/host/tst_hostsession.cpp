@@ -15,6 +15,7 @@
 #include "scriptagent.h"
 #include "hostthreadcall.h"
 #include "installedbundle.h"
+#include "memorylimit.h"
 #include "pluginloader.h"
 #include "projectfile.h"
 #include "projectlock.h"
@@ -870,7 +871,7 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     }
     // A host that read the device would end at this bound, not take the machine's memory.
     if (place == QLatin1String("device"))
-        runAs = {QStringLiteral("prlimit"), QStringLiteral("--as=8589934592")};
+        runAs = childMemoryBound(8192);
     // The project's folder mounted read-only in a mount namespace of the host's own.
     if (place == QLatin1String("ro mount")) {
         if (QProcess::execute(QStringLiteral("unshare"),

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,3 +38,24 @@ private:
     rlimit m_before{};
     bool m_set = false;
 };
+
+// The command words that start a child process under a bound of `mebibytes` on its memory. A
+// sanitizer reserves terabytes of address space as the child starts, so a sanitized build bounds
+// the child's resident memory by the sanitizer's own limit in place of its address space.
+inline QStringList childMemoryBound(int mebibytes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr bool sanitized = true;
+#elif defined(__has_feature)
+    constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+    constexpr bool sanitized = false;
+#endif
+    if (!sanitized)
+        return {QStringLiteral("prlimit"),
+                QStringLiteral("--as=%1").arg(qint64(mebibytes) * 1024 * 1024)};
+    const QString limit = QStringLiteral(":hard_rss_limit_mb=%1").arg(mebibytes);
+    return {QStringLiteral("env"),
+            QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS") + limit,
+            QStringLiteral("TSAN_OPTIONS=") + qEnvironmentVariable("TSAN_OPTIONS") + limit};
+}
