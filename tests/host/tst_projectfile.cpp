@@ -264,7 +264,8 @@ void TestProjectFile::saveSyncsTheFileThenTheFolderThatHoldsIt()
     const QString folder = QFileInfo(file).absolutePath();
     const auto folderSync = std::find_if(record.syncs.begin(), record.syncs.end(),
                                          [](const SyncRecord::Sync& sync) { return sync.folder; });
-    QVERIFY2(folderSync != record.syncs.end(), qPrintable(QStringLiteral("no folder synced:\n") + seen));
+    QVERIFY2(folderSync != record.syncs.end(),
+             qPrintable(QStringLiteral("no folder synced:\n") + seen));
     QVERIFY2(folderSync->path == folder, qPrintable(seen));
     // The folder after the rename, the new file's bytes before it.
     QVERIFY2(folderSync->projectBytes == saved, qPrintable(seen));
