@@ -215,17 +215,7 @@ voice_end="instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0
 # <build>/screenshots/host-ctrl-tab-after-audition.png: the voice edit window active after it.
 screenshot="$build/screenshots/host-ctrl-tab-after-audition.png"
 rm -f "$screenshot"
-start_script_session "$(cat <<'SCRIPT'
-open library 1 at 0 0 within 20000
-open voiceedit at 420 0 within 20000
-receive editbuffer
-click MonitorButton
-wait 600000
-SCRIPT
-)"
-wait_for 600 grep -qs "^script line 4: click: clicked QToolButton MonitorButton$" "$out" \
-  || fail "Ctrl+Tab: Monitor was not switched on before the audition"
-host_window
+start_monitor_session "Ctrl+Tab"
 xdotool mousemove --window "$window" 45 139 click 1
 wait_for 600 grep -qs "$voice_end" "$out" || fail "Ctrl+Tab: the click on voice 1 auditioned nothing"
 wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Transmitting bulk data' >/dev/null" \

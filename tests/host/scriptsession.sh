@@ -159,3 +159,18 @@ check_session_end() {
   cat "$out"
   echo "PASS"
 }
+
+# A session with the library, the voice edit window on a received (unstored) edit and Monitor on.
+start_monitor_session() {
+  start_script_session "$(cat <<'SCRIPT'
+open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+receive editbuffer
+click MonitorButton
+wait 600000
+SCRIPT
+)"
+  wait_for 600 grep -qs "^script line 4: click: clicked QToolButton MonitorButton$" "$out" \
+    || fail "Monitor was not switched on before the audition ($1)"
+  host_window
+}
