@@ -106,9 +106,7 @@ host_window
 x_click 45 139
 wait_for 600 grep -qs "instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0F 00 62 F7" "$out" \
   || fail "the click on voice 1 of the library auditioned nothing"
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the session with the board window and the audition ended with status $status"
+interrupt_session "the session with the board window and the audition"
 grep -q "^project saved: $board_project, [0-9]* bytes$" "$out" \
   || fail "the project with the board window was not saved"
 screenshot="$build/screenshots/host-board-restored.png"

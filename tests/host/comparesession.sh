@@ -230,9 +230,7 @@ xdotool mousemove --window "$window" 697 475 mousedown 1 mouseup 1
 wait_for 600 grep -Eqs "^  MIDI out: 8[0-9A-F] 41 64$" "$out" \
   || fail "Ctrl+Tab: the key clicked after it sent no note off"
 grab_screen host-ctrl-tab-after-audition.png "the key clicked after Ctrl+Tab"
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "Ctrl+Tab: the session ended with status $status"
+interrupt_session "Ctrl+Tab: the session"
 heard="$(instrument_heard "$voice_end")"
 [ "$heard" = "voice voice note-on note-off" ] \
   || fail "Ctrl+Tab after an audition: the instrument got $heard (not the audition, the edit buffer, then the note on and its note off)"

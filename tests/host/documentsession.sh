@@ -87,9 +87,7 @@ cancel_question "Voice Library" "Ctrl+N after the paste (the paste not done)" \
   host-document-pasted.png
 x_click "$row_x" "$row3_y" 2
 cancel_question "Store Voice" "a double click before the restart" host-document-before.png
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the session with the paste ended with status $status"
+interrupt_session "the session with the paste"
 grep -q "^project saved: $document_project, [0-9]* bytes$" "$out" \
   || fail "the project with the paste was not saved"
 
@@ -117,9 +115,7 @@ edit_buffer_before_change 4 \
   || fail "the first change after the restart did not reach the instrument after the edit buffer"
 x_click "$row_x" "$row3_y" 2
 cancel_question "Store Voice" "a double click after the restart" host-document-double-click.png
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the restored session ended with status $status"
+interrupt_session "the restored session"
 grep -q "^session: OK$" "$out" || fail "the restored session did not end cleanly"
 
 # A voice of the library opened (voice 2, a double click as `set voiceList 2` gives it), a knob
@@ -151,9 +147,7 @@ x_click "$row_x" "$row1_y"
 xdotool key ctrl+n
 cancel_question "Store Voice" "Ctrl+N after a Store and a knob turned" \
   host-document-stored-turned-new.png
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the session with the Store ended with status $status"
+interrupt_session "the session with the Store"
 # The sessions that follow name no screenshot of the build's: their start removes none of these.
 screenshot="$work/none.png"
 
@@ -174,9 +168,7 @@ x_click 732 128
 xdotool type --delay 30 "Typed"
 xdotool key ctrl+n
 cancel_question "Store Voice" "Ctrl+N with a name typed" host-document-typed-new.png
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the session with the typed name ended with status $status"
+interrupt_session "the session with the typed name"
 
 # File > New sends nothing; the first change after it sends the new voice first.
 new_project="$work/new.kt5proj"
@@ -307,10 +299,7 @@ xdotool type --delay 30 "$saves/lib.vxa" && xdotool key Return
 wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Choose a File to Open\$' >/dev/null" \
   || fail "the import dialog's file dialog did not close"
 grab_screen host-document-import.png "the import dialog with lib.vxa"
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] \
-  || fail "the session with the import ended with status $status: $(grep '^error: ' "$out")"
+interrupt_session "the session with the import"
 grep -q "^project saved: $relative/projects/import.kt5proj, [0-9]* bytes$" "$out" \
   || fail "the project of a relative path was not saved where it named: $(grep '^error: ' "$out")"
 [ -s "$relative/projects/import.kt5proj" ] || fail "no project at $relative/projects/import.kt5proj"
@@ -330,9 +319,7 @@ xdotool mousemove --window "$window" 697 475 mousedown 1 mouseup 1
 wait_for 600 grep -Eqs "^  MIDI out: 8[0-9A-F] 41 64$" "$out" \
   || fail "the key clicked after an audition sent no note off"
 grab_screen host-document-audition-key.png "the key clicked after an audition"
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the session with the audition ended with status $status"
+interrupt_session "the session with the audition"
 heard="$(instrument_heard "$voice_sent")"
 [ "$heard" = "voice voice note-on note-off" ] \
   || fail "after the audition the instrument got: $heard (not the edit buffer's voice, then the note on and its note off)"
@@ -351,9 +338,7 @@ xdotool key ctrl+e
 cancel_question "Store Voice" "Ctrl+E after an audition" host-document-audition-edit.png
 xdotool key ctrl+e
 cancel_question "Store Voice" "Ctrl+E after the question was cancelled" host-document-edit-again.png
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the session with Ctrl+E after an audition ended with status $status"
+interrupt_session "the session with Ctrl+E after an audition"
 # A name typed right after a send that a key began: Ctrl+2 turns back to the voice edit window
 # after an audition (the edit buffer goes back), and at once its name field is clicked and
 # "Typed" typed and ended by Return, keys and click from xdotool in one run as a person's. The
@@ -379,8 +364,6 @@ typed_name_stored() {
 wait_for 600 typed_name_stored \
   || fail "the name typed right after Ctrl+2 did not reach the instrument after the edit buffer"
 grab_screen host-document-typed-after-send.png "the name typed right after Ctrl+2"
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the session with a name typed after Ctrl+2 ended with status $status"
+interrupt_session "the session with a name typed after Ctrl+2"
 echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument"
 fi

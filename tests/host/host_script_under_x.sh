@@ -202,9 +202,7 @@ wait 600000
 SCRIPT
 )"
 grab_when_shown "Receive Preset Voices" host-offer-xvfb.png "the preset offer"
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
+interrupt_session "the host, after Ctrl+C,"
 grep -q "^a modal dialog of the plug-in held the host: 1 modal window(s) " "$out" \
   || fail "the preset offer was not closed after Ctrl+C"
 grep -q "^script: stopped$\|^script line 2: wait: stopped by an interrupt$" "$out" \
@@ -225,9 +223,7 @@ wait_for 600 xdotool search --onlyvisible --name "^Receive Preset Voices$" >/dev
 grep -q "^project loaded: " "$out" || fail "the saved project was not loaded"
 grep -q "^script line 3: waited 2000 ms$" "$out" || fail "the offer held the script's wait"
 grep -q "^script: done$" "$out" || fail "the script did not hand the window over"
-kill -INT "$host_pid"
-end_script_session 60
-[ "$status" = 0 ] || fail "the host ended with status $status after Ctrl+C"
+interrupt_session "the host, after Ctrl+C,"
 grep -q "^session: OK$" "$out" || fail "the handed-over session did not end cleanly"
 fi
 if runs modal; then

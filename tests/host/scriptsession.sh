@@ -110,6 +110,14 @@ end_script_session() {
   host_pid=""
 }
 
+# Ends the running session by Ctrl+C (SIGINT), as a person in its terminal would; it must end
+# within a minute with status 0 ($1 names the session in the failure, which shows its output).
+interrupt_session() {
+  kill -INT "$host_pid"
+  end_script_session 60
+  [ "$status" = 0 ] || fail "$1 ended with status $status"
+}
+
 focus_window() {
   local title="$1" id=""
   wait_for 600 eval 'id="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | tail -n1)" &&
