@@ -711,8 +711,8 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
                     && !m_bDuplicate) {
                     accepted = true;
                     SetEditBufferKind(kind, true);
-                    if (m_pPrmCtrl && m_pPrmCtrl->m_editBufferReceived)
-                        m_pPrmCtrl->m_editBufferReceived();
+                    if (m_pPrmCtrl && m_pPrmCtrl->m_editBufferReceiveBegun)
+                        m_pPrmCtrl->m_editBufferReceiveBegun();
                 }
             }
         } else {
@@ -743,8 +743,12 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
             m_lastFooterCategory = category;
             m_lastFooterNumber = number;
             m_bReady = true;
-            if (category > kLastStoredCategory && m_pPrmCtrl)
-                m_pPrmCtrl->CopyToEditBuff(category, number, false);
+            // The voice came whole (an error latched before drops the footer, a block missing
+            // fails the count above): the edit buffer takes it here.
+            if (category > kLastStoredCategory && m_pPrmCtrl
+                && m_pPrmCtrl->CopyToEditBuff(category, number, false)
+                && m_state == kEditBufferRequest && m_pPrmCtrl->m_editBufferReceived)
+                m_pPrmCtrl->m_editBufferReceived();
         } else {
             m_bReady = false;
         }
