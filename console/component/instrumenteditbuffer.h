@@ -5,7 +5,8 @@
 // instrument takes the same change). The instrument holds one of: the edit buffer at the
 // generation sent whole, a library place at its generation (an audition), a voice of an import
 // file, the compared voice (the edit buffer while comparing), or something unknown (the session's
-// start, another output port, a send stopped, cut short or refused).
+// start, another output port, a send stopped, cut short or refused, a receive of the
+// instrument's edit buffer running, cut short, or with a message sent meanwhile).
 //
 // A voice's send is aimed first (the voice it is to put there, at the generation of that moment),
 // then begun, then arrives whole or is cut. Once aimed at, a place counts as held for an

@@ -905,30 +905,41 @@ void TestDocumentBulk::aBankCutShortIsAFailedSend()
 
 // A stop that lands while the identity check's outcome is handed on leaves nothing to do: no new
 // identity request, no send.
-// A receive of the instrument's edit buffer after the instrument's own panel changed its voice:
-// whole, cut short at each fault (the receive then ends as a recall ends it, by its error or its
-// time-out, or stopped), or with a change made while it runs, which reaches the instrument before
-// the receive's voice, made before it, reaches the window. Afterwards the model holds the edit
-// buffer exactly when the window shows the instrument's voice, and the next message (a change; a
-// note after a change made during the receive, which a second change of the volume would hide)
-// goes after the edit buffer whole unless it is held, so that both hold the same voice.
+// A receive of the instrument's edit buffer after the instrument's own panel changed its voice
+// (to one of the same kind or of another): whole, cut short at each fault (the receive then ends
+// as a recall ends it, by its error or its time-out, or stopped), or with a change made while it
+// runs, which reaches the instrument before the receive's voice, made before it, reaches the
+// window. Afterwards the window shows the received voice with its kind, or the one before with
+// its own, and the model holds the edit buffer exactly when the window shows the instrument's
+// voice; the next message (a change; a note after a change made during the receive, which a
+// second change of the volume would hide) goes after the edit buffer whole unless it is held, so
+// that both hold the same voice.
 void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("panel"); // the kind of the voice chosen on the panel
     QTest::addColumn<QString>("receive");
     QTest::addColumn<bool>("held");
-    for (const char* kind : {"normal", "drum", "board"}) {
-        QTest::addRow("a %s voice received whole", kind) << kind << "whole" << true;
+    const char* const kinds[] = {"normal", "drum", "board"};
+    for (int k = 0; k < 3; ++k) {
+        const char* kind = kinds[k];
+        QTest::addRow("a %s voice received whole", kind) << kind << kind << "whole" << true;
         for (const char* cut : {"a wrong checksum", "a wrong byte count", "a block missing",
                                 "silence before its footer", "stopped after its first block",
                                 "a change while it runs"})
-            QTest::addRow("a %s voice, %s", kind, cut) << kind << cut << false;
+            QTest::addRow("a %s voice, %s", kind, cut) << kind << kind << cut << false;
+        const char* other = kinds[(k + 1) % 3];
+        QTest::addRow("a %s voice, a %s voice received whole", kind, other)
+            << kind << other << "whole" << true;
+        QTest::addRow("a %s voice, a %s voice stopped after its first block", kind, other)
+            << kind << other << "stopped after its first block" << false;
     }
 }
 
 void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, panel);
     QFETCH(QString, receive);
     QFETCH(bool, held);
     SimRig sim;
@@ -940,12 +951,18 @@ void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole()
         sim.deliver(reply);
     QVERIFY(editBufferDifferences(console, sim.sim, edit.layout).isEmpty());
     QVERIFY(sim.holdsEditBuffer());
-    // Another voice on the instrument's own panel: its first block's first byte changed.
-    const SimMemoryMap::VoiceBlock& first =
-        sim.sim.Map().EditDumps().at(edit.layout).blocks.blocks.first();
-    QByteArray panel = sim.sim.EditBlock(first.type, first.address);
-    panel[0] = panel.at(0) == 'Q' ? 'R' : 'Q';
-    QVERIFY(sim.sim.SetEditBlock(first.type, first.address, panel));
+    // Another voice on the instrument's own panel: of another kind, or its first block's first
+    // byte changed.
+    const EditKind chosen = editKind(panel);
+    if (chosen.layout != edit.layout) {
+        QVERIFY2(sim.sim.ChooseEditVoice(chosen.choice, &error), qPrintable(error));
+    } else {
+        const SimMemoryMap::VoiceBlock& first =
+            sim.sim.Map().EditDumps().at(edit.layout).blocks.blocks.first();
+        QByteArray bytes = sim.sim.EditBlock(first.type, first.address);
+        bytes[0] = bytes.at(0) == 'Q' ? 'R' : 'Q';
+        QVERIFY(sim.sim.SetEditBlock(first.type, first.address, bytes));
+    }
 
     const QHash<QString, SimInstrument::Fault> faults{
         {QStringLiteral("a wrong checksum"), SimInstrument::Fault::WrongChecksum},
@@ -971,16 +988,24 @@ void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole()
     // The receive ends as a recall ends it: at its end, at its error or time-out.
     sim.document->stopBulkRequest();
     QCoreApplication::processEvents();
-    QCOMPARE(editBufferDifferences(console, sim.sim, edit.layout).isEmpty(), held);
+    const EditKind shown = held ? chosen : edit;
+    int type = -1;
+    QString typeName;
+    sim.document->getEditVoiceType(type, typeName);
+    QCOMPARE(type, shown.layout);
+    QCOMPARE(sim.sim.EditBufferKind() == shown.layout
+                 && editBufferDifferences(console, sim.sim, shown.layout).isEmpty(),
+             held);
     QCOMPARE(sim.holdsEditBuffer(), held);
 
     sim.sim.ClearTraffic();
     if (changeMeanwhile)
         sim.playNote();
     else
-        QVERIFY(sim.changeParameter(edit.volume));
+        QVERIFY(sim.changeParameter(shown.volume));
     QCOMPARE(sim.received(SimInstrument::Kind::BulkDump).isEmpty(), held);
-    QCOMPARE(editBufferDifferences(console, sim.sim, edit.layout), QStringList());
+    QCOMPARE(sim.sim.EditBufferKind(), shown.layout);
+    QCOMPARE(editBufferDifferences(console, sim.sim, shown.layout), QStringList());
 }
 
 void TestDocumentBulk::stopWhileTheIdentityOutcomeIsHandedOnSendsNothing()
