@@ -195,10 +195,10 @@ void QuarnIMemAPIQObject::receiving(bool editBuffer)
     }
     // The received voice replaces the edits and the compared voice alike: compare mode ends
     // here, before the dump is stored, so that no capture reads the edits it replaced from the
-    // compare cache. The instrument holds the voice it sends, the one the window gets.
+    // compare cache. What the instrument holds is the receive's to say (at its first block and
+    // once its voice is whole in the edit buffer).
     if (swapCompareVoices(false))
         ktPostEvent(this, new CompareModeLeft);
-    m_instrument.editBufferReceived();
     putEditBufferMark(true);
 }
 
@@ -463,10 +463,13 @@ void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
         return;
     TMemAPILocker lock(m_owner);
     seeOutputPort();
+    m_instrument.messageSent();
     if (m_instrument.holdsEditBuffer() || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
         return;
     switch (front->bulkJob()) {
     case CSynthMemory::BulkJob::Request:
+        // A receive of the instrument's edit buffer running gets a voice the instrument may no
+        // longer hold: the message leaves it unknown, and the next one sends the edit buffer.
         return;
     case CSynthMemory::BulkJob::Send: {
         // A bank's send and the compared voice's are not cut into; the rest of an audition, or

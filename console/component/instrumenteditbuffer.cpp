@@ -17,7 +17,7 @@ quint64 InstrumentEditBuffer::placeGeneration(int bank, int number) const
 void InstrumentEditBuffer::outputPortSelections(quint64 selections)
 {
     if (m_portSeen && selections != m_portSelections)
-        m_held = Held{};
+        forget();
     m_portSeen = true;
     m_portSelections = selections;
 }
@@ -39,16 +39,25 @@ void InstrumentEditBuffer::aim(Voice voice, int bank, int number, const void* fi
     const bool same = m_held.voice == aimed.voice && m_held.bank == aimed.bank
         && m_held.number == aimed.number && m_held.file == aimed.file
         && m_held.generation == aimed.generation;
+    m_receiving = false;
     if (same && !m_held.sending && !m_held.whole)
         return;
     m_held = aimed;
 }
 
+void InstrumentEditBuffer::editBufferReceiveBegun()
+{
+    m_receiving = !m_held.sending;
+    if (m_receiving)
+        m_held = Held{};
+}
+
 void InstrumentEditBuffer::editBufferReceived()
 {
     editBufferWritten();
-    if (m_held.sending)
+    if (!m_receiving)
         return;
+    m_receiving = false;
     m_held = Held{};
     m_held.voice = Voice::EditBuffer;
     m_held.generation = m_editBuffer;

@@ -5,7 +5,8 @@
 // instrument takes the same change). The instrument holds one of: the edit buffer at the
 // generation sent whole, a library place at its generation (an audition), a voice of an import
 // file, the compared voice (the edit buffer while comparing), or something unknown (the session's
-// start, another output port, a send stopped, cut short or refused).
+// start, another output port, a send stopped, cut short or refused, a receive of the
+// instrument's edit buffer running, cut short, or with a message sent meanwhile).
 //
 // A voice's send is aimed first (the voice it is to put there, at the generation of that moment),
 // then begun, then arrives whole or is cut. Once aimed at, a place counts as held for an
@@ -32,9 +33,17 @@ public:
 
     // --- writes ---
     void editBufferWritten() { m_editBuffer = ++m_counter; }
-    // The instrument's own edit buffer received into the edit buffer: a write, after which the
-    // instrument holds the edit buffer as it is (a send running into it is left to its end).
+    // A receive of the instrument's own edit buffer: from its first block on, nothing is known
+    // (it may be cut short, and the edit buffer takes the voice only once it is whole); once the
+    // voice is whole in the edit buffer (a write), the instrument holds the edit buffer as it is,
+    // unless anything went out to the instrument meanwhile (a change, a note, a send) or the
+    // port changed: that leaves it unknown. A send running into it at its start is left to its
+    // end.
+    void editBufferReceiveBegun();
     void editBufferReceived();
+    // A message that assumes the edit buffer (a parameter change, a note) goes to the
+    // instrument.
+    void messageSent() { m_receiving = false; }
     // Voices first..last of a bank written over (a paste, a drop, Initialize, an import, a
     // received voice, a move, a rename).
     void placesWritten(int bank, int first, int last);
@@ -57,6 +66,7 @@ public:
     void sendBegun()
     {
         m_held.sending = true;
+        m_receiving = false;
         ++m_sendsBegun;
     }
     // A send refused before it began (no output port): counted as begun and failed; nothing is
@@ -64,6 +74,7 @@ public:
     void sendRefused()
     {
         m_held = Held{};
+        m_receiving = false;
         ++m_sendsBegun;
     }
     // Sends begun (or refused) so far: a caller tells by it whether a send began meanwhile.
@@ -74,7 +85,11 @@ public:
     // Answers the voice that was on its way (Unknown when none was).
     Held sendStopped();
     // Nothing is known any more (a change that went nowhere).
-    void forget() { m_held = Held{}; }
+    void forget()
+    {
+        m_held = Held{};
+        m_receiving = false;
+    }
     // The import file of an import voice held is closed: the voice stays an audition, but no
     // later click can match it.
     void importFileClosed()
@@ -113,5 +128,7 @@ private:
     quint64 m_portSelections = 0;
     bool m_switchingCompare = false;
     quint64 m_sendsBegun = 0;
+    // A receive of the instrument's edit buffer runs, and nothing went out since its start.
+    bool m_receiving = false;
     Held m_held;
 };

@@ -79,6 +79,9 @@ QuarnIMemAPIQObject::QuarnIMemAPIQObject(QuarnIMemAPI* owner)
         front->controller()->m_placesWritten = [this](int category, int first, int last) {
             m_instrument.placesWritten(category, first, last);
         };
+        front->controller()->m_editBufferReceiveBegun = [this] {
+            m_instrument.editBufferReceiveBegun();
+        };
         front->controller()->m_editBufferReceived = [this] { m_instrument.editBufferReceived(); };
     }
 }
@@ -89,6 +92,7 @@ QuarnIMemAPIQObject::~QuarnIMemAPIQObject()
     if (CSynthMemory* front = memory(); front && front->controller()) {
         front->controller()->m_originReplaced = nullptr;
         front->controller()->m_placesWritten = nullptr;
+        front->controller()->m_editBufferReceiveBegun = nullptr;
         front->controller()->m_editBufferReceived = nullptr;
     }
 }

@@ -216,7 +216,7 @@ public:
     // the edit buffer is sent whole first, at once, so that the message lands in the voice the
     // window shows; the monitor voice is the edit buffer again. Nothing happens while a receive,
     // a bank's send or the compared voice's send runs, or while nothing can go out (no output
-    // port).
+    // port); a receive of the instrument's edit buffer running then ends with nothing known.
     void sendEditBufferBeforeChange();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the

@@ -404,8 +404,8 @@ int CBulk::QuarnEditBuffBulkReq(int interval)
     m_requestsSent = 1;
     m_requestsExpected = 1;
     m_bReady = false;
-    // No answer's kind yet. The edit buffer keeps its own until the answer's header comes: it
-    // still holds its voice whole, which a host's project save reads with that kind.
+    // No answer's kind yet. The edit buffer keeps its own until the answer's voice is whole in
+    // it: it still holds its voice whole, which a host's project save reads with that kind.
     m_editBuffCategory = -1;
     m_bEntryFlag = true;
     for (const auto& address : kEditBufferRequests)
@@ -710,9 +710,10 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
                 if (format.adrsLen >= 3 && std::memcmp(adrs, kEditBufferHeaders[kind], 3) == 0
                     && !m_bDuplicate) {
                     accepted = true;
-                    SetEditBufferKind(kind, true);
-                    if (m_pPrmCtrl && m_pPrmCtrl->m_editBufferReceived)
-                        m_pPrmCtrl->m_editBufferReceived();
+                    // The edit buffer takes the answer's kind with its voice, at the footer.
+                    m_editBuffCategory = kind;
+                    if (m_pPrmCtrl && m_pPrmCtrl->m_editBufferReceiveBegun)
+                        m_pPrmCtrl->m_editBufferReceiveBegun();
                 }
             }
         } else {
@@ -743,8 +744,16 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
             m_lastFooterCategory = category;
             m_lastFooterNumber = number;
             m_bReady = true;
-            if (category > kLastStoredCategory && m_pPrmCtrl)
-                m_pPrmCtrl->CopyToEditBuff(category, number, false);
+            // The voice came whole (an error latched before drops the footer, a block missing
+            // fails the count above): the edit buffer takes it here, with its kind. A receive
+            // cut short leaves the edit buffer's voice and kind as they were.
+            if (category > kLastStoredCategory && m_pPrmCtrl
+                && m_pPrmCtrl->CopyToEditBuff(category, number, false)
+                && m_state == kEditBufferRequest) {
+                SetEditBufferKind(m_editBuffCategory, true);
+                if (m_pPrmCtrl->m_editBufferReceived)
+                    m_pPrmCtrl->m_editBufferReceived();
+            }
         } else {
             m_bReady = false;
         }

@@ -99,24 +99,10 @@ struct SimInstrumentLink {
                                                true, false);
         }
     }
-    // The blocks of a voice of kind `kind` (a voice layout of the instrument) in which the
-    // instrument's edit buffer differs from the console's, by address.
+    // The blocks in which the instrument's edit buffer differs from the console's.
     QStringList editBufferDifferences(QuarnIMemAPI* console, int kind) const
     {
-        QStringList differences;
-        TMemAPILocker lock(console);
-        CPrmCtrl* controller = console->synthMemory()->controller();
-        for (const SimMemoryMap::VoiceBlock& block : sim.Map().EditDumps().at(kind).blocks.blocks) {
-            QByteArray address = block.address;
-            BLK edit;
-            QByteArray bytes;
-            if (controller->GetBlk(short(block.type), reinterpret_cast<unsigned char*>(address.data()),
-                                   edit))
-                bytes = QByteArray(reinterpret_cast<const char*>(edit.editData), edit.dataSize);
-            if (bytes != sim.EditBlock(block.type, block.address))
-                differences.append(QString::fromLatin1(block.address.toHex()));
-        }
-        return differences;
+        return ::editBufferDifferences(console, sim, kind);
     }
 };
 

@@ -4,14 +4,18 @@
 // to watch alerts. The part block 37 00 00-02 (bank select and voice number of part 0) can be
 // added to the set: the installed set has no part parameters.
 
+#include "blkrecords.h"
 #include "fakeprefs.h"
 #include "installedbundle.h"
+#include "memapilocker.h"
 #include "memproxy.h"
+#include "prmctrl.h"
 #include "quarnimemapi.h"
 #include "quarnimemapiqobject.h"
 #include "recordingport.h"
 #include "resultcodes.h"
 #include "simport.h"
+#include "synthmemory.h"
 #include "utilities.h"
 
 #include <QWidget>
@@ -82,6 +86,26 @@ struct ConsoleRig {
 
     IMemAPI* api() const { return console; }
 };
+
+// The blocks of a voice of kind `kind` (a voice layout of the instrument) in which the
+// instrument's edit buffer differs from the console's, by address.
+inline QStringList editBufferDifferences(QuarnIMemAPI* console, const SimInstrument& sim, int kind)
+{
+    QStringList differences;
+    TMemAPILocker lock(console);
+    CPrmCtrl* controller = console->synthMemory()->controller();
+    for (const SimMemoryMap::VoiceBlock& block : sim.Map().EditDumps().at(kind).blocks.blocks) {
+        QByteArray address = block.address;
+        BLK edit;
+        QByteArray bytes;
+        if (controller->GetBlk(short(block.type), reinterpret_cast<unsigned char*>(address.data()),
+                               edit))
+            bytes = QByteArray(reinterpret_cast<const char*>(edit.editData), edit.dataSize);
+        if (bytes != sim.EditBlock(block.type, block.address))
+            differences.append(QString::fromLatin1(block.address.toHex()));
+    }
+    return differences;
+}
 
 // A control bound through the console: counts its refreshes (under the memory-API lock, in
 // whatever thread alerts it) and registers with its observer when connected.

@@ -17,6 +17,7 @@
 #include "siminstrument.h"
 #include "synthmemory.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSignalSpy>
@@ -163,7 +164,69 @@ struct SimRig {
         }
     }
     CBulk* bulk() const { return rig.console->synthMemory()->controller()->Bulk(); }
+    // A change of a parameter, by its named address, to a value it does not have, as a window's
+    // control makes it.
+    bool changeParameter(QString named) const
+    {
+        IMemAPI& api = *rig.api();
+        IMemAPI::TCompleteAddress parsed{0, nullptr};
+        api.MAPI_parse(parsed, &named);
+        if (parsed.count <= 0)
+            return false;
+        const IMemAPI::TSingleBaseAddress at = parsed.entries[0];
+        delete[] parsed.entries;
+        const long value = api.MAPI_getIndParam(at.element, at.param, at.channel, false, nullptr);
+        api.MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
+                             api.MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostMarkSendDirty);
+        return true;
+    }
+    // A note of an on-screen keyboard, played and released.
+    void playNote() const
+    {
+        const unsigned char on[3] = {0x90, 65, 100};
+        const unsigned char off[3] = {0x80, 65, 64};
+        rig.api()->MAPI_writeMIDI(on, 3);
+        rig.api()->MAPI_writeMIDI(off, 3);
+    }
+    // The console asks for the instrument's edit buffer (as a host's recall of it does): the
+    // instrument's answer, not yet handed to the console.
+    QList<QByteArray> requestEditBuffer()
+    {
+        {
+            TMemAPILocker lock(rig.console);
+            rig.console->synthMemory()->requestEditBuffBulk(document, 0);
+        }
+        QList<QByteArray> replies;
+        for (QList<QByteArray> out = sim.TakeOutput(); !out.isEmpty(); out = sim.TakeOutput())
+            replies += out;
+        return replies;
+    }
+    bool holdsEditBuffer() const
+    {
+        TMemAPILocker lock(rig.console);
+        return document->instrumentEditBuffer().holdsEditBuffer();
+    }
 };
+
+// A kind of voice in the instrument's edit buffer: the simulated instrument's choice of it, its
+// voice layout, and the named address of its volume.
+struct EditKind {
+    QString choice;
+    int layout;
+    QString volume;
+};
+
+EditKind editKind(const QString& name)
+{
+    if (name == QLatin1String("drum"))
+        return {QStringLiteral("drum"), SimInstrument::kDrumVoice,
+                QStringLiteral("00kDrumCommon/kDrmComVolume")};
+    if (name == QLatin1String("board"))
+        return {QStringLiteral("board=B3"), SimInstrument::kBoardVoice,
+                QStringLiteral("00kPluginCommon/kPlgComVolume")};
+    return {QStringLiteral("normal"), SimInstrument::kNormalVoice,
+            QStringLiteral("00kNormalCommon/kNrmComVolume")};
+}
 
 enum class Form { UserVoices, PresetVoices, Multi };
 
@@ -223,6 +286,8 @@ private Q_SLOTS:
     void stopWhileTheIdentityOutcomeIsHandedOnSendsNothing();
 
     void aBankCutShortIsAFailedSend();
+    void aReceivedEditBufferIsHeldOnlyOnceWhole_data();
+    void aReceivedEditBufferIsHeldOnlyOnceWhole();
     void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
     void stressAThreadPlaysWhileTheGuiSendsVoices();
     void stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend();
@@ -809,17 +874,7 @@ void TestDocumentBulk::aVoiceCutShortIsAFailedSendAndSaidSo()
 
     // A change: the edit buffer's dump goes before it.
     sim.sim.ClearTraffic();
-    QString volume = QStringLiteral("00kPluginCommon/kPlgComVolume");
-    IMemAPI::TCompleteAddress parsed{0, nullptr};
-    sim.rig.api()->MAPI_parse(parsed, &volume);
-    QVERIFY(parsed.count > 0);
-    const IMemAPI::TSingleBaseAddress at = parsed.entries[0];
-    delete[] parsed.entries;
-    const long value =
-        sim.rig.api()->MAPI_getIndParam(at.element, at.param, at.channel, false, nullptr);
-    sim.rig.api()->MAPI_setIndParam(at.element, at.param, at.channel, value == 100 ? 101 : 100,
-                                    sim.rig.api()->MAPI_dirtyAllFlags(nullptr),
-                                    IMemAPI::ePostMarkSendDirty);
+    QVERIFY(sim.changeParameter(QStringLiteral("00kPluginCommon/kPlgComVolume")));
     const QList<QByteArray> dumps = sim.received(SimInstrument::Kind::BulkDump);
     QVERIFY(!dumps.isEmpty());
     QCOMPARE(dumps.first().mid(7, 3), hex("0e1f00"));
@@ -850,6 +905,109 @@ void TestDocumentBulk::aBankCutShortIsAFailedSend()
 
 // A stop that lands while the identity check's outcome is handed on leaves nothing to do: no new
 // identity request, no send.
+// A receive of the instrument's edit buffer after the instrument's own panel changed its voice
+// (to one of the same kind or of another): whole, cut short at each fault (the receive then ends
+// as a recall ends it, by its error or its time-out, or stopped), or with a change made while it
+// runs, which reaches the instrument before the receive's voice, made before it, reaches the
+// window. Afterwards the window shows the received voice with its kind, or the one before with
+// its own, and the model holds the edit buffer exactly when the window shows the instrument's
+// voice; the next message (a change; a note after a change made during the receive, which a
+// second change of the volume would hide) goes after the edit buffer whole unless it is held, so
+// that both hold the same voice.
+void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("panel"); // the kind of the voice chosen on the panel
+    QTest::addColumn<QString>("receive");
+    QTest::addColumn<bool>("held");
+    const char* const kinds[] = {"normal", "drum", "board"};
+    for (int k = 0; k < 3; ++k) {
+        const char* kind = kinds[k];
+        QTest::addRow("a %s voice received whole", kind) << kind << kind << "whole" << true;
+        for (const char* cut : {"a wrong checksum", "a wrong byte count", "a block missing",
+                                "silence before its footer", "stopped after its first block",
+                                "a change while it runs"})
+            QTest::addRow("a %s voice, %s", kind, cut) << kind << kind << cut << false;
+        const char* other = kinds[(k + 1) % 3];
+        QTest::addRow("a %s voice, a %s voice received whole", kind, other)
+            << kind << other << "whole" << true;
+        QTest::addRow("a %s voice, a %s voice stopped after its first block", kind, other)
+            << kind << other << "stopped after its first block" << false;
+    }
+}
+
+void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, panel);
+    QFETCH(QString, receive);
+    QFETCH(bool, held);
+    SimRig sim;
+    const EditKind edit = editKind(kind);
+    QString error;
+    QVERIFY2(sim.sim.ChooseEditVoice(edit.choice, &error), qPrintable(error));
+    QuarnIMemAPI* console = sim.rig.console;
+    for (const QByteArray& reply : sim.requestEditBuffer())
+        sim.deliver(reply);
+    QVERIFY(editBufferDifferences(console, sim.sim, edit.layout).isEmpty());
+    QVERIFY(sim.holdsEditBuffer());
+    // Another voice on the instrument's own panel: of another kind, or its first block's first
+    // byte changed.
+    const EditKind chosen = editKind(panel);
+    if (chosen.layout != edit.layout) {
+        QVERIFY2(sim.sim.ChooseEditVoice(chosen.choice, &error), qPrintable(error));
+    } else {
+        const SimMemoryMap::VoiceBlock& first =
+            sim.sim.Map().EditDumps().at(edit.layout).blocks.blocks.first();
+        QByteArray bytes = sim.sim.EditBlock(first.type, first.address);
+        bytes[0] = bytes.at(0) == 'Q' ? 'R' : 'Q';
+        QVERIFY(sim.sim.SetEditBlock(first.type, first.address, bytes));
+    }
+
+    const QHash<QString, SimInstrument::Fault> faults{
+        {QStringLiteral("a wrong checksum"), SimInstrument::Fault::WrongChecksum},
+        {QStringLiteral("a wrong byte count"), SimInstrument::Fault::WrongByteCount},
+        {QStringLiteral("a block missing"), SimInstrument::Fault::MissingBlock}};
+    if (faults.contains(receive))
+        sim.sim.SetFault(faults.value(receive), 1);
+    const QList<QByteArray> replies = sim.requestEditBuffer();
+    QVERIFY(replies.size() > 3);
+    const bool changeMeanwhile = receive == QLatin1String("a change while it runs");
+    qsizetype delivered = replies.size();
+    if (receive == QLatin1String("silence before its footer"))
+        delivered = replies.size() - 1;
+    else if (changeMeanwhile || receive == QLatin1String("stopped after its first block"))
+        delivered = 2;
+    for (qsizetype i = 0; i < delivered; ++i)
+        sim.deliver(replies.at(i));
+    if (changeMeanwhile) {
+        QVERIFY(sim.changeParameter(edit.volume));
+        for (qsizetype i = delivered; i < replies.size(); ++i)
+            sim.deliver(replies.at(i));
+    }
+    // The receive ends as a recall ends it: at its end, at its error or time-out.
+    sim.document->stopBulkRequest();
+    QCoreApplication::processEvents();
+    const EditKind shown = held ? chosen : edit;
+    int type = -1;
+    QString typeName;
+    sim.document->getEditVoiceType(type, typeName);
+    QCOMPARE(type, shown.layout);
+    QCOMPARE(sim.sim.EditBufferKind() == shown.layout
+                 && editBufferDifferences(console, sim.sim, shown.layout).isEmpty(),
+             held);
+    QCOMPARE(sim.holdsEditBuffer(), held);
+
+    sim.sim.ClearTraffic();
+    if (changeMeanwhile)
+        sim.playNote();
+    else
+        QVERIFY(sim.changeParameter(shown.volume));
+    QCOMPARE(sim.received(SimInstrument::Kind::BulkDump).isEmpty(), held);
+    QCOMPARE(sim.sim.EditBufferKind(), shown.layout);
+    QCOMPARE(editBufferDifferences(console, sim.sim, shown.layout), QStringList());
+}
+
 void TestDocumentBulk::stopWhileTheIdentityOutcomeIsHandedOnSendsNothing()
 {
     SimRig sim;
@@ -1063,23 +1221,18 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
 }
 
 // The model of what the instrument holds is written from two threads at once: the MIDI input
-// thread stores a bank's dumps (each place written over) and a recall's edit buffer, while the
-// GUI thread changes parameters, plays notes and auditions places, each of which may send the
-// edit buffer whole first. Afterwards the model still tells the truth: a recall's voice is held,
-// a voice put into the edit buffer unsent makes the next change send the edit buffer whole,
-// after which the instrument holds it.
+// thread stores a bank's dumps (each place written over) and the instrument's edit buffer (from
+// its first block on nothing is known, once whole it is held), while the GUI thread changes
+// parameters, plays notes and auditions places, each of which may send the edit buffer whole
+// first, and stops what runs. Afterwards the model still tells the truth: a voice received whole
+// is held, one with a change made meanwhile is not, a voice put into the edit buffer unsent makes
+// the next change send the edit buffer whole, after which the instrument holds it.
 void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend()
 {
     SimRig sim;
     sim.sim.SetTrafficLimit(1);
     QuarnIMemAPIQObject& document = *sim.document;
-    IMemAPI& api = *sim.rig.api();
-    QString volumeName = QStringLiteral("00kNormalCommon/kNrmComVolume");
-    IMemAPI::TCompleteAddress parsed{0, nullptr};
-    api.MAPI_parse(parsed, &volumeName);
-    QVERIFY(parsed.count > 0);
-    const IMemAPI::TSingleBaseAddress volume = parsed.entries[0];
-    delete[] parsed.entries;
+    const QString volume = QStringLiteral("00kNormalCommon/kNrmComVolume");
     {
         TMemAPILocker lock(sim.rig.console);
         QVERIFY(sim.rig.console->synthMemory()->CopyVoiceToEditBuffer(0, 1));
@@ -1091,7 +1244,7 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
             for (const QByteArray& reply : out)
                 sim.deliver(reply);
             if (turn % 16 == 0) {
-                // A recall's edit buffer, stored on this thread under the lock.
+                // A recall's report of the edit buffer's dump, on this thread under the lock.
                 TMemAPILocker lock(sim.rig.console);
                 document.receiving(true);
             }
@@ -1107,24 +1260,21 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
     for (int round = 0; round < kRounds; ++round) {
         switch (round % 6) {
         case 0:
-            document.requestUserVoiceBulk(0);
+            if (round % 12 == 0) {
+                // The instrument's edit buffer, its dumps stored by the MIDI input thread.
+                TMemAPILocker lock(sim.rig.console);
+                sim.rig.console->synthMemory()->requestEditBuffBulk(&document, 0);
+            } else {
+                document.requestUserVoiceBulk(0);
+            }
             break;
         case 1:
-        case 4: {
-            const int value = api.MAPI_getIndParam(volume.element, volume.param, volume.channel,
-                                                   false, nullptr);
-            api.MAPI_setIndParam(volume.element, volume.param, volume.channel,
-                                 value == 100 ? 101 : 100, api.MAPI_dirtyAllFlags(nullptr),
-                                 IMemAPI::ePostMarkSendDirty);
+        case 4:
+            sim.changeParameter(volume);
             break;
-        }
-        case 2: {
-            const unsigned char on[3] = {0x90, 65, 100};
-            const unsigned char off[3] = {0x80, 65, 64};
-            api.MAPI_writeMIDI(on, 3);
-            api.MAPI_writeMIDI(off, 3);
+        case 2:
+            sim.playNote();
             break;
-        }
         case 3:
             if (document.setMonitorVoice(0, round % 8, nullptr, false))
                 document.monitorVoice(0, short(round % 8));
@@ -1141,21 +1291,30 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
     document.stopBulkRequest();
     handleEvents();
 
+    // The instrument sends what it holds: the model holds the edit buffer, unless a change went
+    // out while the dumps came.
+    const auto receiveEditBuffer = [&](bool changeMeanwhile) {
+        const QList<QByteArray> replies = sim.requestEditBuffer();
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            sim.deliver(replies.at(i));
+            if (changeMeanwhile && i == 1)
+                sim.changeParameter(volume);
+        }
+        return replies.size() > 3;
+    };
+    QVERIFY(receiveEditBuffer(true));
+    QVERIFY(!sim.holdsEditBuffer());
+    QVERIFY(receiveEditBuffer(false));
+    QVERIFY(sim.holdsEditBuffer());
     {
-        // The instrument sent what it holds: the model holds the edit buffer; then the edit
-        // buffer gets a voice that is not sent (as File > New gives it).
+        // The edit buffer gets a voice that is not sent (as File > New gives it).
         TMemAPILocker lock(sim.rig.console);
-        document.receiving(true);
-        QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
         document.editBufferNotSent();
         QVERIFY(!document.instrumentEditBuffer().holdsEditBuffer());
     }
     sim.sim.SetTrafficLimit(10000);
     sim.sim.ClearTraffic();
-    const int value =
-        api.MAPI_getIndParam(volume.element, volume.param, volume.channel, false, nullptr);
-    api.MAPI_setIndParam(volume.element, volume.param, volume.channel, value == 100 ? 101 : 100,
-                         api.MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostMarkSendDirty);
+    QVERIFY(sim.changeParameter(volume));
     QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
     QVERIFY(!sim.received(SimInstrument::Kind::ParameterChange).isEmpty());
     TMemAPILocker lock(sim.rig.console);

@@ -18,7 +18,8 @@ const int importFile = 0;
 // Runs the steps, separated by ", ": "aim edit", "aim 0 4" (a library place), "aim compared 0 1",
 // "aim import 0 2", "begin", "arrive", "stop", "refuse", "edit written", "written 0 3-5",
 // "library written", "port 7" (the proxy's count of output-port selections), "compared in edit",
-// "forget".
+// "forget", "receive begun" and "edit received" (a receive of the instrument's edit buffer at its
+// first block and with its voice whole in the edit buffer), "message sent".
 bool run(InstrumentEditBuffer& model, const QString& steps)
 {
     for (const QString& step : steps.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
@@ -54,8 +55,12 @@ bool run(InstrumentEditBuffer& model, const QString& steps)
             model.forget();
         } else if (step == QLatin1String("import file closed")) {
             model.importFileClosed();
+        } else if (step == QLatin1String("receive begun")) {
+            model.editBufferReceiveBegun();
         } else if (step == QLatin1String("edit received")) {
             model.editBufferReceived();
+        } else if (step == QLatin1String("message sent")) {
+            model.messageSent();
         } else {
             qWarning("no such step: %s", qPrintable(step));
             return false;
@@ -125,9 +130,29 @@ void TestInstrumentEditBuffer::whatIsHeldFollowsSendsAndWrites_data()
                                      << "import 0 2";
     QTest::newRow("the import voice's file closed")
         << "aim import 0 2, begin, arrive, import file closed" << "nothing";
-    // The instrument's own edit buffer received: both hold it, until the next write.
-    QTest::newRow("the edit buffer received") << heard + ", edit received" << "edit";
-    QTest::newRow("received, then written") << "edit received, edit written" << "nothing";
+    // The instrument's own edit buffer received: both hold it once it is whole, until the next
+    // write; nothing is known while it comes, after it was cut short, or when anything went out
+    // to the instrument or another port was chosen meanwhile.
+    const QString received = QStringLiteral("receive begun, edit received");
+    QTest::newRow("the edit buffer received") << heard + ", " + received << "edit";
+    QTest::newRow("received, then written") << received + ", edit written" << "nothing";
+    QTest::newRow("a receive begun") << edit + ", receive begun" << "nothing";
+    QTest::newRow("a receive cut short, then a write") << edit + ", receive begun, edit written"
+                                                       << "nothing";
+    QTest::newRow("a whole voice with no receive begun") << "edit received" << "nothing";
+    QTest::newRow("a message sent while receiving")
+        << "receive begun, message sent, edit received" << "nothing";
+    QTest::newRow("a message sent before the receive") << "message sent, " + received << "edit";
+    QTest::newRow("an audition while receiving") << "receive begun, " + heard + ", edit received"
+                                                 << "place 0 4";
+    QTest::newRow("another port while receiving")
+        << "port 3, receive begun, port 4, edit received" << "nothing";
+    QTest::newRow("the edit buffer's send running into it")
+        << "aim edit, begin, receive begun, arrive, edit received" << "nothing";
+    QTest::newRow("an audition's send running into it")
+        << "aim 0 4, begin, receive begun, arrive, edit received" << "place 0 4";
+    QTest::newRow("a receive cut short, then one whole")
+        << "receive begun, message sent, " + received << "edit";
     // The compared voice is the edit buffer once compare mode has put it there.
     QTest::newRow("the compared voice arrived") << "aim compared 0 1, begin, arrive" << "nothing";
     QTest::newRow("the compared voice in the edit buffer")
