@@ -13,8 +13,34 @@
 namespace NS_Utilities {
 
 namespace {
+
 std::atomic<CDialogs*> g_replacement{nullptr};
+
+// Set on a window once giveKeyboardBackOnClose() watches it.
+const char* const kGivesKeyboardBack = "ktGivesKeyboardBack";
+
+// A file dialog as QFileDialog's own static functions make it (the start's folder, the start's
+// file name chosen, the filter shown), which gives the keyboard back when it closes.
+QString askFileName(QFileDialog::AcceptMode mode, const QString& start, const QString& filter,
+                    const QString& caption, QString* selectedFilter)
+{
+    QFileDialog dialog(nullptr, caption, start, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    // The caller asks about the file it will write: the name chosen may get an extension.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    giveKeyboardBackOnClose(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
+
+} // namespace
 
 QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* parent,
                                               const QString& caption, const QString& text,
@@ -24,6 +50,7 @@ QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* p
     // The widget it opened over may go while the box waits, and the box with it.
     const QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, buttons, parent);
     tieToHostWindow(box);
+    giveKeyboardBackOnClose(box);
     box->setDefaultButton(defaultButton);
     const int answer = box->exec();
     delete box;
@@ -51,41 +78,38 @@ void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& ca
 QString CDialogs::saveFileName(const QString& start, const QString& filter, const QString& caption,
                                QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(nullptr, caption, start, filter, selectedFilter,
-                                        QFileDialog::DontConfirmOverwrite);
+    return askFileName(QFileDialog::AcceptSave, start, filter, caption, selectedFilter);
 }
 
 QString CDialogs::openFileName(const QString& start, const QString& filter, const QString& caption,
                                QString* selectedFilter)
 {
-    return QFileDialog::getOpenFileName(nullptr, caption, start, filter, selectedFilter);
+    return askFileName(QFileDialog::AcceptOpen, start, filter, caption, selectedFilter);
 }
 
-void giveKeyboardBackOnClose(QWidget* window, QWidget* page)
+void giveKeyboardBackOnClose(QWidget* window)
 {
-    QWindow* pageWindow = page ? page->windowHandle() : nullptr;
-    if (!window || !window->isWindow() || !pageWindow || pageWindow->isTopLevel())
+    if (!window || !window->isWindow() || window->property(kGivesKeyboardBack).toBool())
         return;
+    window->setProperty(kGivesKeyboardBack, true);
     window->createWinId();
     QWindow* own = window->windowHandle();
     if (!own)
         return;
-    // Whether the page had the keyboard when the window showed: only then is it the page's to
-    // get back. A window that opens by itself while another application has the keyboard (a
-    // receive's progress, from a script) takes nothing from it, and gives nothing back either.
-    auto pageHadKeyboard = std::make_shared<bool>(false);
-    QObject::connect(own, &QWindow::visibleChanged, pageWindow,
-                     [own, pageWindow, pageHadKeyboard](bool shown) {
-                         QWindow* focused = QGuiApplication::focusWindow();
-                         if (shown) {
-                             *pageHadKeyboard =
-                                 focused
-                                 && (focused == pageWindow || pageWindow->isAncestorOf(focused));
-                             return;
-                         }
-                         if (*pageHadKeyboard && (!focused || focused == own))
-                             KtPlatform::giveKeyboardTo(pageWindow);
-                     });
+    // The window that had the keyboard when this one showed: it is the one to get it back. A
+    // window that opens while another application has the keyboard (a receive's progress, from
+    // a script) takes nothing from us, and gives nothing back either.
+    auto before = std::make_shared<QPointer<QWindow>>();
+    QObject::connect(own, &QWindow::visibleChanged, own, [own, before](bool shown) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        if (shown) {
+            *before = focused != own ? focused : nullptr;
+            return;
+        }
+        QWindow* had = before->data();
+        if (had && had->isVisible() && (!focused || focused == own))
+            KtPlatform::giveKeyboardTo(had);
+    });
 }
 
 void tieToHostWindow(QWidget* window)
@@ -107,7 +131,7 @@ void tieToHostWindow(QWidget* window)
     window->createWinId();
     if (QWindow* own = window->windowHandle())
         own->setTransientParent(host);
-    giveKeyboardBackOnClose(window, page);
+    giveKeyboardBackOnClose(window);
     QObject::connect(opener, &QObject::destroyed, window, [window] { delete window; });
 }
 

@@ -1248,6 +1248,8 @@ private Q_SLOTS:
     void theInstrumentPlaysWhatTheWindowShows();
     void aPressAfterAnAuditionReachesItsControl_data();
     void aPressAfterAnAuditionReachesItsControl();
+    void aWindowsMenuShortcutGivesTheKeysToTheWindowsControl_data();
+    void aWindowsMenuShortcutGivesTheKeysToTheWindowsControl();
     void inputRightAfterAKeyStartedSendComesAfterIt_data();
     void inputRightAfterAKeyStartedSendComesAfterIt();
     void aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn_data();
@@ -2160,6 +2162,73 @@ void TestKeepingTheEdit::aPressAfterAnAuditionReachesItsControl()
         // The drum key window's keyboard chooses the key pressed: it stays highlighted there.
         const QColor lit(0, 255, 255);
         QCOMPARE(target->grab().toImage().pixelColor(at) == lit, drum);
+    }
+}
+
+// The Windows menu's shortcuts bring their window up with the keyboard on the control that had
+// it there, as a switch of windows (Ctrl+Tab) gives it: the keys that follow reach that control,
+// with or without an audition. Before, the window itself took the keyboard, and arrow keys and
+// typing did nothing.
+void TestKeepingTheEdit::aWindowsMenuShortcutGivesTheKeysToTheWindowsControl_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("control"); // its object name: it had the keyboard in its window
+    QTest::addColumn<Qt::Key>("shortcut"); // with Ctrl: back to the control's window
+    QTest::addColumn<QString>("heard");    // what reaches the instrument from the shortcut on
+
+    const struct {
+        const char* kind;
+        const char* knob;
+    } knobs[] = {{"normal", "AmpVolumeNormal"}, {"drum", "AmpVolumeDrum"},
+                 {"board", "AmpVolumePlugin"}};
+    for (const auto& knob : knobs) {
+        QTest::addRow("Ctrl+2, the volume knob of a %s voice, Up", knob.kind)
+            << knob.kind << "stored" << knob.knob << Qt::Key_2 << "change";
+        QTest::addRow("Ctrl+2 after an audition, the volume knob of a %s voice, Up", knob.kind)
+            << knob.kind << "auditioning" << knob.knob << Qt::Key_2 << "voice, change";
+    }
+    QTest::addRow("Ctrl+1, the library's list, Down")
+        << "normal" << "stored" << "voiceList" << Qt::Key_1 << "";
+}
+
+void TestKeepingTheEdit::aWindowsMenuShortcutGivesTheKeysToTheWindowsControl()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, state);
+    QFETCH(QString, control);
+    QFETCH(Qt::Key, shortcut);
+    QFETCH(QString, heard);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(bankOf(kind), state));
+    const bool library = shortcut == Qt::Key_1;
+    QWidget* window = session.libraryWindow();
+    if (!library)
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &window);
+    QVERIFY(window);
+    QWidget* target = library ? session.libraryList(kFirst) : EditorSession::control(window, control);
+    QVERIFY(target);
+    // The control has the keyboard, as a click gives it; then the other window is brought up.
+    QVERIFY(session.activatePage());
+    target->setFocus(Qt::MouseFocusReason);
+    QVERIFY(session.pressKey(library ? Qt::Key_2 : Qt::Key_1, Qt::ControlModifier));
+    UiRig::flush();
+    QVERIFY(!window->isAncestorOf(QApplication::focusWidget()));
+    session.instrument().ClearTraffic();
+
+    QVERIFY(session.pressKey(shortcut, Qt::ControlModifier));
+    UiRig::flush();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const int before = library ? session.libraryList(kFirst)->currentIndex().row()
+                               : target->property("value").toInt();
+    QTest::keyClick(session.rig.page->windowHandle(), library ? Qt::Key_Down : Qt::Key_Up);
+    UiRig::flush();
+    if (library) {
+        QCOMPARE(session.libraryList(kFirst)->currentIndex().row(), before + 1);
+    } else {
+        QCOMPARE(target->property("value").toInt(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(session.instrumentHeard(), heard, kCapMs);
     }
 }
 
