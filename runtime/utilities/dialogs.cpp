@@ -8,7 +8,6 @@
 #include <QWindow>
 
 #include <atomic>
-#include <memory>
 
 namespace NS_Utilities {
 
@@ -16,8 +15,34 @@ namespace {
 
 std::atomic<CDialogs*> g_replacement{nullptr};
 
-// Set on a window once giveKeyboardBackOnClose() watches it.
-const char* const kGivesKeyboardBack = "ktGivesKeyboardBack";
+// What giveKeyboardBackOnClose() knows of the window it watches (its child): the window that had
+// the keyboard when it showed, the one to get it back. A window that opens while none of ours has
+// the keyboard (another application has it: a receive's progress started by a script) takes
+// nothing from us, and gives nothing back either.
+class KeyboardBack : public QObject {
+public:
+    using QObject::QObject;
+    static KeyboardBack* of(const QWindow* window)
+    {
+        for (QObject* child : window->children())
+            if (auto* back = dynamic_cast<KeyboardBack*>(child))
+                return back;
+        return nullptr;
+    }
+    // That of the watched window that `window` is, or lies in (a native control of it).
+    static KeyboardBack* around(const QWindow* window)
+    {
+        for (; window; window = window->parent())
+            if (KeyboardBack* back = of(window))
+                return back;
+        return nullptr;
+    }
+    QWindow* window() const { return static_cast<QWindow*>(parent()); }
+    QPointer<QWindow> before;
+    // The window the last one closed gave the keyboard to: the window system may not have said
+    // so yet when the next one shows (a file dialog gone before its question comes).
+    static inline QPointer<QWindow> givenTo;
+};
 
 // A file dialog as QFileDialog's own static functions make it (the start's folder, the start's
 // file name chosen, the filter shown), which gives the keyboard back when it closes.
@@ -89,26 +114,39 @@ QString CDialogs::openFileName(const QString& start, const QString& filter, cons
 
 void giveKeyboardBackOnClose(QWidget* window)
 {
-    if (!window || !window->isWindow() || window->property(kGivesKeyboardBack).toBool())
+    if (!window || !window->isWindow())
         return;
-    window->setProperty(kGivesKeyboardBack, true);
     window->createWinId();
     QWindow* own = window->windowHandle();
-    if (!own)
+    if (!own || KeyboardBack::of(own))
         return;
-    // The window that had the keyboard when this one showed: it is the one to get it back. A
-    // window that opens while another application has the keyboard (a receive's progress, from
-    // a script) takes nothing from us, and gives nothing back either.
-    auto before = std::make_shared<QPointer<QWindow>>();
-    QObject::connect(own, &QWindow::visibleChanged, own, [own, before](bool shown) {
+    auto* back = new KeyboardBack(own);
+    QObject::connect(own, &QWindow::visibleChanged, back, [own, back](bool shown) {
         QWindow* focused = QGuiApplication::focusWindow();
         if (shown) {
-            *before = focused != own ? focused : nullptr;
+            // A window of ours that has just closed, or gone, may count as focused, or leave
+            // none focused, until the window system says otherwise: the keyboard is on its way
+            // to the window it gave it to. (With none focused while the application is not
+            // active, another application has the keyboard.)
+            QWindow* had = focused;
+            const KeyboardBack* closed = KeyboardBack::around(focused);
+            if (closed && !closed->window()->isVisible())
+                had = closed->before;
+            else if (!had && QGuiApplication::applicationState() == Qt::ApplicationActive)
+                had = KeyboardBack::givenTo;
+            back->before = had != own ? had : nullptr;
             return;
         }
-        QWindow* had = before->data();
-        if (had && had->isVisible() && (!focused || focused == own))
+        // Back unless it is there already, or on another window of ours that has opened.
+        QWindow* had = back->before;
+        const KeyboardBack* holder = KeyboardBack::around(focused);
+        const bool elsewhere = focused && focused->isVisible()
+            && (focused == had || (had && had->isAncestorOf(focused))
+                || (holder && holder != back && holder->window()->isVisible()));
+        if (had && had->isVisible() && !elsewhere) {
+            KeyboardBack::givenTo = had;
             KtPlatform::giveKeyboardTo(had);
+        }
     });
 }
 
