@@ -110,12 +110,7 @@ cmp -s "$names/bystander.vxa" "$work/bystander.before" || fail "bystander.vxa wa
 # went nowhere after each of them.
 rm -f "$work/close.kt5proj"
 cd "$names" || fail "no folder $names"
-start_script_session "$(cat <<'SCRIPT'
-open library 1 at 0 0 within 20000
-open voiceedit at 420 0 within 20000
-wait 600000
-SCRIPT
-)" --project "$work/close.kt5proj"
+start_library_session --project "$work/close.kt5proj"
 cd - >/dev/null || fail "the test's folder went"
 wait_for 600 grep -qs "^script line 2: open: " "$out" || fail "keys: the voice edit window did not open"
 host_window

@@ -157,12 +157,7 @@ screenshot="$work/none.png"
 # A voice name typed and not ended, then Ctrl+N: the name is taken as the edit first, as leaving
 # the field takes it, so "Store the modified voice?" comes (Cancel keeps the typed name as the
 # edit, host-document-typed-new.png).
-start_script_session "$(cat <<'SCRIPT'
-open library 1 at 0 0 within 20000
-open voiceedit at 420 0 within 20000
-wait 600000
-SCRIPT
-)" --project "$work/typed.kt5proj"
+start_library_session --project "$work/typed.kt5proj"
 wait_for 600 grep -qs "^script line 2: open: VoiceEditIEditorExtensions at (420, 0), " "$out" \
   || fail "the voice edit window did not open for the typed name"
 host_window
