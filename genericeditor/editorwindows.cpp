@@ -16,6 +16,7 @@
 #include "windowplacement.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -99,6 +100,25 @@ void placeNewWindow(QMdiArea* workspace, QMdiSubWindow* frame, QWidget* window,
                 keepFree << QRect(button->mapTo(area, QPoint(0, 0)), button->size());
     }
     frame->move(NS_WindowPlacement::placeFrame(area->size(), frame->size(), windows, keepFree));
+}
+
+// Gives the keyboard to a window brought up, as a switch of windows (Ctrl+Tab) gives it: to the
+// control of the window that had it last, else to its first control that takes it. The window
+// itself takes no keys: the arrow keys and the typing that follow would do nothing.
+void giveControlTheKeyboard(QWidget* window)
+{
+    const auto takesKeys = [window](const QWidget* control) {
+        return control && control != window && window->isAncestorOf(control)
+            && control->isVisible() && control->isEnabled()
+            && (control->focusPolicy() & Qt::TabFocus);
+    };
+    if (takesKeys(QApplication::focusWidget()))
+        return;
+    QWidget* control = window->focusWidget();
+    for (QWidget* next = window->nextInFocusChain(); !takesKeys(control) && next != window;
+         next = next->nextInFocusChain())
+        control = next;
+    (takesKeys(control) ? control : window)->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace
@@ -229,8 +249,7 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                 if (!noLock)
                     memapi->MAPI_lock(false);
                 NS_Utilities::tieToHostWindow(window);
-                if (!window->parentWidget() && m_workspace)
-                    NS_Utilities::giveKeyboardBackOnClose(window, m_workspace->window());
+                NS_Utilities::giveKeyboardBackOnClose(window);
                 // A modal dialog's loop runs inside: the page may go meanwhile (the session
                 // ends), and the dialog with it.
                 const QPointer<QWidget> executed(window);
@@ -265,7 +284,7 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
                 window->show();
                 if (m_workspace && frame) {
                     m_workspace->setActiveSubWindow(frame);
-                    window->setFocus();
+                    giveControlTheKeyboard(window);
                 }
             }
         }

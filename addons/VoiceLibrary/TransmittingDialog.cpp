@@ -62,7 +62,7 @@ void TransmittingDialog::execute()
         TransmitProgressBar->setValue(0);
         emit startBulkTransfer();
         if (self && !transferFinished)
-            exec();
+            NS_Utilities::showTakingNoInput(this);
         if (self) {
             progressConnection(console, false);
             console->MAPI_slotSignal(SLOT(sendMultiBulk()), this, SIGNAL(startBulkTransfer()),
@@ -85,7 +85,7 @@ void TransmittingDialog::transmit()
     TransmitProgressBar->setValue(0);
     // A transmission may end inside its start (nothing to send): then nothing is left to wait for.
     if (startTransmit() && self && !transferFinished)
-        exec();
+        NS_Utilities::showTakingNoInput(this);
     // A document object that went during the run took its connection with it.
     if (self && document)
         progressConnection(console, false);

@@ -29,10 +29,11 @@ public:
     QProgressBar* TransmitProgressBar;
 
 public Q_SLOTS:
-    // Sends the multi set-up, shows the progress modally and schedules the dialog's deletion.
+    // Sends the multi set-up, shows the progress until the end (taking no input) and schedules
+    // the dialog's deletion.
     virtual void execute();
-    // Runs startTransmit() and, when it started something, shows the progress modally until the
-    // end; then schedules the dialog's deletion.
+    // Runs startTransmit() and, when it started something, shows the progress until the end
+    // (taking no input); then schedules the dialog's deletion.
     virtual void transmit();
     virtual void setProgress(int progress);
     // The console refused the send before it started: the window closes and a notice says why.

@@ -8,13 +8,64 @@
 #include <QWindow>
 
 #include <atomic>
-#include <memory>
 
 namespace NS_Utilities {
 
 namespace {
+
 std::atomic<CDialogs*> g_replacement{nullptr};
+
+// What giveKeyboardBackOnClose() knows of the window it watches (its child): the window that had
+// the keyboard when it showed, the one to get it back. A window that opens while none of ours has
+// the keyboard (another application has it: a receive's progress started by a script) takes
+// nothing from us, and gives nothing back either.
+class KeyboardBack : public QObject {
+public:
+    using QObject::QObject;
+    static KeyboardBack* of(const QWindow* window)
+    {
+        for (QObject* child : window->children())
+            if (auto* back = dynamic_cast<KeyboardBack*>(child))
+                return back;
+        return nullptr;
+    }
+    // That of the watched window that `window` is, or lies in (a native control of it).
+    static KeyboardBack* around(const QWindow* window)
+    {
+        for (; window; window = window->parent())
+            if (KeyboardBack* back = of(window))
+                return back;
+        return nullptr;
+    }
+    QWindow* window() const { return static_cast<QWindow*>(parent()); }
+    QPointer<QWindow> before;
+    // The window the last one closed gave the keyboard to: the window system may not have said
+    // so yet when the next one shows (a file dialog gone before its question comes).
+    static inline QPointer<QWindow> givenTo;
+};
+
+// A file dialog as QFileDialog's own static functions make it (the start's folder, the start's
+// file name chosen, the filter shown), which gives the keyboard back when it closes.
+QString askFileName(QFileDialog::AcceptMode mode, const QString& start, const QString& filter,
+                    const QString& caption, QString* selectedFilter)
+{
+    QFileDialog dialog(nullptr, caption, start, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    // The caller asks about the file it will write: the name chosen may get an extension.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    giveKeyboardBackOnClose(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
+
+} // namespace
 
 QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* parent,
                                               const QString& caption, const QString& text,
@@ -24,6 +75,7 @@ QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* p
     // The widget it opened over may go while the box waits, and the box with it.
     const QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, buttons, parent);
     tieToHostWindow(box);
+    giveKeyboardBackOnClose(box);
     box->setDefaultButton(defaultButton);
     const int answer = box->exec();
     delete box;
@@ -51,41 +103,51 @@ void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& ca
 QString CDialogs::saveFileName(const QString& start, const QString& filter, const QString& caption,
                                QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(nullptr, caption, start, filter, selectedFilter,
-                                        QFileDialog::DontConfirmOverwrite);
+    return askFileName(QFileDialog::AcceptSave, start, filter, caption, selectedFilter);
 }
 
 QString CDialogs::openFileName(const QString& start, const QString& filter, const QString& caption,
                                QString* selectedFilter)
 {
-    return QFileDialog::getOpenFileName(nullptr, caption, start, filter, selectedFilter);
+    return askFileName(QFileDialog::AcceptOpen, start, filter, caption, selectedFilter);
 }
 
-void giveKeyboardBackOnClose(QWidget* window, QWidget* page)
+void giveKeyboardBackOnClose(QWidget* window)
 {
-    QWindow* pageWindow = page ? page->windowHandle() : nullptr;
-    if (!window || !window->isWindow() || !pageWindow || pageWindow->isTopLevel())
+    if (!window || !window->isWindow())
         return;
     window->createWinId();
     QWindow* own = window->windowHandle();
-    if (!own)
+    if (!own || KeyboardBack::of(own))
         return;
-    // Whether the page had the keyboard when the window showed: only then is it the page's to
-    // get back. A window that opens by itself while another application has the keyboard (a
-    // receive's progress, from a script) takes nothing from it, and gives nothing back either.
-    auto pageHadKeyboard = std::make_shared<bool>(false);
-    QObject::connect(own, &QWindow::visibleChanged, pageWindow,
-                     [own, pageWindow, pageHadKeyboard](bool shown) {
-                         QWindow* focused = QGuiApplication::focusWindow();
-                         if (shown) {
-                             *pageHadKeyboard =
-                                 focused
-                                 && (focused == pageWindow || pageWindow->isAncestorOf(focused));
-                             return;
-                         }
-                         if (*pageHadKeyboard && (!focused || focused == own))
-                             KtPlatform::giveKeyboardTo(pageWindow);
-                     });
+    auto* back = new KeyboardBack(own);
+    QObject::connect(own, &QWindow::visibleChanged, back, [own, back](bool shown) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        if (shown) {
+            // A window of ours that has just closed, or gone, may count as focused, or leave
+            // none focused, until the window system says otherwise: the keyboard is on its way
+            // to the window it gave it to. (With none focused while the application is not
+            // active, another application has the keyboard.)
+            QWindow* had = focused;
+            const KeyboardBack* closed = KeyboardBack::around(focused);
+            if (closed && !closed->window()->isVisible())
+                had = closed->before;
+            else if (!had && QGuiApplication::applicationState() == Qt::ApplicationActive)
+                had = KeyboardBack::givenTo;
+            back->before = had != own ? had : nullptr;
+            return;
+        }
+        // Back unless it is there already, or on another window of ours that has opened.
+        QWindow* had = back->before;
+        const KeyboardBack* holder = KeyboardBack::around(focused);
+        const bool elsewhere = focused && focused->isVisible()
+            && (focused == had || (had && had->isAncestorOf(focused))
+                || (holder && holder != back && holder->window()->isVisible()));
+        if (had && had->isVisible() && !elsewhere) {
+            KeyboardBack::givenTo = had;
+            KtPlatform::giveKeyboardTo(had);
+        }
+    });
 }
 
 void tieToHostWindow(QWidget* window)
@@ -107,7 +169,7 @@ void tieToHostWindow(QWidget* window)
     window->createWinId();
     if (QWindow* own = window->windowHandle())
         own->setTransientParent(host);
-    giveKeyboardBackOnClose(window, page);
+    giveKeyboardBackOnClose(window);
     QObject::connect(opener, &QObject::destroyed, window, [window] { delete window; });
 }
 

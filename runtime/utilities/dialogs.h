@@ -42,12 +42,13 @@ public:
 // opened over. Anywhere else (a window opened over a top-level window, offscreen) nothing
 // changes. Call it before the window is first shown.
 void tieToHostWindow(QWidget* window);
-// A window shown over a page drawn into the host's window while the page has the keyboard gives
-// it back to the page when it closes, unless another window of ours has it by then: without a
-// window manager nothing else does, and the person's next keys (Ctrl+E in the library after an
-// audition's progress window or a question) would go nowhere. One shown while the page does not
-// have it (another application does) gives nothing when it closes. tieToHostWindow does this
-// too. Call it before the window is first shown.
-void giveKeyboardBackOnClose(QWidget* window, QWidget* page);
+// A window that takes the keyboard from another window of ours gives it back to that window (to
+// its focused control) when it closes, unless another window of ours has it by then: without a
+// window manager nothing else does, and the person's next keys (Ctrl+S after a question, Ctrl+O
+// after a file dialog, Ctrl+E in the library after a question) would go nowhere. One shown while
+// none of ours has the keyboard (another application has it) gives nothing back. The message
+// boxes and file dialogs here and tieToHostWindow do this; a second call does nothing. Call it
+// before the window is first shown.
+void giveKeyboardBackOnClose(QWidget* window);
 
 } // namespace NS_Utilities

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
@@ -127,6 +128,40 @@ private:
 
 QPointer<PressWatcher> g_pressWatcher;
 
+// The dialogs that showTakingNoInput() shows, each with the loop that runs for it: the loop ends
+// when its dialog hides or goes.
+class InputlessLoop : public QObject {
+public:
+    explicit InputlessLoop(QDialog* dialog) : m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        connect(dialog, &QObject::destroyed, &m_loop, &QEventLoop::quit);
+        s_running.append(this);
+    }
+    ~InputlessLoop() override { s_running.removeOne(this); }
+
+    void run()
+    {
+        if (m_dialog && m_dialog->isVisible())
+            m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    QDialog* dialog() const { return m_dialog; }
+    static const QList<InputlessLoop*>& running() { return s_running; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+    QEventLoop m_loop;
+    static inline QList<InputlessLoop*> s_running;
+};
+
 CFUUIDBytes uuidBytes(const Z_GUID& guid)
 {
     CFUUIDBytes bytes;
@@ -204,6 +239,19 @@ void watchPresses()
         return;
     g_pressWatcher = new PressWatcher(application);
     application->installEventFilter(g_pressWatcher);
+}
+
+void showTakingNoInput(QDialog* dialog)
+{
+    if (!dialog || !mainThreadRunning())
+        return;
+    InputlessLoop loop(dialog);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    dialog->show();
+    loop.run();
+    if (QDialog* shown = loop.dialog())
+        shown->removeEventFilter(&loop);
 }
 
 bool aborted(int32_t result)
@@ -375,8 +423,9 @@ TModalDialogObserver::TModalDialogObserver(QObject* parent) : QObject(parent) {}
 
 bool TModalDialogObserver::moreProcessingNeeded() const
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance())
-        && QApplication::activeModalWidget() != nullptr;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    return QApplication::activeModalWidget() != nullptr || !InputlessLoop::running().isEmpty();
 }
 
 void TModalDialogObserver::cancelAllDialogs()
@@ -385,4 +434,8 @@ void TModalDialogObserver::cancelAllDialogs()
         return;
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         QTimer::singleShot(0, dialog, &QDialog::reject);
+    for (const InputlessLoop* loop : InputlessLoop::running()) {
+        if (QDialog* dialog = loop->dialog())
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+    }
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QDialog;
 class QDir;
 class QWidget;
 
@@ -55,6 +56,13 @@ int modifierState();
 // thread may call that, the watch starts on the GUI thread.
 bool personPressing();
 void watchPresses();
+// Shows the dialog until it closes or goes, in a loop that takes none of a person's input and
+// does not give it the keyboard: a click, a key or a wheel notch given meanwhile waits in the
+// window system's queue and reaches the window it was aimed at after the dialog closed, with its
+// timing (two clicks stay a double click). For a window that only reports (a voice's send): a
+// modal loop would take that input from the window it was meant for. GUI thread only. The
+// shell's TModalDialogObserver ends it at shut-down as it ends a modal dialog.
+void showTakingNoInput(QDialog* dialog);
 QWidget* checkForSystemLimit(QWidget* widget, const QString& text, bool flag);
 void milisecondDelay(int32_t milliseconds);
 QString moduleLocation(const QString* bundleIdentifier);
@@ -64,7 +72,8 @@ void ShowHelpDocumentation(const QString& caption, QWidget* parent, const QStrin
                            const QString* bundleIdentifier);
 } // namespace NS_Utilities
 
-// Watches Qt's modal dialogs; the shell cancels them all at shut-down.
+// Watches Qt's modal dialogs and those shown by showTakingNoInput(); the shell cancels them all
+// at shut-down.
 class TModalDialogObserver : public QObject {
     Q_OBJECT
 public:

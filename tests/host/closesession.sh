@@ -12,6 +12,9 @@
 #    dialog comes again; "bystander.vxa", present, is asked about once, by the editor, naming the
 #    file it writes (<build>/screenshots/host-save-overwrite.png). The window's close with the
 #    question up ends the session; the folder is as it was.
+# 4. Without a window manager, the keyboard is back on the page after each file dialog and
+#    question: Ctrl+S after No at the overwrite question, Ctrl+O after Escape there, after Escape
+#    in the Open dialog and after a completed Save As (<build>/screenshots/host-keys-after-save-as.png).
 
 # The host's X window, once it has shown the voice edit window (script line 1).
 voice_edit_host_window() {
@@ -98,4 +101,50 @@ close_host_window "$window"
 [ "$(ls -A "$names")" = "bystander.vxa" ] || fail "the Save dialog's names wrote files: $(ls -A "$names")"
 cmp -s "$names/bystander.vxa" "$work/bystander.before" || fail "bystander.vxa was written over"
 
-echo "closes: the host's window closed during a wait and with a file dialog up, the file dialog kept until then; Save As names said and asked about once"
+# ---- 4. the keyboard after each file dialog and question
+# Without a window manager nothing but the editor gives the keyboard back when a file dialog or a
+# question closes. Each shortcut below, from xdotool to whatever has the keyboard as a person's
+# keys go, must reach the page right after the window before it closed: Ctrl+S after No at the
+# overwrite question, Ctrl+O after Escape there, Ctrl+O after Escape in the Open dialog, Ctrl+O
+# after a completed Save As, whose library is written under the name typed. Before, the keyboard
+# went nowhere after each of them.
+rm -f "$work/close.kt5proj"
+cd "$names" || fail "no folder $names"
+start_library_session --project "$work/close.kt5proj"
+cd - >/dev/null || fail "the test's folder went"
+wait_for 600 grep -qs "^script line 2: open: " "$out" || fail "keys: the voice edit window did not open"
+host_window
+save_dialog="^Choose a filename to save under$"
+open_dialog="^Choose a File to Open$"
+# Waits for a window titled $1 ($2 names the shortcut that should have opened it), then types $3
+# into it (nothing when empty) and ends with the key $4; waits until the window has gone.
+answer_window() {
+  focus_window "$1" >/dev/null || fail "$2 reached nothing"
+  [ -z "$3" ] || { xdotool key ctrl+a && xdotool type --delay 30 "$3"; }
+  xdotool key "$4"
+  wait_for 600 bash -c "! xdotool search --onlyvisible --name '$1' >/dev/null" \
+    || fail "the window that $2 opened did not close on $4"
+}
+# A voice of the library clicked: the page has the keyboard.
+x_click 45 139
+xdotool key ctrl+s
+answer_window "$save_dialog" "Ctrl+S" "bystander.vxa" Return
+answer_window "^KT5/KT7 Editor$" "the Save dialog's name of a present file" "" n
+xdotool key ctrl+s
+answer_window "$save_dialog" "Ctrl+S after No at the overwrite question" "bystander.vxa" Return
+answer_window "^KT5/KT7 Editor$" "the Save dialog's name of a present file" "" Escape
+xdotool key ctrl+o
+answer_window "$open_dialog" "Ctrl+O after Escape at the overwrite question" "" Escape
+xdotool key ctrl+o
+answer_window "$open_dialog" "Ctrl+O after Escape in the Open dialog" "" Escape
+xdotool key ctrl+s
+answer_window "$save_dialog" "Ctrl+S after Escape in the Open dialog" "typed.vxa" Return
+wait_for 600 test -s "$names/typed.vxa" || fail "the library was not saved as typed.vxa"
+xdotool key ctrl+o
+focus_window "$open_dialog" >/dev/null || fail "Ctrl+O after a completed Save As reached nothing"
+grab_screen host-keys-after-save-as.png "the Open dialog that Ctrl+O opened after Save As"
+xdotool key Escape
+interrupt_session "the session with keys after file dialogs"
+cmp -s "$names/bystander.vxa" "$work/bystander.before" || fail "bystander.vxa was written over"
+
+echo "closes: the host's window closed during a wait and with a file dialog up, the file dialog kept until then; Save As names said and asked about once; the keyboard back on the page after each file dialog and question"

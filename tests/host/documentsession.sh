@@ -23,7 +23,10 @@
 # (host-document-audition-key.png). And Ctrl+E right after an audition, and again after its
 # question was cancelled, asks "Store the modified voice?" (host-document-audition-edit.png,
 # host-document-edit-again.png). And a name typed right after Ctrl+2 has sent the edit buffer
-# back after an audition reaches the instrument (host-document-typed-after-send.png).
+# back after an audition reaches the instrument (host-document-typed-after-send.png). And with
+# Monitor on, a double click whose second click comes during the audition's send opens the voice
+# (host-document-monitor-double-click.png); and Up after Ctrl+2 turns the knob that had the
+# keyboard in the voice edit window (host-document-key-after-ctrl-2.png).
 #
 # The clicks and keys on the library's voices come from xdotool while the script waits; each
 # question is found by its window's title and screenshot (host-document-before.png,
@@ -154,12 +157,7 @@ screenshot="$work/none.png"
 # A voice name typed and not ended, then Ctrl+N: the name is taken as the edit first, as leaving
 # the field takes it, so "Store the modified voice?" comes (Cancel keeps the typed name as the
 # edit, host-document-typed-new.png).
-start_script_session "$(cat <<'SCRIPT'
-open library 1 at 0 0 within 20000
-open voiceedit at 420 0 within 20000
-wait 600000
-SCRIPT
-)" --project "$work/typed.kt5proj"
+start_library_session --project "$work/typed.kt5proj"
 wait_for 600 grep -qs "^script line 2: open: VoiceEditIEditorExtensions at (420, 0), " "$out" \
   || fail "the voice edit window did not open for the typed name"
 host_window
@@ -365,5 +363,38 @@ wait_for 600 typed_name_stored \
   || fail "the name typed right after Ctrl+2 did not reach the instrument after the edit buffer"
 grab_screen host-document-typed-after-send.png "the name typed right after Ctrl+2"
 interrupt_session "the session with a name typed after Ctrl+2"
-echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument"
+# A double click on a voice of the library with Monitor on, its two clicks from xdotool a
+# millisecond apart, as one person's: the first click's release starts the audition's send, the
+# second click comes while it runs and still reaches the library, which opens the voice: asked
+# first about the received edit ("Store the modified voice?", answered No), then shown in the voice
+# edit window (host-document-monitor-double-click.png). Before, the send's progress window took
+# the second click, and the voice was only auditioned.
+start_monitor_session "a double click"
+xdotool mousemove --window "$window" "$row_x" "$row3_y" click --repeat 2 --delay 1 1
+answer_question "Store Voice" "a double click with Monitor on" \
+  host-document-monitor-double-click-asks.png n
+grab_screen host-document-monitor-double-click.png "the voice opened by a double click"
+interrupt_session "the session with a double click with Monitor on"
+# A key after Ctrl+2: the voice edit window's volume knob clicked (it takes the keyboard), a voice
+# of the library auditioned, Ctrl+2 back to the voice edit window, then Up. The knob turns: the
+# instrument stores a parameter change after the voice Ctrl+2 sent back
+# (host-document-key-after-ctrl-2.png). Before, the window itself took the keyboard from Ctrl+2,
+# and Up did nothing.
+start_monitor_session "a key after Ctrl+2"
+x_click 722 174
+x_click "$row_x" "$row1_y"
+wait_for 600 grep -qs "$voice_sent" "$out" || fail "Ctrl+2: the click on voice 1 auditioned nothing"
+sent_before="$(grep -c "$voice_sent" "$out")"
+xdotool key ctrl+2
+wait_for 600 bash -c "[ \"\$(grep -c '$voice_sent' '$out')\" -gt $sent_before ]" \
+  || fail "Ctrl+2 after an audition did not send the edit buffer back"
+xdotool key Up
+changed_after_ctrl_2() {
+  awk -v mark="$voice_sent" -v n="$((sent_before + 1))" 'index($0, mark) { seen++ } seen >= n' "$out" \
+    | grep -q "instrument: parameter change stored in its memory: "
+}
+wait_for 600 changed_after_ctrl_2 || fail "Up after Ctrl+2 changed nothing in the instrument"
+grab_screen host-document-key-after-ctrl-2.png "the key after Ctrl+2"
+interrupt_session "the session with a key after Ctrl+2"
+echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument, a double click with Monitor on opens its voice, a key after Ctrl+2 reaches the window's control"
 fi

@@ -21,6 +21,9 @@
 #                                 that title is replaced or not yet mapped); prints its id
 #   host_window                   waits until the host has printed its window and puts its id
 #                                 into $window
+#   start_library_session [ARGS...]
+#                                 start_script_session with the library at 0, 0 and the voice
+#                                 edit window at 420, 0, waiting
 #   x_click X Y [COUNT]           COUNT clicks (1 unless given) of the left button at X, Y of
 #                                 $window, from the X server as a person's
 #   check_session_end LINE        the screenshot reported by script line LINE and saved, the
@@ -166,6 +169,14 @@ check_session_end() {
   grep -q "^unload: the plug-in library is unloaded$" "$out" || fail "the plug-in was not unloaded"
   cat "$out"
   echo "PASS"
+}
+
+# A session with the library at 0, 0 and the voice edit window at 420, 0 that waits; the further
+# host arguments as given.
+start_library_session() {
+  start_script_session "open library 1 at 0 0 within 20000
+open voiceedit at 420 0 within 20000
+wait 600000" "$@"
 }
 
 # A session with the library, the voice edit window on a received (unstored) edit and Monitor on.

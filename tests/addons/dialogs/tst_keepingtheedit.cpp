@@ -367,33 +367,49 @@ void clickThroughTheWindow(QWidget* control, const QPoint& at)
     QTest::mousePress(window, Qt::LeftButton, {}, inWindow);
 }
 
-// Input that comes right behind a key, while what the key began at its press or its release
-// still runs, as a person's comes behind a key: posted the moment that event of the key reaches
-// the application, so that the first event loop after it delivers it (the loop of a window that
-// the key opened, if it opened one). A press is seen as its shortcut override where it has one.
-class InputBehindAKey : public QObject {
+// Input that comes right behind an event of a person's (a key's, a click's), while what that
+// event began still runs, as a person's input comes behind it: posted the moment the event
+// reaches the application, so that the first event loop after it delivers it (the loop of a
+// window that the event opened, if it opened one).
+class InputBehind : public QObject {
 public:
-    InputBehindAKey(Qt::Key key, bool release, std::function<void()> input)
-        : m_key(key), m_release(release), m_input(std::move(input))
+    using Seen = std::function<bool(const QObject& watched, const QEvent& event)>;
+    InputBehind(Seen seen, std::function<void()> input)
+        : m_seen(std::move(seen)), m_input(std::move(input))
     {
         qApp->installEventFilter(this);
     }
-    ~InputBehindAKey() override { qApp->removeEventFilter(this); }
+    ~InputBehind() override { qApp->removeEventFilter(this); }
+
+    // A key's press (seen as its shortcut override where it has one) or its release.
+    static Seen key(Qt::Key key, bool release)
+    {
+        return [key, release](const QObject&, const QEvent& event) {
+            const QEvent::Type type = event.type();
+            const bool seen = release ? type == QEvent::KeyRelease
+                                      : type == QEvent::ShortcutOverride
+                                          || type == QEvent::KeyPress;
+            return seen && static_cast<const QKeyEvent&>(event).key() == key;
+        };
+    }
+    // A mouse button's release in that widget.
+    static Seen release(const QWidget* widget)
+    {
+        return [widget](const QObject& watched, const QEvent& event) {
+            return &watched == widget && event.type() == QEvent::MouseButtonRelease;
+        };
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QEvent::Type type = event->type();
-        const bool seen = m_release ? type == QEvent::KeyRelease
-                                    : type == QEvent::ShortcutOverride || type == QEvent::KeyPress;
-        if (seen && m_input && static_cast<QKeyEvent*>(event)->key() == m_key)
+        if (m_input && m_seen(*watched, *event))
             QMetaObject::invokeMethod(qApp, std::exchange(m_input, {}), Qt::QueuedConnection);
         return false;
     }
 
 private:
-    Qt::Key m_key;
-    bool m_release;
+    Seen m_seen;
     std::function<void()> m_input;
 };
 
@@ -814,6 +830,33 @@ struct EditorSession {
         return true;
     }
 
+    // A person's double click on a voice of the library, through the page's window: the first
+    // click's release starts the audition (Monitor on), and the second click comes while the
+    // audition's send still goes out, as on a slow port or a busy machine.
+    bool doubleClickDuringTheAudition(short bank, short voice) const
+    {
+        QTreeWidget* list = libraryList(bank);
+        QTreeWidgetItem* item = list ? list->topLevelItem(voice) : nullptr;
+        if (!item || !activatePage())
+            return false;
+        list->scrollToItem(item);
+        QWindow* page = rig.page->windowHandle();
+        const QPoint at =
+            list->viewport()->mapTo(rig.page, list->visualItemRect(item).center());
+        // Each press and release comes a millisecond after the one before, the second click's
+        // press too: a millisecond after the first click's release, whenever it is handled.
+        const int released = QTest::lastMouseTimestamp + 2;
+        const InputBehind behind(InputBehind::release(list->viewport()), [page, at, released] {
+            QTest::lastMouseTimestamp = released;
+            QTest::mousePress(page, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(page, Qt::LeftButton, {}, at);
+        });
+        QTest::mousePress(page, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(page, Qt::LeftButton, {}, at);
+        UiRig::flush();
+        return true;
+    }
+
     // Keys as Qt delivers a person's keys: to the main window, which has the keyboard, its
     // shortcuts first, then the widget with the focus.
     bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
@@ -1205,6 +1248,8 @@ private Q_SLOTS:
     void theInstrumentPlaysWhatTheWindowShows();
     void aPressAfterAnAuditionReachesItsControl_data();
     void aPressAfterAnAuditionReachesItsControl();
+    void aWindowsMenuShortcutGivesTheKeysToTheWindowsControl_data();
+    void aWindowsMenuShortcutGivesTheKeysToTheWindowsControl();
     void inputRightAfterAKeyStartedSendComesAfterIt_data();
     void inputRightAfterAKeyStartedSendComesAfterIt();
     void aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn_data();
@@ -1257,6 +1302,17 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
         // The window opens the voice a moment after the double click.
         QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
         return session.clickVoice(kFirst, kOpened, true)
+            && QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs);
+    }
+    if (path == QLatin1String("library voice double clicked during its audition's send")) {
+        // A voice of the edit's own kind where the library shows that kind (board voices it
+        // does not show).
+        const bool drum = bank == bankOf(QStringLiteral("drum"));
+        QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
+        if (!session.data().monitorMode())
+            session.toolButton("MonitorButton")->click();
+        return session.data().monitorMode()
+            && session.doubleClickDuringTheAudition(drum ? bank : kFirst, drum ? kOther : kOpened)
             && QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs);
     }
     if (path == QLatin1String("two double clicks")) {
@@ -1584,6 +1640,26 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
                 << (replacesLibrary ? QString() : edited) << QString();
         }
     }
+
+    // With Monitor on, a double click opens its voice however long the audition's send of its
+    // first click takes: the send's progress window takes neither click. Before, its modal loop
+    // took the second click, and the voice was only auditioned.
+    const QString doubleClicked = QStringLiteral("library voice double clicked during its "
+                                                 "audition's send");
+    for (const char* kind : {"normal", "drum", "board"}) {
+        const bool drum = qstrcmp(kind, "drum") == 0;
+        const QString voice = QLatin1String(drum ? "Other" : "Opened");
+        const QString at = drum ? place(bankOf(QStringLiteral("drum")), kOther)
+                                : place(kFirst, kOpened);
+        QTest::addRow("double click with Monitor on during the audition's send, stored %s voice",
+                      kind)
+            << doubleClicked << "stored" << kind << QList<int>{} << false << none << voice
+            << false << false << voice << at << QString() << QString();
+    }
+    QTest::addRow("double click with Monitor on during the audition's send, unstored: No")
+        << doubleClicked << "unstored" << "normal" << QList<int>{B::No} << false << store
+        << "Opened" << false << false << "Opened" << place(kFirst, kOpened) << QString()
+        << QString();
 
     // Receives that the person starts: banks into the library, the edit buffer left alone (no
     // receive the person starts takes the instrument's edit buffer). The first bank comes, and
@@ -2089,6 +2165,73 @@ void TestKeepingTheEdit::aPressAfterAnAuditionReachesItsControl()
     }
 }
 
+// The Windows menu's shortcuts bring their window up with the keyboard on the control that had
+// it there, as a switch of windows (Ctrl+Tab) gives it: the keys that follow reach that control,
+// with or without an audition. Before, the window itself took the keyboard, and arrow keys and
+// typing did nothing.
+void TestKeepingTheEdit::aWindowsMenuShortcutGivesTheKeysToTheWindowsControl_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("control"); // its object name: it had the keyboard in its window
+    QTest::addColumn<Qt::Key>("shortcut"); // with Ctrl: back to the control's window
+    QTest::addColumn<QString>("heard");    // what reaches the instrument from the shortcut on
+
+    const struct {
+        const char* kind;
+        const char* knob;
+    } knobs[] = {{"normal", "AmpVolumeNormal"}, {"drum", "AmpVolumeDrum"},
+                 {"board", "AmpVolumePlugin"}};
+    for (const auto& knob : knobs) {
+        QTest::addRow("Ctrl+2, the volume knob of a %s voice, Up", knob.kind)
+            << knob.kind << "stored" << knob.knob << Qt::Key_2 << "change";
+        QTest::addRow("Ctrl+2 after an audition, the volume knob of a %s voice, Up", knob.kind)
+            << knob.kind << "auditioning" << knob.knob << Qt::Key_2 << "voice, change";
+    }
+    QTest::addRow("Ctrl+1, the library's list, Down")
+        << "normal" << "stored" << "voiceList" << Qt::Key_1 << "";
+}
+
+void TestKeepingTheEdit::aWindowsMenuShortcutGivesTheKeysToTheWindowsControl()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, state);
+    QFETCH(QString, control);
+    QFETCH(Qt::Key, shortcut);
+    QFETCH(QString, heard);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(bankOf(kind), state));
+    const bool library = shortcut == Qt::Key_1;
+    QWidget* window = session.libraryWindow();
+    if (!library)
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &window);
+    QVERIFY(window);
+    QWidget* target = library ? session.libraryList(kFirst) : EditorSession::control(window, control);
+    QVERIFY(target);
+    // The control has the keyboard, as a click gives it; then the other window is brought up.
+    QVERIFY(session.activatePage());
+    target->setFocus(Qt::MouseFocusReason);
+    QVERIFY(session.pressKey(library ? Qt::Key_2 : Qt::Key_1, Qt::ControlModifier));
+    UiRig::flush();
+    QVERIFY(!window->isAncestorOf(QApplication::focusWidget()));
+    session.instrument().ClearTraffic();
+
+    QVERIFY(session.pressKey(shortcut, Qt::ControlModifier));
+    UiRig::flush();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const int before = library ? session.libraryList(kFirst)->currentIndex().row()
+                               : target->property("value").toInt();
+    QTest::keyClick(session.rig.page->windowHandle(), library ? Qt::Key_Down : Qt::Key_Up);
+    UiRig::flush();
+    if (library) {
+        QCOMPARE(session.libraryList(kFirst)->currentIndex().row(), before + 1);
+    } else {
+        QCOMPARE(target->property("value").toInt(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(session.instrumentHeard(), heard, kCapMs);
+    }
+}
+
 // A voice's send begun by a key (Ctrl+2 turning to the voice edit window after an audition, the
 // Down key auditioning the next voice as it is let go) goes out before the input given right
 // after it, which reaches its control whole and in its order: a key of the voice edit window's
@@ -2164,7 +2307,7 @@ void TestKeepingTheEdit::inputRightAfterAKeyStartedSendComesAfterIt()
     {
         const bool down = send == QLatin1String("Down");
         // The library auditions the voice chosen by a key at the key's release.
-        const InputBehindAKey behind(down ? Qt::Key_Down : Qt::Key_2, down, given);
+        const InputBehind behind(InputBehind::key(down ? Qt::Key_Down : Qt::Key_2, down), given);
         QTest::keyClick(page, down ? Qt::Key_Down : Qt::Key_2,
                         down ? Qt::NoModifier : Qt::ControlModifier);
         UiRig::flush();

@@ -571,8 +571,17 @@ private Q_SLOTS:
         QVERIFY(NS_Utilities::cancelPopupWidgets());
     }
 
+    // At a session's end the shell cancels a modal dialog, and a window shown taking no input
+    // (a voice's progress) as well: each loop ends before the page goes.
+    void modalDialogObserverRejectsTheActiveDialog_data()
+    {
+        QTest::addColumn<bool>("takingNoInput");
+        QTest::newRow("a modal dialog") << false;
+        QTest::newRow("a dialog shown taking no input") << true;
+    }
     void modalDialogObserverRejectsTheActiveDialog()
     {
+        QFETCH(bool, takingNoInput);
         TModalDialogObserver observer(nullptr);
         QVERIFY(!observer.moreProcessingNeeded());
         QDialog dialog;
@@ -580,10 +589,28 @@ private Q_SLOTS:
         QTimer::singleShot(0, &observer, [&] {
             neededWhileOpen = observer.moreProcessingNeeded();
             observer.cancelAllDialogs();
+            // A dialog the observer missed is accepted, so that the test ends.
+            QTimer::singleShot(0, &dialog, [&dialog] {
+                if (dialog.isVisible())
+                    dialog.done(QDialog::Accepted);
+            });
         });
-        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        if (takingNoInput)
+            NS_Utilities::showTakingNoInput(&dialog);
+        else
+            dialog.exec();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(neededWhileOpen);
         QVERIFY(!observer.moreProcessingNeeded());
+    }
+
+    // The loop of a window shown taking no input ends when the window goes (the page it belonged
+    // to went), as when it closes.
+    void aDialogShownTakingNoInputEndsWhenItGoes()
+    {
+        auto* dialog = new QDialog;
+        QTimer::singleShot(0, dialog, [dialog] { delete dialog; });
+        NS_Utilities::showTakingNoInput(dialog);
     }
 
     void abortedRecognisesCancelCodes_data()
