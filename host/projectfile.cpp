@@ -3,14 +3,20 @@
 #include "regularfile.h"
 #include "replacedfile.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace KtHost {
 
@@ -53,6 +59,27 @@ void setProblem(CProjectFile::Problem* problem, CProjectFile::Problem value)
 }
 
 } // namespace
+
+std::string resolvedProjectPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    // As many links as the system itself follows in one path.
+    constexpr int kMostLinks = 40;
+    fs::path current = path;
+    for (int followed = 0;; ++followed) {
+        std::error_code failed;
+        fs::path folder = fs::weakly_canonical(current.parent_path(), failed);
+        if (failed || folder.empty())
+            folder = current.parent_path();
+        const fs::path named = folder / current.filename();
+        if (followed == kMostLinks || !fs::is_symlink(fs::symlink_status(named, failed)))
+            return named.string();
+        const fs::path target = fs::read_symlink(named, failed);
+        if (failed)
+            return named.string();
+        current = target.is_absolute() ? target : folder / target;
+    }
+}
 
 CProjectFile::CProjectFile(std::string path) : m_path(absolutePath(path)) {}
 
@@ -101,8 +128,15 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
     const KtPlatform::TFileRead read =
         KtPlatform::readRegularFile(qPath(m_path), qint64(kMaxBytes), bytes);
     if (read.result == KtPlatform::TFileRead::Result::TooLarge) {
-        setError(error, "the project file " + m_path + " has " + std::to_string(read.size)
-                            + " bytes, more than a project chunk can have");
+        // A file that grew while it was read, or one of the system's that says a size it does
+        // not hold (/proc), is past the bound by what was read, not by its size.
+        setError(error, "the project file " + m_path
+                            + (read.size > qint64(kMaxBytes)
+                                   ? " has " + std::to_string(read.size) + " bytes"
+                                   : " gave more than " + std::to_string(kMaxBytes)
+                                       + " bytes when it was read (its size said "
+                                       + std::to_string(read.size) + ")")
+                            + ", more than a project chunk can have");
         return nullptr;
     }
     if (!read) {
@@ -144,22 +178,133 @@ bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) c
     return true;
 }
 
-std::string CProjectFile::recoveryPath(std::string* error) const
+namespace {
+
+// <XDG data home>/kt5_7_host/recovery.
+std::string recoveryFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/kt5_7_host/recovery");
-    if (!QDir().mkpath(folder)) {
-        setError(error, "cannot make the recovery folder " + folder.toStdString());
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + QStringLiteral("/kt5_7_host/recovery"))
+        .toStdString();
+}
+
+// A file name split before its last dot: "my.songs" and ".kt5proj" of "my.songs.kt5proj".
+std::pair<std::string, std::string> stemAndSuffix(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+// Whether `name` is "STEM-YYYYMMDD-HHMMSS[-N]SUFFIX".
+bool isRecoveryName(const std::string& name, const std::string& stem, const std::string& suffix)
+{
+    if (name.size() < stem.size() + 16 + suffix.size() || name.compare(0, stem.size(), stem) != 0
+        || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string middle =
+        name.substr(stem.size(), name.size() - stem.size() - suffix.size());
+    const auto digits = [&](size_t from, size_t count) {
+        return middle.size() >= from + count
+            && middle.find_first_not_of("0123456789", from) >= from + count;
+    };
+    if (middle[0] != '-' || !digits(1, 8) || middle[9] != '-' || !digits(10, 6))
+        return false;
+    return middle.size() == 16
+        || (middle.size() > 17 && middle[16] == '-' && digits(17, middle.size() - 17));
+}
+
+// Writes all of `bytes` to `file` and syncs it; the system's cause when that fails.
+std::string writeAndSync(int file, const std::vector<uint8_t>& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t done = ::write(file, bytes.data() + written, bytes.size() - written);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return std::strerror(done < 0 ? errno : EIO);
+        written += size_t(done);
+    }
+    return ::fsync(file) == 0 ? std::string() : std::strerror(errno);
+}
+
+} // namespace
+
+std::string CProjectFile::saveRecovery(const std::vector<uint8_t>& bytes, std::string* error) const
+{
+    const std::string folder = recoveryFolder();
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) {
+        setError(error, "cannot make the recovery folder " + folder + ": " + failed.message());
         return {};
     }
-    const QFileInfo project(qPath(m_path));
-    const QString suffix = project.suffix().isEmpty() ? QString() : u'.' + project.suffix();
-    const QString stem = project.completeBaseName() + u'-'
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = folder + u'/' + stem + suffix;
-    for (int again = 2; QFileInfo::exists(path); ++again)
-        path = folder + u'/' + stem + u'-' + QString::number(again) + suffix;
-    return path.toStdString();
+    const auto [stem, suffix] = stemAndSuffix(m_path);
+    char time[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    std::strftime(time, sizeof time, "%Y%m%d-%H%M%S", ::localtime_r(&now, &local));
+    const std::string start = folder + '/' + stem + '-' + time;
+    // Made exclusively: a name another session took meanwhile is passed over, never replaced.
+    constexpr int kMostNames = 10000;
+    for (int again = 1; again <= kMostNames; ++again) {
+        const std::string path =
+            start + (again == 1 ? std::string() : '-' + std::to_string(again)) + suffix;
+        const int file =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file < 0 && errno == EEXIST)
+            continue;
+        if (file < 0) {
+            setError(error, "cannot make the recovery file " + path + ": " + std::strerror(errno));
+            return {};
+        }
+        std::string cause = writeAndSync(file, bytes);
+        if (::close(file) != 0 && cause.empty())
+            cause = std::strerror(errno);
+        if (!cause.empty()) {
+            ::unlink(path.c_str());
+            setError(error, "cannot write the recovery file " + path + ": " + cause);
+            return {};
+        }
+        // The new name, not only the bytes, survives a power loss.
+        const int folderHandle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderHandle >= 0) {
+            (void)::fsync(folderHandle);
+            ::close(folderHandle);
+        }
+        return path;
+    }
+    setError(error, "cannot make a recovery file " + start + suffix + ": every name is taken");
+    return {};
+}
+
+std::vector<std::string> CProjectFile::newerRecoveries() const
+{
+    const auto [stem, suffix] = stemAndSuffix(m_path);
+    struct stat project {};
+    const bool exists = ::stat(m_path.c_str(), &project) == 0;
+    const auto nanoseconds = [](const struct stat& status) {
+        return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    };
+    std::vector<std::pair<qint64, std::string>> found;
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(recoveryFolder(), failed);
+         !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
+        const std::string path = entry->path().string();
+        struct stat status {};
+        if (isRecoveryName(entry->path().filename().string(), stem, suffix)
+            && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)
+            && (!exists || nanoseconds(status) > nanoseconds(project)))
+            found.emplace_back(nanoseconds(status), path);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto& [time, path] : found)
+        paths.push_back(std::move(path));
+    return paths;
 }
 
 } // namespace KtHost

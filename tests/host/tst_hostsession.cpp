@@ -788,6 +788,12 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
         << QStringLiteral("error: the project file {path} is in use by another host: process {pid} "
                           "holds it ({path}.lock)")
         << QStringLiteral("end that host's session first or give another --project");
+    // The running host's project is new: the link leads to no file yet.
+    QTest::newRow("a new project in use by another host, named through a link")
+        << QByteArray() << "held new through a link"
+        << QStringLiteral("error: the project file {path} is in use by another host: process {pid} "
+                          "holds it")
+        << QStringLiteral("end that host's session first or give another --project");
     QTest::newRow("unreadable file")
         << m_changedChunk << "unreadable file" << unreadable + "Permission denied"
         << QStringLiteral("the file is left as it was: make it readable and writable or give"
@@ -825,6 +831,8 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (place == QLatin1String("loop")) {
         QVERIFY(QFile::link(path, path));
+    } else if (place == QLatin1String("held new through a link")) {
+        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.kt5proj"))));
     } else if (place == QLatin1String("missing folder")) {
         path = dir.filePath(QStringLiteral("missing/user.kt5proj"));
     } else if (place == QLatin1String("under a file")) {
@@ -839,8 +847,10 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(write(path, file));
     }
     KtHost::CProjectLock holder(path.toStdString());
-    if (place == QLatin1String("held"))
+    if (place.startsWith(QLatin1String("held")))
         QCOMPARE(holder.acquire(nullptr), KtHost::CProjectLock::Result::Held);
+    if (place == QLatin1String("held new through a link"))
+        path = dir.filePath(QStringLiteral("link.kt5proj"));
     const QStringList before = folderContents(dir.path());
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadOther;
     const QString shut = dir.filePath(QStringLiteral("shut"));
@@ -1051,6 +1061,17 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
                                       .arg(said.captured(1))
                                       .arg(m_changedChunk.size())),
              qPrintable(all));
+    // The next start on the project names the recovery file and how to go on with it, whether
+    // or not it can open a session there.
+    const ProgramRun next = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), path});
+    QVERIFY2(next.output.contains(
+                 QStringLiteral("\nproject: %1 is a recovery file newer than %2: the work of a session"
+                                " that could not write it; to go on with it, end this session and"
+                                " copy it over %2, or give it as --project\n")
+                     .arg(said.captured(1), path)),
+             qPrintable(next.output));
     if (during == QLatin1String("removed"))
         QVERIFY(!QFileInfo::exists(folder));
     const QString left = during == QLatin1String("renamed") ? renamed : folder;
