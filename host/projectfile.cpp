@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -22,10 +23,120 @@ namespace KtHost {
 
 namespace {
 
-QString qPath(const std::string& path)
+// Qt names a file by the UTF-8 text of its path: a path whose bytes are not UTF-8 would come back
+// with U+FFFD in their place, the name of another file. Such a file is reached through names Qt
+// does keep: the process's own descriptors (/proc/self/fd/N) and, for a save, a second link to
+// the file beside it.
+bool qtKeepsTheName(const std::string& path)
 {
-    return QString::fromStdString(path);
+    return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString()
+        == path;
 }
+
+QString descriptorName(int handle)
+{
+    return QStringLiteral("/proc/self/fd/") + QString::number(handle);
+}
+
+// A name Qt keeps for a file, and the descriptor it goes through, held while this lives. Empty
+// when the file cannot be reached; cause() then says why.
+class TQtName {
+public:
+    TQtName() = default;
+    ~TQtName()
+    {
+        if (m_handle >= 0)
+            ::close(m_handle);
+    }
+    TQtName(const TQtName&) = delete;
+    TQtName& operator=(const TQtName&) = delete;
+
+    const QString& name() const { return m_name; }
+    int error() const { return m_error; }
+    std::string cause() const { return std::strerror(m_error); }
+
+protected:
+    // The path itself, when Qt keeps its name.
+    bool keptAsItIs(const std::string& path)
+    {
+        if (!qtKeepsTheName(path))
+            return false;
+        m_name = QFile::decodeName(QByteArray::fromStdString(path));
+        return true;
+    }
+
+    QString m_name;
+    int m_handle = -1;
+    int m_error = 0;
+};
+
+// The name Qt looks at and reads the file `path` by: the path, or the file's descriptor, opened
+// without acting on the file (O_PATH: no wait for a FIFO's writer, no device opened).
+class TLookName : public TQtName {
+public:
+    explicit TLookName(const std::string& path)
+    {
+        if (keptAsItIs(path))
+            return;
+        m_handle = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (m_handle >= 0)
+            m_name = descriptorName(m_handle);
+        else
+            m_error = errno;
+    }
+};
+
+// The name Qt saves the file `path` by: the path, or a second link to the file (the file a link
+// leads to) in its folder (the descriptor), which Qt replaces as it would the file itself (its
+// mode and owner are the file's own) and commit() then renames over the file's own name. A link
+// not committed is removed.
+class TSaveName : public TQtName {
+public:
+    explicit TSaveName(const std::string& path)
+    {
+        if (keptAsItIs(path))
+            return;
+        const std::filesystem::path target = resolvedProjectPath(path);
+        m_leaf = target.filename().string();
+        m_handle = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_handle < 0) {
+            m_error = errno;
+            return;
+        }
+        static std::atomic<unsigned> s_links{0};
+        const std::string link = ".kt5_7_host-" + std::to_string(::getpid()) + '-'
+            + std::to_string(++s_links) + ".save";
+        if (::linkat(m_handle, m_leaf.c_str(), m_handle, link.c_str(), 0) != 0 && errno != ENOENT) {
+            m_error = errno;
+            return;
+        }
+        m_link = link;
+        m_name = descriptorName(m_handle) + u'/' + QString::fromStdString(link);
+    }
+    ~TSaveName()
+    {
+        if (!m_link.empty())
+            ::unlinkat(m_handle, m_link.c_str(), 0);
+    }
+
+    // Puts the file saved through name() in the file's own name, and that on the disk.
+    bool commit(std::string* cause)
+    {
+        if (m_link.empty())
+            return true;
+        if (::renameat(m_handle, m_link.c_str(), m_handle, m_leaf.c_str()) != 0) {
+            *cause = std::strerror(errno);
+            return false;
+        }
+        m_link.clear();
+        (void)::fsync(m_handle);
+        return true;
+    }
+
+private:
+    std::string m_leaf;
+    std::string m_link;
+};
 
 void setError(std::string* error, std::string text)
 {
@@ -96,7 +207,8 @@ bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 {
     setProblem(problem, Problem::None);
     // The file's own word, for every user: root could write it all the same.
-    const KtPlatform::TFileStatus status = KtPlatform::fileStatus(qPath(m_path));
+    const TLookName look(m_path);
+    const KtPlatform::TFileStatus status = KtPlatform::fileStatus(look.name());
     if (!status.isFolder && KtPlatform::isReadOnlyByMode(status)) {
         setError(error, "cannot save the project file " + m_path + ": it is read-only (mode "
                             + QString::number(status.mode, 8).rightJustified(4, u'0').toStdString()
@@ -104,11 +216,17 @@ bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
         setProblem(problem, Problem::ReadOnly);
         return false;
     }
-    KtPlatform::TReplacedFile file(qPath(m_path));
+    const TSaveName saving(m_path);
+    if (saving.name().isEmpty()) {
+        setError(error, "cannot save the project file " + m_path + ": " + saving.cause());
+        setProblem(problem, saving.error() == EROFS ? Problem::ReadOnlyFileSystem : Problem::Other);
+        return false;
+    }
+    KtPlatform::TReplacedFile file(saving.name());
     if (!openForSaving(file, m_path, error)) {
-        const QFileInfo target(qPath(m_path));
-        const QFileInfo folder(target.absolutePath());
-        setProblem(problem, KtPlatform::isOnReadOnlyFileSystem(qPath(m_path))
+        const QFileInfo target(look.name());
+        const QFileInfo folder(QFileInfo(saving.name()).absolutePath());
+        setProblem(problem, KtPlatform::isOnReadOnlyFileSystem(saving.name())
                                 ? Problem::ReadOnlyFileSystem
                             : target.isFile() && !target.isWritable() ? Problem::ReadOnly
                             : folder.isDir() && !folder.isWritable() ? Problem::ReadOnlyFolder
@@ -122,11 +240,17 @@ bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
 {
     setProblem(problem, Problem::None);
+    const TLookName look(m_path);
+    if (look.name().isEmpty()) {
+        setError(error, "cannot read the project file " + m_path + ": " + look.cause());
+        setProblem(problem, Problem::Other);
+        return nullptr;
+    }
     // A FIFO or a device in the file's place is refused before it is opened: nothing waits for
     // a writer or reads on without end.
     QByteArray bytes;
     const KtPlatform::TFileRead read =
-        KtPlatform::readRegularFile(qPath(m_path), qint64(kMaxBytes), bytes);
+        KtPlatform::readRegularFile(look.name(), qint64(kMaxBytes), bytes);
     if (read.result == KtPlatform::TFileRead::Result::TooLarge) {
         // A file that grew while it was read, or one of the system's that says a size it does
         // not hold (/proc), is past the bound by what was read, not by its size.
@@ -141,7 +265,7 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
     }
     if (!read) {
         setError(error, "cannot read the project file " + m_path + ": " + read.cause.toStdString());
-        const QFileInfo target(qPath(m_path));
+        const QFileInfo target(look.name());
         setProblem(problem, !target.isFile() || target.isReadable() ? Problem::Other
                             : target.isWritable() ? Problem::Unreadable
                                                   : Problem::UnreadableAndReadOnly);
@@ -152,14 +276,17 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
 
 bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) const
 {
-    KtPlatform::TReplacedFile file(qPath(m_path));
-    if (!openForSaving(file, m_path, error))
-        return false;
     const auto failed = [&](const std::string& reason) {
         setError(error, "cannot save the project file " + m_path + ": " + reason
                             + "; the file is left as it was");
         return false;
     };
+    TSaveName saving(m_path);
+    if (saving.name().isEmpty())
+        return failed(saving.cause());
+    KtPlatform::TReplacedFile file(saving.name());
+    if (!openForSaving(file, m_path, error))
+        return false;
     constexpr size_t kPiece = 64 * 1024;
     size_t written = 0;
     while (written < bytes.size()) {
@@ -175,6 +302,9 @@ bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) c
     // The old file's mode and owner go to the new one, which then replaces it.
     if (!file.commit())
         return failed(file.cause().toStdString());
+    std::string cause;
+    if (!saving.commit(&cause))
+        return failed(cause);
     return true;
 }
 

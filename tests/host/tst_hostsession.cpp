@@ -36,6 +36,9 @@
 #include <atomic>
 #include <csignal>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <memory>
 #include <sys/stat.h>
@@ -334,6 +337,7 @@ private Q_SLOTS:
     void sizeMaxIs16MiBWithAZeroHighPart();
     void isDirtyAnswersCleanRightAfterASave();
     void loadBeforeConnectIsAppliedOnceConnected();
+    void sessionKeepsTheProjectFromOneRunToTheNext_data();
     void sessionKeepsTheProjectFromOneRunToTheNext();
     void unreadableProjectLoadsNothingAndIsReported_data();
     void unreadableProjectLoadsNothingAndIsReported();
@@ -585,17 +589,42 @@ void TestHostSession::loadBeforeConnectIsAppliedOnceConnected()
     QVERIFY(plugIn.unload());
 }
 
+// A session on a new project saves it where its name says; each session after loads what the
+// one before saved and saves it again. The name is used as the bytes given, also when they are
+// no UTF-8 (which a QString would turn into another name): nothing else appears in the folder.
+void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("a name in UTF-8") << QByteArray("session \xc3\xa9t\xc3\xa9.kt5proj");
+    QTest::newRow("a name with bytes that are no UTF-8") << QByteArray("session\xff\xfe.kt5proj");
+}
+
 void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
 {
+    QFETCH(QByteArray, name);
     TInstalledBundle installation;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.kt5proj"));
-    QVERIFY(KtHost::CProjectFile(path.toStdString()).save(toVector(m_changedChunk), nullptr));
-    for (int run = 0; run < 2; ++run) {
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + '/' + name.toStdString();
+    const auto bytesOf = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return in ? QByteArray::fromStdString(
+                        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
+                  : QByteArray("<missing>");
+    };
+    const auto folderNames = [&dir] {
+        QList<QByteArray> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+            names << QByteArray::fromStdString(entry.path().filename().string());
+        return names;
+    };
+    for (int run = 0; run < 3; ++run) {
+        // The first session starts empty; before the second, the project holds an edit.
+        if (run == 1)
+            QVERIFY(KtHost::CProjectFile(path).save(toVector(m_changedChunk), nullptr));
         QStringList lines;
         KtHost::CHostSession::Options options;
         options.bundleFolder = kBundle;
-        options.projectPath = path.toStdString();
+        options.projectPath = path;
         options.settle = std::chrono::milliseconds(0);
         bool succeeded = false;
         {
@@ -606,13 +635,14 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
         }
         QVERIFY2(succeeded, qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(lines.contains(kUnloaded));
-        QVERIFY2(lines.contains(QStringLiteral("project loaded: %1 bytes read")
-                                    .arg(m_changedChunk.size())),
-                 qPrintable(lines.join(QLatin1Char('\n'))));
+        const QString loaded = run == 0
+            ? QStringLiteral("project: %1 does not exist yet; the session starts empty")
+                  .arg(QString::fromStdString(path))
+            : QStringLiteral("project loaded: %1 bytes read").arg(m_changedChunk.size());
+        QVERIFY2(lines.contains(loaded), qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(lines.last(), QStringLiteral("session: OK"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), m_changedChunk);
+        QCOMPARE(bytesOf(), run == 0 ? m_defaultChunk : m_changedChunk);
+        QCOMPARE(folderNames(), QList<QByteArray>{name});
     }
 }
 
