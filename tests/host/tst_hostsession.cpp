@@ -80,12 +80,17 @@ QProcessEnvironment hostEnvironment(const QTemporaryDir& dir)
 }
 
 // Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
-// program and its arguments that start the host (e.g. setpriv to run it as another user).
+// program and its arguments that start the host (e.g. setpriv to run it as another user);
+// `environment` ("NAME=VALUE") goes into its environment last.
 ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
-                          const QStringList& runAs = {})
+                          const QStringList& runAs = {}, const QStringList& environment = {})
 {
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(dir));
+    QProcessEnvironment variables = hostEnvironment(dir);
+    for (const QString& variable : environment)
+        variables.insert(variable.section(QLatin1Char('='), 0, 0),
+                         variable.section(QLatin1Char('='), 1));
+    host.setProcessEnvironment(variables);
     host.setProcessChannelMode(QProcess::MergedChannels);
     if (runAs.isEmpty())
         host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
@@ -344,6 +349,7 @@ private Q_SLOTS:
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
     void programSaysWhyTheProjectCouldNotBeSaved();
+    void programNamesADisplayItCannotOpen();
     void programEndsItsSessionAndKeepsTheWork_data();
     void programEndsItsSessionAndKeepsTheWork();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
@@ -988,6 +994,29 @@ void TestHostSession::programSaysWhyTheProjectCouldNotBeSaved()
     const QStringList beside =
         QDir(dir.path()).entryList({QStringLiteral("user.kt5proj*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(beside, QStringList{QStringLiteral("user.kt5proj")});
+}
+
+// The host program started for a display where no X server answers: it says which display it
+// cannot open and ends with 1 before the plug-in's Qt starts, where Qt's platform plug-in would
+// abort the process (status 134) with advice to reinstall.
+void TestHostSession::programNamesADisplayItCannotOpen()
+{
+    QTemporaryDir dir;
+    int number = 4990;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+           || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    const QString display = QStringLiteral(":%1").arg(number);
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR)}, {},
+        {QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("\nsession: FAILED: cannot open display %1: no X "
+                                                "server answers there (start an X server there, or"
+                                                " run without DISPLAY)\n")
+                                     .arg(display)),
+             qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("HXConnect")), qPrintable(run.output));
 }
 
 // The host program's session ended by each signal that ends it (SIGHUP: the terminal it was
