@@ -131,7 +131,8 @@ struct RunningHost {
     // Waits for its end: its exit code, -1 when it did not end normally.
     int finish()
     {
-        const bool ended = process.waitForFinished(120000);
+        const bool ended =
+            process.state() == QProcess::NotRunning || process.waitForFinished(120000);
         output += QString::fromLocal8Bit(process.readAllStandardOutput());
         errors = QString::fromLocal8Bit(process.readAllStandardError());
         return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -350,6 +351,7 @@ private Q_SLOTS:
     void programOpensNoSessionOnAProjectItCannotUse();
     void programSaysWhyTheProjectCouldNotBeSaved();
     void programNamesADisplayItCannotOpen();
+    void twoHostsStartedTogetherOnTwoNamesOfANewProject();
     void programEndsItsSessionAndKeepsTheWork_data();
     void programEndsItsSessionAndKeepsTheWork();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
@@ -1017,6 +1019,41 @@ void TestHostSession::programNamesADisplayItCannotOpen()
                                      .arg(display)),
              qPrintable(run.output));
     QVERIFY2(!run.output.contains(QStringLiteral("HXConnect")), qPrintable(run.output));
+}
+
+// Two host programs started at one moment on a new project, one by its name, one by a symbolic
+// link to it (which leads to no file yet): one of them holds it, the other is refused, whichever
+// came first; the one that ran saves the project where the link leads too.
+void TestHostSession::twoHostsStartedTogetherOnTwoNamesOfANewProject()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user.kt5proj"));
+    const QString link = dir.filePath(QStringLiteral("link.kt5proj"));
+    const QString script = dir.filePath(QStringLiteral("hold.script"));
+    QVERIFY(QFile::link(path, link));
+    {
+        QFile out(script);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("wait 1\nwait 600000\n") > 0);
+    }
+    RunningHost hosts[2];
+    const QString names[2] = {path, link};
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(hosts[i].start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                                     QStringLiteral("--project"), names[i],
+                                     QStringLiteral("--script"), script}));
+    const QString ran = QStringLiteral("script line 1: waited 1 ms");
+    const int running = hosts[0].waitForLine(ran) ? 0 : 1;
+    RunningHost& refused = hosts[1 - running];
+    QCOMPARE(refused.finish(), 1);
+    QVERIFY2(refused.output.contains(QStringLiteral("is in use by another host: process %1 holds it")
+                                         .arg(hosts[running].process.processId())),
+             qPrintable(refused.output));
+    QVERIFY2(hosts[running].waitForLine(ran), qPrintable(hosts[running].output));
+    QCOMPARE(::kill(pid_t(hosts[running].process.processId()), SIGTERM), 0);
+    QVERIFY2(hosts[running].finish() == 0, qPrintable(hosts[running].output));
+    QVERIFY(QFileInfo(path).isFile());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
 }
 
 // The host program's session ended by each signal that ends it (SIGHUP: the terminal it was
