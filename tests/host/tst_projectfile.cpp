@@ -567,6 +567,8 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost_data()
         << "held new through a link" << int(CProjectLock::Result::InUse) << "";
     QTest::newRow("held by a running host, named through a link to its folder")
         << "held through a linked folder" << int(CProjectLock::Result::InUse) << "";
+    QTest::newRow("held by a running host, named through ..")
+        << "held through dot dot" << int(CProjectLock::Result::InUse) << "";
     QTest::newRow("left by a host that ended") << "ended" << held << "";
     QTest::newRow("left empty") << "empty" << held << "";
     QTest::newRow("a folder in its place") << "folder" << failed << ": Is a directory";
@@ -604,6 +606,9 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
         } else if (before.endsWith(QLatin1String("linked folder"))) {
             QVERIFY(QFile::link(folder, elsewhere));
             path = elsewhere + QStringLiteral("/p.kt5proj");
+        } else if (before.endsWith(QLatin1String("dot dot"))) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            path = elsewhere + QStringLiteral("/../p.kt5proj");
         }
     } else if (before == QLatin1String("ended")) {
         const qint64 ended = endedProcessId();
