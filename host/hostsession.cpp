@@ -205,7 +205,11 @@ bool CHostSession::run()
 bool CHostSession::start()
 {
     m_print("plug-in library: " + m_loader.libraryPath());
+    // Qt's platform plug-in for X ends the whole process when its display does not open: the
+    // person is told which display, and the session ends before the plug-in's Qt starts.
     std::string error;
+    if (pluginDrawsOnX() && !KtPlatform::HostWindow::displayOpens(&error))
+        return fail(error + " (start an X server there, or run without DISPLAY)");
     IUnknown* object = m_loader.create(kIID_IHXInitialise, &error);
     if (!object)
         return fail(error);
@@ -277,6 +281,11 @@ bool CHostSession::loadProject()
                                                : std::string("it has just taken it"))
                                  + " (" + m_projectLock.path() + ")",
                              "end that host's session first or give another --project");
+    // The work of a session before that could not write the file is not lost on the person.
+    for (const std::string& recovery : m_projectFile.newerRecoveries())
+        alert("project: " + recovery + " is a recovery file newer than " + m_projectFile.path()
+              + ": the work of a session that could not write it; to go on with it, end this"
+                " session and copy it over " + m_projectFile.path() + ", or give it as --project");
     const auto refuseUnlocked = [&] {
         return refuseProject(lockError, "the project is left as it was: see to its lock file or"
                                         " give another --project");
@@ -620,8 +629,8 @@ bool CHostSession::saveProject()
 bool CHostSession::saveRecovery(const std::vector<uint8_t>& bytes)
 {
     std::string error;
-    const std::string recovery = m_projectFile.recoveryPath(&error);
-    if (recovery.empty() || !CProjectFile(recovery).save(bytes, &error)) {
+    const std::string recovery = m_projectFile.saveRecovery(bytes, &error);
+    if (recovery.empty()) {
         alert("project: the session's work is lost: " + m_projectFile.path()
               + " could not be written, nor a recovery file: " + error);
         return false;

@@ -13,6 +13,11 @@
 
 namespace KtHost {
 
+// The file `path` names, with every symbolic link followed (also one that leads to no file yet:
+// the file a save through it would make) and its folder's path made canonical, so that every name
+// of one file gives one path. A link that leads to itself gives its own path.
+std::string resolvedProjectPath(const std::string& path);
+
 class CProjectFile {
 public:
     // A file larger than this is refused: no chunk comes near it (the plug-in's own limit is
@@ -62,11 +67,18 @@ public:
     bool save(const std::vector<uint8_t>& bytes, std::string* error) const;
 
     // Where a session's work goes when this file cannot be written at its end (its folder
-    // removed or renamed, a full disk): a file not there yet in the user's data folder
+    // removed or renamed, a full disk): `bytes` in a new file in the user's data folder
     // (<XDG data home>/kt5_7_host/recovery, made when missing) named after this file and the
     // time, "NAME-YYYYMMDD-HHMMSS.SUFFIX" ("-2", "-3", ... after the time when that is taken).
-    // Empty when the folder cannot be made; `error` then says why.
-    std::string recoveryPath(std::string* error) const;
+    // The file is made exclusively: two sessions that end at one moment on projects of one name
+    // get a file each, and no file is ever replaced. Its path; empty when the folder or the file
+    // cannot be made or written (nothing is left behind), `error` then says why.
+    std::string saveRecovery(const std::vector<uint8_t>& bytes, std::string* error) const;
+
+    // The recovery files of a project of this file's name that are newer than the file (all of
+    // them when it does not exist), oldest first: a session that could not write this file
+    // left its work there.
+    std::vector<std::string> newerRecoveries() const;
 
     // Test fault: a save fails once this many bytes have been written to the temporary file.
     void failWritesAfter(size_t bytes) { m_writeLimit = bytes; }

@@ -1,5 +1,7 @@
 #include "projectlock.h"
 
+#include "projectfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +35,7 @@ void setLockError(std::string* error, std::string text)
 
 CProjectLock::CProjectLock(const std::string& projectPath)
 {
-    std::error_code failed;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(projectPath, failed);
-    if (failed || resolved.empty())
-        resolved = projectPath;
+    const std::filesystem::path resolved = resolvedProjectPath(projectPath);
     m_folderPath = resolved.parent_path().string();
     m_name = resolved.filename().string() + ".lock";
     m_path = (resolved.parent_path() / m_name).string();

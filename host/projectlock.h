@@ -5,8 +5,9 @@
 // a lock file that a host left when it crashed is locked by nobody (the system drops a process's
 // locks with it) and is taken over. The project file itself is never opened.
 //
-// The lock file goes beside the file the project path resolves to (a symbolic link followed), so
-// that two hosts that name one project by two paths meet there; it is opened in its folder, which
+// The lock file goes beside the file the project path resolves to (resolvedProjectPath: every
+// symbolic link followed, one that leads to no file yet too), so that two hosts that name one
+// project by two paths meet there, also before the project's first save; it is opened in its folder, which
 // the hold keeps open, so that it is removed at the end even when the folder was renamed
 // meanwhile. The held descriptors close on exec: no child of the host keeps the lock.
 

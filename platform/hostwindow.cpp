@@ -42,7 +42,7 @@ xcb_connection_t* connect(int* screenNumber, std::string* why)
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         if (why)
-            *why = std::string("the X server of display ") + display + " cannot be reached";
+            *why = std::string("cannot open display ") + display + ": no X server answers there";
         return nullptr;
     }
     return connection;
@@ -112,6 +112,15 @@ bool isOwnModalWindow(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 }
 
 } // namespace
+
+bool HostWindow::displayOpens(std::string* why)
+{
+    xcb_connection_t* connection = connect(nullptr, why);
+    if (!connection)
+        return false;
+    xcb_disconnect(connection);
+    return true;
+}
 
 struct HostWindow::Connection {
     xcb_connection_t* connection = nullptr;

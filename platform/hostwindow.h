@@ -16,6 +16,9 @@ public:
     // there is none to open it on (`why` then says so).
     static std::unique_ptr<HostWindow> open(const std::string& title, int width, int height,
                                             std::string* why);
+    // Whether the display that DISPLAY names opens; `why` says why not ("cannot open display
+    // :5: no X server answers there").
+    static bool displayOpens(std::string* why);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;

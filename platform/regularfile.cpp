@@ -114,7 +114,7 @@ TFileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray& byte
             return refused(Result::CannotRead, file.errorString(), read.size);
         all.resize(before + got);
         if (all.size() > maxBytes)
-            return refused(Result::TooLarge, systemErrorText(EFBIG), all.size());
+            return refused(Result::TooLarge, systemErrorText(EFBIG), read.size);
         if (got == 0)
             break;
     }

@@ -36,6 +36,9 @@
 #include <atomic>
 #include <csignal>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <memory>
 #include <sys/stat.h>
@@ -77,12 +80,17 @@ QProcessEnvironment hostEnvironment(const QTemporaryDir& dir)
 }
 
 // Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
-// program and its arguments that start the host (e.g. setpriv to run it as another user).
+// program and its arguments that start the host (e.g. setpriv to run it as another user);
+// `environment` ("NAME=VALUE") goes into its environment last.
 ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
-                          const QStringList& runAs = {})
+                          const QStringList& runAs = {}, const QStringList& environment = {})
 {
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(dir));
+    QProcessEnvironment variables = hostEnvironment(dir);
+    for (const QString& variable : environment)
+        variables.insert(variable.section(QLatin1Char('='), 0, 0),
+                         variable.section(QLatin1Char('='), 1));
+    host.setProcessEnvironment(variables);
     host.setProcessChannelMode(QProcess::MergedChannels);
     if (runAs.isEmpty())
         host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
@@ -123,7 +131,8 @@ struct RunningHost {
     // Waits for its end: its exit code, -1 when it did not end normally.
     int finish()
     {
-        const bool ended = process.waitForFinished(120000);
+        const bool ended =
+            process.state() == QProcess::NotRunning || process.waitForFinished(120000);
         output += QString::fromLocal8Bit(process.readAllStandardOutput());
         errors = QString::fromLocal8Bit(process.readAllStandardError());
         return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -334,12 +343,15 @@ private Q_SLOTS:
     void sizeMaxIs16MiBWithAZeroHighPart();
     void isDirtyAnswersCleanRightAfterASave();
     void loadBeforeConnectIsAppliedOnceConnected();
+    void sessionKeepsTheProjectFromOneRunToTheNext_data();
     void sessionKeepsTheProjectFromOneRunToTheNext();
     void unreadableProjectLoadsNothingAndIsReported_data();
     void unreadableProjectLoadsNothingAndIsReported();
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
     void programSaysWhyTheProjectCouldNotBeSaved();
+    void programNamesADisplayItCannotOpen();
+    void twoHostsStartedTogetherOnTwoNamesOfANewProject();
     void programEndsItsSessionAndKeepsTheWork_data();
     void programEndsItsSessionAndKeepsTheWork();
     void programClosesAModalDialogThatHoldsAScriptStep_data();
@@ -585,17 +597,42 @@ void TestHostSession::loadBeforeConnectIsAppliedOnceConnected()
     QVERIFY(plugIn.unload());
 }
 
+// A session on a new project saves it where its name says; each session after loads what the
+// one before saved and saves it again. The name is used as the bytes given, also when they are
+// no UTF-8 (which a QString would turn into another name): nothing else appears in the folder.
+void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("a name in UTF-8") << QByteArray("session \xc3\xa9t\xc3\xa9.kt5proj");
+    QTest::newRow("a name with bytes that are no UTF-8") << QByteArray("session\xff\xfe.kt5proj");
+}
+
 void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
 {
+    QFETCH(QByteArray, name);
     TInstalledBundle installation;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.kt5proj"));
-    QVERIFY(KtHost::CProjectFile(path.toStdString()).save(toVector(m_changedChunk), nullptr));
-    for (int run = 0; run < 2; ++run) {
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + '/' + name.toStdString();
+    const auto bytesOf = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return in ? QByteArray::fromStdString(
+                        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
+                  : QByteArray("<missing>");
+    };
+    const auto folderNames = [&dir] {
+        QList<QByteArray> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+            names << QByteArray::fromStdString(entry.path().filename().string());
+        return names;
+    };
+    for (int run = 0; run < 3; ++run) {
+        // The first session starts empty; before the second, the project holds an edit.
+        if (run == 1)
+            QVERIFY(KtHost::CProjectFile(path).save(toVector(m_changedChunk), nullptr));
         QStringList lines;
         KtHost::CHostSession::Options options;
         options.bundleFolder = kBundle;
-        options.projectPath = path.toStdString();
+        options.projectPath = path;
         options.settle = std::chrono::milliseconds(0);
         bool succeeded = false;
         {
@@ -606,13 +643,14 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
         }
         QVERIFY2(succeeded, qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(lines.contains(kUnloaded));
-        QVERIFY2(lines.contains(QStringLiteral("project loaded: %1 bytes read")
-                                    .arg(m_changedChunk.size())),
-                 qPrintable(lines.join(QLatin1Char('\n'))));
+        const QString loaded = run == 0
+            ? QStringLiteral("project: %1 does not exist yet; the session starts empty")
+                  .arg(QString::fromStdString(path))
+            : QStringLiteral("project loaded: %1 bytes read").arg(m_changedChunk.size());
+        QVERIFY2(lines.contains(loaded), qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(lines.last(), QStringLiteral("session: OK"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), m_changedChunk);
+        QCOMPARE(bytesOf(), run == 0 ? m_defaultChunk : m_changedChunk);
+        QCOMPARE(folderNames(), QList<QByteArray>{name});
     }
 }
 
@@ -788,6 +826,12 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
         << QStringLiteral("error: the project file {path} is in use by another host: process {pid} "
                           "holds it ({path}.lock)")
         << QStringLiteral("end that host's session first or give another --project");
+    // The running host's project is new: the link leads to no file yet.
+    QTest::newRow("a new project in use by another host, named through a link")
+        << QByteArray() << "held new through a link"
+        << QStringLiteral("error: the project file {path} is in use by another host: process {pid} "
+                          "holds it")
+        << QStringLiteral("end that host's session first or give another --project");
     QTest::newRow("unreadable file")
         << m_changedChunk << "unreadable file" << unreadable + "Permission denied"
         << QStringLiteral("the file is left as it was: make it readable and writable or give"
@@ -825,6 +869,8 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (place == QLatin1String("loop")) {
         QVERIFY(QFile::link(path, path));
+    } else if (place == QLatin1String("held new through a link")) {
+        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.kt5proj"))));
     } else if (place == QLatin1String("missing folder")) {
         path = dir.filePath(QStringLiteral("missing/user.kt5proj"));
     } else if (place == QLatin1String("under a file")) {
@@ -839,8 +885,10 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(write(path, file));
     }
     KtHost::CProjectLock holder(path.toStdString());
-    if (place == QLatin1String("held"))
+    if (place.startsWith(QLatin1String("held")))
         QCOMPARE(holder.acquire(nullptr), KtHost::CProjectLock::Result::Held);
+    if (place == QLatin1String("held new through a link"))
+        path = dir.filePath(QStringLiteral("link.kt5proj"));
     const QStringList before = folderContents(dir.path());
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadOther;
     const QString shut = dir.filePath(QStringLiteral("shut"));
@@ -950,6 +998,64 @@ void TestHostSession::programSaysWhyTheProjectCouldNotBeSaved()
     QCOMPARE(beside, QStringList{QStringLiteral("user.kt5proj")});
 }
 
+// The host program started for a display where no X server answers: it says which display it
+// cannot open and ends with 1 before the plug-in's Qt starts, where Qt's platform plug-in would
+// abort the process (status 134) with advice to reinstall.
+void TestHostSession::programNamesADisplayItCannotOpen()
+{
+    QTemporaryDir dir;
+    int number = 4990;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+           || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    const QString display = QStringLiteral(":%1").arg(number);
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR)}, {},
+        {QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("\nsession: FAILED: cannot open display %1: no X "
+                                                "server answers there (start an X server there, or"
+                                                " run without DISPLAY)\n")
+                                     .arg(display)),
+             qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("HXConnect")), qPrintable(run.output));
+}
+
+// Two host programs started at one moment on a new project, one by its name, one by a symbolic
+// link to it (which leads to no file yet): one of them holds it, the other is refused, whichever
+// came first; the one that ran saves the project where the link leads too.
+void TestHostSession::twoHostsStartedTogetherOnTwoNamesOfANewProject()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user.kt5proj"));
+    const QString link = dir.filePath(QStringLiteral("link.kt5proj"));
+    const QString script = dir.filePath(QStringLiteral("hold.script"));
+    QVERIFY(QFile::link(path, link));
+    {
+        QFile out(script);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("wait 1\nwait 600000\n") > 0);
+    }
+    RunningHost hosts[2];
+    const QString names[2] = {path, link};
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(hosts[i].start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                                     QStringLiteral("--project"), names[i],
+                                     QStringLiteral("--script"), script}));
+    const QString ran = QStringLiteral("script line 1: waited 1 ms");
+    const int running = hosts[0].waitForLine(ran) ? 0 : 1;
+    RunningHost& refused = hosts[1 - running];
+    QCOMPARE(refused.finish(), 1);
+    QVERIFY2(refused.output.contains(QStringLiteral("is in use by another host: process %1 holds it")
+                                         .arg(hosts[running].process.processId())),
+             qPrintable(refused.output));
+    QVERIFY2(hosts[running].waitForLine(ran), qPrintable(hosts[running].output));
+    QCOMPARE(::kill(pid_t(hosts[running].process.processId()), SIGTERM), 0);
+    QVERIFY2(hosts[running].finish() == 0, qPrintable(hosts[running].output));
+    QVERIFY(QFileInfo(path).isFile());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
 // The host program's session ended by each signal that ends it (SIGHUP: the terminal it was
 // started from closed): the project saved, status 0, its lock file gone; one left by a host that
 // crashed is taken over. A project that cannot be written at the end (its folder removed or
@@ -1051,6 +1157,17 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
                                       .arg(said.captured(1))
                                       .arg(m_changedChunk.size())),
              qPrintable(all));
+    // The next start on the project names the recovery file and how to go on with it, whether
+    // or not it can open a session there.
+    const ProgramRun next = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), path});
+    QVERIFY2(next.output.contains(
+                 QStringLiteral("\nproject: %1 is a recovery file newer than %2: the work of a session"
+                                " that could not write it; to go on with it, end this session and"
+                                " copy it over %2, or give it as --project\n")
+                     .arg(said.captured(1), path)),
+             qPrintable(next.output));
     if (during == QLatin1String("removed"))
         QVERIFY(!QFileInfo::exists(folder));
     const QString left = during == QLatin1String("renamed") ? renamed : folder;

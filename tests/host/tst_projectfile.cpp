@@ -20,11 +20,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -129,6 +132,8 @@ private Q_SLOTS:
     void lockFileGoesWhenItsFolderWasRenamed();
     void recoveryFileIsNamedAfterTheProjectAndTheTime_data();
     void recoveryFileIsNamedAfterTheProjectAndTheTime();
+    void newerRecoveriesAreThoseOfTheProjectsNameAfterIt_data();
+    void newerRecoveriesAreThoseOfTheProjectsNameAfterIt();
 };
 
 void TestProjectFile::readGivesTheFileBytesAtTheStart()
@@ -557,6 +562,13 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost_data()
     QTest::newRow("held by a running host") << "held" << int(CProjectLock::Result::InUse) << "";
     QTest::newRow("held by a running host, named through a link")
         << "held through a link" << int(CProjectLock::Result::InUse) << "";
+    // The first host has not saved its new project yet: the link leads to no file.
+    QTest::newRow("a new project held by a running host, named through a link")
+        << "held new through a link" << int(CProjectLock::Result::InUse) << "";
+    QTest::newRow("held by a running host, named through a link to its folder")
+        << "held through a linked folder" << int(CProjectLock::Result::InUse) << "";
+    QTest::newRow("held by a running host, named through ..")
+        << "held through dot dot" << int(CProjectLock::Result::InUse) << "";
     QTest::newRow("left by a host that ended") << "ended" << held << "";
     QTest::newRow("left empty") << "empty" << held << "";
     QTest::newRow("a folder in its place") << "folder" << failed << ": Is a directory";
@@ -572,18 +584,31 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
     QFETCH(QString, error);
     QTemporaryDir dir;
     const QString folder = QFileInfo(dir.path()).canonicalFilePath();
-    QString path = folder + QStringLiteral("/p.kt5proj");
+    writeFile(folder + QStringLiteral("/p.kt5proj"), "project bytes");
+    QString path = folder
+        + (before.contains(QLatin1String("new")) ? QStringLiteral("/new.kt5proj")
+                                                 : QStringLiteral("/p.kt5proj"));
     const QString lockPath = path + QStringLiteral(".lock");
-    writeFile(path, "project bytes");
     const QString elsewhere = folder + QStringLiteral("/elsewhere");
     std::unique_ptr<CProjectLock> first;
     if (before.startsWith(QLatin1String("held"))) {
         first = std::make_unique<CProjectLock>(path.toStdString());
         QCOMPARE(first->acquire(nullptr), CProjectLock::Result::Held);
-        if (before.endsWith(QLatin1String("link"))) {
+        if (before.endsWith(QLatin1String("through a link"))) {
+            // A relative link, as ln -s makes it: it leads on from its own folder.
             QVERIFY(QDir().mkpath(elsewhere));
-            QVERIFY(QFile::link(path, elsewhere + QStringLiteral("/linked.kt5proj")));
-            path = elsewhere + QStringLiteral("/linked.kt5proj");
+            const QString link = elsewhere + QStringLiteral("/linked.kt5proj");
+            QVERIFY(::symlink(QFile::encodeName(QStringLiteral("../") + QFileInfo(path).fileName())
+                                  .constData(),
+                              QFile::encodeName(link).constData())
+                    == 0);
+            path = link;
+        } else if (before.endsWith(QLatin1String("linked folder"))) {
+            QVERIFY(QFile::link(folder, elsewhere));
+            path = elsewhere + QStringLiteral("/p.kt5proj");
+        } else if (before.endsWith(QLatin1String("dot dot"))) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            path = elsewhere + QStringLiteral("/../p.kt5proj");
         }
     } else if (before == QLatin1String("ended")) {
         const qint64 ended = endedProcessId();
@@ -664,41 +689,160 @@ void TestProjectFile::lockFileGoesWhenItsFolderWasRenamed()
 }
 
 // The recovery file of a project that cannot be written: in the user's data folder, made when
-// missing, named after the project and the time, never a file that is there already.
+// missing, named after the project and the time, made exclusively: sessions that end at one
+// moment on projects of one name (here threads, which race as processes do) each get a file of
+// their own, and none replaces another's. A recovery that fails says the system's cause and
+// leaves nothing behind.
 void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime_data()
 {
     QTest::addColumn<QString>("project");
     QTest::addColumn<QString>("pattern");   // the name, "TIME" for the time
-    QTest::newRow("a project") << "user.kt5proj" << "user-TIME.kt5proj";
-    QTest::newRow("dots in the name") << "my.songs.kt5proj" << "my.songs-TIME.kt5proj";
-    QTest::newRow("no suffix") << "session" << "session-TIME";
+    QTest::addColumn<int>("sessions");      // saving at one moment
+    QTest::addColumn<QString>("dataHome");  // "file": a file in place of the data folder,
+                                            // "full": a disk that takes 10 bytes
+    QTest::addColumn<QString>("error");     // what a failure says, {folder} the recovery folder
+    QTest::newRow("a project") << "user.kt5proj" << "user-TIME.kt5proj" << 1 << "" << "";
+    QTest::newRow("dots in the name") << "my.songs.kt5proj" << "my.songs-TIME.kt5proj" << 1 << ""
+                                      << "";
+    QTest::newRow("no suffix") << "session" << "session-TIME" << 1 << "" << "";
+    QTest::newRow("two sessions at one moment") << "user.kt5proj" << "user-TIME.kt5proj" << 2
+                                                << "" << "";
+    QTest::newRow("the folder cannot be made")
+        << "user.kt5proj" << "" << 1 << "file"
+        << "cannot make the recovery folder {folder}: Not a directory";
+    QTest::newRow("a full disk") << "user.kt5proj" << "" << 1 << "full"
+                                 << "cannot write the recovery file {folder}/user-";
 }
 
 void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime()
 {
     QFETCH(QString, project);
     QFETCH(QString, pattern);
+    QFETCH(int, sessions);
+    QFETCH(QString, dataHome);
+    QFETCH(QString, error);
     QTemporaryDir dir;
+    const QByteArray dataHomeBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    const QString folder = dir.filePath(QStringLiteral("data/kt5_7_host/recovery/"));
+    const CProjectFile file(dir.filePath(QStringLiteral("gone/") + project).toStdString());
+    if (!dataHome.isEmpty()) {
+        if (dataHome == QLatin1String("file"))
+            writeFile(dir.filePath(QStringLiteral("data")), "a file");
+        std::string said;
+        std::string path;
+        {
+            std::optional<TFileSizeLimit> full;
+            if (dataHome == QLatin1String("full"))
+                QVERIFY(full.emplace(10).set());
+            path = file.saveRecovery(std::vector<uint8_t>(100, 'x'), &said);
+        }
+        qputenv("XDG_DATA_HOME", dataHomeBefore);
+        QVERIFY2(path.empty(), path.c_str());
+        const QString expected = QString(error).replace(QStringLiteral("{folder}"), folder.chopped(1));
+        QVERIFY2(QString::fromStdString(said).startsWith(expected), said.c_str());
+        if (dataHome == QLatin1String("full")) {
+            QVERIFY2(said.find(": File too large") != std::string::npos, said.c_str());
+            QVERIFY2(said.find("left as it was") == std::string::npos, said.c_str());
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
+        return;
+    }
+    // A second save in one second takes the next number; sessions at one moment save often, so
+    // that they meet on one name.
+    const int saves = sessions > 1 ? 50 : 2;
+    std::vector<std::vector<std::string>> saved{size_t(sessions)};
+    std::vector<std::string> errors{size_t(sessions)};
+    {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int session = 0; session < sessions; ++session)
+            threads.emplace_back([&, session] {
+                ++ready;
+                while (ready.load() < sessions)
+                    std::this_thread::yield();
+                for (int save = 0; save < saves; ++save) {
+                    const QByteArray bytes = QByteArray::number(session * 100 + save);
+                    saved[size_t(session)].push_back(file.saveRecovery(
+                        std::vector<uint8_t>(bytes.begin(), bytes.end()), &errors[size_t(session)]));
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    qputenv("XDG_DATA_HOME", dataHomeBefore);
+    const QString name = QRegularExpression::escape(pattern).replace(
+        QStringLiteral("TIME"), QStringLiteral("[0-9]{8}-[0-9]{6}(-[0-9]+)?"));
+    const QRegularExpression named(QStringLiteral("^") + QRegularExpression::escape(folder) + name
+                                   + QStringLiteral("$"));
+    QStringList paths;
+    for (int session = 0; session < sessions; ++session) {
+        QVERIFY2(errors[size_t(session)].empty(), errors[size_t(session)].c_str());
+        for (int save = 0; save < saves; ++save) {
+            const QString path = QString::fromStdString(saved[size_t(session)][size_t(save)]);
+            QVERIFY2(named.match(path).hasMatch(), qPrintable(path));
+            QCOMPARE(fileBytes(path), QByteArray::number(session * 100 + save));
+            paths << path;
+        }
+    }
+    // A file for each save, nothing else.
+    paths.sort();
+    QStringList inFolder;
+    for (const QString& entry :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        inFolder << folder + entry;
+    QCOMPARE(inFolder, paths);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+}
+
+// The recovery files a start names: those of a project of this name (any number after the
+// time), newer than the project, oldest first; every one when the project does not exist.
+void TestProjectFile::newerRecoveriesAreThoseOfTheProjectsNameAfterIt_data()
+{
+    QTest::addColumn<int>("projectTime");   // seconds after the first recovery file; -1: none
+    QTest::addColumn<QStringList>("named");
+    const QStringList all{QStringLiteral("user-20260101-120000.kt5proj"),
+                          QStringLiteral("user-20260101-120000-2.kt5proj"),
+                          QStringLiteral("user-20260101-120002.kt5proj")};
+    QTest::newRow("no project") << -1 << all;
+    QTest::newRow("a project of the first one's time") << 0 << all.mid(1);
+    QTest::newRow("a project newer than all") << 3 << QStringList();
+}
+
+void TestProjectFile::newerRecoveriesAreThoseOfTheProjectsNameAfterIt()
+{
+    QFETCH(int, projectTime);
+    QFETCH(QStringList, named);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data/kt5_7_host/recovery/"));
+    QVERIFY(QDir().mkpath(folder));
+    constexpr time_t kFirst = 1767268800;
+    const auto place = [](const QString& path, time_t seconds) {
+        writeFile(path, "work");
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    };
+    const std::pair<const char*, int> files[] = {
+        {"user-20260101-120002.kt5proj", 2}, {"user-20260101-120000-2.kt5proj", 1},
+        {"user-20260101-120000.kt5proj", 0}, {"other-20260101-120000.kt5proj", 5},
+        {"user-20260101-120000.bak", 5},     {"my.user-20260101-120000.kt5proj", 5},
+        {"user-2026.kt5proj", 5},            {"user-20260101-120000-x.kt5proj", 5}};
+    for (const auto& [name, seconds] : files)
+        place(folder + QLatin1String(name), kFirst + seconds);
+    const QString project = dir.filePath(QStringLiteral("songs/user.kt5proj"));
+    if (projectTime >= 0) {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("songs"))));
+        place(project, kFirst + projectTime);
+    }
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-    const CProjectFile file(dir.filePath(QStringLiteral("gone/") + project).toStdString());
-    std::string error;
-    const QString first = QString::fromStdString(file.recoveryPath(&error));
-    writeFile(first, "taken");
-    const QString second = QString::fromStdString(file.recoveryPath(&error));
+    const std::vector<std::string> found = CProjectFile(project.toStdString()).newerRecoveries();
     qputenv("XDG_DATA_HOME", dataHome);
-    const QString folder = dir.filePath(QStringLiteral("data/kt5_7_host/recovery/"));
-    const QString name = QRegularExpression::escape(pattern).replace(
-        QStringLiteral("TIME"), QStringLiteral("[0-9]{8}-[0-9]{6}"));
-    QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(folder) + name
-                                + QStringLiteral("$"))
-                 .match(first)
-                 .hasMatch(),
-             qPrintable(first));
-    // The same second, or the next: a name of its own either way.
-    QVERIFY2(second != first && second.startsWith(folder), qPrintable(second));
-    QVERIFY(!QFileInfo::exists(second));
-    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    QStringList names;
+    for (const std::string& path : found)
+        names << QString::fromStdString(path).remove(folder);
+    QCOMPARE(names, named);
 }
 
 QTEST_APPLESS_MAIN(TestProjectFile)
