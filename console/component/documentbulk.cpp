@@ -457,13 +457,23 @@ bool QuarnIMemAPIQObject::changeReachesInstrument()
 // a click, a key, a script's step, a name typed, a host's write), whatever window had the focus.
 void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
 {
+    sendEditBufferAtOnceWhen([this] { return !m_instrument.holdsEditBuffer(); });
+}
+
+void QuarnIMemAPIQObject::endAuditionBeforePortsClose()
+{
+    sendEditBufferAtOnceWhen([this] { return auditioning(-1, -1); });
+}
+
+void QuarnIMemAPIQObject::sendEditBufferAtOnceWhen(const std::function<bool()>& needed)
+{
     CSynthMemory* front = memory();
     CPrmCtrl* controller = front ? front->controller() : nullptr;
     if (!controller || !m_owner)
         return;
     TMemAPILocker lock(m_owner);
     seeOutputPort();
-    if (m_instrument.holdsEditBuffer() || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
+    if (!needed() || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
         return;
     switch (front->bulkJob()) {
     case CSynthMemory::BulkJob::Request:

@@ -400,7 +400,7 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
     emit voiceStored(category, voice);
     // The instrument plays the voice that was in this place before: the audition of it ends.
     if (self)
-        endLibraryAudition(category, voice);
+        endAudition(category, voice);
     return true;
 }
 
@@ -524,7 +524,7 @@ void QuarnIMemAPIQObject::setMonitorMode(bool on)
     const bool switchedOff = m_monitorMode && !on;
     m_monitorMode = on;
     if (switchedOff)
-        endLibraryAudition(-1, -1);
+        endAudition(-1, -1);
 }
 bool QuarnIMemAPIQObject::monitorMode() { return m_monitorMode; }
 
@@ -741,7 +741,8 @@ QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString&
 // The monitor voice is the voice the model holds or aims at. A library place or an import voice
 // is sent unless the instrument holds it at its generation (or its send runs); the edit buffer
 // goes back only from an audition (a place or an import voice held), or when forced. Category
-// -2 forgets the voice held (its import file closes).
+// -2: the import file of an import voice held closes; the voice stays an audition (the edit
+// buffer goes back from it as from any other), but no later click can match it.
 bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
 {
     using Voice = InstrumentEditBuffer::Voice;
@@ -803,13 +804,21 @@ void QuarnIMemAPIQObject::transmitEditBufferAsMonitorVoice(bool force)
                             nullptr, true);
 }
 
-void QuarnIMemAPIQObject::endLibraryAudition(int category, int voice)
+bool QuarnIMemAPIQObject::auditioning(int category, int voice) const
+{
+    using Voice = InstrumentEditBuffer::Voice;
+    const InstrumentEditBuffer::Held& held = m_instrument.held();
+    if (category >= 0)
+        return held.voice == Voice::LibraryPlace && held.bank == category && held.number == voice;
+    return held.voice == Voice::LibraryPlace || held.voice == Voice::ImportVoice;
+}
+
+void QuarnIMemAPIQObject::endAudition(int category, int voice)
 {
     {
         TMemAPILocker lock(m_owner);
-        const InstrumentEditBuffer::Held& held = m_instrument.held();
-        if (held.voice != InstrumentEditBuffer::Voice::LibraryPlace
-            || (category >= 0 && (category != held.bank || voice != held.number)))
+        seeOutputPort();
+        if (!auditioning(category, voice))
             return;
     }
     transmitEditBufferAsMonitorVoice(false);

@@ -331,8 +331,9 @@ public:
     // Called by ForgetReplacedOrigin for every write over voices first..last of the category,
     // on the thread that wrote (under the memory-API lock).
     std::function<void(int category, int first, int last)> m_placesWritten;
-    // Called when the instrument's edit buffer is received into the edit buffer (its first
-    // block), on the receiving thread under the memory-API lock: both hold the same voice.
+    // Called when a receive of the instrument's edit buffer begins (at its first block's
+    // header, before any of its data is stored), on the receiving thread under the memory-API
+    // lock: the edit buffer is about to take the instrument's voice.
     std::function<void()> m_editBufferReceived;
 
     // --- preset-voice cache, in the definition folder ---
