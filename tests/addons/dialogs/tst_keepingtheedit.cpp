@@ -2311,6 +2311,7 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
         {"", "the library window closed"},
         {"", "the session ended"},
         {"an import voice auditioned", "the session ended"},
+        {"", "the plug-in disconnected"},
     };
     for (const char* kind : {"normal", "drum", "board"}) {
         for (const WayOut& way : waysOut) {
@@ -2386,6 +2387,9 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
         // As the host ends every session (quit, its window closed, Ctrl+C, SIGTERM): the page
         // removed, then the plug-in disconnected; the instrument's ports close after that.
         session->end();
+    } else if (path == QLatin1String("the plug-in disconnected")) {
+        // A host that disconnects with the page still up: the windows do not close first.
+        QCOMPARE(session->rig.shell.component->HXDisconnect(), KtResult::Ok);
     } else if (path == QLatin1String("Store over the auditioned voice")) {
         // A click on the edit's own place auditions its stored voice; Store (and Return) puts
         // the edit there, and a click on that place then auditions what it holds now.
@@ -2418,7 +2422,9 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
     }
     if (atOnce)
         QCOMPARE(session->instrumentVoice(), afterwards);
-    if (path == QLatin1String("the session ended"))
+    // Nothing changes the edit buffer of a session ended.
+    if (path == QLatin1String("the session ended")
+        || path == QLatin1String("the plug-in disconnected"))
         return;
     UiRig::flush();
     QCOMPARE(session->windowVoice(), window);
