@@ -50,10 +50,13 @@ bool MonitorIEditorExtensions::startTransmit()
     IQuarnVoiceData* data = voiceDataOf(m_console);
     if (!data)
         return false;
+    // None (nothing auditioned or sent yet): nothing to send.
+    if (bank < kEditBuffer)
+        return false;
     if (bank == kEditBuffer) {
-        // The console makes the edit buffer the monitor voice only on a way back from an
-        // audition (stored or not, the instrument gets the voice the window shows) and when a
-        // library voice is opened with its send.
+        // The console makes the edit buffer the monitor voice on a way back from an audition
+        // (stored or not, the instrument gets the voice the window shows) and, outside one, only
+        // with a stored voice in it.
         short storedBank = 0;
         short storedVoice = 0;
         bool notStored = false;

@@ -740,7 +740,8 @@ QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString&
 
 // The monitor voice is the voice the model holds or aims at. A library place or an import voice
 // is sent unless the instrument holds it at its generation (or its send runs); the edit buffer
-// goes back only from an audition (a place or an import voice held), or when forced. Category
+// goes back only from an audition (a place or an import voice held), or when forced with a
+// stored voice in it. Category
 // -2: the import file of an import voice held closes; the voice stays an audition (the edit
 // buffer goes back from it as from any other), but no later click can match it.
 bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
@@ -753,9 +754,16 @@ bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle,
         return false;
     }
     if (category < 0) {
-        const Voice held = m_instrument.held().voice;
-        if (!force && held != Voice::LibraryPlace && held != Voice::ImportVoice)
-            return false;
+        if (!auditioning(-1, -1)) {
+            // Outside an audition a voice never stored (received, or new) is left to the person
+            // to send, so that the instrument's own edit buffer is not overwritten unasked.
+            CSynthMemory* front = memory();
+            short type = 0, stored = 0, number = 0;
+            const bool notStored = !front || !front->controller()
+                || front->controller()->GetEditBufferInfo(type, stored, number) != 0;
+            if (!force || notStored)
+                return false;
+        }
         m_instrument.aim(Voice::EditBuffer);
         return true;
     }
