@@ -398,7 +398,8 @@ private:
     // compared voice's send runs (documentbulk.cpp).
     void sendEditBufferAtOnceWhen(const std::function<bool()>& needed);
     // After a voice's send was begun: paced by the bulk timer while its progress window waits,
-    // or, inside a press of a mouse button or a key, sent whole at once (documentbulk.cpp).
+    // or, inside a press of a mouse button or a key and while the page's windows are removed,
+    // sent whole at once (documentbulk.cpp).
     void runVoiceSend();
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.

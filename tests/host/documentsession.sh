@@ -339,12 +339,12 @@ audition_session() {
     || fail "$1: the audition's progress window did not close"
 }
 # Ways out of an audition that turn to no other window, where the instrument played from its own
-# keys would go on with the auditioned voice: the library window closed (Ctrl+W) and the session
-# ended (SIGTERM, as quit, a close and Ctrl+C end it). Each sends the edit buffer back at once,
-# the session's end before the ports close (host-document-library-closed.png: the voice edit
-# window left after the close).
+# keys would go on with the auditioned voice: the library window closed (Windows > Close, from
+# the keyboard) and the session ended (SIGTERM, as quit, a close and Ctrl+C end it). Each sends
+# the edit buffer back at once, the session's end without a progress window, before the ports
+# close (host-document-library-closed.png: the voice edit window left after the close).
 audition_session "the library closed while auditioning" "$row1_y" 1
-xdotool key ctrl+w
+xdotool key alt+w Return
 wait_for 600 bash -c "[ \"\$(grep -c '$voice_sent' '$out')\" -ge 2 ]" \
   || fail "the library window closed while auditioning sent the edit buffer back not"
 grab_screen host-document-library-closed.png "the library window closed while auditioning"
