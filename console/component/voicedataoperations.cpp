@@ -741,9 +741,9 @@ QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString&
 // The monitor voice is the voice the model holds or aims at. A library place or an import voice
 // is sent unless the instrument holds it at its generation (or its send runs); the edit buffer
 // goes back only from an audition (a place or an import voice held), or when forced with a
-// stored voice in it. Category
-// -2: the import file of an import voice held closes; the voice stays an audition (the edit
-// buffer goes back from it as from any other), but no later click can match it.
+// stored voice in it. Category -2: the import file of an import voice held closes; the voice
+// stays an audition (the edit buffer goes back from it as from any other), but no later click
+// can match it.
 bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
 {
     using Voice = InstrumentEditBuffer::Voice;

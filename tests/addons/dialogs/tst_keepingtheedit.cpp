@@ -1451,9 +1451,9 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
     if (path == QLatin1String("an import")) {
         // The library file's first two voices, from the import dialog: one hold per voice.
         QWidget* dialog = session.openImport(boxes);
-        return dialog
-            && session.dragVoices(dialog->findChild<QTreeWidget*>(QStringLiteral("ImportVoicesList")),
-                                  0, 1, bank, kSource, Qt::CopyAction);
+        auto* list =
+            dialog ? dialog->findChild<QTreeWidget*>(QStringLiteral("ImportVoicesList")) : nullptr;
+        return list && session.dragVoices(list, 0, 1, bank, kSource, Qt::CopyAction);
     }
     // A Store from the tool bar, its dialog pointing where the edit came from; a person's
     // input on the voice edit window's controls: a knob's wheel, a switch's click.
