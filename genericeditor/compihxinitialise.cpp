@@ -358,13 +358,15 @@ HRESULT CompIHXInitialise::disconnectOnGuiThread()
     }
     if (m_eventFilter)
         m_eventFilter->setEnable(false);
-    m_asyncOutput.reset();
-    m_host.reset();
+    // The console lets go of the port pairs while the host's output is still there: what it
+    // sends as they go (the edit buffer back from an audition) still reaches the instrument.
     if (m_console) {
         const int needed = m_console->MAPI_proxiesNeeded();
         for (int i = 0; i < needed; ++i)
             m_console->MAPI_associate(nullptr, nullptr, i, nullptr);
     }
+    m_asyncOutput.reset();
+    m_host.reset();
     // The filter lets go of the pairs (and waits out a batch still using them) before they go.
     if (m_eventFilter)
         m_eventFilter->clearPortPairs();

@@ -288,7 +288,15 @@ void ImportDialog::bankChanged(int position)
 // ---------------------------------------------------------------------------------------------
 // Audition and the copy target
 
-void ImportDialog::monitorChanged(int) { voiceChanged(); }
+// Monitor on auditions the current voice; Monitor off is a way out of the audition, as the tool
+// bar's is: the instrument gets the edit buffer back.
+void ImportDialog::monitorChanged(int)
+{
+    if (MonitorCheck->isChecked())
+        voiceChanged();
+    else
+        setMonitorVoice(-1, 0, nullptr);
+}
 
 void ImportDialog::setMonitorVoice(int, int, ImportFile) {}
 
@@ -315,6 +323,8 @@ void ImportDialog::closeEvent(QCloseEvent* e)
     if (VoiceLibraryAddOn* addOn = GetOwnerModule()) {
         if (addOn->GetCopyTarget() == ImportVoicesList)
             addOn->SetCopyTarget(nullptr);
+        if (m_importFile)
+            addOn->EndAuditionOf(m_importFile);
     }
     e->accept();
 }

@@ -700,4 +700,6 @@ void VoiceLibrary::closeEvent(QCloseEvent* e)
     EnableToolBarButton(QStringLiteral("EditButton"), false);
     e->accept();
     setCopyTarget(nullptr);
+    if (VoiceLibraryAddOn* addOn = GetOwnerModule())
+        addOn->EndAuditionOf(nullptr);
 }

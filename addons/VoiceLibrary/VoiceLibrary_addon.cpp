@@ -338,6 +338,16 @@ void VoiceLibraryAddOn::setMonitorVoiceNow(int bank, int voice, void* importFile
     m_services->CS_openEditor(guid, kMonitorTransmission, &widget, nullptr, true);
 }
 
+void VoiceLibraryAddOn::EndAuditionOf(void* importFile)
+{
+    int bank = -2;
+    int voice = -1;
+    void* file = nullptr;
+    GetMonitorVoice(bank, voice, file);
+    if (bank >= 0 && file == importFile)
+        SetMonitorVoice(-1, 0, nullptr, false);
+}
+
 void VoiceLibraryAddOn::GetMonitorVoice(int& bank, int& voice, void*& importFile)
 {
     if (IQuarnVoiceData* data = voiceData())

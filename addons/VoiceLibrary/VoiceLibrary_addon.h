@@ -70,9 +70,10 @@ public:
     // import file) and, when that changed it, opens the monitor transmission that sends it.
     void SetMonitorVoice(int bank, int voice, void* importFile, bool force);
     void GetMonitorVoice(int& bank, int& voice, void*& importFile);
-    // Whether the instrument was last sent a voice for audition rather than the edit buffer.
-    bool AuditionPlaying() const { return m_auditionPlaying; }
-    void SetAuditionPlaying(bool playing) { m_auditionPlaying = playing; }
+    // A window of auditioned voices closed (`importFile` of the import dialog, null of the
+    // library): an audition of one of its voices ends, the edit buffer going back to the
+    // instrument as on any way out.
+    void EndAuditionOf(void* importFile);
 
     IMemAPI* console() const { return m_console; }
     IClientServices* clientServices() const { return m_services; }
@@ -107,6 +108,5 @@ private:
     IVoiceList* m_copyTarget = nullptr;
     QPointer<QWidget> m_copyTargetWidget; // guards m_copyTarget
     std::unique_ptr<TGuiThreadQueue> m_guiThread; // of the add-on's thread
-    bool m_auditionPlaying = false;
     std::unique_ptr<TCompareModeFollower> m_compareFollower; // keeps Edit > Store in step
 };

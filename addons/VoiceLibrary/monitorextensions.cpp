@@ -50,24 +50,22 @@ bool MonitorIEditorExtensions::startTransmit()
     IQuarnVoiceData* data = voiceDataOf(m_console);
     if (!data)
         return false;
-    const bool auditionPlaying = m_addOn && m_addOn->AuditionPlaying();
+    // None (nothing auditioned or sent yet): nothing to send.
+    if (bank < kEditBuffer)
+        return false;
     if (bank == kEditBuffer) {
+        // The console makes the edit buffer the monitor voice on a way back from an audition
+        // (stored or not, the instrument gets the voice the window shows) and, outside one, only
+        // with a stored voice in it.
         short storedBank = 0;
         short storedVoice = 0;
         bool notStored = false;
         data->getEditBufferVoice(storedBank, storedVoice, notStored);
-        // Back from an audition the instrument gets the voice the window shows, stored or not;
-        // otherwise a voice that was never stored (received, or new) is left to the person to
-        // send, so that the instrument's own edit buffer is not overwritten unasked.
-        if (notStored && !auditionPlaying)
-            return false;
         data->monitorEditBuffVoice(storedBank, storedVoice);
     } else if (importFile) {
         data->monitorImportVoice(importFile, short(bank), short(voice));
     } else {
         data->monitorVoice(short(bank), short(voice));
     }
-    if (m_addOn)
-        m_addOn->SetAuditionPlaying(bank != kEditBuffer);
     return true;
 }

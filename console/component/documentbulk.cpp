@@ -411,17 +411,21 @@ void QuarnIMemAPIQObject::beginEditBufferSend(short category)
         front->sendEditBufferBulk(this);
 }
 
-// A voice's send goes out on the bulk timer, so that its progress window (run modally by the
-// add-on that asked) shows it. One begun inside a person's press, a mouse button's or a key's
-// (leaving an audition by a click in another window or by a key that turns to one, the next voice
-// auditioned by the Down key), is sent whole at once instead: the window's loop would take the
-// press's release from its control, the focus the press gave, and the keys typed, the wheel
-// turned and the clicks made while it runs. So they all come after the voice, in their order, and
-// a key played sounds the voice sent.
+// A voice's send goes out on the bulk timer, so that its progress window (shown by the add-on
+// that asked, in a loop that takes no input) shows it. One begun inside a person's press, a mouse
+// button's or a key's (leaving an audition by a click in another window or by a key that turns to
+// one, the next voice auditioned by the Down key), is sent whole at once instead, so the press's
+// release reaches its control before the voice goes. What is typed, turned or clicked meanwhile
+// comes after the voice, in its order, and a key played sounds the voice sent.
 void QuarnIMemAPIQObject::runVoiceSend()
 {
     CSynthMemory* front = memory();
-    if (!front || !NS_Utilities::mainThreadRunning() || !NS_Utilities::personPressing()) {
+    // While the page's windows are removed (the session ends) no progress window can run: the
+    // host closes every one that opens then, which would cut the send (the edit buffer going
+    // back from an audition as the library window closes).
+    const bool windowsGoing = m_owner && m_owner->MAPI_ignoreIntermediateChanges() == KtResult::Ok;
+    if (!front || !NS_Utilities::mainThreadRunning()
+        || (!NS_Utilities::personPressing() && !windowsGoing)) {
         startTimer(m_bulkTimer, 0);
         return;
     }
@@ -457,14 +461,28 @@ bool QuarnIMemAPIQObject::changeReachesInstrument()
 // a click, a key, a script's step, a name typed, a host's write), whatever window had the focus.
 void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
 {
+    // The change's own message goes out after this, whatever is sent before it: a receive of
+    // the instrument's edit buffer running meanwhile then no longer counts as held when whole.
+    sendEditBufferAtOnceWhen([this] {
+        m_instrument.messageSent();
+        return !m_instrument.holdsEditBuffer();
+    });
+}
+
+void QuarnIMemAPIQObject::endAuditionBeforePortsClose()
+{
+    sendEditBufferAtOnceWhen([this] { return auditioning(-1, -1); });
+}
+
+void QuarnIMemAPIQObject::sendEditBufferAtOnceWhen(const std::function<bool()>& needed)
+{
     CSynthMemory* front = memory();
     CPrmCtrl* controller = front ? front->controller() : nullptr;
     if (!controller || !m_owner)
         return;
     TMemAPILocker lock(m_owner);
     seeOutputPort();
-    m_instrument.messageSent();
-    if (m_instrument.holdsEditBuffer() || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
+    if (!needed() || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
         return;
     switch (front->bulkJob()) {
     case CSynthMemory::BulkJob::Request:

@@ -687,6 +687,12 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
     if (services)
         m_cs = services;
     if (index == 0) {
+        // The port pair goes (the session ends): an audition does not outlive it in the
+        // instrument, which would go on playing the auditioned voice from its own keys.
+        if (!proxy && m_ioProxy) {
+            if (QuarnIMemAPIQObject* document = qself())
+                document->endAuditionBeforePortsClose();
+        }
         m_ioProxy = proxy;
         m_prefs = prefs;
         if (m_synthMemory) {

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -218,6 +219,10 @@ public:
     // a bank's send or the compared voice's send runs, or while nothing can go out (no output
     // port); a receive of the instrument's edit buffer running then ends with nothing known.
     void sendEditBufferBeforeChange();
+    // The output port is about to go (the session ends, the host disconnects): an audition held
+    // ends with the edit buffer sent whole at once, while the port is still there, so that the
+    // instrument is not left on the auditioned voice. Under the memory-API lock, taken or held.
+    void endAuditionBeforePortsClose();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
     // instrument counts as holding another voice, and the person is told once.
@@ -339,10 +344,14 @@ private:
     // The edit buffer made the monitor voice and, when that changed it (or with `force`), sent
     // by the voice library's monitor transmission (modal while it sends); GUI thread.
     void transmitEditBufferAsMonitorVoice(bool force);
-    // A way out of the audition of a library voice (Monitor switched off; with a category, that
-    // voice stored over): the edit buffer goes back to the instrument, as when the person turns
-    // to another window. Nothing while no library voice (or not that one) is auditioned.
-    void endLibraryAudition(int category, int voice);
+    // A way out of an audition (Monitor switched off, a library or an import voice held; with a
+    // category, that library voice stored over): the edit buffer goes back to the instrument at
+    // once, by the monitor transmission, as when the person turns to another window. Nothing
+    // while no audition (or not of that place) is held. GUI thread.
+    void endAudition(int category, int voice);
+    // Under the memory-API lock: the instrument holds an audition (a library place or an import
+    // voice); with a category, the audition of that library place.
+    bool auditioning(int category, int voice) const;
     // What the session knows of the current file beside its name: as it was, the file opened or
     // written as this session's own (as it is now), or a name only offered.
     enum class TFileKnown { AsBefore, Taken, Offered };
@@ -383,8 +392,14 @@ private:
     // stored voice (received, or never stored) goes out as the kind of voice it holds; one that
     // does, as a voice of `category`.
     void beginEditBufferSend(short category);
+    // Under the memory-API lock (taken here), when `needed` answers true and there is an output
+    // port: the edit buffer sent whole at once, in place of an audition's send or an earlier
+    // state of the edit buffer still running; nothing while a receive, a bank's send or the
+    // compared voice's send runs (documentbulk.cpp).
+    void sendEditBufferAtOnceWhen(const std::function<bool()>& needed);
     // After a voice's send was begun: paced by the bulk timer while its progress window waits,
-    // or, inside a press of a mouse button or a key, sent whole at once (documentbulk.cpp).
+    // or, inside a press of a mouse button or a key and while the page's windows are removed,
+    // sent whole at once (documentbulk.cpp).
     void runVoiceSend();
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.

@@ -400,7 +400,7 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
     emit voiceStored(category, voice);
     // The instrument plays the voice that was in this place before: the audition of it ends.
     if (self)
-        endLibraryAudition(category, voice);
+        endAudition(category, voice);
     return true;
 }
 
@@ -524,7 +524,7 @@ void QuarnIMemAPIQObject::setMonitorMode(bool on)
     const bool switchedOff = m_monitorMode && !on;
     m_monitorMode = on;
     if (switchedOff)
-        endLibraryAudition(-1, -1);
+        endAudition(-1, -1);
 }
 bool QuarnIMemAPIQObject::monitorMode() { return m_monitorMode; }
 
@@ -740,8 +740,10 @@ QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString&
 
 // The monitor voice is the voice the model holds or aims at. A library place or an import voice
 // is sent unless the instrument holds it at its generation (or its send runs); the edit buffer
-// goes back only from an audition (a place or an import voice held), or when forced. Category
-// -2 forgets the voice held (its import file closes).
+// goes back only from an audition (a place or an import voice held), or when forced with a
+// stored voice in it. Category -2: the import file of an import voice held closes; the voice
+// stays an audition (the edit buffer goes back from it as from any other), but no later click
+// can match it.
 bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
 {
     using Voice = InstrumentEditBuffer::Voice;
@@ -752,9 +754,16 @@ bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle,
         return false;
     }
     if (category < 0) {
-        const Voice held = m_instrument.held().voice;
-        if (!force && held != Voice::LibraryPlace && held != Voice::ImportVoice)
-            return false;
+        if (!auditioning(-1, -1)) {
+            // Outside an audition a voice never stored (received, or new) is left to the person
+            // to send, so that the instrument's own edit buffer is not overwritten unasked.
+            CSynthMemory* front = memory();
+            short type = 0, stored = 0, number = 0;
+            const bool notStored = !front || !front->controller()
+                || front->controller()->GetEditBufferInfo(type, stored, number) != 0;
+            if (!force || notStored)
+                return false;
+        }
         m_instrument.aim(Voice::EditBuffer);
         return true;
     }
@@ -803,13 +812,21 @@ void QuarnIMemAPIQObject::transmitEditBufferAsMonitorVoice(bool force)
                             nullptr, true);
 }
 
-void QuarnIMemAPIQObject::endLibraryAudition(int category, int voice)
+bool QuarnIMemAPIQObject::auditioning(int category, int voice) const
+{
+    using Voice = InstrumentEditBuffer::Voice;
+    const InstrumentEditBuffer::Held& held = m_instrument.held();
+    if (category >= 0)
+        return held.voice == Voice::LibraryPlace && held.bank == category && held.number == voice;
+    return held.voice == Voice::LibraryPlace || held.voice == Voice::ImportVoice;
+}
+
+void QuarnIMemAPIQObject::endAudition(int category, int voice)
 {
     {
         TMemAPILocker lock(m_owner);
-        const InstrumentEditBuffer::Held& held = m_instrument.held();
-        if (held.voice != InstrumentEditBuffer::Voice::LibraryPlace
-            || (category >= 0 && (category != held.bank || voice != held.number)))
+        seeOutputPort();
+        if (!auditioning(category, voice))
             return;
     }
     transmitEditBufferAsMonitorVoice(false);

@@ -307,6 +307,13 @@ grep -q "^project saved: $relative/projects/import.kt5proj, [0-9]* bytes$" "$out
 # (the window changed), then its note on and its note off go out, and the key is not left lit
 # (host-document-audition-key.png). Before, the send's progress window took the release and the
 # note hung.
+# What the instrument got of voices and of the keyboard's note ($1), else a failure ($2 names the
+# session and what it should have got).
+heard_in_order() {
+  local heard
+  heard="$(instrument_heard "$voice_sent")"
+  [ "$heard" = "$1" ] || fail "$2: the instrument got $heard"
+}
 start_monitor_session "a key after it"
 # The bulk dump that closes a voice's send; the audition's send is the first to the instrument.
 voice_sent="instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0F 00 62 F7"
@@ -318,20 +325,41 @@ wait_for 600 grep -Eqs "^  MIDI out: 8[0-9A-F] 41 64$" "$out" \
   || fail "the key clicked after an audition sent no note off"
 grab_screen host-document-audition-key.png "the key clicked after an audition"
 interrupt_session "the session with the audition"
-heard="$(instrument_heard "$voice_sent")"
-[ "$heard" = "voice voice note-on note-off" ] \
-  || fail "after the audition the instrument got: $heard (not the edit buffer's voice, then the note on and its note off)"
+heard_in_order "voice voice note-on note-off" "after the audition (the auditioned voice, the edit buffer's, then the note on and its note off)"
 grep -q "^session: OK$" "$out" || fail "the session with the audition did not end cleanly"
+# A Monitor session ($1 names it) in which the library's voice $3 (at the height $2) is auditioned
+# by a click, its progress window closed again.
+audition_session() {
+  start_monitor_session "$1"
+  x_click "$row_x" "$2"
+  wait_for 600 grep -qs "$voice_sent" "$out" || fail "$1: the click on voice $3 auditioned nothing"
+  wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Transmitting bulk data' >/dev/null" \
+    || fail "$1: the audition's progress window did not close"
+}
+# Ways out of an audition that turn to no other window, where the instrument played from its own
+# keys would go on with the auditioned voice: the library window closed (Windows > Close, from
+# the keyboard) and the session ended (SIGTERM, as quit, a close and Ctrl+C end it). Each sends
+# the edit buffer back at once, the session's end without a progress window, before the ports
+# close (host-document-library-closed.png: the voice edit window left after the close).
+audition_session "the library closed while auditioning" "$row1_y" 1
+xdotool key alt+w Return
+wait_for 600 bash -c "[ \"\$(grep -c '$voice_sent' '$out')\" -ge 2 ]" \
+  || fail "the library window closed while auditioning sent the edit buffer back not"
+grab_screen host-document-library-closed.png "the library window closed while auditioning"
+interrupt_session "the session with the library closed while auditioning"
+heard_in_order "voice voice" "the library closed while auditioning (the audition, then the edit buffer)"
+audition_session "the session ended while auditioning" "$row1_y" 1
+kill -TERM "$host_pid"
+end_script_session 60
+[ "$status" = 0 ] || fail "the session ended while auditioning: the host ended with status $status"
+grep -q "^session: OK$" "$out" || fail "the session ended while auditioning did not end cleanly"
+heard_in_order "voice voice" "the session ended while auditioning (the audition, then the edit buffer)"
 # Ctrl+E with a voice of the library chosen by a click that auditions it (Monitor on), keys from
 # xdotool to whatever has the keyboard: the audition's progress window took the keyboard and gave
 # it back to nobody, so Ctrl+E did nothing. It asks "Store the modified voice?" about the
 # received edit (host-document-audition-edit.png); Cancel, and Ctrl+E asks again: the question
 # gives the keyboard back too.
-start_monitor_session "Ctrl+E after it"
-x_click "$row_x" "$row3_y"
-wait_for 600 grep -qs "$voice_sent" "$out" || fail "the click on voice 3 auditioned nothing"
-wait_for 600 bash -c "! xdotool search --onlyvisible --name '^Transmitting bulk data' >/dev/null" \
-  || fail "the audition's progress window did not close"
+audition_session "Ctrl+E after it" "$row3_y" 3
 xdotool key ctrl+e
 cancel_question "Store Voice" "Ctrl+E after an audition" host-document-audition-edit.png
 xdotool key ctrl+e
@@ -396,5 +424,5 @@ changed_after_ctrl_2() {
 wait_for 600 changed_after_ctrl_2 || fail "Up after Ctrl+2 changed nothing in the instrument"
 grab_screen host-document-key-after-ctrl-2.png "the key after Ctrl+2"
 interrupt_session "the session with a key after Ctrl+2"
-echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument, a double click with Monitor on opens its voice, a key after Ctrl+2 reaches the window's control"
+echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, the library window closed and the session ended while auditioning send the edit buffer back, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument, a double click with Monitor on opens its voice, a key after Ctrl+2 reaches the window's control"
 fi

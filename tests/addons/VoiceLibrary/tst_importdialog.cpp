@@ -437,6 +437,12 @@ void TestImportDialog::auditionAndCopyTarget()
     selectVoice(*dialog, 6);
     QCOMPARE(rig.services.openedIds().size(), 2);
     QCOMPARE(monitorVoiceOf(*rig.data).voice, 6);
+    // Switching it off ends the audition: the edit buffer goes back; a selection sends nothing.
+    dialog->MonitorCheck->setChecked(false);
+    QCOMPARE(rig.services.openedIds().size(), 3);
+    QCOMPARE(monitorVoiceOf(*rig.data).bank, -1);
+    selectVoice(*dialog, 7);
+    QCOMPARE(rig.services.openedIds().size(), 3);
 
     // Closing while the list is the copy target leaves Copy without target.
     dialog->close();
@@ -453,8 +459,9 @@ void TestImportDialog::closingLetsGoOfTheFile_data()
     QTest::newRow("monitor voice of the library") << false;
 }
 
-// The file is closed, a monitor voice naming it is reset (one of the library stays), drags of it
-// are refused; an audition queued before the close does not touch the closed file.
+// The file is closed, an audition of one of its voices ends with the edit buffer as the monitor
+// voice, sent back to the instrument (one of the library stays), drags of it are refused; an
+// audition queued before the close does not touch the closed file.
 void TestImportDialog::closingLetsGoOfTheFile()
 {
     QFETCH(bool, monitorNamesTheFile);
@@ -471,13 +478,15 @@ void TestImportDialog::closingLetsGoOfTheFile()
     if (!monitorNamesTheFile)
         rig.data->setMonitorVoice(1, 9, nullptr, false);
 
+    const qsizetype transmissions = rig.services.openedIds().size();
     QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
 
+    QCOMPARE(rig.services.openedIds().size(), transmissions + (monitorNamesTheFile ? 1 : 0));
     const MonitorVoice m = monitorVoiceOf(*rig.data);
-    QCOMPARE(m.bank, monitorNamesTheFile ? -2 : 1);
-    QCOMPARE(m.voice, monitorNamesTheFile ? -1 : 9);
+    QCOMPARE(m.bank, monitorNamesTheFile ? -1 : 1);
+    QCOMPARE(m.voice, monitorNamesTheFile ? 0 : 9);
     QCOMPARE(m.file, nullptr);
     QCOMPARE(rig.addOn->GetCopyTarget(), nullptr);
     QVERIFY(!TVoiceDragRegistry::instance().resolve(TVoiceDragPayload::decode(fromFile)).known);

@@ -328,6 +328,7 @@ void TestMonitorTransmission::monitorVoiceGoesOut()
     MonitorRig rig;
     QTemporaryDir dir;
     void* importFile = nullptr;
+    bool aimed = false;
     rig.data->setVoiceName(kNormalUser, 5, QStringLiteral("Monitor 6"));
     if (source == QLatin1String("import")) {
         // The file holds the name; the library itself another one.
@@ -336,19 +337,20 @@ void TestMonitorTransmission::monitorVoiceGoesOut()
         rig.data->setVoiceName(kNormalUser, 5, QStringLiteral("Library 6"));
         importFile = rig.data->loadImportFile(path);
         QVERIFY(importFile);
-        rig.data->setMonitorVoice(kNormalUser, 5, importFile, true);
+        aimed = rig.data->setMonitorVoice(kNormalUser, 5, importFile, true);
     } else if (source == QLatin1String("edit buffer")) {
         QVERIFY(rig.data->loadToEditBuffer(kNormalUser, 5, false));
-        rig.data->setMonitorVoice(-1, 0, nullptr, true);
+        aimed = rig.data->setMonitorVoice(-1, 0, nullptr, true);
     } else if (source == QLatin1String("fresh edit buffer")) {
-        rig.data->setMonitorVoice(-1, 0, nullptr, true);
+        aimed = rig.data->setMonitorVoice(-1, 0, nullptr, true);
     } else {
-        rig.data->setMonitorVoice(kNormalUser, 5, nullptr, true);
+        aimed = rig.data->setMonitorVoice(kNormalUser, 5, nullptr, true);
     }
     QCoreApplication::processEvents();
     rig.port.messages.clear();
 
-    QCOMPARE(rig.runMonitorTransmission(), sent);
+    // The transmission runs, as the add-on runs it, when the voice became the monitor voice.
+    QCOMPARE(aimed && rig.runMonitorTransmission(), sent);
     const QByteArray bytes = rig.port.messages.join();
     if (sent) {
         QVERIFY(bytes.contains(QByteArrayLiteral("Monitor 6 ")));

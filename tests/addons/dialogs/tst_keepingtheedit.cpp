@@ -53,6 +53,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -426,9 +427,7 @@ struct EditorSession {
 
     ~EditorSession()
     {
-        rig.remove();
-        if (rig.shell.component && rig.shell.component->host())
-            rig.shell.component->HXDisconnect();
+        end();
         if (midi) {
             midi->setEventFilter(nullptr);
             midi->shutdown();
@@ -438,6 +437,19 @@ struct EditorSession {
             delete backend;
         }
     }
+
+    // What the host does at a session's end before it closes the instrument's ports: the page
+    // removed, then the plug-in disconnected.
+    void end()
+    {
+        if (ended)
+            return;
+        ended = true;
+        rig.remove();
+        if (rig.shell.component && rig.shell.component->host())
+            rig.shell.component->HXDisconnect();
+    }
+    bool ended = false;
 
     // With a `project`, the host loads it before it connects, as the host program does.
     bool start(const QStringList& addOnFiles, const QByteArray& project = {})
@@ -1014,6 +1026,30 @@ struct EditorSession {
         return true;
     }
     QString libraryFile() const { return files.filePath(QStringLiteral("library.vxa")); }
+    // The import window from the "&Edit" menu, the library file opened there (its first voice
+    // chosen); null when a step failed.
+    QWidget* openImport(FakeDialogs& boxes) const
+    {
+        QAction* item = menuItem(QStringLiteral("&Edit"), QStringLiteral("Import..."));
+        if (!item || !item->isEnabled())
+            return nullptr;
+        item->trigger();
+        QWidget* dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid, kImportEditor,
+                                                    &dialog);
+                    return dialog != nullptr;
+                },
+                kCapMs))
+            return nullptr;
+        auto* open = dialog->findChild<QPushButton*>(QStringLiteral("OpenButton"));
+        if (!open)
+            return nullptr;
+        boxes.fileNames << libraryFile();
+        open->click();
+        return dialog;
+    }
 
     // The console's part of the project alone (no component chunk around it), saved and loaded on
     // the calling thread: a load here reaches the windows only when the GUI thread runs.
@@ -1470,26 +1506,10 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
     }
     if (path == QLatin1String("an import")) {
         // The library file's first two voices, from the import dialog: one hold per voice.
-        QAction* item = session.menuItem(QStringLiteral("&Edit"), QStringLiteral("Import..."));
-        if (!item || !item->isEnabled())
-            return false;
-        item->trigger();
-        QWidget* dialog = nullptr;
-        if (!QTest::qWaitFor(
-                [&] {
-                    session.rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid,
-                                                            kImportEditor, &dialog);
-                    return dialog != nullptr;
-                },
-                kCapMs))
-            return false;
-        auto* open = dialog->findChild<QPushButton*>(QStringLiteral("OpenButton"));
-        if (!open)
-            return false;
-        boxes.fileNames << session.libraryFile();
-        open->click();
-        return session.dragVoices(dialog->findChild<QTreeWidget*>(QStringLiteral("ImportVoicesList")),
-                                  0, 1, bank, kSource, Qt::CopyAction);
+        QWidget* dialog = session.openImport(boxes);
+        auto* list =
+            dialog ? dialog->findChild<QTreeWidget*>(QStringLiteral("ImportVoicesList")) : nullptr;
+        return list && session.dragVoices(list, 0, 1, bank, kSource, Qt::CopyAction);
     }
     // A Store from the tool bar, its dialog pointing where the edit came from; a person's
     // input on the voice edit window's controls: a knob's wheel, a switch's click.
@@ -2369,10 +2389,13 @@ void TestKeepingTheEdit::aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn()
 // The paths that leave the instrument on another voice than the window's without sending it
 // there (New, Open, a restart, a change that could not go out, a send back refused), and the
 // ways out of an audition that the person takes without turning to another window (Monitor
-// switched off, the auditioned voice stored over). Right after the path the instrument holds
-// the voice of the row (empty: not read), and after the first change of the edit buffer it
-// holds the window's voice: that change went out after the edit buffer whole, not alone; the
-// notices are those said by then.
+// switched off from the tool bar or in the import window, the import or library window closed,
+// the session ended, the auditioned voice stored over). Right after the path the instrument
+// holds the voice of the row (empty: not read); a way out has sent it at once, before any
+// further input is handled, since a musician may play the instrument's own keys next, which no
+// guard of the editor sees. After the first change of the edit buffer the instrument holds the
+// window's voice: that change went out after the edit buffer whole, not alone; the notices are
+// those said by then. A session ended takes no change.
 void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
 {
     QTest::addColumn<QString>("state");
@@ -2385,39 +2408,67 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
     QTest::addColumn<bool>("modified");
     QTest::addColumn<QString>("afterwards"); // the voice the instrument holds after the path
     QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<bool>("atOnce");        // sent at once, before any further input
 
     const QStringList none;
     const QString recall = QStringLiteral("host's total recall of Current");
     for (const char* kind : {"normal", "drum", "board"}) {
         // Nothing is sent at New and Open: the instrument keeps the edit's voice until then.
         QTest::addRow("File > New over a stored %s voice", kind)
-            << "stored" << "" << "File > New" << kind << "Init Voice" << false << "Source" << none;
+            << "stored" << "" << "File > New" << kind << "Init Voice" << false << "Source" << none
+            << false;
         QTest::addRow("File > Open over a stored %s voice", kind)
-            << "stored" << "" << "File > Open" << kind << "From File" << false << "Source" << none;
+            << "stored" << "" << "File > Open" << kind << "From File" << false << "Source" << none
+            << false;
         // The next session's instrument holds a voice of its own.
         QTest::addRow("a restart, an unstored %s voice whose place was pasted over", kind)
-            << "unstored" << "paste over" << "restart" << kind << "Edited" << true << "" << none;
-        QTest::addRow("Monitor switched off while auditioning, a %s voice edited", kind)
-            << "auditioning" << "" << "Monitor off" << kind << "Edited" << true << "Edited"
-            << none;
+            << "unstored" << "paste over" << "restart" << kind << "Edited" << true << "" << none
+            << false;
         // The name changed with no output port; a second change says nothing more.
         QTest::addRow("a %s voice changed with no output port, then the port back", kind)
             << "unstored" << "" << "changes without an output port" << kind << "Renamed" << true
-            << "Edited" << QStringList{kChangesStayHere};
+            << "Edited" << QStringList{kChangesStayHere} << false;
         QTest::addRow("COMPARE off refused with no output port, a %s voice, then the port back",
                       kind)
             << "comparing" << "" << "COMPARE off without an output port" << kind << "Edited"
-            << true << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept};
+            << true << "Source" << QStringList{kPortsNotSetUp, kComparedVoiceKept} << false;
     }
     for (const char* kind : {"normal", "board"}) {
         QTest::addRow("a restart, a %s voice received from the instrument", kind)
-            << "unstored" << recall << "restart" << kind << "Edited" << true << "" << none;
+            << "unstored" << recall << "restart" << kind << "Edited" << true << "" << none
+            << false;
+    }
+    // Every way out of an audition, a library voice's (Heard, Monitor on from the tool bar) or an
+    // import voice's (the import window's Monitor on, its file's first voice chosen), while a
+    // voice of each kind is edited.
+    struct WayOut {
+        const char* before;
+        const char* path;
+    };
+    const WayOut waysOut[] = {
+        {"", "Monitor off"},
+        {"an import voice auditioned", "Monitor off"},
+        {"an import voice auditioned", "Monitor off in the import window"},
+        {"an import voice auditioned, then Heard clicked", "Monitor off in the import window"},
+        {"an import voice auditioned", "the import window closed"},
+        {"", "the library window closed"},
+        {"", "the session ended"},
+        {"an import voice auditioned", "the session ended"},
+        {"", "the plug-in disconnected"},
+    };
+    for (const char* kind : {"normal", "drum", "board"}) {
+        for (const WayOut& way : waysOut) {
+            QTest::addRow("%s%s%s, a %s voice edited: sent at once", way.before,
+                          *way.before ? ", then " : "", way.path, kind)
+                << "auditioning" << way.before << way.path << kind << "Edited" << true << "Edited"
+                << none << true;
+        }
     }
     // The library window shows no board banks.
     for (const char* kind : {"normal", "drum"}) {
         QTest::addRow("the auditioned %s voice stored over, then clicked again", kind)
             << "auditioning" << "" << "Store over the auditioned voice" << kind << "Edited"
-            << false << "Edited" << none;
+            << false << "Edited" << none << false;
     }
 }
 
@@ -2431,14 +2482,28 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
     QFETCH(bool, modified);
     QFETCH(QString, afterwards);
     QFETCH(QStringList, notices);
+    QFETCH(bool, atOnce);
     const short bank = bankOf(kind);
     auto session = std::make_unique<EditorSession>();
     QVERIFY(session->start(addOnFiles()));
     QVERIFY(session->prepare(bank, state));
     FakeDialogs boxes;
+    QWidget* import = nullptr;
     if (before == QLatin1String("paste over")) {
         QVERIFY(session->data().copyToClipboard(bank, kOther, kOther, nullptr));
         QVERIFY(session->data().pasteFromClipboard(bank, kSource));
+    } else if (before.startsWith(QLatin1String("an import voice auditioned"))) {
+        // The library file's first voice, chosen in the import window with its Monitor on.
+        import = session->openImport(boxes);
+        QVERIFY(import);
+        auto* monitor = import->findChild<QCheckBox*>(QStringLiteral("MonitorCheck"));
+        QVERIFY(monitor);
+        monitor->click();
+        QVERIFY(session->instrumentGets(QStringLiteral("From File")));
+        if (before.endsWith(QLatin1String("Heard clicked"))) {
+            QVERIFY(session->clickVoice(kFirst, kHeard, false));
+            QVERIFY(session->instrumentGets(QStringLiteral("Heard")));
+        }
     } else if (!before.isEmpty()) {
         QVERIFY(runPath(*session, before, bank, boxes));
     }
@@ -2453,6 +2518,21 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
     } else if (path == QLatin1String("Monitor off")) {
         session->toolButton("MonitorButton")->click();
         QVERIFY(!session->data().monitorMode());
+    } else if (path == QLatin1String("Monitor off in the import window")) {
+        import->findChild<QCheckBox*>(QStringLiteral("MonitorCheck"))->click();
+    } else if (path == QLatin1String("the import window closed")) {
+        import->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+    } else if (path == QLatin1String("the library window closed")) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(session->libraryWindow()->parentWidget());
+        QVERIFY(frame);
+        frame->close();
+    } else if (path == QLatin1String("the session ended")) {
+        // As the host ends every session (quit, its window closed, Ctrl+C, SIGTERM): the page
+        // removed, then the plug-in disconnected; the instrument's ports close after that.
+        session->end();
+    } else if (path == QLatin1String("the plug-in disconnected")) {
+        // A host that disconnects with the page still up: the windows do not close first.
+        QCOMPARE(session->rig.shell.component->HXDisconnect(), KtResult::Ok);
     } else if (path == QLatin1String("Store over the auditioned voice")) {
         // A click on the edit's own place auditions its stored voice; Store (and Return) puts
         // the edit there, and a click on that place then auditions what it holds now.
@@ -2483,6 +2563,12 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
     } else {
         QVERIFY(runPath(*session, path, bank, boxes));
     }
+    if (atOnce)
+        QCOMPARE(session->instrumentVoice(), afterwards);
+    // Nothing changes the edit buffer of a session ended.
+    if (path == QLatin1String("the session ended")
+        || path == QLatin1String("the plug-in disconnected"))
+        return;
     UiRig::flush();
     QCOMPARE(session->windowVoice(), window);
     QCOMPARE(session->data().isEditBufferDirty(), modified);

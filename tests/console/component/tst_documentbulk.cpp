@@ -291,6 +291,7 @@ private Q_SLOTS:
     void stressMidiThreadFeedsWhileTheGuiRequestsAndStops();
     void stressAThreadPlaysWhileTheGuiSendsVoices();
     void stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend();
+    void stressASessionEndsAnAuditionWhileAThreadPlays();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1319,6 +1320,55 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
     QVERIFY(!sim.received(SimInstrument::Kind::ParameterChange).isEmpty());
     TMemAPILocker lock(sim.rig.console);
     QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
+}
+
+// The session's end sends the edit buffer back from an audition on the GUI thread while a host's
+// thread plays notes, each of which may send the edit buffer first: the two sends run one after
+// the other under the memory-API lock, never into each other. Afterwards a session's end while
+// auditioning leaves the instrument on the edit buffer, and one with no audition sends nothing.
+void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
+{
+    SimRig sim;
+    QuarnIMemAPIQObject& document = *sim.document;
+    IMemAPI* console = sim.rig.api();
+    std::atomic<bool> playing{true};
+    std::atomic<int> played{0};
+    std::thread player([&] {
+        for (unsigned char note = 0; playing.load(); note = (note + 1) % 128) {
+            const unsigned char on[3] = {0x90, note, 0x64};
+            const unsigned char off[3] = {0x80, note, 0x40};
+            console->MAPI_writeMIDI(on, 3);
+            console->MAPI_writeMIDI(off, 3);
+            ++played;
+        }
+    });
+    for (int round = 0; round < 40 || played.load() < 1000; ++round) {
+        const short voice = short(round % 8);
+        if (document.setMonitorVoice(0, voice, nullptr, true))
+            document.monitorVoice(0, voice);
+        QCoreApplication::processEvents();
+        document.endAuditionBeforePortsClose();
+    }
+    playing = false;
+    player.join();
+
+    document.setMonitorVoice(0, 5, nullptr, true);
+    document.monitorVoice(0, 5);
+    QTRY_VERIFY([&] {
+        TMemAPILocker lock(sim.rig.console);
+        const InstrumentEditBuffer::Held& held = document.instrumentEditBuffer().held();
+        return held.voice == InstrumentEditBuffer::Voice::LibraryPlace && held.whole;
+    }());
+    sim.sim.ClearTraffic();
+    document.endAuditionBeforePortsClose();
+    QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
+    {
+        TMemAPILocker lock(sim.rig.console);
+        QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
+    }
+    sim.sim.ClearTraffic();
+    document.endAuditionBeforePortsClose();
+    QVERIFY(sim.received(SimInstrument::Kind::BulkDump).isEmpty());
 }
 
 QTEST_MAIN(TestDocumentBulk)
