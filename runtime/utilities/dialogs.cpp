@@ -3,7 +3,9 @@
 #include "qtlayer.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QWindow>
 
@@ -14,7 +16,60 @@ namespace NS_Utilities {
 
 namespace {
 std::atomic<CDialogs*> g_replacement{nullptr};
+
+// A file's icon and type told by its name and kind alone. Qt's own provider looks a file's type
+// up by its content, and the read of a file such as /proc/kmsg (regular, of size 0) waits for
+// ever: a dialog would hang on a folder that merely holds a link to one. Called from the file
+// model's own thread as well.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return icon(Folder);
+        const QIcon named = QIcon::fromTheme(typeByName(info).iconName());
+        return named.isNull() ? icon(File) : named;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = typeByName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    static QMimeType typeByName(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    }
+};
+
+// Qt's own dialog (a native one takes no icon provider), which lists a folder without reading
+// its files.
+QString askFileName(QFileDialog::AcceptMode mode, const QString& start, const QString& filter,
+                    const QString& caption, QString* selectedFilter)
+{
+    TNameOnlyIconProvider icons;
+    QFileDialog dialog(nullptr, caption, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    else
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
+} // namespace
 
 QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* parent,
                                               const QString& caption, const QString& text,
@@ -51,14 +106,13 @@ void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& ca
 QString CDialogs::saveFileName(const QString& start, const QString& filter, const QString& caption,
                                QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(nullptr, caption, start, filter, selectedFilter,
-                                        QFileDialog::DontConfirmOverwrite);
+    return askFileName(QFileDialog::AcceptSave, start, filter, caption, selectedFilter);
 }
 
 QString CDialogs::openFileName(const QString& start, const QString& filter, const QString& caption,
                                QString* selectedFilter)
 {
-    return QFileDialog::getOpenFileName(nullptr, caption, start, filter, selectedFilter);
+    return askFileName(QFileDialog::AcceptOpen, start, filter, caption, selectedFilter);
 }
 
 void giveKeyboardBackOnClose(QWidget* window, QWidget* page)

@@ -19,6 +19,7 @@
 #include "pluginloader.h"
 #include "projectfile.h"
 #include "projectlock.h"
+#include "waitingfile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -79,10 +80,11 @@ QProcessEnvironment hostEnvironment(const QTemporaryDir& dir)
 // Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
 // program and its arguments that start the host (e.g. setpriv to run it as another user).
 ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
-                          const QStringList& runAs = {})
+                          const QStringList& runAs = {}, const QString& folder = {})
 {
     QProcess host;
     host.setProcessEnvironment(hostEnvironment(dir));
+    host.setWorkingDirectory(folder);
     host.setProcessChannelMode(QProcess::MergedChannels);
     if (runAs.isEmpty())
         host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
@@ -695,7 +697,8 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
 
 namespace {
 
-// Every file and folder under `root` with its bytes, for comparing a folder before and after.
+// Every file and folder under `root` with its bytes, and every link with its target (never read
+// through: it may lead to a file whose read waits), for comparing a folder before and after.
 QStringList folderContents(const QString& root)
 {
     QStringList contents;
@@ -705,7 +708,9 @@ QStringList folderContents(const QString& root)
         const QString path = it.next();
         QString entry = QDir(root).relativeFilePath(path);
         QFile file(path);
-        if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
+        if (it.fileInfo().isSymLink())
+            entry += QStringLiteral(" -> ") + it.fileInfo().symLinkTarget();
+        else if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
             entry += QStringLiteral(": ") + QString::fromLatin1(file.readAll().toHex().left(64))
                 + QStringLiteral(" ") + QString::number(file.size());
         contents << entry;
@@ -765,6 +770,10 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
         << QByteArray() << "device" << unreadable + "Is a device, not a regular file" << moveAside;
     QTest::newRow("a link that leads to itself")
         << QByteArray() << "loop" << unreadable + "Too many levels of symbolic links" << moveAside;
+    // Regular by its type and of size 0, but its read waits for the kernel's next line.
+    QTest::newRow("a link to a file whose read would wait")
+        << QByteArray() << "waits"
+        << unreadable + "Its read would wait for content, as a device's does" << moveAside;
     // Named as such: no mode would make it writable.
     QTest::newRow("a file system mounted read-only")
         << m_changedChunk << "ro mount" << unwritable + "Read-only file system"
@@ -825,6 +834,10 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (place == QLatin1String("loop")) {
         QVERIFY(QFile::link(path, path));
+    } else if (place == QLatin1String("waits")) {
+        if (fileWhoseReadWaits().isEmpty())
+            QSKIP("no /proc/kmsg that this user may read");
+        QVERIFY(QFile::link(fileWhoseReadWaits(), path));
     } else if (place == QLatin1String("missing folder")) {
         path = dir.filePath(QStringLiteral("missing/user.kt5proj"));
     } else if (place == QLatin1String("under a file")) {
@@ -1072,21 +1085,31 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("error");   // the failed step's line, a pattern
+    // The host runs in a folder that holds a link to a file whose read waits (/proc/kmsg; a FIFO
+    // where that may not be read), which the Open dialog lists.
+    QTest::addColumn<bool>("besideAWaitingFile");
     const QString held = QStringLiteral("^script line 2: error: a modal dialog of the plug-in held "
                                         "the step past its limit of 2000 ms and was closed$");
-    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held;
-    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held;
-    QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000" << held;
+    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held << false;
+    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held << false;
+    QTest::newRow("the store dialog from the tool bar")
+        << "click StoreButton within 2000" << held << false;
     QTest::newRow("the store dialog from an input at its limit")
         << "wait 1000\nclick StoreButton within 1"
         << "^script line 3: error: (a modal dialog of the plug-in held the step past its limit of "
-           "1 ms and was closed|the editor did not take the input within 1 ms)$";
+           "1 ms and was closed|the editor did not take the input within 1 ms)$"
+        << false;
+    // Listed by names and kinds alone: nothing waits on the file's content, and the dialog
+    // closes when the session ends.
+    QTest::newRow("the Open dialog on a folder with a link to a file whose read would wait")
+        << "click OpenButton within 2000" << held << true;
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
 {
     QFETCH(QString, steps);
     QFETCH(QString, error);
+    QFETCH(bool, besideAWaitingFile);
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("modal.script"));
     const QString project = dir.filePath(QStringLiteral("user.kt5proj"));
@@ -1095,9 +1118,19 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("open voiceedit within 20000\n" + steps.toLatin1() + "\nquit\n");
     }
+    if (besideAWaitingFile) {
+        QString waits = fileWhoseReadWaits();
+        if (waits.isEmpty()) {
+            waits = dir.filePath(QStringLiteral("fifo"));
+            QVERIFY(::mkfifo(QFile::encodeName(waits).constData(), 0644) == 0);
+        }
+        QVERIFY(QFile::link(waits, dir.filePath(QStringLiteral("waits"))));
+    }
+    // The dialogs start in the host's folder (no library file is open).
     const ProgramRun run = runHostProgram(
         dir, {QStringLiteral("--bundle"), QString::fromStdString(kBundle),
-              QStringLiteral("--project"), project, QStringLiteral("--script"), script});
+              QStringLiteral("--project"), project, QStringLiteral("--script"), script},
+        {}, dir.path());
     const QString& output = run.output;
     const QStringList lines = output.split(QLatin1Char('\n'));
     QVERIFY2(run.exitCode == 1, qPrintable(output));
