@@ -69,6 +69,7 @@ QString askFileName(QFileDialog::AcceptMode mode, const QString& start, const QS
         *selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().value(0);
 }
+
 } // namespace
 
 QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* parent,

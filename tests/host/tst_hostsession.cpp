@@ -341,6 +341,8 @@ private Q_SLOTS:
     void unreadableProjectLoadsNothingAndIsReported();
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
+    void programRefusesAScriptItCannotRead_data();
+    void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
     void programEndsItsSessionAndKeepsTheWork_data();
     void programEndsItsSessionAndKeepsTheWork();
@@ -929,6 +931,43 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     // The temporary folder can be removed again.
     if (place.endsWith(QLatin1String("read-only folder")))
         QVERIFY(QFile::setPermissions(shut, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// A script that is no file to read is refused at once with its cause: nothing waits on it (a
+// FIFO's writer sends a script that would run), and no session opens.
+void TestHostSession::programRefusesAScriptItCannotRead_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << "missing" << "No such file or directory";
+    QTest::newRow("a FIFO") << "fifo" << "Is a named pipe (FIFO), not a regular file";
+    QTest::newRow("a link to a file whose read would wait")
+        << "waits" << "Its read would wait for content, as a device's does";
+}
+
+void TestHostSession::programRefusesAScriptItCannotRead()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("user.script"));
+    std::optional<TFifoWithWriter> fifo;
+    if (place == QLatin1String("fifo")) {
+        QVERIFY(fifo.emplace(script, "wait 1\nquit\n").made());
+    } else if (place == QLatin1String("waits")) {
+        if (fileWhoseReadWaits().isEmpty())
+            QSKIP("no /proc/kmsg that this user may read");
+        QVERIFY(QFile::link(fileWhoseReadWaits(), script));
+    }
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), dir.filePath(QStringLiteral("user.kt5proj")),
+              QStringLiteral("--script"), script});
+    QVERIFY2(run.exitCode == 2, qPrintable(run.output));
+    QVERIFY2(run.output.split(QLatin1Char('\n'))
+                 .contains(QStringLiteral("script %1: cannot be read: %2").arg(script, cause)),
+             qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("plug-in library")), qPrintable(run.output));
 }
 
 // The host program as a person runs it on a disk that fills up during the session: the project
