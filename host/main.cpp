@@ -36,15 +36,16 @@
 #include "corefoundation.h"
 #include "hostscript.h"
 #include "hostsession.h"
+#include "regularfile.h"
+
+#include <QFile>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,15 +144,18 @@ std::filesystem::path programFolder()
 // The script's steps; false after naming every malformed line.
 bool readScript(const std::string& file, std::vector<KtHost::ScriptStep>* steps)
 {
-    std::ifstream in(file);
-    if (!in) {
-        std::fprintf(stderr, "script %s: cannot be read\n", file.c_str());
+    // As every file of ours: a FIFO or a file whose read would wait is refused, never waited on.
+    constexpr qint64 kMaxScriptBytes = 1 << 20;
+    QByteArray text;
+    const KtPlatform::TFileRead read =
+        KtPlatform::readRegularFile(QFile::decodeName(file.c_str()), kMaxScriptBytes, text);
+    if (!read) {
+        std::fprintf(stderr, "script %s: cannot be read: %s\n", file.c_str(),
+                     read.cause.toLocal8Bit().constData());
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::vector<std::string> errors;
-    *steps = KtHost::parseScript(text.str(), &errors);
+    *steps = KtHost::parseScript(text.toStdString(), &errors);
     for (const std::string& error : errors)
         std::fprintf(stderr, "script %s: %s\n", file.c_str(), error.c_str());
     if (errors.empty() && steps->empty()) {

@@ -25,6 +25,7 @@ TFileStatus fileStatus(const QString& path)
     status.modifiedMsecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     status.changedNsecs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     status.mode = uint(st.st_mode & 07777);
+    status.kind = uint(st.st_mode & S_IFMT);
     status.owner = uint(st.st_uid);
     status.group = uint(st.st_gid);
     return status;
@@ -54,6 +55,24 @@ bool giveModeAndOwner(int handle, const TFileStatus& status, QString* cause)
     if (cause)
         *cause = systemErrorText(errno);
     return false;
+}
+
+bool isRegularFile(const TFileStatus& status)
+{
+    return status.exists && S_ISREG(status.kind);
+}
+
+QString notRegularCause(uint kind)
+{
+    if (S_ISDIR(kind))
+        return systemErrorText(EISDIR);
+    if (S_ISFIFO(kind))
+        return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    if (S_ISCHR(kind) || S_ISBLK(kind))
+        return QStringLiteral("Is a device, not a regular file");
+    if (S_ISSOCK(kind))
+        return QStringLiteral("Is a socket, not a regular file");
+    return QStringLiteral("Not a regular file");
 }
 
 // Qt's own text for the number, as its file errors give it.

@@ -17,6 +17,7 @@ struct TFileStatus {
     qint64 modifiedMsecs = 0; // since the epoch
     qint64 changedNsecs = 0;  // the last change of content, mode, owner or links, since the epoch
     uint mode = 0;            // the permission bits (07777)
+    uint kind = 0;            // the kind of file: stat's S_IFMT bits (S_IFREG, S_IFIFO, ...)
     uint owner = 0;
     uint group = 0;
     int error = 0; // why there is none, as the system's error number (ENOENT, ELOOP, ...)
@@ -37,6 +38,13 @@ bool isReadOnlyByMode(const TFileStatus& status);
 // may give any; a user only a group of its own, and no other owner), then its mode. False when
 // the mode cannot be given; `cause` then says why as the system does.
 bool giveModeAndOwner(int handle, const TFileStatus& status, QString* cause);
+
+// Whether the status is that of a regular file: no folder, device node, FIFO or socket.
+bool isRegularFile(const TFileStatus& status);
+
+// What a file of `kind` (stat's S_IFMT bits) is in place of a regular file, as the cause of its
+// refusal: "Is a named pipe (FIFO), not a regular file", "Is a device, not a regular file", ...
+QString notRegularCause(uint kind);
 
 // The system's text for an error number, e.g. "No space left on device".
 QString systemErrorText(int error);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,25 +24,11 @@ TFileRead refused(Result result, QString cause, qint64 size = -1)
     return read;
 }
 
-// What the path names in place of a regular file, as the cause of the refusal.
-QString notRegularCause(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return systemErrorText(EISDIR);
-    if (S_ISFIFO(mode))
-        return QStringLiteral("Is a named pipe (FIFO), not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("Is a device, not a regular file");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("Is a socket, not a regular file");
-    return QStringLiteral("Not a regular file");
-}
-
 // Refuses what `st` describes unless it is a regular file within the bound.
 bool acceptable(const struct stat& st, qint64 maxBytes, TFileRead& read)
 {
     if (!S_ISREG(st.st_mode)) {
-        read = refused(Result::NotRegular, notRegularCause(st.st_mode));
+        read = refused(Result::NotRegular, notRegularCause(uint(st.st_mode)));
         return false;
     }
     if (qint64(st.st_size) > maxBytes) {
@@ -49,6 +36,36 @@ bool acceptable(const struct stat& st, qint64 maxBytes, TFileRead& read)
         return false;
     }
     return true;
+}
+
+// Whether a read of `handle` would return at once. Every ordinary file is: only a file whose
+// content comes from elsewhere (a kernel's log, a trace) may have none yet.
+bool readableNow(int handle)
+{
+    pollfd wanted{handle, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&wanted, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (wanted.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+}
+
+QString waitingCause()
+{
+    return QStringLiteral("Its read would wait for content, as a device's does");
+}
+
+// Up to `wanted` bytes of `handle`, opened without waiting; -1 with the cause on a failure, and on
+// a read that would have waited.
+qint64 readWithoutWaiting(int handle, char* data, qint64 wanted, QString& cause)
+{
+    ssize_t got;
+    do
+        got = ::read(handle, data, size_t(wanted));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        cause = errno == EAGAIN || errno == EWOULDBLOCK ? waitingCause() : systemErrorText(errno);
+    return qint64(got);
 }
 
 } // namespace
@@ -78,10 +95,13 @@ TFileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes)
         ::close(handle);
         return read;
     }
-    // A regular file's reads do not wait anyway; the flag is cleared for the reader's sake.
-    const int flags = ::fcntl(handle, F_GETFL);
-    if (flags != -1)
-        (void)::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+    // A file of the system may be "regular" and still wait for its content (/proc/kmsg): one
+    // with nothing to read now is refused, and the handle stays without waiting, so that a later
+    // read that would wait fails in place of waiting.
+    if (!readableNow(handle)) {
+        ::close(handle);
+        return refused(Result::CannotRead, waitingCause(), qint64(st.st_size));
+    }
     file.setFileName(path);
     if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(handle);
@@ -109,9 +129,10 @@ TFileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray& byte
         const qint64 wanted = left >= kPiece ? kPiece : left + 1;
         const qsizetype before = all.size();
         all.resize(before + wanted);
-        const qint64 got = file.read(all.data() + before, wanted);
+        QString cause;
+        const qint64 got = readWithoutWaiting(file.handle(), all.data() + before, wanted, cause);
         if (got < 0)
-            return refused(Result::CannotRead, file.errorString(), read.size);
+            return refused(Result::CannotRead, cause, read.size);
         all.resize(before + got);
         if (all.size() > maxBytes)
             return refused(Result::TooLarge, systemErrorText(EFBIG), read.size);

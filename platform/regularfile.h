@@ -3,6 +3,8 @@
 // followed), and it is read with a bound fit for its kind. A FIFO would block an ordinary open
 // until some program writes to it, and a device such as /dev/zero never ends while saying its
 // size is 0; both are refused at once, before any byte is read, with a cause a person can act on.
+// A file of the system may be regular by its type and still wait for its content (/proc/kmsg):
+// it is read without waiting, and refused where a read would wait.
 
 #include <QByteArray>
 #include <QFile>
@@ -25,7 +27,8 @@ struct TFileRead {
 
 // Opens `path` in `file` for reading when it names a regular file of at most `maxBytes` bytes.
 // The path is looked at before it is opened and the open handle again after (without waiting,
-// so that a FIFO put there meanwhile cannot block): the file checked is the file read.
+// so that a FIFO put there meanwhile cannot block): the file checked is the file read. The file
+// stays open without waiting: a read that would wait fails in place of waiting.
 TFileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes);
 
 // The whole of the regular file `path` in `bytes`, at most `maxBytes` of them: a file that grows

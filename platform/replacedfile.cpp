@@ -67,6 +67,12 @@ bool TReplacedFile::open()
         m_cause = systemErrorText(ELOOP);
         return false;
     }
+    // Only a regular file is written over: the rename would put a regular file in the place of
+    // a device node or a FIFO (as root, of /dev/null itself). A folder fails at the open.
+    if (m_old.exists && !m_old.isFolder && !isRegularFile(m_old)) {
+        m_cause = notRegularCause(m_old.kind);
+        return false;
+    }
     // The system's own cause for a file that cannot be written: "Read-only file system",
     // "Permission denied", "Operation not permitted" (an immutable file).
     if (m_old.exists && !m_old.isFolder

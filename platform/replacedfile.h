@@ -7,8 +7,9 @@
 //   (root would otherwise make the file its own);
 // - a write is whole or fails with the system's cause: one cut short (a full disk takes part of
 //   a write) goes on until the system says why, where QSaveFile would say "Unknown error";
-// - a file this process may not write, or a symbolic link that leads to itself (which the rename
-//   would replace by a regular file), is refused at the open with the system's cause;
+// - a file this process may not write, a symbolic link that leads to itself, or a device node, a
+//   FIFO or a socket (which the rename would each replace by a regular file), is refused at the
+//   open with its cause;
 // - once renamed, the folder is synced too, so that the new file, not the old one, survives a
 //   power loss;
 // - every failure leaves its cause, as the system gives it, in cause().
@@ -34,7 +35,8 @@ public:
 
     // Opens the new file beside the old one (unbuffered: each write reaches the system, which
     // answers it). False when it cannot be made: a folder in the file's place, a file or folder
-    // this user may not write, one on a read-only file system, a link that leads to itself, ...
+    // this user may not write, one on a read-only file system, a link that leads to itself, a
+    // device node or a FIFO (a link to one too), ...
     bool open();
     // The new file, for writers that take a device; their failures are said by cancel().
     QFileDevice& device() { return m_file; }

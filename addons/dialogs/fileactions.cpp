@@ -245,9 +245,10 @@ void FileIEditorExtensions::DoSave(QString& name, bool ask, bool documentsFile)
         cancelled();
         return;
     }
-    // Only a file is overwritten; saving over a folder fails in the console with its message.
+    // Only a regular file is asked about and written over; a save over anything else (a folder,
+    // a device node, a FIFO) fails in the console with its cause, the library still modified.
     const QFileInfo file(name);
-    if (ask && file.exists() && !file.isDir()) {
+    if (ask && file.isFile()) {
         const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
             QMessageBox::Warning, qobject_cast<QWidget*>(parent()), translated("KT5/KT7 Editor"),
             translated("Overwrite \n'%1'?").arg(name), QMessageBox::Yes | QMessageBox::No,

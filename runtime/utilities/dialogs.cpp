@@ -3,7 +3,9 @@
 #include "qtlayer.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QWindow>
 
@@ -44,12 +46,46 @@ public:
     static inline QPointer<QWindow> givenTo;
 };
 
+// A file's icon and type told by its name and kind alone. Qt's own provider looks a file's type
+// up by its content, and the read of a file such as /proc/kmsg (regular, of size 0) waits for
+// ever: a dialog would hang on a folder that merely holds a link to one. Called from the file
+// model's own thread as well.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return icon(Folder);
+        const QIcon named = QIcon::fromTheme(typeByName(info).iconName());
+        return named.isNull() ? icon(File) : named;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = typeByName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    static QMimeType typeByName(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    }
+};
+
 // A file dialog as QFileDialog's own static functions make it (the start's folder, the start's
-// file name chosen, the filter shown), which gives the keyboard back when it closes.
+// file name chosen, the filter shown), which gives the keyboard back when it closes. Qt's own
+// dialog (a native one takes no icon provider), which lists a folder without reading its files.
 QString askFileName(QFileDialog::AcceptMode mode, const QString& start, const QString& filter,
                     const QString& caption, QString* selectedFilter)
 {
+    TNameOnlyIconProvider icons;
     QFileDialog dialog(nullptr, caption, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);

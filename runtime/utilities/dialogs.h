@@ -22,7 +22,8 @@ public:
     // a time: a new one replaces the text of one still shown.
     virtual void notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                         const QString& text);
-    // File dialogs without parent; symbolic links resolved. Empty text: cancelled. The save
+    // File dialogs without parent; symbolic links resolved. Empty text: cancelled. A folder is
+    // listed without a read of its files (a file's type is told by its name). The save
     // dialog asks nothing about an existing file: its caller may write another name than the
     // one chosen (an extension added), and asks about the file it will write.
     virtual QString saveFileName(const QString& start, const QString& filter, const QString& caption,

@@ -2,6 +2,7 @@
 
 #include "carbonservices.h"
 #include "dialogs.h"
+#include "filestatus.h"
 #include "regularfile.h"
 #include "resultcodes.h"
 #include "utilities.h"
@@ -207,14 +208,26 @@ int32_t TDocuSaveLoad::DSL_save(QWidget* parent, int)
         name = answer;
         DSL_appendExt(name, selectedFilter);
         if (QFile::exists(name)) {
-            const auto overwrite = dialogs.message(
-                QMessageBox::Question, owner, caption(owner, QStringLiteral("Overwrite File?")),
-                QStringLiteral("A file called %1 already exists. Do you want to overwrite it?").arg(name),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-            if (overwrite != QMessageBox::Yes || !QFile::remove(name)) {
+            // Only a regular file is asked about and written over: a device node or a FIFO (a
+            // link to one too) is refused with its cause, never removed for a file in its place.
+            const KtPlatform::TFileStatus existing = KtPlatform::fileStatus(name);
+            const QString refused = KtPlatform::isRegularFile(existing)
+                ? QString()
+                : KtPlatform::notRegularCause(existing.kind);
+            const bool replaced = refused.isEmpty()
+                && dialogs.message(
+                       QMessageBox::Question, owner, caption(owner, QStringLiteral("Overwrite File?")),
+                       QStringLiteral("A file called %1 already exists. Do you want to overwrite it?")
+                           .arg(name),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                    == QMessageBox::Yes
+                && QFile::remove(name);
+            if (!replaced) {
                 dialogs.message(QMessageBox::Critical, owner, caption(owner, DSL_moduleName()),
-                                QStringLiteral("Document \"%1\" not saved.").arg(name), QMessageBox::Ok,
-                                QMessageBox::Ok);
+                                refused.isEmpty()
+                                    ? QStringLiteral("Document \"%1\" not saved.").arg(name)
+                                    : QStringLiteral("Document \"%1\" not saved: %2").arg(name, refused),
+                                QMessageBox::Ok, QMessageBox::Ok);
                 name.clear();
             }
         }

@@ -19,6 +19,7 @@
 #include "pluginloader.h"
 #include "projectfile.h"
 #include "projectlock.h"
+#include "waitingfile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -81,9 +82,10 @@ QProcessEnvironment hostEnvironment(const QTemporaryDir& dir)
 
 // Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
 // program and its arguments that start the host (e.g. setpriv to run it as another user);
-// `environment` ("NAME=VALUE") goes into its environment last.
+// `environment` ("NAME=VALUE") goes into its environment last; `folder` is its working folder.
 ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
-                          const QStringList& runAs = {}, const QStringList& environment = {})
+                          const QStringList& runAs = {}, const QStringList& environment = {},
+                          const QString& folder = {})
 {
     QProcess host;
     QProcessEnvironment variables = hostEnvironment(dir);
@@ -91,6 +93,7 @@ ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments
         variables.insert(variable.section(QLatin1Char('='), 0, 0),
                          variable.section(QLatin1Char('='), 1));
     host.setProcessEnvironment(variables);
+    host.setWorkingDirectory(folder);
     host.setProcessChannelMode(QProcess::MergedChannels);
     if (runAs.isEmpty())
         host.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
@@ -349,6 +352,8 @@ private Q_SLOTS:
     void unreadableProjectLoadsNothingAndIsReported();
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
+    void programRefusesAScriptItCannotRead_data();
+    void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
     void programNamesADisplayItCannotOpen();
     void twoHostsStartedTogetherOnTwoNamesOfANewProject();
@@ -733,7 +738,8 @@ void TestHostSession::unreadableProjectLoadsNothingAndIsReported()
 
 namespace {
 
-// Every file and folder under `root` with its bytes, for comparing a folder before and after.
+// Every file and folder under `root` with its bytes, and every link with its target (never read
+// through: it may lead to a file whose read waits), for comparing a folder before and after.
 QStringList folderContents(const QString& root)
 {
     QStringList contents;
@@ -743,7 +749,9 @@ QStringList folderContents(const QString& root)
         const QString path = it.next();
         QString entry = QDir(root).relativeFilePath(path);
         QFile file(path);
-        if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
+        if (it.fileInfo().isSymLink())
+            entry += QStringLiteral(" -> ") + it.fileInfo().symLinkTarget();
+        else if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
             entry += QStringLiteral(": ") + QString::fromLatin1(file.readAll().toHex().left(64))
                 + QStringLiteral(" ") + QString::number(file.size());
         contents << entry;
@@ -803,6 +811,10 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
         << QByteArray() << "device" << unreadable + "Is a device, not a regular file" << moveAside;
     QTest::newRow("a link that leads to itself")
         << QByteArray() << "loop" << unreadable + "Too many levels of symbolic links" << moveAside;
+    // Regular by its type and of size 0, but its read waits for the kernel's next line.
+    QTest::newRow("a link to a file whose read would wait")
+        << QByteArray() << "waits"
+        << unreadable + "Its read would wait for content, as a device's does" << moveAside;
     // Named as such: no mode would make it writable.
     QTest::newRow("a file system mounted read-only")
         << m_changedChunk << "ro mount" << unwritable + "Read-only file system"
@@ -871,6 +883,10 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(QFile::link(path, path));
     } else if (place == QLatin1String("held new through a link")) {
         QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.kt5proj"))));
+    } else if (place == QLatin1String("waits")) {
+        if (fileWhoseReadWaits().isEmpty())
+            QSKIP("no /proc/kmsg that this user may read");
+        QVERIFY(QFile::link(fileWhoseReadWaits(), path));
     } else if (place == QLatin1String("missing folder")) {
         path = dir.filePath(QStringLiteral("missing/user.kt5proj"));
     } else if (place == QLatin1String("under a file")) {
@@ -964,6 +980,43 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     // The temporary folder can be removed again.
     if (place.endsWith(QLatin1String("read-only folder")))
         QVERIFY(QFile::setPermissions(shut, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// A script that is no file to read is refused at once with its cause: nothing waits on it (a
+// FIFO's writer sends a script that would run), and no session opens.
+void TestHostSession::programRefusesAScriptItCannotRead_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << "missing" << "No such file or directory";
+    QTest::newRow("a FIFO") << "fifo" << "Is a named pipe (FIFO), not a regular file";
+    QTest::newRow("a link to a file whose read would wait")
+        << "waits" << "Its read would wait for content, as a device's does";
+}
+
+void TestHostSession::programRefusesAScriptItCannotRead()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("user.script"));
+    std::optional<TFifoWithWriter> fifo;
+    if (place == QLatin1String("fifo")) {
+        QVERIFY(fifo.emplace(script, "wait 1\nquit\n").made());
+    } else if (place == QLatin1String("waits")) {
+        if (fileWhoseReadWaits().isEmpty())
+            QSKIP("no /proc/kmsg that this user may read");
+        QVERIFY(QFile::link(fileWhoseReadWaits(), script));
+    }
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), dir.filePath(QStringLiteral("user.kt5proj")),
+              QStringLiteral("--script"), script});
+    QVERIFY2(run.exitCode == 2, qPrintable(run.output));
+    QVERIFY2(run.output.split(QLatin1Char('\n'))
+                 .contains(QStringLiteral("script %1: cannot be read: %2").arg(script, cause)),
+             qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("plug-in library")), qPrintable(run.output));
 }
 
 // The host program as a person runs it on a disk that fills up during the session: the project
@@ -1189,21 +1242,31 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("error");   // the failed step's line, a pattern
+    // The host runs in a folder that holds a link to a file whose read waits (/proc/kmsg; a FIFO
+    // where that may not be read), which the Open dialog lists.
+    QTest::addColumn<bool>("besideAWaitingFile");
     const QString held = QStringLiteral("^script line 2: error: a modal dialog of the plug-in held "
                                         "the step past its limit of 2000 ms and was closed$");
-    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held;
-    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held;
-    QTest::newRow("the store dialog from the tool bar") << "click StoreButton within 2000" << held;
+    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held << false;
+    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held << false;
+    QTest::newRow("the store dialog from the tool bar")
+        << "click StoreButton within 2000" << held << false;
     QTest::newRow("the store dialog from an input at its limit")
         << "wait 1000\nclick StoreButton within 1"
         << "^script line 3: error: (a modal dialog of the plug-in held the step past its limit of "
-           "1 ms and was closed|the editor did not take the input within 1 ms)$";
+           "1 ms and was closed|the editor did not take the input within 1 ms)$"
+        << false;
+    // Listed by names and kinds alone: nothing waits on the file's content, and the dialog
+    // closes when the session ends.
+    QTest::newRow("the Open dialog on a folder with a link to a file whose read would wait")
+        << "click OpenButton within 2000" << held << true;
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
 {
     QFETCH(QString, steps);
     QFETCH(QString, error);
+    QFETCH(bool, besideAWaitingFile);
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("modal.script"));
     const QString project = dir.filePath(QStringLiteral("user.kt5proj"));
@@ -1212,9 +1275,19 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("open voiceedit within 20000\n" + steps.toLatin1() + "\nquit\n");
     }
+    if (besideAWaitingFile) {
+        QString waits = fileWhoseReadWaits();
+        if (waits.isEmpty()) {
+            waits = dir.filePath(QStringLiteral("fifo"));
+            QVERIFY(::mkfifo(QFile::encodeName(waits).constData(), 0644) == 0);
+        }
+        QVERIFY(QFile::link(waits, dir.filePath(QStringLiteral("waits"))));
+    }
+    // The dialogs start in the host's folder (no library file is open).
     const ProgramRun run = runHostProgram(
         dir, {QStringLiteral("--bundle"), QString::fromStdString(kBundle),
-              QStringLiteral("--project"), project, QStringLiteral("--script"), script});
+              QStringLiteral("--project"), project, QStringLiteral("--script"), script},
+        {}, {}, dir.path());
     const QString& output = run.output;
     const QStringList lines = output.split(QLatin1Char('\n'));
     QVERIFY2(run.exitCode == 1, qPrintable(output));

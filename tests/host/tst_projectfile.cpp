@@ -10,6 +10,7 @@
 #include "memorylimit.h"
 #include "projectfile.h"
 #include "projectlock.h"
+#include "waitingfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,12 @@ void TestProjectFile::readRefusesWhatItCannotUse_data()
         << "device" << "cannot read the project file {path}: Is a device, not a regular file";
     QTest::newRow("a link that leads to itself")
         << "loop" << "cannot read the project file {path}: Too many levels of symbolic links";
+    // Regular by its type and of size 0, but its read waits for the kernel's next line: read
+    // without waiting, and refused once a read would wait.
+    QTest::newRow("a link to a file whose read would wait")
+        << "waits"
+        << "cannot read the project file {path}: Its read would wait for content, as a device's "
+           "does";
 }
 
 void TestProjectFile::readRefusesWhatItCannotUse()
@@ -188,6 +195,10 @@ void TestProjectFile::readRefusesWhatItCannotUse()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("loop")) {
         QVERIFY(QFile::link(path, path));
+    } else if (kind == QLatin1String("waits")) {
+        if (fileWhoseReadWaits().isEmpty())
+            QSKIP("no /proc/kmsg that this user may read");
+        QVERIFY(QFile::link(fileWhoseReadWaits(), path));
     }
     // A read of the FIFO finds a chunk's start, a read of the device no end but the bound.
     std::optional<TFifoWithWriter> fifo;

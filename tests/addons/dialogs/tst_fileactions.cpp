@@ -43,6 +43,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -659,7 +661,9 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
     QTest::addColumn<bool>("unwritable");
     QTest::addColumn<int>("room");         // bytes a file may grow to; -1: as the disk allows
     // In place of the file: "fifo" a FIFO whose writer sends `bytes`, "device" a link to an
-    // endless device, "unreadable" the file at mode 000 (read as any user reads, also by root).
+    // endless device, "device node" a device node of the test folder (the machine's null device;
+    // where the test may make one), "unreadable" the file at mode 000 (read as any user reads,
+    // also by root); "fifo link", "device node link": a link to such a node beside it.
     QTest::addColumn<QString>("node");
     const QByteArray text("voice names, one a line\n");
     // A failed open or save says why on its second line, after the file's path, as the system
@@ -705,6 +709,20 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
         << int(Type::SaveAs) << "full.vxa" << text
         << kSaveError + QStringLiteral("\n{target}: File too large") << false << 100000
         << QString();
+    // Never replaced by a regular file (as root, onto /dev/null, that would replace the
+    // machine's device): refused with its cause, no question asked, the library still modified.
+    const QString fifo =
+        kSaveError + QStringLiteral("\n{target}: Is a named pipe (FIFO), not a regular file");
+    const QString device =
+        kSaveError + QStringLiteral("\n{target}: Is a device, not a regular file");
+    QTest::newRow("save as: a FIFO")
+        << int(Type::SaveAs) << "pipe.vxa" << text << fifo << false << -1 << "fifo";
+    QTest::newRow("save as: a link to a FIFO")
+        << int(Type::SaveAs) << "pipe.vxa" << text << fifo << false << -1 << "fifo link";
+    QTest::newRow("save as: a device node")
+        << int(Type::SaveAs) << "null.vxa" << text << device << false << -1 << "device node";
+    QTest::newRow("save as: a link to a device node")
+        << int(Type::SaveAs) << "null.vxa" << text << device << false << -1 << "device node link";
 }
 
 void TestFileActions::badInputLeavesLibraryAndFile()
@@ -723,16 +741,30 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     const QByteArray library = r.library();
     const QByteArray currentBytes = readBytes(current);
 
+    // A Save As starts on a modified library; a refused one leaves it so.
+    if (Type(type) == Type::SaveAs)
+        r.doc->setVoiceLibraryDirty(true);
+
     const QString target = r.path(chosen);
+    const bool linked = node.endsWith(QLatin1String(" link"));
+    const QString nodePath = linked ? r.path(QStringLiteral("node")) : target;
+    const bool fifoNode = node.startsWith(QLatin1String("fifo"));
+    const bool deviceNode = node.startsWith(QLatin1String("device node"));
     std::optional<TFifoWithWriter> fifo;
-    if (node == QLatin1String("fifo"))
-        QVERIFY(fifo.emplace(target, bytes).made());
-    else if (node == QLatin1String("device"))
+    if (fifoNode) {
+        QVERIFY(fifo.emplace(nodePath, bytes).made());
+    } else if (deviceNode) {
+        if (::mknod(QFile::encodeName(nodePath).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node may be made here");
+    } else if (node == QLatin1String("device")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), target));
-    else if (bytes.isEmpty())
+    } else if (bytes.isEmpty()) {
         QVERIFY(QDir().mkpath(target));
-    else
+    } else {
         QVERIFY(writeBytes(target, bytes));
+    }
+    if (linked)
+        QVERIFY(QFile::link(nodePath, target));
     if (node == QLatin1String("unreadable"))
         QVERIFY(QFile::setPermissions(target, {}));
     std::optional<TUnwritableFile> locked;
@@ -771,8 +803,17 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     QCOMPARE(r.doc->getCurrentFileName(), current);
     QCOMPARE(name.count(), 0);
     QCOMPARE(readBytes(current), currentBytes);
-    if (node == QLatin1String("fifo")) {
-        QVERIFY(QFileInfo(target).exists() && !QFileInfo(target).isFile());
+    if (Type(type) == Type::SaveAs)
+        QVERIFY(r.doc->isVoiceLibraryDirty());
+    if (fifoNode || deviceNode) {
+        // The node is left as it was, and so is a link to it; a save asks nothing first.
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(nodePath).constData(), &st) == 0);
+        QVERIFY(fifoNode ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+        if (linked)
+            QCOMPARE(QFileInfo(target).symLinkTarget(), nodePath);
+        if (Type(type) == Type::SaveAs)
+            QCOMPARE(r.shown(), QStringList{expected});
     } else if (node == QLatin1String("device")) {
         QCOMPARE(QFileInfo(target).symLinkTarget(), QStringLiteral("/dev/zero"));
     } else if (bytes.isEmpty()) {

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kSaveCaption = QStringLiteral("Choose a filename to save under");
@@ -271,22 +273,41 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("contents");
-        QTest::newRow("overwritten") << int(QMessageBox::Yes) << KtResult::Ok << "voice data";
-        QTest::newRow("kept") << int(QMessageBox::No) << KtResult::Failure << "old";
+        // "fifo": a FIFO in the file's place, never removed for a file of ours: refused with its
+        // cause before any question.
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("overwritten") << int(QMessageBox::Yes) << KtResult::Ok << "voice data" << false;
+        QTest::newRow("kept") << int(QMessageBox::No) << KtResult::Failure << "old" << false;
+        QTest::newRow("a FIFO") << int(QMessageBox::Yes) << KtResult::Failure << QString() << true;
     }
     void existingFile()
     {
         QFETCH(int, answer);
         QFETCH(int, result);
         QFETCH(QString, contents);
+        QFETCH(bool, fifo);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bank.kt7"));
-        writeFile(path, QStringLiteral("old"));
+        if (fifo)
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+        else
+            writeFile(path, QStringLiteral("old"));
         Document document;
         FakeDialogs dialogs;
         dialogs.fileNames << path;
         dialogs.answers << QMessageBox::StandardButton(answer);
         QCOMPARE(document.DSL_save(nullptr, 0), result);
+        if (fifo) {
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+            QCOMPARE(dialogs.messages.size(), 1);
+            QCOMPARE(dialogs.messages.first().icon, QMessageBox::Critical);
+            QCOMPARE(dialogs.messages.first().text,
+                     QStringLiteral("Document \"%1\" not saved: Is a named pipe (FIFO), not a "
+                                    "regular file")
+                         .arg(path));
+            return;
+        }
         QCOMPARE(readFile(path), contents);
         QCOMPARE(dialogs.messages.first().caption, QStringLiteral("Overwrite File?"));
         QCOMPARE(dialogs.messages.first().text,
