@@ -7,6 +7,8 @@
 #include "vxctovxaconverter.h"
 #include "vxdtovxaconverter.h"
 
+#include "benchmarkrun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -71,4 +73,7 @@ BENCHMARK(BM_ConvertFirstEditorFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertRackModuleFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertLaterRackModuleFile)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksMain(argc, argv);
+}

@@ -8,6 +8,7 @@
 // The last lines printed give the added cost per bank and that cost as a share of the bank's
 // time on a MIDI cable (31,250 baud, 10 bits a byte).
 
+#include "benchmarkrun.h"
 #include "hostmidi.h"
 #include "hostmidifakes.h"
 #include "midievents.h"
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksFailingOnError();
     benchmark::Shutdown();
     const size_t bytes = bankReply().bytes;
     if (g_directMs > 0 && g_hostMs > 0 && bytes > 0) {
@@ -201,5 +202,5 @@ int main(int argc, char** argv)
                     "%.3f ms per bank; added %.3f ms = %.4f %% of the wire time\n",
                     g_hostMs, g_directMs, addedMs, 100.0 * addedMs / wireMs);
     }
-    return 0;
+    return status;
 }

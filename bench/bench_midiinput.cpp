@@ -11,6 +11,7 @@
 // The last lines printed give the added cost per bank and that cost as a share of the bank's
 // time on a MIDI cable (31,250 baud, 10 bits a byte).
 
+#include "benchmarkrun.h"
 #include "bulk.h"
 #include "hostmidi.h"
 #include "memapilocker.h"
@@ -75,6 +76,7 @@ struct Bench {
     QuarnIMemAPI* console = nullptr;
     QList<QList<QByteArray>> voices;   // the replies of each voice, in the order they arrive
     size_t messages = 0;
+    int status = 0;
     size_t bytes = 0;
     QString error;
 
@@ -246,11 +248,12 @@ int main(int argc, char** argv)
     TInputOutput::setPortRefreshPause(std::chrono::milliseconds(0));
     benchmark::Initialize(&argc, argv);
     size_t messages = 0;
+    int status = 0;
     size_t bytes = 0;
     {
         Bench bench;
         g_bench = &bench;
-        benchmark::RunSpecifiedBenchmarks();
+        status = RunBenchmarksFailingOnError();
         g_bench = nullptr;
         messages = bench.messages;
         bytes = bench.bytes;
@@ -265,5 +268,5 @@ int main(int argc, char** argv)
                     "per bank; added %.3f ms = %.4f %% of the wire time\n",
                     g_pathMs, g_directMs, addedMs, 100.0 * addedMs / wireMs);
     }
-    return 0;
+    return status;
 }

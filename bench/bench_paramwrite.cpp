@@ -9,6 +9,7 @@
 #include "memproxybasic.h"
 #include "paramwriteloop.h"
 #include "prmctrl.h"
+#include "quarnimemapiqobject.h"
 #include "quarnimemapi.h"
 #include "resultcodes.h"
 #include "synthmemory.h"
@@ -45,6 +46,11 @@ struct Console {
         port.output = QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f51}");
         api->MAPI_associate(&port, nullptr, 0, nullptr);
         api->MAPI_registerObserver(&observer, ObserverKey(kElement, kParam, kChannel), nullptr);
+        // A session's first change sends the edit buffer whole before it; the instrument is
+        // given it now, so that each measured write sends its own message alone.
+        if (QuarnIMemAPIQObject* document = api->qself())
+            document->sendEditBufferBeforeChange();
+        port.count = 0;
     }
     ~Console()
     {

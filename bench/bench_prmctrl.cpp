@@ -2,6 +2,7 @@
 // fixture. The written value drives an initialisation link whose item sets and sends a second
 // parameter, so one iteration builds and sends two parameter-change messages.
 
+#include "benchmarkrun.h"
 #include "installedmodel.h"
 #include "lastmessageport.h"
 #include "prmctrl.h"
@@ -41,8 +42,5 @@ BENCHMARK(ParameterWriteWithLink);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksMain(argc, argv);
 }

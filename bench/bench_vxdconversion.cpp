@@ -3,6 +3,8 @@
 
 #include "vxdtovxaconverter.h"
 
+#include "benchmarkrun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,4 +63,7 @@ BENCHMARK(ThroughTheRegistry)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksMain(argc, argv);
+}

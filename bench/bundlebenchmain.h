@@ -4,6 +4,7 @@
 
 #include "corefoundation.h"
 #include "utilities.h"
+#include "benchmarkrun.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -25,11 +26,9 @@ inline int RunBundleBenchmarksInHost(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     KtPlatform::registerBundleFolder(NS_Utilities::kPluginBundleIdentifier,
                                      QStringLiteral(KT_BUNDLE_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarksMain(argc, argv);
     KtPlatform::unregisterBundle(NS_Utilities::kPluginBundleIdentifier);
-    return 0;
+    return status;
 }
 
 inline int RunBundleBenchmarks(int argc, char** argv)
