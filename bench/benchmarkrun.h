@@ -5,19 +5,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 inline int RunBenchmarksFailingOnError()
 {
-    class ErrorNotingReporter : public benchmark::ConsoleReporter {
+    // Shows what the library's own display would (its --benchmark_format and colour flags kept)
+    // and notes whether a run stopped with an error.
+    class ErrorNotingReporter : public benchmark::BenchmarkReporter {
     public:
         bool failed = false;
+        bool ReportContext(const Context& context) override
+        {
+            return shown->ReportContext(context);
+        }
         void ReportRuns(const std::vector<Run>& runs) override
         {
             for (const Run& run : runs)
                 failed = failed || run.error_occurred;
-            ConsoleReporter::ReportRuns(runs);
+            shown->ReportRuns(runs);
         }
+        void Finalize() override { shown->Finalize(); }
+
+    private:
+        std::unique_ptr<benchmark::BenchmarkReporter> shown{
+            benchmark::CreateDefaultDisplayReporter()};
     };
     ErrorNotingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
