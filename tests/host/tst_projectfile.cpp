@@ -10,6 +10,7 @@
 #include "memorylimit.h"
 #include "projectfile.h"
 #include "projectlock.h"
+#include "regularfile.h"
 #include "waitingfile.h"
 
 #include <QDir>
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void readGivesTheFileBytesAtTheStart();
     void readRefusesWhatItCannotUse_data();
     void readRefusesWhatItCannotUse();
+    void aFileThatGivesMoreThanItsSizeIsToldByItsSize();
     void saveReplacesTheFileWhole_data();
     void saveReplacesTheFileWhole();
     void saveSyncsTheFileThenTheFolderThatHoldsIt_data();
@@ -214,6 +216,20 @@ void TestProjectFile::readRefusesWhatItCannotUse()
     QVERIFY2(error.find(reason.replace(QStringLiteral("{path}"), path).toStdString())
                  != std::string::npos,
              error.c_str());
+}
+
+// A file of the system says a size it does not hold (/proc: 0) and gives more than the bound:
+// the refusal tells the size the file said, not the bound plus the byte that crossed it.
+void TestProjectFile::aFileThatGivesMoreThanItsSizeIsToldByItsSize()
+{
+    const QString path = QStringLiteral("/proc/self/maps");
+    if (QFileInfo(path).size() != 0)
+        QSKIP("no /proc that says a size of 0");
+    QByteArray bytes;
+    const KtPlatform::TFileRead read = KtPlatform::readRegularFile(path, 16, bytes);
+    QCOMPARE(int(read.result), int(KtPlatform::TFileRead::Result::TooLarge));
+    QCOMPARE(read.size, qint64(0));
+    QVERIFY(bytes.isEmpty());
 }
 
 void TestProjectFile::saveReplacesTheFileWhole_data()
