@@ -995,7 +995,7 @@ struct EditorSession {
         voices.setVoiceName(kFirst, kHeard, QStringLiteral("Heard"));
         voices.setVoiceLibraryDirty(false);
         voices.initPluginBoardData();
-        const bool opened = state != QLatin1String("first session");
+        const bool opened = !state.startsWith(QLatin1String("first session"));
         if (opened && (!voices.loadToEditBuffer(bank, kSource, true) || !instrumentGets("Source")))
             return false;
         if (state == QLatin1String("stored"))
@@ -1018,7 +1018,7 @@ struct EditorSession {
             toolButton("CompareButton")->click();
             return voices.compareMode() && instrumentGets("Source");
         }
-        if (state == QLatin1String("auditioning")) {
+        if (state.endsWith(QLatin1String("auditioning"))) {
             toolButton("MonitorButton")->click();
             return voices.monitorMode() && clickVoice(kFirst, kHeard, false)
                 && instrumentGets("Heard");
@@ -2464,6 +2464,14 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows_data()
                 << none << true;
         }
     }
+    // In a first session the edit was never sent whole nor stored: a way out sends it all the
+    // same.
+    for (const WayOut& way : waysOut) {
+        QTest::addRow("a first session, %s%s%s: sent at once", way.before,
+                      *way.before ? ", then " : "", way.path)
+            << "first session, auditioning" << way.before << way.path << "normal" << "Edited"
+            << true << "Edited" << none << true;
+    }
     // The library window shows no board banks.
     for (const char* kind : {"normal", "drum"}) {
         QTest::addRow("the auditioned %s voice stored over, then clicked again", kind)
@@ -2569,6 +2577,18 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
     if (path == QLatin1String("the session ended")
         || path == QLatin1String("the plug-in disconnected"))
         return;
+    if (atOnce) {
+        // What the instrument holds, as the host reads it back: its edit buffer received into
+        // the window is the window's own voice, of the window's kind.
+        int type = 0, typeBefore = 0;
+        QString typeName;
+        session->data().getEditVoiceType(typeBefore, typeName);
+        QVERIFY(session->recall(QStringLiteral("Current")));
+        UiRig::flush();
+        session->data().getEditVoiceType(type, typeName);
+        QCOMPARE(session->windowVoice(), window);
+        QCOMPARE(type, typeBefore);
+    }
     UiRig::flush();
     QCOMPARE(session->windowVoice(), window);
     QCOMPARE(session->data().isEditBufferDirty(), modified);
