@@ -38,6 +38,25 @@ out="$work/host.out"
 
 host_pid=""
 
+# A wait during a session started in the background ends as soon as that host has gone, after
+# one last look: a host that crashed shows its output at once, not after every later wait's limit.
+wait_for() {
+  local tenths="$1"
+  shift
+  for ((i = 0; i < tenths; ++i)); do
+    "$@" && return 0
+    if [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null; then
+      "$@" && return 0
+      wait "$host_pid"
+      local ended=$?
+      host_pid=""
+      fail "the host ended (status $ended) while the session waited for: $*"
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 cleanup() {
   if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
     kill -TERM "$host_pid" 2>/dev/null
@@ -48,6 +67,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# ctest ends a group at its time limit with SIGTERM: the group still shows the session it was in.
+trap 'fail "the group was ended by a signal (its time limit?) during the session below"' TERM INT
 
 fail() {
   echo "FAIL: $*"
