@@ -1291,6 +1291,10 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
     midiInput.join();
     document.stopBulkRequest();
     handleEvents();
+    // Answers the input thread left untaken (a bank's dumps) would come before the edit buffer's
+    // below, and a change among them would come before its receive began.
+    while (!sim.sim.TakeOutput().isEmpty()) {
+    }
 
     // The instrument sends what it holds: the model holds the edit buffer, unless a change went
     // out while the dumps came.
