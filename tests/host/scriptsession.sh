@@ -76,6 +76,10 @@ fail() {
   cat "$work/host.out" 2>/dev/null
   echo "--- host errors"
   tail -n 40 "$work/host.err" 2>/dev/null
+  if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "--- the X server has ended; its log"
+    tail -n 20 "$work/xvfb.log" 2>/dev/null
+  fi
   exit 1
 }
 
