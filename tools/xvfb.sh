@@ -13,6 +13,12 @@ wait_for() {
   shift
   for ((i = 0; i < tenths; ++i)); do
     "$@" && return 0
+    # A sourcing script may define wait_is_over: true once what is awaited can no longer come
+    # (the process that would bring it has gone); the wait then ends after one last look.
+    if declare -F wait_is_over >/dev/null && wait_is_over; then
+      "$@"
+      return
+    fi
     sleep 0.1
   done
   return 1

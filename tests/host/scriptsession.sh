@@ -38,24 +38,9 @@ out="$work/host.out"
 
 host_pid=""
 
-# A wait during a session started in the background ends as soon as that host has gone, after
-# one last look: a host that crashed shows its output at once, not after every later wait's limit.
-wait_for() {
-  local tenths="$1"
-  shift
-  for ((i = 0; i < tenths; ++i)); do
-    "$@" && return 0
-    if [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null; then
-      "$@" && return 0
-      wait "$host_pid"
-      local ended=$?
-      host_pid=""
-      fail "the host ended (status $ended) while the session waited for: $*"
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+# A wait on a session started in the background is over once that host has gone: a host that
+# crashed shows its output at once, not after every later wait's limit.
+wait_is_over() { [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null; }
 
 cleanup() {
   if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
@@ -76,6 +61,10 @@ fail() {
   cat "$work/host.out" 2>/dev/null
   echo "--- host errors"
   tail -n 40 "$work/host.err" 2>/dev/null
+  if wait_is_over; then
+    wait "$host_pid"
+    echo "--- the host has ended, status $?"
+  fi
   if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
     echo "--- the X server has ended; its log"
     tail -n 20 "$work/xvfb.log" 2>/dev/null
