@@ -3,6 +3,7 @@
 #include "hostprogress.h"
 #include "hostthreadcall.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -195,6 +196,7 @@ bool CHostSession::run()
                 deactivatePage();
             }
             saveProject();
+            m_projectSaveDone = true;
         }
     }
     finish();
@@ -206,10 +208,16 @@ bool CHostSession::start()
 {
     m_print("plug-in library: " + m_loader.libraryPath());
     // Qt's platform plug-in for X ends the whole process when its display does not open: the
-    // person is told which display, and the session ends before the plug-in's Qt starts.
+    // person is told which display, and the session ends before the plug-in's Qt starts. The
+    // connection stays until the host's window is made on it, so that a bare X server has a
+    // client while Qt connects and does not reset under it.
     std::string error;
-    if (pluginDrawsOnX() && !KtPlatform::HostWindow::displayOpens(&error))
-        return fail(error + " (start an X server there, or run without DISPLAY)");
+    if (pluginDrawsOnX()) {
+        m_display = KtPlatform::DisplayConnection::open(&error);
+        if (!m_display)
+            return fail(error + " (start an X server there, or run without DISPLAY)");
+        KtPlatform::whenDisplayIsLost([this] { endAtDisplayLoss(); });
+    }
     IUnknown* object = m_loader.create(kIID_IHXInitialise, &error);
     if (!object)
         return fail(error);
@@ -535,8 +543,8 @@ bool CHostSession::activatePage()
         return false;
 
     std::string why = "the plug-in does not draw on an X server";
-    if (pluginDrawsOnX())
-        m_window = KtPlatform::HostWindow::open(title, width, height, &why);
+    if (m_display)
+        m_window = KtPlatform::HostWindow::open(std::move(m_display), title, width, height, &why);
     if (m_window) {
         m_print("window: " + std::to_string(m_window->id()) + ", " + std::to_string(width) + " x "
                 + std::to_string(height) + ", on display " + std::getenv("DISPLAY"));
@@ -607,14 +615,18 @@ bool CHostSession::saveProject()
     }
     if (!m_connected)
         return fail("project not saved: the plug-in is not connected");
-    const HRESULT dirty = callOnHostThread([&] { return m_persistence->IsDirty(); });
+    // Once the X server has gone the plug-in's GUI thread, this one, saves: it cannot run the
+    // main loop that a host thread's call waits on.
+    const auto onPlugIn = [this](auto call) { return m_displayLost ? call() : callOnHostThread(call); };
+    const HRESULT dirty = onPlugIn([&] { return m_persistence->IsDirty(); });
     report("IsDirty", dirty, true, dirty == 0 ? "changed since the last save" : "no changes");
     auto* stream = new CHostStream;
-    const HRESULT result = callOnHostThread([&] { return m_persistence->Save(stream, true); });
+    const HRESULT result = onPlugIn([&] { return m_persistence->Save(stream, true); });
     const std::vector<uint8_t> bytes = stream->bytes();
     stream->Release();
-    if (!report("IPersistStream::Save from a host thread", result, result == 0,
-                std::to_string(bytes.size()) + " bytes"))
+    if (!report(m_displayLost ? "IPersistStream::Save on the plug-in's GUI thread"
+                              : "IPersistStream::Save from a host thread",
+                result, result == 0, std::to_string(bytes.size()) + " bytes"))
         return false;
     // The file is checked again: one made read-only meanwhile is not written over, by root either.
     std::string error;
@@ -640,6 +652,21 @@ bool CHostSession::saveRecovery(const std::vector<uint8_t>& bytes)
     alert("project: " + m_projectFile.path() + " could not be written; the session's work is in "
           + recovery + " (give it as --project to go on with it)");
     return false;
+}
+
+void CHostSession::endAtDisplayLoss()
+{
+    m_displayLost = true;
+    fail(std::string("the X server of display ") + std::getenv("DISPLAY")
+         + " has gone; the session ends as at an interrupt");
+    if (!m_projectSaveDone)
+        saveProject();
+    m_projectLock.release();
+    m_print("session: FAILED: " + m_firstError);
+    // Qt would end the process next with plug-in threads still running; nothing else of the
+    // session can reach the person now.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void CHostSession::alert(const std::string& line) const
@@ -696,6 +723,8 @@ bool CHostSession::finish()
         else
             fail(error);
     }
+    KtPlatform::whenDisplayIsLost({});
+    m_display.reset();
     m_projectLock.release();
     return !failed();
 }

@@ -149,6 +149,10 @@ private:
     // The project's bytes written to a recovery file, which the person is told of; false when
     // that fails too.
     bool saveRecovery(const std::vector<uint8_t>& bytes);
+    // The X server has gone and the plug-in's Qt is about to end the process: the project is
+    // saved (or a recovery file written) on this thread, the GUI thread, unless the session
+    // saved it already, the lock is removed and the process ends with status 1.
+    [[noreturn]] void endAtDisplayLoss();
     void alert(const std::string& line) const;
     bool startMidi();
     bool interrupted() const { return m_options.stopRequested && m_options.stopRequested(); }
@@ -171,6 +175,8 @@ private:
     IHXInitialise* m_component = nullptr;
     IPersistStream* m_persistence = nullptr;
     IPropertyPage* m_page = nullptr;
+    // The display's connection from the start until the window is made on it.
+    std::unique_ptr<KtPlatform::DisplayConnection> m_display;
     std::unique_ptr<KtPlatform::HostWindow> m_window;
     EventLoopTimerRef m_windowWatch = nullptr;
     std::function<int()> m_modalCloser;
@@ -183,6 +189,8 @@ private:
     bool m_connected = false;
     bool m_projectUnreadable = false;        // the file cannot be loaded or saved: kept as it was
     bool m_finished = false;
+    bool m_projectSaveDone = false;          // the session's end saved the project (or tried to)
+    bool m_displayLost = false;              // the plug-in's GUI thread is ending the session
     std::string m_firstError;
 };
 

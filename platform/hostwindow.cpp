@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace KtPlatform {
@@ -113,13 +114,24 @@ bool isOwnModalWindow(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 
 } // namespace
 
-bool HostWindow::displayOpens(std::string* why)
+DisplayConnection::DisplayConnection(xcb_connection_t* connection, int screenNumber)
+    : m_connection(connection), m_screenNumber(screenNumber)
 {
-    xcb_connection_t* connection = connect(nullptr, why);
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+std::unique_ptr<DisplayConnection> DisplayConnection::open(std::string* why)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = connect(&screenNumber, why);
     if (!connection)
-        return false;
-    xcb_disconnect(connection);
-    return true;
+        return nullptr;
+    return std::unique_ptr<DisplayConnection>(new DisplayConnection(connection, screenNumber));
 }
 
 struct HostWindow::Connection {
@@ -132,16 +144,43 @@ struct HostWindow::Connection {
     int height = 0;
     bool resized = false;
 
+    void leaveTheKeyboardToThePointer();
+
     ~Connection()
     {
         if (!connection)
             return;
+        // A window asked to close goes with the connection.
+        if (window)
+            leaveTheKeyboardToThePointer();
         if (window && !closing)
             xcb_destroy_window(connection, window);
         xcb_flush(connection);
         xcb_disconnect(connection);
     }
 };
+
+// Without a window manager nobody takes the keyboard when a focused window goes: it would fall
+// with this window to no window at all, and no key would reach the next program on the server
+// (a host started again on a bare X server). It goes back to the X server's own start, the
+// window under the pointer.
+void HostWindow::Connection::leaveTheKeyboardToThePointer()
+{
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    xcb_window_t holder = focus ? focus->focus : xcb_window_t(XCB_NONE);
+    std::free(focus);
+    // The window that has the keyboard is this one or one inside it (the page's).
+    while (holder != XCB_NONE && holder != XCB_INPUT_FOCUS_POINTER_ROOT && holder != window) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, holder), nullptr);
+        holder = tree && tree->parent != tree->root ? tree->parent : xcb_window_t(XCB_NONE);
+        std::free(tree);
+    }
+    if (holder == window)
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+}
 
 HostWindow::HostWindow(std::unique_ptr<Connection> connection)
     : m_connection(std::move(connection))
@@ -150,14 +189,13 @@ HostWindow::HostWindow(std::unique_ptr<Connection> connection)
 
 HostWindow::~HostWindow() = default;
 
-std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width, int height,
+std::unique_ptr<HostWindow> HostWindow::open(std::unique_ptr<DisplayConnection> display,
+                                             const std::string& title, int width, int height,
                                              std::string* why)
 {
-    int screenNumber = 0;
+    const int screenNumber = display->m_screenNumber;
     auto state = std::make_unique<Connection>();
-    state->connection = connect(&screenNumber, why);
-    if (!state->connection)
-        return nullptr;
+    state->connection = std::exchange(display->m_connection, nullptr);
     xcb_connection_t* connection = state->connection;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem; ++i)

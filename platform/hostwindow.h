@@ -5,20 +5,41 @@
 
 #include "eventloop.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+struct xcb_connection_t;
+
 namespace KtPlatform {
+
+// A connection to the display that DISPLAY names, which the host makes before the plug-in's Qt
+// starts and keeps until its window is made on it. An X server with no other client (an Xvfb,
+// a bare server) resets when its last client leaves, and a Qt that connects during that reset
+// ends the process: while the host holds this, the server always has a client.
+class DisplayConnection {
+public:
+    // Null when no X server answers there; `why` then says so ("cannot open display :5: no X
+    // server answers there").
+    static std::unique_ptr<DisplayConnection> open(std::string* why);
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+private:
+    friend class HostWindow;
+    DisplayConnection(xcb_connection_t* connection, int screenNumber);
+    xcb_connection_t* m_connection;
+    int m_screenNumber;
+};
 
 class HostWindow {
 public:
-    // A mapped window with the title and size on the display that DISPLAY names; null when
-    // there is none to open it on (`why` then says so).
-    static std::unique_ptr<HostWindow> open(const std::string& title, int width, int height,
+    // A mapped window with the title and size, made on the display's connection, which it then
+    // keeps; null when the server refuses it (`why` then says so).
+    static std::unique_ptr<HostWindow> open(std::unique_ptr<DisplayConnection> display,
+                                            const std::string& title, int width, int height,
                                             std::string* why);
-    // Whether the display that DISPLAY names opens; `why` says why not ("cannot open display
-    // :5: no X server answers there").
-    static bool displayOpens(std::string* why);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
@@ -52,5 +73,12 @@ private:
 
     std::unique_ptr<Connection> m_connection;
 };
+
+// The plug-in's Qt ends the process (status 1) once its connection to the X server has broken
+// (a crashed server, a dropped remote display), with the warning "The X11 connection broke".
+// `lastWords` runs first, once, on the thread that found the break (the GUI thread), where no
+// event of Qt's is being handled; it keeps the session's work and need not return. An empty
+// function removes it.
+void whenDisplayIsLost(std::function<void()> lastWords);
 
 } // namespace KtPlatform

@@ -30,8 +30,10 @@ xvfb_start() {
     xvfb_error="Xvfb is not installed (tools/setup.sh installs it)"
     return 1
   fi
-  # Xvfb picks a free display itself and writes its number once it accepts connections.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it accepts connections. It
+  # does not reset when its last client leaves: a client that connects during a reset fails.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   if ! wait_for 100 test -s "$work/display"; then
     xvfb_error="Xvfb did not start: $(cat "$work/xvfb.log")"

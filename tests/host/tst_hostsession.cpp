@@ -67,7 +67,8 @@ struct ProgramRun {
 
 // The environment of the host program run offscreen with its home, settings and data (its
 // recovery files) in `dir`.
-QProcessEnvironment hostEnvironment(const QTemporaryDir& dir)
+// `extra` ("NAME=VALUE") goes into it last.
+QProcessEnvironment hostEnvironment(const QTemporaryDir& dir, const QStringList& extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -77,6 +78,9 @@ QProcessEnvironment hostEnvironment(const QTemporaryDir& dir)
     environment.insert(QStringLiteral("HOME"), dir.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    for (const QString& variable : extra)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                           variable.section(QLatin1Char('='), 1));
     return environment;
 }
 
@@ -88,11 +92,7 @@ ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments
                           const QString& folder = {})
 {
     QProcess host;
-    QProcessEnvironment variables = hostEnvironment(dir);
-    for (const QString& variable : environment)
-        variables.insert(variable.section(QLatin1Char('='), 0, 0),
-                         variable.section(QLatin1Char('='), 1));
-    host.setProcessEnvironment(variables);
+    host.setProcessEnvironment(hostEnvironment(dir, environment));
     host.setWorkingDirectory(folder);
     host.setProcessChannelMode(QProcess::MergedChannels);
     if (runAs.isEmpty())
@@ -114,9 +114,11 @@ struct RunningHost {
     QString output;   // what it printed so far
     QString errors;   // its standard error, once it has ended
 
-    bool start(const QTemporaryDir& dir, const QStringList& arguments)
+    // `environment` ("NAME=VALUE") goes into its environment last.
+    bool start(const QTemporaryDir& dir, const QStringList& arguments,
+               const QStringList& environment = {})
     {
-        process.setProcessEnvironment(hostEnvironment(dir));
+        process.setProcessEnvironment(hostEnvironment(dir, environment));
         process.start(QStringLiteral(KT_HOST_PROGRAM), arguments);
         return process.waitForStarted(20000);
     }
@@ -141,6 +143,48 @@ struct RunningHost {
         return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 };
+
+// An X server of the test's own on a free display, ended with the test.
+struct OwnXServer {
+    QProcess process;
+    QString display; // ":N" once it takes connections
+
+    // False when there is no Xvfb, or it did not come up.
+    bool start(const QStringList& options)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return false;
+        // It picks a free display and writes its number once it takes connections.
+        process.start(QStringLiteral("Xvfb"),
+                      QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                  QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1024x768x24")}
+                          + options);
+        if (!process.waitForStarted(20000))
+            return false;
+        QByteArray number;
+        while (!number.endsWith('\n') && process.waitForReadyRead(120000))
+            number += process.readAllStandardOutput();
+        display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        return number.endsWith('\n');
+    }
+    bool running() const { return process.state() == QProcess::Running; }
+    ~OwnXServer()
+    {
+        process.kill();
+        process.waitForFinished(20000);
+    }
+};
+
+// What a host that draws on the display needs in its environment.
+QStringList onDisplay(const QString& display)
+{
+    return {QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")};
+}
+
+// What the host prints once its page is shown in its window.
+const QString kPageShown = QStringLiteral("IPropertyPage::Show(1) from a host thread: 0x00000000");
 
 int threadCount()
 {
@@ -356,6 +400,9 @@ private Q_SLOTS:
     void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
     void programNamesADisplayItCannotOpen();
+    void programStartsOnAnXServerWithNoOtherClient();
+    void programKeepsTheWorkWhenItsXServerGoes_data();
+    void programKeepsTheWorkWhenItsXServerGoes();
     void twoHostsStartedTogetherOnTwoNamesOfANewProject();
     void programEndsItsSessionAndKeepsTheWork_data();
     void programEndsItsSessionAndKeepsTheWork();
@@ -1072,6 +1119,98 @@ void TestHostSession::programNamesADisplayItCannotOpen()
                                      .arg(display)),
              qPrintable(run.output));
     QVERIFY2(!run.output.contains(QStringLiteral("HXConnect")), qPrintable(run.output));
+}
+
+// A bare X server resets when its last client leaves, and a Qt that connects during the reset
+// aborts the host. This server ends there instead (-terminate), so a start that leaves it
+// without a client for a moment, however short, finds no server left when the plug-in's Qt
+// connects.
+void TestHostSession::programStartsOnAnXServerWithNoOtherClient()
+{
+    QTemporaryDir dir;
+    OwnXServer server;
+    if (!server.start({QStringLiteral("-terminate")}))
+        QSKIP("no Xvfb to run here");
+    RunningHost host;
+    QVERIFY(host.start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR)},
+                       onDisplay(server.display)));
+    // The page shown in the host's window: Qt connected and drew into it.
+    const bool shown = host.waitForLine(kPageShown);
+    const bool serverRuns = server.running();
+    if (shown)
+        ::kill(pid_t(host.process.processId()), SIGTERM);
+    const int status = host.finish();
+    QVERIFY2(shown && serverRuns, qPrintable(host.output + host.errors));
+    QVERIFY2(status == 0, qPrintable(host.output + host.errors));
+    QVERIFY2(host.output.contains(QStringLiteral("\nsession: OK\n")), qPrintable(host.output));
+}
+
+void TestHostSession::programKeepsTheWorkWhenItsXServerGoes_data()
+{
+    QTest::addColumn<bool>("folderRemoved"); // the project's folder removed during the session
+    QTest::addColumn<bool>("scripted");      // a script's step waits meanwhile
+    QTest::newRow("a new project") << false << false;
+    QTest::newRow("a new project whose folder was removed") << true << false;
+    QTest::newRow("a new project, during a script's step") << false << true;
+}
+
+// The X server crashes (or a remote display drops) while the page is shown: the session's work
+// goes to the project, or where that cannot be written to a recovery file, as at an interrupt,
+// and the lock goes with the host.
+void TestHostSession::programKeepsTheWorkWhenItsXServerGoes()
+{
+    QFETCH(bool, folderRemoved);
+    QFETCH(bool, scripted);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("songs"));
+    const QString path = folder + QStringLiteral("/user.kt5proj");
+    QVERIFY(QDir().mkpath(folder));
+    QStringList arguments{QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                          QStringLiteral("--project"), path};
+    if (scripted) {
+        const QString script = dir.filePath(QStringLiteral("hold.script"));
+        QFile out(script);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("wait 1\nwait 600000\n") > 0);
+        arguments << QStringLiteral("--script") << script;
+    }
+    OwnXServer server;
+    if (!server.start({QStringLiteral("-noreset")}))
+        QSKIP("no Xvfb to run here");
+    RunningHost host;
+    QVERIFY(host.start(dir, arguments, onDisplay(server.display)));
+    QVERIFY2(host.waitForLine(scripted ? QStringLiteral("script line 1: waited 1 ms") : kPageShown),
+             qPrintable(host.output));
+    QVERIFY(QFileInfo::exists(path + QStringLiteral(".lock")));
+    if (folderRemoved)
+        QVERIFY(QDir(folder).removeRecursively());
+    server.process.kill();
+    QVERIFY(server.process.waitForFinished(20000));
+    const int status = host.finish();
+    const QString all = host.output + QStringLiteral("\n--- standard error\n") + host.errors;
+    QVERIFY2(status == 1, qPrintable(all));
+    QVERIFY2(host.output.contains(QStringLiteral("\nsession: FAILED: the X server of display %1 "
+                                                 "has gone; the session ends as at an interrupt\n")
+                                      .arg(server.display)),
+             qPrintable(all));
+    QVERIFY2(!QFileInfo::exists(path + QStringLiteral(".lock")), qPrintable(all));
+    if (!folderRemoved) {
+        QFile saved(path);
+        QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(all));
+        QVERIFY2(host.output.contains(QStringLiteral("\nproject saved: %1, %2 bytes\n")
+                                          .arg(path)
+                                          .arg(saved.size())),
+                 qPrintable(all));
+        QVERIFY(saved.size() > 0);
+        return;
+    }
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^project: %1 could not be written; the session's work is "
+                                          "in ([^ ]+) ")
+                               .arg(QRegularExpression::escape(path)),
+                           QRegularExpression::MultilineOption)
+            .match(host.errors + host.output);
+    QVERIFY2(said.hasMatch(), qPrintable(all));
+    QVERIFY2(QFileInfo(said.captured(1)).size() > 0, qPrintable(all));
 }
 
 // Two host programs started at one moment on a new project, one by its name, one by a symbolic
