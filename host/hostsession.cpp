@@ -217,6 +217,7 @@ bool CHostSession::start()
         if (!m_display)
             return fail(error + " (start an X server there, or run without DISPLAY)");
         KtPlatform::whenDisplayIsLost([this] { endAtDisplayLoss(); });
+        m_display->giveTheKeyboardToThePointerIfNowhere();
     }
     IUnknown* object = m_loader.create(kIID_IHXInitialise, &error);
     if (!object)
@@ -724,6 +725,11 @@ bool CHostSession::finish()
             fail(error);
     }
     KtPlatform::whenDisplayIsLost({});
+    // The plug-in's windows have gone: one that had the keyboard may have left it nowhere.
+    if (!m_display && pluginDrawsOnX())
+        m_display = KtPlatform::DisplayConnection::open(nullptr);
+    if (m_display)
+        m_display->giveTheKeyboardToThePointerIfNowhere();
     m_display.reset();
     m_projectLock.release();
     return !failed();

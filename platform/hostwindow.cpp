@@ -125,6 +125,20 @@ DisplayConnection::~DisplayConnection()
         xcb_disconnect(m_connection);
 }
 
+void DisplayConnection::giveTheKeyboardToThePointerIfNowhere()
+{
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+    if (focus && focus->focus == XCB_NONE) {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        // The round trip after which the server has it.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
+                                            nullptr));
+    }
+    std::free(focus);
+}
+
 std::unique_ptr<DisplayConnection> DisplayConnection::open(std::string* why)
 {
     int screenNumber = 0;
@@ -144,43 +158,16 @@ struct HostWindow::Connection {
     int height = 0;
     bool resized = false;
 
-    void leaveTheKeyboardToThePointer();
-
     ~Connection()
     {
         if (!connection)
             return;
-        // A window asked to close goes with the connection.
-        if (window)
-            leaveTheKeyboardToThePointer();
         if (window && !closing)
             xcb_destroy_window(connection, window);
         xcb_flush(connection);
         xcb_disconnect(connection);
     }
 };
-
-// Without a window manager nobody takes the keyboard when a focused window goes: it would fall
-// with this window to no window at all, and no key would reach the next program on the server
-// (a host started again on a bare X server). It goes back to the X server's own start, the
-// window under the pointer.
-void HostWindow::Connection::leaveTheKeyboardToThePointer()
-{
-    xcb_get_input_focus_reply_t* focus =
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    xcb_window_t holder = focus ? focus->focus : xcb_window_t(XCB_NONE);
-    std::free(focus);
-    // The window that has the keyboard is this one or one inside it (the page's).
-    while (holder != XCB_NONE && holder != XCB_INPUT_FOCUS_POINTER_ROOT && holder != window) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, holder), nullptr);
-        holder = tree && tree->parent != tree->root ? tree->parent : xcb_window_t(XCB_NONE);
-        std::free(tree);
-    }
-    if (holder == window)
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-                            XCB_CURRENT_TIME);
-}
 
 HostWindow::HostWindow(std::unique_ptr<Connection> connection)
     : m_connection(std::move(connection))

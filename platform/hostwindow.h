@@ -23,6 +23,11 @@ public:
     // server answers there").
     static std::unique_ptr<DisplayConnection> open(std::string* why);
     ~DisplayConnection();
+    // Without a window manager nobody gives the keyboard on when its window goes: a focused
+    // window that goes with its parent leaves it to no window at all, and no key reaches any
+    // program on the server until something sets it again. It then goes back to where the X
+    // server starts it, the window under the pointer. Nothing changes where a window has it.
+    void giveTheKeyboardToThePointerIfNowhere();
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
