@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 namespace KtPlatform {
 
 struct TFileStatus {
@@ -14,6 +16,7 @@ struct TFileStatus {
     bool isFolder = false;
     qint64 size = -1;
     quint64 inode = 0;
+    quint64 device = 0;       // with the inode, the file's identity
     qint64 modifiedMsecs = 0; // since the epoch
     qint64 changedNsecs = 0;  // the last change of content, mode, owner or links, since the epoch
     uint mode = 0;            // the permission bits (07777)
@@ -26,6 +29,10 @@ struct TFileStatus {
 // The status of the file a path names (a symbolic link is followed); exists is false when
 // there is none.
 TFileStatus fileStatus(const QString& path);
+
+// The status of `name` in the folder open as `folder`, a symbolic link not followed (its kind
+// is then S_IFLNK).
+TFileStatus fileStatusAt(int folder, const std::string& name);
 
 // Whether the file system that holds `path` (or would hold it: its folder) is mounted read-only.
 bool isOnReadOnlyFileSystem(const QString& path);

@@ -29,7 +29,9 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -135,8 +137,8 @@ private Q_SLOTS:
     void lockFileGoesWhenItsFolderWasRenamed();
     void recoveryFileIsNamedAfterTheProjectAndTheTime_data();
     void recoveryFileIsNamedAfterTheProjectAndTheTime();
-    void newerRecoveriesAreThoseOfTheProjectsNameAfterIt_data();
-    void newerRecoveriesAreThoseOfTheProjectsNameAfterIt();
+    void recoveriesAreThoseOfTheProjectAtEveryStart_data();
+    void recoveriesAreThoseOfTheProjectAtEveryStart();
 };
 
 void TestProjectFile::readGivesTheFileBytesAtTheStart()
@@ -208,7 +210,7 @@ void TestProjectFile::readRefusesWhatItCannotUse()
         QVERIFY(fifo.emplace(path, QByteArray("HXZT2000\0\0\0\0", 12)).made());
     TMemoryLimit bound(rlim_t(CProjectFile::kMaxBytes) * 4);
     QVERIFY(bound.set());
-    const CProjectFile project(path.toStdString());
+    CProjectFile project(path.toStdString());
     QCOMPARE(project.exists(), kind != QLatin1String("missing"));
     std::string error;
     QCOMPARE(project.read(&error), nullptr);
@@ -823,52 +825,86 @@ void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
 }
 
-// The recovery files a start names: those of a project of this name (any number after the
-// time), newer than the project, oldest first; every one when the project does not exist.
-void TestProjectFile::newerRecoveriesAreThoseOfTheProjectsNameAfterIt_data()
+// The recovery files a start names, at every start while they exist, oldest first, each told
+// newer than the project or not (every one is newer when the project does not exist): those
+// that record this project's path, whatever their name (one made through a link's name), and
+// those that record none (made before they did) by the project's name, any number after the
+// time. One that records another folder's project of the same name is never named, nor one
+// still being written under its hidden name.
+void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart_data()
 {
     QTest::addColumn<int>("projectTime");   // seconds after the first recovery file; -1: none
-    QTest::addColumn<QStringList>("named");
-    const QStringList all{QStringLiteral("user-20260101-120000.kt5proj"),
-                          QStringLiteral("user-20260101-120000-2.kt5proj"),
-                          QStringLiteral("user-20260101-120002.kt5proj")};
-    QTest::newRow("no project") << -1 << all;
-    QTest::newRow("a project of the first one's time") << 0 << all.mid(1);
-    QTest::newRow("a project newer than all") << 3 << QStringList();
+    QTest::addColumn<QStringList>("named"); // "NAME newer" or "NAME older"
+    QTest::newRow("no project")
+        << -1
+        << QStringList{QStringLiteral("user-20260101-120000.kt5proj newer"),
+                       QStringLiteral("user-20260101-120000-2.kt5proj newer"),
+                       QStringLiteral("user-20260101-120002.kt5proj newer"),
+                       QStringLiteral("link-20260101-120004.kt5proj newer")};
+    QTest::newRow("a project of the first one's time")
+        << 0
+        << QStringList{QStringLiteral("user-20260101-120000.kt5proj older"),
+                       QStringLiteral("user-20260101-120000-2.kt5proj newer"),
+                       QStringLiteral("user-20260101-120002.kt5proj newer"),
+                       QStringLiteral("link-20260101-120004.kt5proj newer")};
+    QTest::newRow("a project newer than all")
+        << 9
+        << QStringList{QStringLiteral("user-20260101-120000.kt5proj older"),
+                       QStringLiteral("user-20260101-120000-2.kt5proj older"),
+                       QStringLiteral("user-20260101-120002.kt5proj older"),
+                       QStringLiteral("link-20260101-120004.kt5proj older")};
 }
 
-void TestProjectFile::newerRecoveriesAreThoseOfTheProjectsNameAfterIt()
+void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart()
 {
     QFETCH(int, projectTime);
     QFETCH(QStringList, named);
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("data/kt5_7_host/recovery/"));
+    const QString home = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = home + QStringLiteral("/data/kt5_7_host/recovery/");
     QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/songs")));
+    const QString project = home + QStringLiteral("/songs/user.kt5proj");
     constexpr time_t kFirst = 1767268800;
-    const auto place = [](const QString& path, time_t seconds) {
+    const auto place = [](const QString& path, time_t seconds, const QString& recorded) {
         writeFile(path, "work");
+        if (!recorded.isEmpty()) {
+            const QByteArray value = QFile::encodeName(recorded);
+            if (::setxattr(QFile::encodeName(path).constData(),
+                           CProjectFile::kRecoveryProjectAttribute, value.constData(),
+                           size_t(value.size()), 0)
+                != 0)
+                QSKIP("the file system keeps no extended attributes of a user's");
+        }
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
     };
-    const std::pair<const char*, int> files[] = {
-        {"user-20260101-120002.kt5proj", 2}, {"user-20260101-120000-2.kt5proj", 1},
-        {"user-20260101-120000.kt5proj", 0}, {"other-20260101-120000.kt5proj", 5},
-        {"user-20260101-120000.bak", 5},     {"my.user-20260101-120000.kt5proj", 5},
-        {"user-2026.kt5proj", 5},            {"user-20260101-120000-x.kt5proj", 5}};
-    for (const auto& [name, seconds] : files)
-        place(folder + QLatin1String(name), kFirst + seconds);
-    const QString project = dir.filePath(QStringLiteral("songs/user.kt5proj"));
-    if (projectTime >= 0) {
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("songs"))));
-        place(project, kFirst + projectTime);
-    }
+    const QString another = home + QStringLiteral("/other/user.kt5proj");
+    const std::tuple<const char*, int, QString> files[] = {
+        {"user-20260101-120002.kt5proj", 2, {}},
+        {"user-20260101-120000-2.kt5proj", 1, {}},
+        {"user-20260101-120000.kt5proj", 0, {}},
+        {"other-20260101-120000.kt5proj", 5, {}},
+        {"user-20260101-120000.bak", 5, {}},
+        {"my.user-20260101-120000.kt5proj", 5, {}},
+        {"user-2026.kt5proj", 5, {}},
+        {"user-20260101-120000-x.kt5proj", 5, {}},
+        {"user-20260101-120003.kt5proj", 3, another},
+        {"link-20260101-120004.kt5proj", 4, project},
+        {".user-0badf00d.recovery", 5, project}};
+    for (const auto& [name, seconds, recorded] : files)
+        place(folder + QLatin1String(name), kFirst + seconds, recorded);
+    if (projectTime >= 0)
+        place(project, kFirst + projectTime, {});
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-    const std::vector<std::string> found = CProjectFile(project.toStdString()).newerRecoveries();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    const std::vector<CProjectFile::Recovery> found =
+        CProjectFile(project.toStdString()).recoveries();
     qputenv("XDG_DATA_HOME", dataHome);
     QStringList names;
-    for (const std::string& path : found)
-        names << QString::fromStdString(path).remove(folder);
+    for (const CProjectFile::Recovery& recovery : found)
+        names << QString::fromStdString(recovery.path).remove(folder)
+                + (recovery.newer ? QStringLiteral(" newer") : QStringLiteral(" older"));
     QCOMPARE(names, named);
 }
 
