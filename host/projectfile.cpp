@@ -94,14 +94,6 @@ std::string resolvedProjectPath(const std::string& path)
 
 namespace {
 
-// The device and inode of what `status` describes; none where there is nothing.
-std::optional<std::pair<uint64_t, uint64_t>> identityOf(const KtPlatform::TFileStatus& status)
-{
-    if (!status.exists)
-        return std::nullopt;
-    return std::make_pair(uint64_t(status.device), uint64_t(status.inode));
-}
-
 int openFolder(const std::string& path)
 {
     int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -149,10 +141,26 @@ std::string CProjectPlace::currentFolderPath() const
 
 CProjectFile::CProjectFile(std::string path)
     : m_path(absolutePath(path)), m_place(m_path),
-      m_identity(m_place.folder() < 0
-                     ? std::nullopt
-                     : identityOf(KtPlatform::fileStatusAt(m_place.folder(), m_place.name())))
+      m_identity(m_place.folder() < 0 ? std::nullopt : identityAt(m_place.folder(), m_place.name()))
 {
+}
+
+std::optional<CProjectFile::Identity> CProjectFile::identityAt(int handle, const std::string& name)
+{
+    struct statx status {};
+    if (::statx(handle, name.c_str(), name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_INO | STATX_BTIME, &status)
+        != 0)
+        return std::nullopt;
+    Identity identity;
+    identity.device = (uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity.inode = status.stx_ino;
+    identity.kind = status.stx_mode & S_IFMT;
+    if (status.stx_mask & STATX_BTIME) {
+        identity.bornSeconds = status.stx_btime.tv_sec;
+        identity.bornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
 }
 
 bool CProjectFile::exists() const
@@ -240,24 +248,23 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem)
                                                                    : Problem::UnreadableAndReadOnly);
     }
     // The file read is the one a save replaces.
-    struct stat status {};
-    if (::fstat(look.get(), &status) == 0)
-        m_identity = std::make_pair(uint64_t(status.st_dev), uint64_t(status.st_ino));
+    if (const std::optional<Identity> read = identityAt(look.get(), {}))
+        m_identity = read;
     return new CHostStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 std::string CProjectFile::replacedElsewhere() const
 {
-    const KtPlatform::TFileStatus now = KtPlatform::fileStatusAt(m_place.folder(), m_place.name());
-    if (!now.exists && now.error != ENOENT)
-        return std::strerror(now.error);
+    const std::optional<Identity> now = identityAt(m_place.folder(), m_place.name());
+    if (!now && errno != ENOENT)
+        return std::strerror(errno);
     if (!m_identity)
-        return now.exists ? "a file this session did not make was put at its name during the session"
-                          : std::string();
-    if (!now.exists)
+        return now ? "a file this session did not make was put at its name during the session"
+                   : std::string();
+    if (!now)
         return "the file this session loaded is no longer in its folder "
             + m_place.currentFolderPath() + " (removed or moved away during the session)";
-    if (identityOf(now) != m_identity)
+    if (*now != *m_identity)
         return "its name now leads to another file than the one this session loaded (it was"
                " replaced during the session)";
     return {};
@@ -298,7 +305,7 @@ bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error)
     // file took the name's place meanwhile.
     if (!file.commit([this] { return replacedElsewhere(); }))
         return failed(file.cause().toStdString());
-    m_identity = identityOf(KtPlatform::fileStatusAt(m_place.folder(), m_place.name()));
+    m_identity = identityAt(m_place.folder(), m_place.name());
     return true;
 }
 

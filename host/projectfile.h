@@ -145,8 +145,22 @@ private:
 
     std::string m_path;
     CProjectPlace m_place;
-    // The device and inode of the file a save may replace; none for a new project.
-    std::optional<std::pair<uint64_t, uint64_t>> m_identity;
+    // What tells one file from another, also from a file made later under a freed inode: its
+    // device, inode, kind and birth time (where the file system keeps one).
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        uint32_t kind = 0;
+        int64_t bornSeconds = 0;
+        uint32_t bornNanoseconds = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    // The identity of the file open as `handle` (`name` empty) or of `name` in the folder open
+    // as `handle`, a link not followed; none where there is nothing (errno then says why).
+    static std::optional<Identity> identityAt(int handle, const std::string& name);
+
+    // The file a save may replace; none for a new project.
+    std::optional<Identity> m_identity;
     size_t m_writeLimit = SIZE_MAX;
     std::function<void(const char*)> m_stepHook;
 };

@@ -24,7 +24,6 @@ TFileStatus statusOf(int failed, const struct stat& st)
     status.isFolder = S_ISDIR(st.st_mode);
     status.size = qint64(st.st_size);
     status.inode = quint64(st.st_ino);
-    status.device = quint64(st.st_dev);
     status.modifiedMsecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     status.changedNsecs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     status.mode = uint(st.st_mode & 07777);

@@ -16,7 +16,6 @@ struct TFileStatus {
     bool isFolder = false;
     qint64 size = -1;
     quint64 inode = 0;
-    quint64 device = 0;       // with the inode, the file's identity
     qint64 modifiedMsecs = 0; // since the epoch
     qint64 changedNsecs = 0;  // the last change of content, mode, owner or links, since the epoch
     uint mode = 0;            // the permission bits (07777)
