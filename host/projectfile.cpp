@@ -127,6 +127,12 @@ CProjectPlace::~CProjectPlace()
         ::close(m_folder);
 }
 
+bool CProjectPlace::folderRemoved() const
+{
+    struct stat status {};
+    return m_folder >= 0 && ::fstat(m_folder, &status) == 0 && status.st_nlink == 0;
+}
+
 std::string CProjectPlace::currentFolderPath() const
 {
     if (m_folder < 0)
@@ -184,6 +190,9 @@ bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
     if (m_place.folder() < 0)
         return refused(std::strerror(m_place.error()),
                        m_place.error() == EROFS ? Problem::ReadOnlyFileSystem : Problem::Other);
+    // Only the file the session loaded is written (see save()).
+    if (const std::string elsewhere = replacedElsewhere(); !elsewhere.empty())
+        return refused(elsewhere, Problem::Other);
     // The file's own word, for every user: root could write it all the same.
     const KtPlatform::TFileStatus status =
         KtPlatform::fileStatusAt(m_place.folder(), m_place.name());
@@ -261,6 +270,8 @@ std::string CProjectFile::replacedElsewhere() const
     if (!m_identity)
         return now ? "a file this session did not make was put at its name during the session"
                    : std::string();
+    if (!now && m_place.folderRemoved())
+        return "its folder " + m_place.folderPath() + " was removed during the session";
     if (!now)
         return "the file this session loaded is no longer in its folder "
             + m_place.currentFolderPath() + " (removed or moved away during the session)";

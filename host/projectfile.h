@@ -48,6 +48,8 @@ public:
     // Where the folder is now: its path may have changed since (moved, renamed). Its path of the
     // start when it cannot be told.
     std::string currentFolderPath() const;
+    // Whether the folder was removed since.
+    bool folderRemoved() const;
 
 private:
     std::string m_folderPath;
@@ -91,7 +93,8 @@ public:
     // not read (nor write). The file read is the one a save may replace.
     CHostStream* read(std::string* error, Problem* problem = nullptr);
 
-    // Whether save() could replace the file, or make it when it does not exist yet: opens the
+    // Whether save() could replace the file, or make it when it does not exist yet (and the file
+    // at the name is still the one it may replace, as save() says): opens the
     // temporary file save() would write beside it and throws it away, leaving the folder as it
     // was. False when the path names a folder, the file is read-only (by its mode, which holds
     // for root too, or to this user), or its folder is missing, no folder or cannot be written;

@@ -1136,7 +1136,9 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("before");   // "ended": a lock file of a host that ended
     QTest::addColumn<QString>("during");   // what happens to the project while the host runs
-    QTest::addColumn<QString>("saved");    // "here", "moved" (in the folder moved), "recovery"
+    // "here", "moved" (in the folder moved), else a recovery file and this cause, {folder} the
+    // project's folder.
+    QTest::addColumn<QString>("saved");
     QTest::newRow("SIGINT") << int(SIGINT) << "" << "" << "here";
     QTest::newRow("SIGTERM") << int(SIGTERM) << "" << "" << "here";
     QTest::newRow("SIGHUP") << int(SIGHUP) << "" << "" << "here";
@@ -1146,15 +1148,18 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork_data()
     QTest::newRow("the name's link retargeted to another project during the session")
         << int(SIGTERM) << "" << "retargeted" << "here";
     QTest::newRow("the folder removed during the session") << int(SIGTERM) << "" << "removed"
-                                                           << "recovery";
+                                                           << "its folder {folder} was removed"
+                                                              " during the session";
     QTest::newRow("the folder renamed during the session") << int(SIGHUP) << "" << "renamed"
                                                            << "moved";
     QTest::newRow("the folder moved aside and a copy put in its place during the session")
         << int(SIGTERM) << "" << "swapped" << "moved";
     QTest::newRow("the file made read-only during the session")
-        << int(SIGTERM) << "" << "read-only" << "recovery";
+        << int(SIGTERM) << "" << "read-only" << "it is read-only (mode 0444)";
     QTest::newRow("the name made a link to another file during the session")
-        << int(SIGTERM) << "" << "linked" << "recovery";
+        << int(SIGTERM) << "" << "linked"
+        << "its name now leads to another file than the one this session loaded (it was replaced"
+           " during the session)";
 }
 
 void TestHostSession::programEndsItsSessionAndKeepsTheWork()
@@ -1237,7 +1242,7 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
     };
     if (during != QLatin1String("linked"))
         QCOMPARE(bytesOf(other), otherBytes);
-    if (saved != QLatin1String("recovery")) {
+    if (saved == QLatin1String("here") || saved == QLatin1String("moved")) {
         // Written anew, in the folder of the start, which holds nothing else.
         const QString left = saved == QLatin1String("moved") ? renamed : folder;
         const QString place = saved == QLatin1String("moved")
@@ -1258,8 +1263,9 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
         return;
     }
     QVERIFY2(exitCode == 1, qPrintable(all));
-    QVERIFY2(host.output.contains(QStringLiteral("\nerror: cannot save the project file %1: ")
-                                      .arg(path)),
+    QVERIFY2(host.output.contains(QStringLiteral("\nerror: cannot save the project file %1: %2\n")
+                                      .arg(path, QString(saved).replace(QStringLiteral("{folder}"),
+                                                                        folder))),
              qPrintable(all));
     const QRegularExpressionMatch said =
         QRegularExpression(QStringLiteral("^project: %1 could not be written; the session's work is "

@@ -465,6 +465,10 @@ void TestProjectFile::saveWritesOnlyTheFileTheSessionLoaded()
     const QStringList songsBefore =
         QDir(songs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QByteArray changedBytes = fileBytes(file);
+    // The check before a save says so first.
+    std::string checked;
+    QCOMPARE(project.checkWritable(&checked), error.isEmpty());
+    QVERIFY2(checked.find(error.toStdString()) != std::string::npos, checked.c_str());
     const bool saved = project.save({'n', 'e', 'w'}, &said);
     QCOMPARE(fileBytes(other), QByteArray("another project"));
     if (error.isEmpty()) {
