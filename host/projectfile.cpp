@@ -4,7 +4,6 @@
 #include "replacedfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
