@@ -102,7 +102,7 @@ std::string projectAdvice(CProjectFile::Problem problem)
 
 CHostSession::CHostSession(Options options, Printer print)
     : m_options(std::move(options)), m_print(std::move(print)), m_loader(m_options.bundleFolder),
-      m_projectFile(m_options.projectPath), m_projectLock(m_projectFile.path())
+      m_projectFile(m_options.projectPath), m_projectLock(m_projectFile.place())
 {
     // Once the session is ending, a modal dialog that comes up (the preset offer that arrives
     // just as the window closes) is closed at once: nothing would answer it.
@@ -290,11 +290,15 @@ bool CHostSession::loadProject()
                                                : std::string("it has just taken it"))
                                  + " (" + m_projectLock.path() + ")",
                              "end that host's session first or give another --project");
-    // The work of a session before that could not write the file is not lost on the person.
-    for (const std::string& recovery : m_projectFile.newerRecoveries())
-        alert("project: " + recovery + " is a recovery file newer than " + m_projectFile.path()
+    // The work of a session before that could not write the file is not lost on the person: it
+    // is named at every start for as long as it is there.
+    const std::string& project = m_projectFile.path();
+    for (const CProjectFile::Recovery& recovery : m_projectFile.recoveries())
+        alert("project: " + recovery.path + " is a recovery file of " + project
+              + (recovery.newer ? ", newer than it" : ", older than its last save")
               + ": the work of a session that could not write it; to go on with it, end this"
-                " session and copy it over " + m_projectFile.path() + ", or give it as --project");
+                " session and copy it over " + project
+              + ", or give it as --project; once it is not needed, remove it");
     const auto refuseUnlocked = [&] {
         return refuseProject(lockError, "the project is left as it was: see to its lock file or"
                                         " give another --project");
@@ -635,7 +639,15 @@ bool CHostSession::saveProject()
         fail(error);
         return saveRecovery(bytes);
     }
-    m_print("project saved: " + m_projectFile.path() + ", " + std::to_string(bytes.size()) + " bytes");
+    // Into the file the session loaded, in the folder of its start, wherever that is now.
+    const CProjectPlace& place = m_projectFile.place();
+    const std::string folderNow = place.currentFolderPath();
+    m_print("project saved: "
+            + (folderNow == place.folderPath()
+                   ? m_projectFile.path()
+                   : folderNow + '/' + place.name() + " (its folder was moved from "
+                       + place.folderPath() + " during the session)")
+            + ", " + std::to_string(bytes.size()) + " bytes");
     return true;
 }
 

@@ -4,138 +4,47 @@
 #include "replacedfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace KtHost {
 
 namespace {
 
-// Qt names a file by the UTF-8 text of its path: a path whose bytes are not UTF-8 would come back
-// with U+FFFD in their place, the name of another file. Such a file is reached through names Qt
-// does keep: the process's own descriptors (/proc/self/fd/N) and, for a save, a second link to
-// the file beside it.
-bool qtKeepsTheName(const std::string& path)
-{
-    return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString()
-        == path;
-}
-
+// Qt reads the file through the process's own descriptor of it (/proc/self/fd/N): any bytes of
+// a name reach it, where Qt would turn bytes that are not UTF-8 into U+FFFD, another name.
 QString descriptorName(int handle)
 {
     return QStringLiteral("/proc/self/fd/") + QString::number(handle);
 }
 
-// A name Qt keeps for a file, and the descriptor it goes through, held while this lives. Empty
-// when the file cannot be reached; cause() then says why.
-class TQtName {
+// A descriptor closed when this goes.
+class THandle {
 public:
-    TQtName() = default;
-    ~TQtName()
+    explicit THandle(int handle) : m_handle(handle) {}
+    ~THandle()
     {
         if (m_handle >= 0)
             ::close(m_handle);
     }
-    TQtName(const TQtName&) = delete;
-    TQtName& operator=(const TQtName&) = delete;
-
-    const QString& name() const { return m_name; }
-    int error() const { return m_error; }
-    std::string cause() const { return std::strerror(m_error); }
-
-protected:
-    // The path itself, when Qt keeps its name.
-    bool keptAsItIs(const std::string& path)
-    {
-        if (!qtKeepsTheName(path))
-            return false;
-        m_name = QFile::decodeName(QByteArray::fromStdString(path));
-        return true;
-    }
-
-    QString m_name;
-    int m_handle = -1;
-    int m_error = 0;
-};
-
-// The name Qt looks at and reads the file `path` by: the path, or the file's descriptor, opened
-// without acting on the file (O_PATH: no wait for a FIFO's writer, no device opened).
-class TLookName : public TQtName {
-public:
-    explicit TLookName(const std::string& path)
-    {
-        if (keptAsItIs(path))
-            return;
-        m_handle = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-        if (m_handle >= 0)
-            m_name = descriptorName(m_handle);
-        else
-            m_error = errno;
-    }
-};
-
-// The name Qt saves the file `path` by: the path, or a second link to the file (the file a link
-// leads to) in its folder (the descriptor), which Qt replaces as it would the file itself (its
-// mode and owner are the file's own) and commit() then renames over the file's own name. A link
-// not committed is removed.
-class TSaveName : public TQtName {
-public:
-    explicit TSaveName(const std::string& path)
-    {
-        if (keptAsItIs(path))
-            return;
-        const std::filesystem::path target = resolvedProjectPath(path);
-        m_leaf = target.filename().string();
-        m_handle = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_handle < 0) {
-            m_error = errno;
-            return;
-        }
-        static std::atomic<unsigned> s_links{0};
-        const std::string link = ".kt5_7_host-" + std::to_string(::getpid()) + '-'
-            + std::to_string(++s_links) + ".save";
-        if (::linkat(m_handle, m_leaf.c_str(), m_handle, link.c_str(), 0) != 0 && errno != ENOENT) {
-            m_error = errno;
-            return;
-        }
-        m_link = link;
-        m_name = descriptorName(m_handle) + u'/' + QString::fromStdString(link);
-    }
-    ~TSaveName()
-    {
-        if (!m_link.empty())
-            ::unlinkat(m_handle, m_link.c_str(), 0);
-    }
-
-    // Puts the file saved through name() in the file's own name, and that on the disk.
-    bool commit(std::string* cause)
-    {
-        if (m_link.empty())
-            return true;
-        if (::renameat(m_handle, m_link.c_str(), m_handle, m_leaf.c_str()) != 0) {
-            *cause = std::strerror(errno);
-            return false;
-        }
-        m_link.clear();
-        (void)::fsync(m_handle);
-        return true;
-    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    int get() const { return m_handle; }
 
 private:
-    std::string m_leaf;
-    std::string m_link;
+    int m_handle;
 };
 
 void setError(std::string* error, std::string text)
@@ -151,16 +60,6 @@ std::string absolutePath(const std::string& path)
     std::error_code failed;
     const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
     return path.empty() || failed ? path : absolute.string();
-}
-
-// The file written anew beside the old one, which it replaces in one rename once every byte is
-// on the disk (TReplacedFile); a cancelled or failed one is thrown away.
-bool openForSaving(KtPlatform::TReplacedFile& file, const std::string& path, std::string* error)
-{
-    if (file.open())
-        return true;
-    setError(error, "cannot save the project file " + path + ": " + file.cause().toStdString());
-    return false;
 }
 
 void setProblem(CProjectFile::Problem* problem, CProjectFile::Problem value)
@@ -192,65 +91,148 @@ std::string resolvedProjectPath(const std::string& path)
     }
 }
 
-CProjectFile::CProjectFile(std::string path) : m_path(absolutePath(path)) {}
+namespace {
+
+int openFolder(const std::string& path)
+{
+    int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this user may pass but not list is still held, without its sync.
+    if (folder < 0 && errno == EACCES)
+        folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return folder;
+}
+
+} // namespace
+
+CProjectPlace::CProjectPlace(const std::string& path)
+{
+    const std::filesystem::path resolved = resolvedProjectPath(path);
+    m_folderPath = resolved.parent_path().string();
+    m_name = resolved.filename().string();
+    m_folder = openFolder(m_folderPath);
+    m_error = m_folder < 0 ? errno : 0;
+}
+
+CProjectPlace::CProjectPlace(const CProjectPlace& other)
+    : m_folderPath(other.m_folderPath), m_name(other.m_name),
+      m_folder(other.m_folder < 0 ? -1 : ::fcntl(other.m_folder, F_DUPFD_CLOEXEC, 0)),
+      m_error(other.m_folder < 0 ? other.m_error : m_folder < 0 ? errno : 0)
+{
+}
+
+CProjectPlace::~CProjectPlace()
+{
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+bool CProjectPlace::folderRemoved() const
+{
+    struct stat status {};
+    return m_folder >= 0 && ::fstat(m_folder, &status) == 0 && status.st_nlink == 0;
+}
+
+std::string CProjectPlace::currentFolderPath() const
+{
+    if (m_folder < 0)
+        return m_folderPath;
+    char target[PATH_MAX + 1];
+    const ssize_t length = ::readlink(
+        ("/proc/self/fd/" + std::to_string(m_folder)).c_str(), target, sizeof target - 1);
+    if (length <= 0 || target[0] != '/')
+        return m_folderPath;
+    return std::string(target, size_t(length));
+}
+
+CProjectFile::CProjectFile(std::string path)
+    : m_path(absolutePath(path)), m_place(m_path),
+      m_identity(m_place.folder() < 0 ? std::nullopt : identityAt(m_place.folder(), m_place.name()))
+{
+}
+
+std::optional<CProjectFile::Identity> CProjectFile::identityAt(int handle, const std::string& name)
+{
+    struct statx status {};
+    if (::statx(handle, name.c_str(), name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_INO | STATX_BTIME, &status)
+        != 0)
+        return std::nullopt;
+    Identity identity;
+    identity.device = (uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity.inode = status.stx_ino;
+    identity.kind = status.stx_mode & S_IFMT;
+    if (status.stx_mask & STATX_BTIME) {
+        identity.bornSeconds = status.stx_btime.tv_sec;
+        identity.bornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
+}
 
 bool CProjectFile::exists() const
 {
     // A link that leads to itself is there too: the read says why it cannot be used, where a
     // missing file would be made anew in the link's place.
-    std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(m_path, failed);
-    return std::filesystem::exists(status) || failed == std::errc::too_many_symbolic_link_levels;
+    struct stat status {};
+    return m_place.folder() >= 0
+        && (::fstatat(m_place.folder(), m_place.name().c_str(), &status, 0) == 0
+            || errno == ELOOP);
 }
 
 bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 {
     setProblem(problem, Problem::None);
+    const auto refused = [&](const std::string& cause, Problem why) {
+        setError(error, "cannot save the project file " + m_path + ": " + cause);
+        setProblem(problem, why);
+        return false;
+    };
+    if (m_place.folder() < 0)
+        return refused(std::strerror(m_place.error()),
+                       m_place.error() == EROFS ? Problem::ReadOnlyFileSystem : Problem::Other);
+    // Only the file the session loaded is written (see save()).
+    if (const std::string elsewhere = replacedElsewhere(); !elsewhere.empty())
+        return refused(elsewhere, Problem::Other);
     // The file's own word, for every user: root could write it all the same.
-    const TLookName look(m_path);
-    const KtPlatform::TFileStatus status = KtPlatform::fileStatus(look.name());
-    if (!status.isFolder && KtPlatform::isReadOnlyByMode(status)) {
-        setError(error, "cannot save the project file " + m_path + ": it is read-only (mode "
-                            + QString::number(status.mode, 8).rightJustified(4, u'0').toStdString()
-                            + ")");
-        setProblem(problem, Problem::ReadOnly);
-        return false;
-    }
-    const TSaveName saving(m_path);
-    if (saving.name().isEmpty()) {
-        setError(error, "cannot save the project file " + m_path + ": " + saving.cause());
-        setProblem(problem, saving.error() == EROFS ? Problem::ReadOnlyFileSystem : Problem::Other);
-        return false;
-    }
-    KtPlatform::TReplacedFile file(saving.name());
-    if (!openForSaving(file, m_path, error)) {
-        const QFileInfo target(look.name());
-        const QFileInfo folder(QFileInfo(saving.name()).absolutePath());
-        setProblem(problem, KtPlatform::isOnReadOnlyFileSystem(saving.name())
-                                ? Problem::ReadOnlyFileSystem
-                            : target.isFile() && !target.isWritable() ? Problem::ReadOnly
-                            : folder.isDir() && !folder.isWritable() ? Problem::ReadOnlyFolder
-                                                                     : Problem::Other);
-        return false;
+    const KtPlatform::TFileStatus status =
+        KtPlatform::fileStatusAt(m_place.folder(), m_place.name());
+    if (KtPlatform::isRegularFile(status) && KtPlatform::isReadOnlyByMode(status))
+        return refused("it is read-only (mode "
+                           + QString::number(status.mode, 8).rightJustified(4, u'0').toStdString()
+                           + ")",
+                       Problem::ReadOnly);
+    // The temporary file a save would write, thrown away.
+    KtPlatform::TReplacedFileInFolder file(m_place.folder(), m_place.name());
+    if (!file.open()) {
+        const bool denied = file.error() == EACCES || file.error() == EPERM;
+        return refused(file.cause().toStdString(),
+                       file.error() == EROFS             ? Problem::ReadOnlyFileSystem
+                           : denied && file.targetRefused() ? Problem::ReadOnly
+                           : denied                         ? Problem::ReadOnlyFolder
+                                                            : Problem::Other);
     }
     file.cancel();
     return true;
 }
 
-CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
+CHostStream* CProjectFile::read(std::string* error, Problem* problem)
 {
     setProblem(problem, Problem::None);
-    const TLookName look(m_path);
-    if (look.name().isEmpty()) {
-        setError(error, "cannot read the project file " + m_path + ": " + look.cause());
-        setProblem(problem, Problem::Other);
+    const auto refused = [&](const std::string& cause, Problem why) -> CHostStream* {
+        setError(error, "cannot read the project file " + m_path + ": " + cause);
+        setProblem(problem, why);
         return nullptr;
-    }
+    };
+    if (m_place.folder() < 0)
+        return refused(std::strerror(m_place.error()), Problem::Other);
+    // Opened without acting on the file (no wait for a FIFO's writer, no device opened).
+    const THandle look(::openat(m_place.folder(), m_place.name().c_str(), O_PATH | O_CLOEXEC));
+    if (look.get() < 0)
+        return refused(std::strerror(errno), Problem::Other);
     // A FIFO or a device in the file's place is refused before it is opened: nothing waits for
     // a writer or reads on without end.
     QByteArray bytes;
     const KtPlatform::TFileRead read =
-        KtPlatform::readRegularFile(look.name(), qint64(kMaxBytes), bytes);
+        KtPlatform::readRegularFile(descriptorName(look.get()), qint64(kMaxBytes), bytes);
     if (read.result == KtPlatform::TFileRead::Result::TooLarge) {
         // A file that grew while it was read, or one of the system's that says a size it does
         // not hold (/proc), is past the bound by what was read, not by its size.
@@ -264,29 +246,59 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem) const
         return nullptr;
     }
     if (!read) {
-        setError(error, "cannot read the project file " + m_path + ": " + read.cause.toStdString());
-        const QFileInfo target(look.name());
-        setProblem(problem, !target.isFile() || target.isReadable() ? Problem::Other
-                            : target.isWritable() ? Problem::Unreadable
-                                                  : Problem::UnreadableAndReadOnly);
-        return nullptr;
+        struct stat status {};
+        const bool isFile = ::fstat(look.get(), &status) == 0 && S_ISREG(status.st_mode);
+        const auto allowed = [&](int mode) {
+            return ::faccessat(m_place.folder(), m_place.name().c_str(), mode, 0) == 0;
+        };
+        return refused(read.cause.toStdString(), !isFile || allowed(R_OK) ? Problem::Other
+                                                 : allowed(W_OK)          ? Problem::Unreadable
+                                                                   : Problem::UnreadableAndReadOnly);
     }
+    // The file read is the one a save replaces.
+    if (const std::optional<Identity> read = identityAt(look.get(), {}))
+        m_identity = read;
     return new CHostStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) const
+std::string CProjectFile::replacedElsewhere() const
+{
+    const std::optional<Identity> now = identityAt(m_place.folder(), m_place.name());
+    if (!now && errno != ENOENT)
+        return std::strerror(errno);
+    if (!m_identity)
+        return now ? "a file this session did not make was put at its name during the session"
+                   : std::string();
+    if (!now && m_place.folderRemoved())
+        return "its folder " + m_place.folderPath() + " was removed during the session";
+    if (!now)
+        return "the file this session loaded is no longer in its folder "
+            + m_place.currentFolderPath() + " (removed or moved away during the session)";
+    if (*now != *m_identity)
+        return "its name now leads to another file than the one this session loaded (it was"
+               " replaced during the session)";
+    return {};
+}
+
+bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error)
 {
     const auto failed = [&](const std::string& reason) {
         setError(error, "cannot save the project file " + m_path + ": " + reason
                             + "; the file is left as it was");
         return false;
     };
-    TSaveName saving(m_path);
-    if (saving.name().isEmpty())
-        return failed(saving.cause());
-    KtPlatform::TReplacedFile file(saving.name());
-    if (!openForSaving(file, m_path, error))
+    if (m_place.folder() < 0) {
+        setError(error, "cannot save the project file " + m_path + ": " + std::strerror(m_place.error()));
         return false;
+    }
+    if (const std::string elsewhere = replacedElsewhere(); !elsewhere.empty())
+        return failed(elsewhere);
+    KtPlatform::TReplacedFileInFolder file(m_place.folder(), m_place.name());
+    file.setStepHook(m_stepHook);
+    if (!file.open()) {
+        setError(error, "cannot save the project file " + m_path + ": " + file.cause().toStdString());
+        return false;
+    }
     constexpr size_t kPiece = 64 * 1024;
     size_t written = 0;
     while (written < bytes.size()) {
@@ -295,16 +307,15 @@ bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error) c
             file.cancel();
             return failed("write failed");
         }
-        if (!file.write(reinterpret_cast<const char*>(bytes.data() + written), qint64(piece)))
+        if (!file.write(reinterpret_cast<const char*>(bytes.data() + written), piece))
             return failed(file.cause().toStdString());
         written += piece;
     }
-    // The old file's mode and owner go to the new one, which then replaces it.
-    if (!file.commit())
+    // The old file's mode and owner go to the new one, which then replaces it, unless another
+    // file took the name's place meanwhile.
+    if (!file.commit([this] { return replacedElsewhere(); }))
         return failed(file.cause().toStdString());
-    std::string cause;
-    if (!saving.commit(&cause))
-        return failed(cause);
+    m_identity = identityAt(m_place.folder(), m_place.name());
     return true;
 }
 
@@ -322,8 +333,10 @@ std::string recoveryFolder()
 std::pair<std::string, std::string> stemAndSuffix(const std::string& path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
+    // A long "suffix" (a dot early in a long name) is part of the name: the time goes after it.
+    constexpr size_t kLongestSuffix = 32;
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
+    if (dot == std::string::npos || name.size() - dot > kLongestSuffix)
         return {name, {}};
     return {name.substr(0, dot), name.substr(dot)};
 }
@@ -346,30 +359,20 @@ bool isRecoveryName(const std::string& name, const std::string& stem, const std:
         || (middle.size() > 17 && middle[16] == '-' && digits(17, middle.size() - 17));
 }
 
-// Writes all of `bytes` to `file` and syncs it; the system's cause when that fails.
-std::string writeAndSync(int file, const std::vector<uint8_t>& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t done = ::write(file, bytes.data() + written, bytes.size() - written);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return std::strerror(done < 0 ? errno : EIO);
-        written += size_t(done);
-    }
-    return ::fsync(file) == 0 ? std::string() : std::strerror(errno);
-}
-
 } // namespace
 
 std::string CProjectFile::saveRecovery(const std::vector<uint8_t>& bytes, std::string* error) const
 {
-    const std::string folder = recoveryFolder();
+    const std::string folderPath = recoveryFolder();
     std::error_code failed;
-    std::filesystem::create_directories(folder, failed);
+    std::filesystem::create_directories(folderPath, failed);
     if (failed) {
-        setError(error, "cannot make the recovery folder " + folder + ": " + failed.message());
+        setError(error, "cannot make the recovery folder " + folderPath + ": " + failed.message());
+        return {};
+    }
+    const THandle folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        setError(error, "cannot open the recovery folder " + folderPath + ": " + std::strerror(errno));
         return {};
     }
     const auto [stem, suffix] = stemAndSuffix(m_path);
@@ -377,64 +380,105 @@ std::string CProjectFile::saveRecovery(const std::vector<uint8_t>& bytes, std::s
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     std::strftime(time, sizeof time, "%Y%m%d-%H%M%S", ::localtime_r(&now, &local));
-    const std::string start = folder + '/' + stem + '-' + time;
-    // Made exclusively: a name another session took meanwhile is passed over, never replaced.
+    const size_t longest = KtPlatform::longestName(folder.get());
+    const auto nameOf = [&, stem = stem, suffix = suffix](int number) {
+        return KtPlatform::nameThatFits(
+            stem, '-' + std::string(time) + (number == 1 ? std::string() : '-' + std::to_string(number))
+                      + suffix,
+            longest);
+    };
+    const auto step = [this](const char* name) {
+        if (m_stepHook)
+            m_stepHook(name);
+    };
+    // Written whole and synced under a hidden name first: no name of a recovery file ever holds
+    // part of one.
+    std::string hidden;
+    const THandle file(KtPlatform::makeHiddenFile(folder.get(), stem, ".recovery", &hidden));
+    const auto cannotWrite = [&](int cause) {
+        if (file.get() >= 0)
+            ::unlinkat(folder.get(), hidden.c_str(), 0);
+        setError(error, "cannot write the recovery file " + folderPath + '/' + nameOf(1) + ": "
+                            + std::strerror(cause));
+        return std::string();
+    };
+    if (file.get() < 0)
+        return cannotWrite(errno);
+    step("made");
+    if (const int cause = KtPlatform::writeAll(
+            file.get(), reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+        return cannotWrite(cause);
+    step("written");
+    // Which project it belongs to. A file system that keeps no such record still keeps the work;
+    // the file is then found by its name.
+    const std::string project = m_place.path();
+    (void)::fsetxattr(file.get(), kRecoveryProjectAttribute, project.data(), project.size(), 0);
+    if (::fsync(file.get()) != 0)
+        return cannotWrite(errno);
+    step("synced");
+    // Its name taken exclusively: a name another session took meanwhile is passed over, never
+    // replaced.
     constexpr int kMostNames = 10000;
-    for (int again = 1; again <= kMostNames; ++again) {
-        const std::string path =
-            start + (again == 1 ? std::string() : '-' + std::to_string(again)) + suffix;
-        const int file =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (file < 0 && errno == EEXIST)
-            continue;
-        if (file < 0) {
-            setError(error, "cannot make the recovery file " + path + ": " + std::strerror(errno));
-            return {};
+    for (int number = 1; number <= kMostNames; ++number) {
+        const std::string name = nameOf(number);
+        if (::linkat(folder.get(), hidden.c_str(), folder.get(), name.c_str(), 0) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return cannotWrite(errno);
         }
-        std::string cause = writeAndSync(file, bytes);
-        if (::close(file) != 0 && cause.empty())
-            cause = std::strerror(errno);
-        if (!cause.empty()) {
-            ::unlink(path.c_str());
-            setError(error, "cannot write the recovery file " + path + ": " + cause);
-            return {};
-        }
+        step("linked");
+        ::unlinkat(folder.get(), hidden.c_str(), 0);
         // The new name, not only the bytes, survives a power loss.
-        const int folderHandle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderHandle >= 0) {
-            (void)::fsync(folderHandle);
-            ::close(folderHandle);
-        }
-        return path;
+        (void)::fsync(folder.get());
+        return folderPath + '/' + name;
     }
-    setError(error, "cannot make a recovery file " + start + suffix + ": every name is taken");
+    ::unlinkat(folder.get(), hidden.c_str(), 0);
+    setError(error, "cannot make a recovery file " + folderPath + '/' + nameOf(1)
+                        + ": every name is taken");
     return {};
 }
 
-std::vector<std::string> CProjectFile::newerRecoveries() const
+std::vector<CProjectFile::Recovery> CProjectFile::recoveries() const
 {
     const auto [stem, suffix] = stemAndSuffix(m_path);
-    struct stat project {};
-    const bool exists = ::stat(m_path.c_str(), &project) == 0;
+    const std::string project = m_place.path();
+    struct stat projectStatus {};
+    const bool exists = m_place.folder() >= 0
+        && ::fstatat(m_place.folder(), m_place.name().c_str(), &projectStatus, 0) == 0;
     const auto nanoseconds = [](const struct stat& status) {
         return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     };
-    std::vector<std::pair<qint64, std::string>> found;
+    std::vector<std::pair<qint64, Recovery>> found;
     std::error_code failed;
     for (std::filesystem::directory_iterator entry(recoveryFolder(), failed);
          !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
+        const std::string name = entry->path().filename().string();
         const std::string path = entry->path().string();
         struct stat status {};
-        if (isRecoveryName(entry->path().filename().string(), stem, suffix)
-            && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)
-            && (!exists || nanoseconds(status) > nanoseconds(project)))
-            found.emplace_back(nanoseconds(status), path);
+        // A hidden ".recovery" is one still being written, or one a killed session left unnamed.
+        const bool unnamed = !name.empty() && name[0] == '.' && name.size() > 9
+            && name.compare(name.size() - 9, 9, ".recovery") == 0;
+        if (name.empty() || unnamed || ::lstat(path.c_str(), &status) != 0
+            || !S_ISREG(status.st_mode))
+            continue;
+        char recorded[PATH_MAX + 1];
+        const ssize_t length =
+            ::getxattr(path.c_str(), kRecoveryProjectAttribute, recorded, sizeof recorded);
+        // Recorded by its resolved path: the same whichever name (a link's) the session had.
+        // The name given counts too: it may have been made a link to another file since.
+        const std::string recordedPath(recorded, size_t(std::max<ssize_t>(length, 0)));
+        const bool ours = length >= 0 ? recordedPath == project || recordedPath == m_path
+                                      : isRecoveryName(name, stem, suffix);
+        if (ours)
+            found.emplace_back(nanoseconds(status),
+                               Recovery{path, !exists || nanoseconds(status) > nanoseconds(projectStatus)});
     }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> paths;
-    for (auto& [time, path] : found)
-        paths.push_back(std::move(path));
-    return paths;
+    std::sort(found.begin(), found.end(),
+              [](const auto& one, const auto& other) { return one.first < other.first; });
+    std::vector<Recovery> recoveries;
+    for (auto& [time, recovery] : found)
+        recoveries.push_back(std::move(recovery));
+    return recoveries;
 }
 
 } // namespace KtHost

@@ -1,8 +1,10 @@
 #include "projectlock.h"
 
-#include "projectfile.h"
+#include "replacedfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,12 +35,17 @@ void setLockError(std::string* error, std::string text)
 
 } // namespace
 
-CProjectLock::CProjectLock(const std::string& projectPath)
+CProjectLock::CProjectLock(const std::string& projectPath) : CProjectLock(CProjectPlace(projectPath))
 {
-    const std::filesystem::path resolved = resolvedProjectPath(projectPath);
-    m_folderPath = resolved.parent_path().string();
-    m_name = resolved.filename().string() + ".lock";
-    m_path = (resolved.parent_path() / m_name).string();
+}
+
+CProjectLock::CProjectLock(const CProjectPlace& place)
+    : m_place(place),
+      m_name(KtPlatform::nameThatFits(
+          place.name(), ".lock",
+          m_place.folder() < 0 ? size_t(NAME_MAX) : KtPlatform::longestName(m_place.folder()))),
+      m_path(place.folderPath() + '/' + m_name)
+{
 }
 
 CProjectLock::~CProjectLock()
@@ -57,15 +64,13 @@ CProjectLock::Result CProjectLock::acquire(std::string* error, long* holder)
         release();
         return Result::Failed;
     };
-    if (m_folder < 0)
-        m_folder = ::open(m_folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_folder < 0)
-        return failed(errno);
+    if (m_place.folder() < 0)
+        return failed(m_place.error());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // The lock file of a host before, or a new one; a link in its place is not followed.
-        int file = ::openat(m_folder, m_name.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        int file = ::openat(m_place.folder(), m_name.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (file < 0 && errno == ENOENT)
-            file = ::openat(m_folder, m_name.c_str(),
+            file = ::openat(m_place.folder(), m_name.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (file < 0) {
             if (errno == EEXIST)
@@ -96,6 +101,23 @@ std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string
                                                        : std::string("not a regular file")));
         return Result::Failed;
     }
+    // A host's lock holds its holder's id, or nothing yet (its holder writes the id right after
+    // it made the file): a file at the name that holds anything else is a person's.
+    char text[32] = {};
+    const ssize_t read = ::pread(file, text, sizeof text - 1, 0);
+    const std::string content(text, size_t(std::max<ssize_t>(read, 0)));
+    const bool isALock = read >= 0 && size_t(read) < sizeof text - 1
+        && (content.empty()
+            || (content.size() > 1 && content.back() == '\n'
+                && content.find_first_not_of("0123456789") == content.size() - 1));
+    if (!isALock) {
+        ::close(file);
+        setLockError(error, "cannot make the project's lock file " + m_path
+                                + ": a file at its name is no lock of this host's (it holds "
+                                + std::to_string(status.st_size)
+                                + " bytes, not a process id); it is left as it was");
+        return Result::Failed;
+    }
     if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;
         if (cause != EWOULDBLOCK) {
@@ -103,10 +125,7 @@ std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string
             setLockError(error, "cannot lock the project's lock file " + m_path + ": " + lockCause(cause));
             return Result::Failed;
         }
-        // The holder writes its id right after it made the file: a host that looks in between
-        // finds none.
-        char text[32] = {};
-        const ssize_t read = ::pread(file, text, sizeof text - 1, 0);
+        // A host that looks right after the holder made the file finds no id yet.
         ::close(file);
         if (holder && read > 0)
             *holder = std::strtol(text, nullptr, 10);
@@ -117,9 +136,10 @@ std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string
         ::close(file);
         return std::nullopt;
     }
+    // Emptied first: a host that looks meanwhile finds no id or the whole of this one, never a
+    // mix of two that is no lock's.
     const std::string id = std::to_string(::getpid()) + "\n";
-    if (::pwrite(file, id.data(), id.size(), 0) != ssize_t(id.size())
-        || ::ftruncate(file, off_t(id.size())) != 0) {
+    if (::ftruncate(file, 0) != 0 || ::pwrite(file, id.data(), id.size(), 0) != ssize_t(id.size())) {
         const int cause = errno;
         ::close(file);
         setLockError(error, "cannot write the project's lock file " + m_path + ": " + lockCause(cause));
@@ -133,7 +153,7 @@ bool CProjectLock::namesThisFile(int file) const
 {
     struct stat opened {}, named {};
     return ::fstat(file, &opened) == 0
-        && ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstatat(m_place.folder(), m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -142,13 +162,9 @@ void CProjectLock::release()
     if (m_file >= 0) {
         // Removed while it is still locked: a host that opened it meanwhile finds it gone.
         if (namesThisFile(m_file))
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+            ::unlinkat(m_place.folder(), m_name.c_str(), 0);
         ::close(m_file);
         m_file = -1;
-    }
-    if (m_folder >= 0) {
-        ::close(m_folder);
-        m_folder = -1;
     }
 }
 

@@ -7,9 +7,18 @@
 //
 // The lock file goes beside the file the project path resolves to (resolvedProjectPath: every
 // symbolic link followed, one that leads to no file yet too), so that two hosts that name one
-// project by two paths meet there, also before the project's first save; it is opened in its folder, which
-// the hold keeps open, so that it is removed at the end even when the folder was renamed
-// meanwhile. The held descriptors close on exec: no child of the host keeps the lock.
+// project by two paths meet there, also before the project's first save; it is opened in its
+// folder (CProjectPlace), which the hold keeps open, so that it is removed at the end even when
+// the folder was renamed meanwhile. Its name fits wherever the project's does: a name too long
+// for ".lock" after it is shortened (nameThatFits). The held descriptors close on exec: no child
+// of the host keeps the lock.
+//
+// A new lock file is made exclusively. A file at its name is taken over only when it is one a
+// host made (empty, or a process id and a newline) and nobody holds it: any other file there (a
+// person's project named "p.kt5proj.lock") is refused and left byte for byte. Only the file this
+// hold made or took over is ever removed.
+
+#include "projectfile.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +31,8 @@ public:
 
     // `projectPath` absolute.
     explicit CProjectLock(const std::string& projectPath);
+    // The lock of the project at `place`, in the folder it holds.
+    explicit CProjectLock(const CProjectPlace& place);
     // Lets go of a hold (release()).
     ~CProjectLock();
     CProjectLock(const CProjectLock&) = delete;
@@ -33,8 +44,9 @@ public:
 
     // Takes the hold, writing this process's id into the lock file. InUse when another hold has
     // it (`holder` then gets the holder's process id, 0 when the file names none); Failed when the
-    // lock file cannot be made or opened (its folder missing, not writable, ...), `error` then
-    // says why. Held again when this object already holds it.
+    // lock file cannot be made or opened (its folder missing, not writable, ...) or a file that
+    // is no host's lock is at its name, `error` then says why. Held again when this object
+    // already holds it.
     Result acquire(std::string* error, long* holder = nullptr);
 
     // Removes the lock file, when it is still this hold's, and lets go.
@@ -46,10 +58,9 @@ private:
     std::optional<Result> takeOver(int file, std::string* error, long* holder);
     bool namesThisFile(int file) const;
 
-    std::string m_path;
-    std::string m_folderPath;
+    CProjectPlace m_place;
     std::string m_name;
-    int m_folder = -1;
+    std::string m_path;
     int m_file = -1;
 };
 

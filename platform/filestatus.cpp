@@ -4,18 +4,20 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace KtPlatform {
 
-TFileStatus fileStatus(const QString& path)
+namespace {
+
+TFileStatus statusOf(int failed, const struct stat& st)
 {
-    struct stat st {};
     TFileStatus status;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        status.error = path.isEmpty() ? ENOENT : errno;
+    if (failed) {
+        status.error = failed;
         return status;
     }
     status.exists = true;
@@ -29,6 +31,22 @@ TFileStatus fileStatus(const QString& path)
     status.owner = uint(st.st_uid);
     status.group = uint(st.st_gid);
     return status;
+}
+
+} // namespace
+
+TFileStatus fileStatus(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty())
+        return statusOf(ENOENT, st);
+    return statusOf(::stat(QFile::encodeName(path).constData(), &st) == 0 ? 0 : errno, st);
+}
+
+TFileStatus fileStatusAt(int folder, const std::string& name)
+{
+    struct stat st {};
+    return statusOf(::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno, st);
 }
 
 bool isOnReadOnlyFileSystem(const QString& path)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 namespace KtPlatform {
 
 struct TFileStatus {
@@ -26,6 +28,10 @@ struct TFileStatus {
 // The status of the file a path names (a symbolic link is followed); exists is false when
 // there is none.
 TFileStatus fileStatus(const QString& path);
+
+// The status of `name` in the folder open as `folder`, a symbolic link not followed (its kind
+// is then S_IFLNK).
+TFileStatus fileStatusAt(int folder, const std::string& name);
 
 // Whether the file system that holds `path` (or would hold it: its folder) is mounted read-only.
 bool isOnReadOnlyFileSystem(const QString& path);

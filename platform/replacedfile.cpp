@@ -2,8 +2,14 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <utility>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace KtPlatform {
@@ -113,6 +119,176 @@ bool TReplacedFile::commit()
     }
     failed();
     return false;
+}
+
+size_t longestName(int folder)
+{
+    const long longest = ::fpathconf(folder, _PC_NAME_MAX);
+    return longest > 0 ? size_t(longest) : 255;
+}
+
+std::string nameThatFits(const std::string& stem, const std::string& tail, size_t longest)
+{
+    if (stem.size() + tail.size() <= longest)
+        return stem + tail;
+    // FNV-1a: the same digest in every build, so that hosts meet on one lock name.
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const unsigned char byte : stem)
+        digest = (digest ^ byte) * 1099511628211ull;
+    char mark[18];
+    std::snprintf(mark, sizeof mark, "~%016llx", static_cast<unsigned long long>(digest));
+    const size_t room = longest > tail.size() + 17 ? longest - tail.size() - 17 : 0;
+    size_t cut = std::min(room, stem.size());
+    // A UTF-8 character is kept whole: its continuation bytes are 10xxxxxx.
+    while (cut > 0 && cut < stem.size() && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+        --cut;
+    return stem.substr(0, cut) + mark + tail;
+}
+
+int writeAll(int file, const char* data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t done = ::write(file, data, length);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return done < 0 ? errno : EIO;
+        data += done;
+        length -= size_t(done);
+    }
+    return 0;
+}
+
+int makeHiddenFile(int folder, const std::string& stem, const std::string& tail, std::string* name)
+{
+    std::random_device random;
+    constexpr int kMostNames = 100;
+    for (int attempt = 0; attempt < kMostNames; ++attempt) {
+        char part[12];
+        std::snprintf(part, sizeof part, "-%08x", unsigned(random()));
+        *name = nameThatFits('.' + stem, part + tail, longestName(folder));
+        const int file = ::openat(folder, name->c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file >= 0 || errno != EEXIST)
+            return file;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+TReplacedFileInFolder::TReplacedFileInFolder(int folder, std::string name)
+    : m_folder(folder), m_name(std::move(name))
+{
+}
+
+TReplacedFileInFolder::~TReplacedFileInFolder()
+{
+    cancel();
+}
+
+bool TReplacedFileInFolder::fail(int error)
+{
+    m_error = error;
+    m_cause = systemErrorText(error);
+    return false;
+}
+
+void TReplacedFileInFolder::step(const char* name) const
+{
+    if (m_stepHook)
+        m_stepHook(name);
+}
+
+bool TReplacedFileInFolder::open()
+{
+    cancel();
+    m_cause.clear();
+    m_error = 0;
+    m_targetRefused = true;
+    m_old = fileStatusAt(m_folder, m_name);
+    if (!m_old.exists && m_old.error != ENOENT)
+        return fail(m_old.error);
+    if (m_old.exists) {
+        // A link is not followed: the rename would put a regular file in its place. The system's
+        // own word for it, as an open that does not follow links gives it.
+        if (S_ISLNK(m_old.kind)) {
+            struct stat followed {};
+            return fail(::fstatat(m_folder, m_name.c_str(), &followed, 0) != 0 ? errno : ELOOP);
+        }
+        if (!isRegularFile(m_old)) {
+            m_cause = notRegularCause(m_old.kind);
+            m_error = S_ISDIR(m_old.kind) ? EISDIR : 0;
+            return false;
+        }
+        // "Read-only file system", "Permission denied", "Operation not permitted" (immutable).
+        if (::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)
+            return fail(errno);
+    }
+    m_targetRefused = false;
+    // A name of its own: a name a killed save left is passed over.
+    std::string name;
+    m_file = makeHiddenFile(m_folder, m_name, ".save", &name);
+    if (m_file < 0)
+        return fail(errno);
+    m_temporary = name;
+    step("made");
+    return true;
+}
+
+bool TReplacedFileInFolder::write(const char* data, size_t length)
+{
+    if (const int error = writeAll(m_file, data, length)) {
+        fail(error);
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+bool TReplacedFileInFolder::commit(const std::function<std::string()>& refusal)
+{
+    step("written");
+    QString cause;
+    if (m_old.exists && !giveModeAndOwner(m_file, m_old, &cause)) {
+        m_error = errno;
+        m_cause = cause;
+        cancel();
+        return false;
+    }
+    if (::fsync(m_file) != 0 || ::close(std::exchange(m_file, -1)) != 0) {
+        fail(errno);
+        cancel();
+        return false;
+    }
+    step("synced");
+    if (refusal) {
+        const std::string refused = refusal();
+        if (!refused.empty()) {
+            m_error = 0;
+            m_cause = QString::fromStdString(refused);
+            cancel();
+            return false;
+        }
+    }
+    if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) {
+        fail(errno);
+        cancel();
+        return false;
+    }
+    m_temporary.clear();
+    step("renamed");
+    // The new name, not only the bytes, survives a power loss; a folder the system will not sync
+    // changes nothing once the rename is done.
+    (void)::fsync(m_folder);
+    return true;
+}
+
+void TReplacedFileInFolder::cancel()
+{
+    if (m_file >= 0)
+        ::close(std::exchange(m_file, -1));
+    if (!m_temporary.empty())
+        ::unlinkat(m_folder, std::exchange(m_temporary, {}).c_str(), 0);
 }
 
 } // namespace KtPlatform

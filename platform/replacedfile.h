@@ -19,6 +19,10 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+#include <string>
+
 namespace KtPlatform {
 
 // Writes all of `data`, going on after a write cut short, so that a failure leaves the system's
@@ -56,6 +60,78 @@ private:
     QSaveFile m_file;
     TFileStatus m_old;
     QString m_cause;
+};
+
+// The longest name the folder open as `folder` takes (NAME_MAX of its file system).
+size_t longestName(int folder);
+
+// `stem` + `tail` as one name of at most `longest` bytes: where it would be longer, the stem is
+// cut (never inside a UTF-8 character) and a digest of the whole stem put after it, so that two
+// long stems still give two names and one stem always the same name. The tail (a time, a number,
+// a suffix) is kept whole.
+std::string nameThatFits(const std::string& stem, const std::string& tail, size_t longest);
+
+// Writes all of `length` bytes to the open file `file`, going on after a write cut short: 0, or
+// the system's error number of the write that failed.
+int writeAll(int file, const char* data, size_t length);
+
+// Makes a new hidden file in the folder open as `folder`: "." + `stem` + a random part + `tail`,
+// fitted to the folder's longest name, made exclusively (a name taken is passed over). The open
+// descriptor, and its name in `name`; -1 with errno set when none can be made.
+int makeHiddenFile(int folder, const std::string& stem, const std::string& tail, std::string* name);
+
+// A file replaced as TReplacedFile replaces one, but named by a folder held open (its
+// descriptor) and a name in it: the file is replaced in that folder wherever its path leads
+// now, and its name is taken as bytes. The new file is made beside the old one under a name of
+// its own that fits wherever the old one's fits, and renamed over it in one step; a file left by
+// a save that was killed (a hidden name with a random part) never stands in a later one's way.
+// Only a regular file, or no file, is replaced: a link, a folder, a device node, a FIFO or a
+// socket at the name is refused with its cause.
+class TReplacedFileInFolder {
+public:
+    // `folder` stays the caller's; it must outlive this.
+    TReplacedFileInFolder(int folder, std::string name);
+    // A file not committed is removed; the old one stays.
+    ~TReplacedFileInFolder();
+    TReplacedFileInFolder(const TReplacedFileInFolder&) = delete;
+    TReplacedFileInFolder& operator=(const TReplacedFileInFolder&) = delete;
+
+    // Looks at the old file and makes the new one. False when the old one cannot be replaced
+    // (targetRefused()) or the new one cannot be made.
+    bool open();
+    bool write(const char* data, size_t length);
+    // The old file's mode and owner given to the new one, which is synced and then renamed over
+    // it, and the folder synced. `refusal`, when given, is asked right before the rename: a
+    // cause it answers stops the commit, the old file as it was.
+    bool commit(const std::function<std::string()>& refusal = {});
+    // Throws the new file away; the old file stays.
+    void cancel();
+
+    // Why the last step failed, as the system says it.
+    const QString& cause() const { return m_cause; }
+    // The system's error number of the last failure; 0 where the cause is none of the system's.
+    int error() const { return m_error; }
+    // Whether open() refused the old file (its kind, a link, its permission) rather than the
+    // folder the new one goes in.
+    bool targetRefused() const { return m_targetRefused; }
+
+    // Test fault: called after each step with its name ("made", "written", "synced",
+    // "renamed"), as a process killed there would stop.
+    void setStepHook(std::function<void(const char*)> hook) { m_stepHook = std::move(hook); }
+
+private:
+    bool fail(int error);
+    void step(const char* name) const;
+
+    int m_folder;
+    std::string m_name;
+    std::string m_temporary;
+    int m_file = -1;
+    TFileStatus m_old;
+    QString m_cause;
+    int m_error = 0;
+    bool m_targetRefused = false;
+    std::function<void(const char*)> m_stepHook;
 };
 
 } // namespace KtPlatform

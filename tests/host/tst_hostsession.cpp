@@ -891,6 +891,15 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
         << QStringLiteral("error: the project file {path} is in use by another host: process {pid} "
                           "holds it")
         << QStringLiteral("end that host's session first or give another --project");
+    // A person's project named as this one's lock: no lock of the host's, never taken for one.
+    QTest::newRow("a person's file at the name of the project's lock")
+        << m_changedChunk << "a person's file at the lock's name"
+        << QStringLiteral("error: cannot make the project's lock file {path}.lock: a file at its name"
+                          " is no lock of this host's (it holds %1 bytes, not a process id); it is"
+                          " left as it was")
+               .arg(m_changedChunk.size())
+        << QStringLiteral("the project is left as it was: see to its lock file or give another"
+                          " --project");
     QTest::newRow("unreadable file")
         << m_changedChunk << "unreadable file" << unreadable + "Permission denied"
         << QStringLiteral("the file is left as it was: make it readable and writable or give"
@@ -928,6 +937,9 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (place == QLatin1String("loop")) {
         QVERIFY(QFile::link(path, path));
+    } else if (place == QLatin1String("a person's file at the lock's name")) {
+        QVERIFY(write(path, file));
+        QVERIFY(write(path + QStringLiteral(".lock"), file));
     } else if (place == QLatin1String("held new through a link")) {
         QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.kt5proj"))));
     } else if (place == QLatin1String("waits")) {
@@ -1250,24 +1262,43 @@ void TestHostSession::twoHostsStartedTogetherOnTwoNamesOfANewProject()
 
 // The host program's session ended by each signal that ends it (SIGHUP: the terminal it was
 // started from closed): the project saved, status 0, its lock file gone; one left by a host that
-// crashed is taken over. A project that cannot be written at the end (its folder removed or
-// renamed, the file made read-only, which root must not write over either) goes to a recovery
-// file in the user's data folder, whose full path the host says on its standard error; the
-// status is 1, and what is left of the old file is as it was.
+// crashed is taken over. The save goes into the file the session loaded, through the folder its
+// name led to at the start: a link retargeted to another host's project, or a folder moved aside
+// (a copy put in its place), changes nothing of that, and the host says where a moved folder is
+// now. A project that cannot be written at the end (its folder removed, the file made read-only,
+// which root must not write over either, or its name made a link to another file, which is
+// never written) goes to a recovery file in the user's data folder, whose full path the host
+// says on its standard error; the status is 1, and what is left of the old file is as it was.
+// Every later start names the recovery file, newer than the project or not.
 void TestHostSession::programEndsItsSessionAndKeepsTheWork_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("before");   // "ended": a lock file of a host that ended
     QTest::addColumn<QString>("during");   // what happens to the project while the host runs
-    QTest::newRow("SIGINT") << int(SIGINT) << "" << "";
-    QTest::newRow("SIGTERM") << int(SIGTERM) << "" << "";
-    QTest::newRow("SIGHUP") << int(SIGHUP) << "" << "";
-    QTest::newRow("SIGQUIT") << int(SIGQUIT) << "" << "";
-    QTest::newRow("a crashed host's lock file at the start") << int(SIGTERM) << "ended" << "";
-    QTest::newRow("the folder removed during the session") << int(SIGTERM) << "" << "removed";
-    QTest::newRow("the folder renamed during the session") << int(SIGHUP) << "" << "renamed";
+    // "here", "moved" (in the folder moved), else a recovery file and this cause, {folder} the
+    // project's folder.
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("SIGINT") << int(SIGINT) << "" << "" << "here";
+    QTest::newRow("SIGTERM") << int(SIGTERM) << "" << "" << "here";
+    QTest::newRow("SIGHUP") << int(SIGHUP) << "" << "" << "here";
+    QTest::newRow("SIGQUIT") << int(SIGQUIT) << "" << "" << "here";
+    QTest::newRow("a crashed host's lock file at the start") << int(SIGTERM) << "ended" << ""
+                                                             << "here";
+    QTest::newRow("the name's link retargeted to another project during the session")
+        << int(SIGTERM) << "" << "retargeted" << "here";
+    QTest::newRow("the folder removed during the session") << int(SIGTERM) << "" << "removed"
+                                                           << "its folder {folder} was removed"
+                                                              " during the session";
+    QTest::newRow("the folder renamed during the session") << int(SIGHUP) << "" << "renamed"
+                                                           << "moved";
+    QTest::newRow("the folder moved aside and a copy put in its place during the session")
+        << int(SIGTERM) << "" << "swapped" << "moved";
     QTest::newRow("the file made read-only during the session")
-        << int(SIGTERM) << "" << "read-only";
+        << int(SIGTERM) << "" << "read-only" << "it is read-only (mode 0444)";
+    QTest::newRow("the name made a link to another file during the session")
+        << int(SIGTERM) << "" << "linked"
+        << "its name now leads to another file than the one this session loaded (it was replaced"
+           " during the session)";
 }
 
 void TestHostSession::programEndsItsSessionAndKeepsTheWork()
@@ -1275,23 +1306,33 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
     QFETCH(int, signal);
     QFETCH(QString, before);
     QFETCH(QString, during);
+    QFETCH(QString, saved);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("songs"));
-    const QString path = folder + QStringLiteral("/user.kt5proj");
+    const QString file = folder + QStringLiteral("/user.kt5proj");
+    const QString link = dir.filePath(QStringLiteral("link.kt5proj"));
+    // The name the host is given: the file, or a link to it.
+    const QString path = during == QLatin1String("retargeted") ? link : file;
     const QString script = dir.filePath(QStringLiteral("hold.script"));
     QVERIFY(QDir().mkpath(folder));
     const auto write = [](const QString& name, const QByteArray& bytes) {
         QFile out(name);
         return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
     };
-    QVERIFY(write(path, m_changedChunk));
+    QVERIFY(write(file, m_changedChunk));
     QVERIFY(write(script, "wait 1\nwait 600000\n"));
+    QVERIFY(QFile::link(file, link));
     if (before == QLatin1String("ended")) {
         QProcess ended;
         ended.start(QStringLiteral("true"), {});
         QVERIFY(ended.waitForStarted(20000) && ended.waitForFinished(20000));
-        QVERIFY(write(path + QStringLiteral(".lock"), QByteArray::number(ended.processId()) + '\n'));
+        QVERIFY(write(file + QStringLiteral(".lock"), QByteArray::number(ended.processId()) + '\n'));
     }
+    const auto inodeOf = [](const QString& name) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(name).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const ino_t inodeBefore = inodeOf(file);
     RunningHost host;
     QVERIFY(host.start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
                              QStringLiteral("--project"), path, QStringLiteral("--script"), script}));
@@ -1299,40 +1340,71 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
              qPrintable(host.output));
     // The running host holds the project.
     {
-        QFile lock(path + QStringLiteral(".lock"));
+        QFile lock(file + QStringLiteral(".lock"));
         QVERIFY(lock.open(QIODevice::ReadOnly));
         QCOMPARE(lock.readAll(), QByteArray::number(host.process.processId()) + '\n');
     }
+    // What the session must not write: another host's project, a copy, a person's file.
+    const QString other = dir.filePath(QStringLiteral("other/user.kt5proj"));
+    const QByteArray otherBytes("another project, not this session's");
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+    QVERIFY(write(other, otherBytes));
     const QString renamed = dir.filePath(QStringLiteral("renamed"));
-    if (during == QLatin1String("removed"))
+    if (during == QLatin1String("removed")) {
         QVERIFY(QDir(folder).removeRecursively());
-    else if (during == QLatin1String("renamed"))
+    } else if (during == QLatin1String("renamed")) {
         QVERIFY(QDir().rename(folder, renamed));
-    else if (during == QLatin1String("read-only"))
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (during == QLatin1String("swapped")) {
+        QVERIFY(QDir().rename(folder, renamed));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(write(file, otherBytes));
+    } else if (during == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (during == QLatin1String("retargeted")) {
+        QVERIFY(QFile::remove(link) && QFile::link(other, link));
+    } else if (during == QLatin1String("linked")) {
+        QVERIFY(QFile::remove(file) && QFile::link(other, file));
+    }
     QCOMPARE(::kill(pid_t(host.process.processId()), signal), 0);
     const int exitCode = host.finish();
     const QString all = host.output + QStringLiteral("\n--- standard error\n") + host.errors;
     QVERIFY2(host.output.contains(QStringLiteral("\nscript: stopped\n")),
              qPrintable(all));
-    QVERIFY2(!QFileInfo::exists(path + QStringLiteral(".lock")), qPrintable(all));
+    QVERIFY2(!QFileInfo::exists(file + QStringLiteral(".lock")), qPrintable(all));
     const auto bytesOf = [](const QString& name) {
         QFile in(name);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
     };
-    if (during.isEmpty()) {
+    const auto entriesOf = [](const QString& name) {
+        return QDir(name).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                    | QDir::NoDotAndDotDot);
+    };
+    if (during != QLatin1String("linked"))
+        QCOMPARE(bytesOf(other), otherBytes);
+    if (saved == QLatin1String("here") || saved == QLatin1String("moved")) {
+        // Written anew, in the folder of the start, which holds nothing else.
+        const QString left = saved == QLatin1String("moved") ? renamed : folder;
+        const QString place = saved == QLatin1String("moved")
+            ? QStringLiteral("%1/user.kt5proj (its folder was moved from %2 during the session)")
+                  .arg(renamed, folder)
+            : path;
         QVERIFY2(exitCode == 0, qPrintable(all));
         QVERIFY2(host.output.contains(QStringLiteral("\nproject saved: %1, %2 bytes\n")
-                                          .arg(path)
+                                          .arg(place)
                                           .arg(m_changedChunk.size())),
                  qPrintable(all));
         QVERIFY2(host.output.endsWith(QStringLiteral("\nsession: OK\n")), qPrintable(all));
-        QCOMPARE(bytesOf(path), m_changedChunk);
+        QCOMPARE(bytesOf(left + QStringLiteral("/user.kt5proj")), m_changedChunk);
+        QVERIFY(inodeOf(left + QStringLiteral("/user.kt5proj")) != inodeBefore);
+        QCOMPARE(entriesOf(left), QStringList{QStringLiteral("user.kt5proj")});
+        if (during == QLatin1String("swapped"))
+            QCOMPARE(bytesOf(file), otherBytes);
         return;
     }
     QVERIFY2(exitCode == 1, qPrintable(all));
-    QVERIFY2(host.output.contains(QStringLiteral("\nerror: cannot save the project file %1: ")
-                                      .arg(path)),
+    QVERIFY2(host.output.contains(QStringLiteral("\nerror: cannot save the project file %1: %2\n")
+                                      .arg(path, QString(saved).replace(QStringLiteral("{folder}"),
+                                                                        folder))),
              qPrintable(all));
     const QRegularExpressionMatch said =
         QRegularExpression(QStringLiteral("^project: %1 could not be written; the session's work is "
@@ -1349,24 +1421,36 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
                                       .arg(said.captured(1))
                                       .arg(m_changedChunk.size())),
              qPrintable(all));
-    // The next start on the project names the recovery file and how to go on with it, whether
-    // or not it can open a session there.
-    const ProgramRun next = runHostProgram(
-        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
-              QStringLiteral("--project"), path});
-    QVERIFY2(next.output.contains(
-                 QStringLiteral("\nproject: %1 is a recovery file newer than %2: the work of a session"
-                                " that could not write it; to go on with it, end this session and"
-                                " copy it over %2, or give it as --project\n")
-                     .arg(said.captured(1), path)),
-             qPrintable(next.output));
+    // Every later start on the project names the recovery file and how to go on with it, or
+    // remove it, whether or not it can open a session there; also once the project is newer.
+    const auto nextStartSays = [&](const QString& age) {
+        const ProgramRun next = runHostProgram(
+            dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                  QStringLiteral("--project"), path});
+        QVERIFY2(next.output.contains(
+                     QStringLiteral("\nproject: %1 is a recovery file of %2, %3: the work of a session"
+                                    " that could not write it; to go on with it, end this session"
+                                    " and copy it over %2, or give it as --project; once it is not"
+                                    " needed, remove it\n")
+                         .arg(said.captured(1), path, age)),
+                 qPrintable(next.output));
+    };
+    nextStartSays(QStringLiteral("newer than it"));
+    if (QFileInfo::exists(path)) {
+        const timespec later[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0);
+        nextStartSays(QStringLiteral("older than its last save"));
+    }
     if (during == QLatin1String("removed"))
         QVERIFY(!QFileInfo::exists(folder));
-    const QString left = during == QLatin1String("renamed") ? renamed : folder;
-    if (during != QLatin1String("removed")) {
-        QCOMPARE(QDir(left).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("user.kt5proj")});
-        QCOMPARE(bytesOf(left + QStringLiteral("/user.kt5proj")), m_changedChunk);
+    if (during == QLatin1String("read-only")) {
+        QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("user.kt5proj")});
+        QCOMPARE(bytesOf(file), m_changedChunk);
+    }
+    if (during == QLatin1String("linked")) {
+        QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("user.kt5proj")});
+        QCOMPARE(QFileInfo(file).symLinkTarget(), other);
+        QCOMPARE(bytesOf(other), otherBytes);
     }
 }
 

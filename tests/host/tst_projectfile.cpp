@@ -17,19 +17,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <climits>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -120,6 +130,12 @@ private Q_SLOTS:
     void saveKeepsTheFileModeAndOwner_data();
     void saveKeepsTheFileModeAndOwner();
     void relativePathNamesTheFileOfTheStart();
+    void saveWritesOnlyTheFileTheSessionLoaded_data();
+    void saveWritesOnlyTheFileTheSessionLoaded();
+    void namesAtTheLimitAreSavedLockedAndRecovered_data();
+    void namesAtTheLimitAreSavedLockedAndRecovered();
+    void aKilledSaveLeavesWholeFilesAndBlocksNoLaterOne_data();
+    void aKilledSaveLeavesWholeFilesAndBlocksNoLaterOne();
     void failedWriteLeavesTheOldFileAndNoTemporary_data();
     void failedWriteLeavesTheOldFileAndNoTemporary();
     void saveIntoAPlaceThatCannotHoldTheFileFails_data();
@@ -135,8 +151,8 @@ private Q_SLOTS:
     void lockFileGoesWhenItsFolderWasRenamed();
     void recoveryFileIsNamedAfterTheProjectAndTheTime_data();
     void recoveryFileIsNamedAfterTheProjectAndTheTime();
-    void newerRecoveriesAreThoseOfTheProjectsNameAfterIt_data();
-    void newerRecoveriesAreThoseOfTheProjectsNameAfterIt();
+    void recoveriesAreThoseOfTheProjectAtEveryStart_data();
+    void recoveriesAreThoseOfTheProjectAtEveryStart();
 };
 
 void TestProjectFile::readGivesTheFileBytesAtTheStart()
@@ -208,7 +224,7 @@ void TestProjectFile::readRefusesWhatItCannotUse()
         QVERIFY(fifo.emplace(path, QByteArray("HXZT2000\0\0\0\0", 12)).made());
     TMemoryLimit bound(rlim_t(CProjectFile::kMaxBytes) * 4);
     QVERIFY(bound.set());
-    const CProjectFile project(path.toStdString());
+    CProjectFile project(path.toStdString());
     QCOMPARE(project.exists(), kind != QLatin1String("missing"));
     std::string error;
     QCOMPARE(project.read(&error), nullptr);
@@ -382,6 +398,293 @@ void TestProjectFile::relativePathNamesTheFileOfTheStart()
     QCOMPARE(QString::fromStdString(project.path()), start + QStringLiteral("/p.kt5proj"));
     QCOMPARE(fileBytes(start + QStringLiteral("/p.kt5proj")), QByteArray("\x01\x02\x03"));
     QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+// The session's file changed under its name while it ran: the save goes into the file it
+// loaded, through the folder of its start, wherever its name's link or that folder's path leads
+// now; where that file is no longer there, the save is refused with why, and the file the name
+// now leads to (another project, a copy, a person's file) is never written.
+void TestProjectFile::saveWritesOnlyTheFileTheSessionLoaded_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("error");   // empty: saved into the file loaded
+    const QString replaced = QStringLiteral(
+        "its name now leads to another file than the one this session loaded");
+    const QString notMade =
+        QStringLiteral("a file this session did not make was put at its name during the session");
+    QTest::newRow("the name's link retargeted to another project") << "retargeted" << "";
+    QTest::newRow("the folder moved aside and a copy put in its place") << "swapped" << "";
+    QTest::newRow("the name replaced by a link to another file") << "linked" << replaced;
+    QTest::newRow("the name replaced by another file") << "replaced" << replaced;
+    QTest::newRow("the file removed")
+        << "removed" << "the file this session loaded is no longer in its folder";
+    QTest::newRow("a new project's name taken by another file") << "new replaced" << notMade;
+    QTest::newRow("a new project's name made a link to another file") << "new linked" << notMade;
+}
+
+void TestProjectFile::saveWritesOnlyTheFileTheSessionLoaded()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString home = QFileInfo(dir.path()).canonicalFilePath();
+    const QString songs = home + QStringLiteral("/songs");
+    const QString moved = home + QStringLiteral("/moved");
+    const QString file = songs + QStringLiteral("/p.kt5proj");
+    const QString link = home + QStringLiteral("/link.kt5proj");
+    const QString other = home + QStringLiteral("/other.kt5proj");
+    QVERIFY(QDir().mkpath(songs));
+    writeFile(other, "another project");
+    QVERIFY(QFile::link(file, link));
+    const bool isNew = change.startsWith(QLatin1String("new"));
+    if (!isNew)
+        writeFile(file, "loaded");
+    CProjectFile project((change == QLatin1String("retargeted") ? link : file).toStdString());
+    std::string said;
+    if (!isNew) {
+        CHostStream* stream = project.read(&said);
+        QVERIFY2(stream, said.c_str());
+        stream->Release();
+    }
+    if (change == QLatin1String("retargeted")) {
+        QVERIFY(QFile::remove(link) && QFile::link(other, link));
+    } else if (change == QLatin1String("swapped")) {
+        QVERIFY(QDir().rename(songs, moved));
+        QVERIFY(QDir().mkpath(songs));
+        writeFile(file, "a copy");
+    } else if (change.endsWith(QLatin1String("linked"))) {
+        QVERIFY((isNew || QFile::remove(file)) && QFile::link(other, file));
+    } else if (change.endsWith(QLatin1String("replaced"))) {
+        writeFile(file + QStringLiteral(".new"), "a person's file");
+        QVERIFY(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(file).constData())
+                == 0);
+    } else if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(file));
+    }
+    const QStringList songsBefore =
+        QDir(songs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QByteArray changedBytes = fileBytes(file);
+    // The check before a save says so first.
+    std::string checked;
+    QCOMPARE(project.checkWritable(&checked), error.isEmpty());
+    QVERIFY2(checked.find(error.toStdString()) != std::string::npos, checked.c_str());
+    const bool saved = project.save({'n', 'e', 'w'}, &said);
+    QCOMPARE(fileBytes(other), QByteArray("another project"));
+    if (error.isEmpty()) {
+        QVERIFY2(saved, said.c_str());
+        const QString loaded = change == QLatin1String("swapped") ? moved : songs;
+        QCOMPARE(fileBytes(loaded + QStringLiteral("/p.kt5proj")), QByteArray("new"));
+        QCOMPARE(QDir(loaded).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("p.kt5proj")});
+        if (change == QLatin1String("swapped"))
+            QCOMPARE(fileBytes(file), QByteArray("a copy"));
+        return;
+    }
+    QVERIFY(!saved);
+    QVERIFY2(QString::fromStdString(said).startsWith(
+                 QStringLiteral("cannot save the project file %1: %2").arg(file, error)),
+             said.c_str());
+    QVERIFY2(said.find("; the file is left as it was") != std::string::npos, said.c_str());
+    QCOMPARE(fileBytes(file), changedBytes);
+    QCOMPARE(QDir(songs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                   | QDir::NoDotAndDotDot),
+             songsBefore);
+    if (change.endsWith(QLatin1String("linked")))
+        QCOMPARE(QFileInfo(file).symLinkTarget(), other);
+}
+
+// Names at the file system's limit (255 bytes, a stem of two-byte characters cut so that none is
+// split) and a path near PATH_MAX: the first session makes the project, holds it and saves it;
+// the next reads it, saves it again and leaves its work in a recovery file that the next start
+// names. Every file made for it (the lock, the temporary, the recovery) fits where the name
+// fits. A name past the limit is refused before anything is made, with the system's cause.
+void TestProjectFile::namesAtTheLimitAreSavedLockedAndRecovered_data()
+{
+    QTest::addColumn<int>("nameBytes");
+    QTest::addColumn<int>("pathBytes");   // 0: a short folder
+    QTest::addColumn<QString>("error");
+    QTest::newRow("249 bytes") << 249 << 0 << "";
+    QTest::newRow("250 bytes") << 250 << 0 << "";
+    QTest::newRow("255 bytes, the longest") << 255 << 0 << "";
+    QTest::newRow("a path near PATH_MAX") << 40 << PATH_MAX - 6 << "";
+    QTest::newRow("256 bytes") << 256 << 0 << "File name too long";
+}
+
+void TestProjectFile::namesAtTheLimitAreSavedLockedAndRecovered()
+{
+    QFETCH(int, nameBytes);
+    QFETCH(int, pathBytes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const std::string home = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()).toStdString();
+    std::string folder = home + "/songs";
+    while (pathBytes > 0 && folder.size() + 1 + size_t(nameBytes) < size_t(pathBytes))
+        folder += '/' + std::string(std::min<size_t>(200, pathBytes - folder.size() - 2 - nameBytes), 'd');
+    QVERIFY(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder))));
+    const std::string suffix = ".kt5proj";
+    std::string stem;
+    while (stem.size() + suffix.size() + 2 <= size_t(nameBytes))
+        stem += "\xc3\xa9";
+    stem.append(size_t(nameBytes) - suffix.size() - stem.size(), 'x');
+    const std::string name = stem + suffix;
+    QCOMPARE(name.size(), size_t(nameBytes));
+    const std::string path = folder + '/' + name;
+    if (pathBytes > 0)
+        QVERIFY(path.size() >= size_t(pathBytes) - 1 && path.size() < size_t(PATH_MAX));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home + "/data"));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    const auto entries = [](const std::string& where) {
+        QStringList names;
+        for (const auto& entry : std::filesystem::directory_iterator(where))
+            names << QString::fromStdString(entry.path().filename().string());
+        return names;
+    };
+
+    std::string said;
+    CProjectFile first(path);
+    if (!error.isEmpty()) {
+        QVERIFY(!first.checkWritable(&said));
+        QCOMPARE(QString::fromStdString(said),
+                 QStringLiteral("cannot save the project file %1: %2")
+                     .arg(QString::fromStdString(path), error));
+        QCOMPARE(entries(folder), QStringList());
+        return;
+    }
+    QVERIFY2(first.checkWritable(&said), said.c_str());
+    CProjectLock lock(first.place());
+    QVERIFY2(lock.acquire(&said) == CProjectLock::Result::Held, said.c_str());
+    QVERIFY(std::filesystem::path(lock.path()).filename().string().size() <= 255);
+    QVERIFY2(first.save({1, 2, 3}, &said), said.c_str());
+    CProjectFile next(path);
+    CHostStream* stream = next.read(&said);
+    QVERIFY2(stream, said.c_str());
+    QCOMPARE(stream->bytes(), std::vector<uint8_t>({1, 2, 3}));
+    stream->Release();
+    QVERIFY2(next.save({4, 5}, &said), said.c_str());
+    const std::string recovery = next.saveRecovery({6}, &said);
+    QVERIFY2(!recovery.empty(), said.c_str());
+    const std::string recoveryName = std::filesystem::path(recovery).filename().string();
+    QVERIFY(recoveryName.size() <= 255);
+    // The stem is cut between characters, and the time and the suffix are kept.
+    QVERIFY2(QRegularExpression(QStringLiteral("^(\u00e9)+x*(~[0-9a-f]{16})?-[0-9]{8}-[0-9]{6}\\.kt5proj$"))
+                 .match(QString::fromUtf8(recoveryName.c_str()))
+                 .hasMatch(),
+             recoveryName.c_str());
+    QCOMPARE(fileBytes(QFile::decodeName(QByteArray::fromStdString(recovery))), QByteArray("\x06"));
+    const std::vector<CProjectFile::Recovery> named = CProjectFile(path).recoveries();
+    QCOMPARE(named.size(), size_t(1));
+    QCOMPARE(named.front().path, recovery);
+    lock.release();
+    QCOMPARE(entries(folder), QStringList{QString::fromStdString(name)});
+    QCOMPARE(fileBytes(QFile::decodeName(QByteArray::fromStdString(path))), QByteArray("\x04\x05"));
+}
+
+// A save killed at each of its steps (a fault hook stops the process there as a kill would, or
+// the file size limit kills it inside a write): the project, named with bytes that are not
+// UTF-8, is whole, old or new, by one rename, and the next save (of a process with another id)
+// goes through; a recovery file appears whole or not at all, and the next start names only a
+// whole one. Hidden files a killed save of a host before left, under this process's id as an
+// earlier host named them, stand in no save's way.
+void TestProjectFile::aKilledSaveLeavesWholeFilesAndBlocksNoLaterOne_data()
+{
+    QTest::addColumn<QString>("writer");   // "project" or "recovery"
+    QTest::addColumn<QString>("kill");     // the step after which it dies; "size": in a write
+    for (const char* step : {"made", "written", "synced", "renamed"})
+        QTest::addRow("the project, killed %s", step) << "project" << step;
+    for (const char* step : {"made", "written", "synced", "linked", "size"})
+        QTest::addRow("a recovery, killed %s", step) << "recovery" << step;
+    QTest::newRow("leftovers of a killed save under this process's id")
+        << "project" << "leftovers";
+}
+
+void TestProjectFile::aKilledSaveLeavesWholeFilesAndBlocksNoLaterOne()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, kill);
+    QTemporaryDir dir;
+    // Removed here: QTemporaryDir could not, as Qt does not keep the names.
+    const auto remove =
+        qScopeGuard([&] { std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString()); });
+    const std::string home = QFile::encodeName(dir.path()).toStdString() + "/songs";
+    QVERIFY(std::filesystem::create_directory(home));
+    const std::string path = home + "/p\xff\xfe.kt5proj";
+    const std::string recoveries = home + "/../data/kt5_7_host/recovery";
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home + "/../data"));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    const std::vector<uint8_t> old{'o', 'l', 'd'};
+    const std::vector<uint8_t> saved = pattern(200 * 1024);
+    QVERIFY(CProjectFile(path).save(old, nullptr));
+    const auto bytesOf = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto named = [](const std::string& where) {
+        std::vector<std::string> names;
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(where, none))
+            if (entry.path().filename().string()[0] != '.')
+                names.push_back(entry.path().string());
+        return names;
+    };
+    if (kill == QLatin1String("leftovers")) {
+        // An earlier host's save of this project killed between its steps, with this id.
+        for (int number = 1; number <= 64; ++number) {
+            const std::string leftover =
+                home + "/.kt5_7_host-" + std::to_string(::getpid()) + '-' + std::to_string(number) + ".save";
+            QVERIFY(::link(path.c_str(), leftover.c_str()) == 0);
+        }
+    } else {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            CProjectFile project(path);
+            const std::string step = kill.toStdString();
+            if (step == "size") {
+                std::signal(SIGXFSZ, SIG_DFL);
+                const rlimit limit{100 * 1024, 100 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            project.setStepHook([&step](const char* done) {
+                if (step == done)
+                    ::raise(SIGKILL);
+            });
+            const bool done = writer == QLatin1String("project")
+                ? project.save(saved, nullptr)
+                : !project.saveRecovery(saved, nullptr).empty();
+            ::_exit(done ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QString::number(status)));
+        QCOMPARE(WTERMSIG(status), kill == QLatin1String("size") ? SIGXFSZ : SIGKILL);
+    }
+    if (writer == QLatin1String("recovery")) {
+        const std::vector<std::string> made = named(recoveries);
+        QCOMPARE(made.size(), size_t(kill == QLatin1String("linked") ? 1 : 0));
+        for (const std::string& recovery : made)
+            QCOMPARE(bytesOf(recovery), saved);
+        std::vector<std::string> listed;
+        for (const CProjectFile::Recovery& recovery : CProjectFile(path).recoveries())
+            listed.push_back(recovery.path);
+        QCOMPARE(listed, made);
+        std::string said;
+        QVERIFY2(!CProjectFile(path).saveRecovery(old, &said).empty(), said.c_str());
+        QCOMPARE(bytesOf(path), old);
+        return;
+    }
+    QCOMPARE(bytesOf(path), kill == QLatin1String("renamed") ? saved : old);
+    QCOMPARE(named(home), std::vector<std::string>{path});
+    std::string said;
+    CProjectFile next(path);
+    QVERIFY2(next.checkWritable(&said), said.c_str());
+    CHostStream* stream = next.read(&said);
+    QVERIFY2(stream, said.c_str());
+    stream->Release();
+    QVERIFY2(next.save({'n', 'e', 'x', 't'}, &said), said.c_str());
+    QCOMPARE(bytesOf(path), std::vector<uint8_t>({'n', 'e', 'x', 't'}));
 }
 
 // A write fails after so many bytes: by a fault of the test's, or because the disk took only
@@ -601,6 +904,10 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost_data()
     QTest::newRow("a folder in its place") << "folder" << failed << ": Is a directory";
     QTest::newRow("a FIFO in its place") << "fifo" << failed << ": not a regular file";
     QTest::newRow("a link in its place") << "link" << failed << ": Too many levels of symbolic links";
+    // A person's project named as this one's lock: refused, never emptied or removed.
+    QTest::newRow("a person's file in its place")
+        << "person's" << failed
+        << ": a file at its name is no lock of this host's (it holds 13 bytes, not a process id)";
     QTest::newRow("the project's folder missing") << "missing" << failed << ": No such file or directory";
 }
 
@@ -647,6 +954,8 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
         QVERIFY(QDir().mkpath(lockPath));
     } else if (before == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(lockPath).constData(), 0644) == 0);
+    } else if (before == QLatin1String("person's")) {
+        writeFile(lockPath, "project bytes");
     } else if (before == QLatin1String("link")) {
         writeFile(folder + QStringLiteral("/target"), "target bytes");
         QVERIFY(QFile::link(folder + QStringLiteral("/target"), lockPath));
@@ -691,6 +1000,8 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
         QVERIFY(QFileInfo(lockPath).exists() && !QFileInfo(lockPath).isFile());
     else if (before == QLatin1String("link"))
         QCOMPARE(fileBytes(folder + QStringLiteral("/target")), QByteArray("target bytes"));
+    else if (before == QLatin1String("person's"))
+        QCOMPARE(fileBytes(lockPath), QByteArray("project bytes"));
     else
         QVERIFY2(!QFileInfo::exists(lockPath), qPrintable(lockPath));
 }
@@ -823,52 +1134,86 @@ void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
 }
 
-// The recovery files a start names: those of a project of this name (any number after the
-// time), newer than the project, oldest first; every one when the project does not exist.
-void TestProjectFile::newerRecoveriesAreThoseOfTheProjectsNameAfterIt_data()
+// The recovery files a start names, at every start while they exist, oldest first, each told
+// newer than the project or not (every one is newer when the project does not exist): those
+// that record this project's path, whatever their name (one made through a link's name), and
+// those that record none (made before they did) by the project's name, any number after the
+// time. One that records another folder's project of the same name is never named, nor one
+// still being written under its hidden name.
+void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart_data()
 {
     QTest::addColumn<int>("projectTime");   // seconds after the first recovery file; -1: none
-    QTest::addColumn<QStringList>("named");
-    const QStringList all{QStringLiteral("user-20260101-120000.kt5proj"),
-                          QStringLiteral("user-20260101-120000-2.kt5proj"),
-                          QStringLiteral("user-20260101-120002.kt5proj")};
-    QTest::newRow("no project") << -1 << all;
-    QTest::newRow("a project of the first one's time") << 0 << all.mid(1);
-    QTest::newRow("a project newer than all") << 3 << QStringList();
+    QTest::addColumn<QStringList>("named"); // "NAME newer" or "NAME older"
+    QTest::newRow("no project")
+        << -1
+        << QStringList{QStringLiteral("user-20260101-120000.kt5proj newer"),
+                       QStringLiteral("user-20260101-120000-2.kt5proj newer"),
+                       QStringLiteral("user-20260101-120002.kt5proj newer"),
+                       QStringLiteral("link-20260101-120004.kt5proj newer")};
+    QTest::newRow("a project of the first one's time")
+        << 0
+        << QStringList{QStringLiteral("user-20260101-120000.kt5proj older"),
+                       QStringLiteral("user-20260101-120000-2.kt5proj newer"),
+                       QStringLiteral("user-20260101-120002.kt5proj newer"),
+                       QStringLiteral("link-20260101-120004.kt5proj newer")};
+    QTest::newRow("a project newer than all")
+        << 9
+        << QStringList{QStringLiteral("user-20260101-120000.kt5proj older"),
+                       QStringLiteral("user-20260101-120000-2.kt5proj older"),
+                       QStringLiteral("user-20260101-120002.kt5proj older"),
+                       QStringLiteral("link-20260101-120004.kt5proj older")};
 }
 
-void TestProjectFile::newerRecoveriesAreThoseOfTheProjectsNameAfterIt()
+void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart()
 {
     QFETCH(int, projectTime);
     QFETCH(QStringList, named);
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("data/kt5_7_host/recovery/"));
+    const QString home = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = home + QStringLiteral("/data/kt5_7_host/recovery/");
     QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/songs")));
+    const QString project = home + QStringLiteral("/songs/user.kt5proj");
     constexpr time_t kFirst = 1767268800;
-    const auto place = [](const QString& path, time_t seconds) {
+    const auto place = [](const QString& path, time_t seconds, const QString& recorded) {
         writeFile(path, "work");
+        if (!recorded.isEmpty()) {
+            const QByteArray value = QFile::encodeName(recorded);
+            if (::setxattr(QFile::encodeName(path).constData(),
+                           CProjectFile::kRecoveryProjectAttribute, value.constData(),
+                           size_t(value.size()), 0)
+                != 0)
+                QSKIP("the file system keeps no extended attributes of a user's");
+        }
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
     };
-    const std::pair<const char*, int> files[] = {
-        {"user-20260101-120002.kt5proj", 2}, {"user-20260101-120000-2.kt5proj", 1},
-        {"user-20260101-120000.kt5proj", 0}, {"other-20260101-120000.kt5proj", 5},
-        {"user-20260101-120000.bak", 5},     {"my.user-20260101-120000.kt5proj", 5},
-        {"user-2026.kt5proj", 5},            {"user-20260101-120000-x.kt5proj", 5}};
-    for (const auto& [name, seconds] : files)
-        place(folder + QLatin1String(name), kFirst + seconds);
-    const QString project = dir.filePath(QStringLiteral("songs/user.kt5proj"));
-    if (projectTime >= 0) {
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("songs"))));
-        place(project, kFirst + projectTime);
-    }
+    const QString another = home + QStringLiteral("/other/user.kt5proj");
+    const std::tuple<const char*, int, QString> files[] = {
+        {"user-20260101-120002.kt5proj", 2, {}},
+        {"user-20260101-120000-2.kt5proj", 1, {}},
+        {"user-20260101-120000.kt5proj", 0, {}},
+        {"other-20260101-120000.kt5proj", 5, {}},
+        {"user-20260101-120000.bak", 5, {}},
+        {"my.user-20260101-120000.kt5proj", 5, {}},
+        {"user-2026.kt5proj", 5, {}},
+        {"user-20260101-120000-x.kt5proj", 5, {}},
+        {"user-20260101-120003.kt5proj", 3, another},
+        {"link-20260101-120004.kt5proj", 4, project},
+        {".user-0badf00d.recovery", 5, project}};
+    for (const auto& [name, seconds, recorded] : files)
+        place(folder + QLatin1String(name), kFirst + seconds, recorded);
+    if (projectTime >= 0)
+        place(project, kFirst + projectTime, {});
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-    const std::vector<std::string> found = CProjectFile(project.toStdString()).newerRecoveries();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    const std::vector<CProjectFile::Recovery> found =
+        CProjectFile(project.toStdString()).recoveries();
     qputenv("XDG_DATA_HOME", dataHome);
     QStringList names;
-    for (const std::string& path : found)
-        names << QString::fromStdString(path).remove(folder);
+    for (const CProjectFile::Recovery& recovery : found)
+        names << QString::fromStdString(recovery.path).remove(folder)
+                + (recovery.newer ? QStringLiteral(" newer") : QStringLiteral(" older"));
     QCOMPARE(names, named);
 }
 
