@@ -74,9 +74,10 @@ bool TReplacedFile::open()
         return false;
     }
     // The system's own cause for a file that cannot be written: "Read-only file system",
-    // "Permission denied", "Operation not permitted" (an immutable file).
+    // "Permission denied", "Operation not permitted" (an immutable file). Asked for the
+    // process's effective identity and powers, the ones the write would use.
     if (m_old.exists && !m_old.isFolder
-        && ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0) {
         m_cause = systemErrorText(errno);
         return false;
     }
