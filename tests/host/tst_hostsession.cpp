@@ -352,6 +352,7 @@ private Q_SLOTS:
     void unreadableProjectLoadsNothingAndIsReported();
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
+    void programReadsTheScriptByTheBytesOfItsName();
     void programRefusesAScriptItCannotRead_data();
     void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
@@ -1017,6 +1018,33 @@ void TestHostSession::programRefusesAScriptItCannotRead()
                  .contains(QStringLiteral("script %1: cannot be read: %2").arg(script, cause)),
              qPrintable(run.output));
     QVERIFY2(!run.output.contains(QStringLiteral("plug-in library")), qPrintable(run.output));
+}
+
+// A script's name is the bytes given, also where they are not UTF-8: the file read is the one
+// they name, not the one with U+FFFD in their place (which Qt's text of the name would give).
+void TestHostSession::programReadsTheScriptByTheBytesOfItsName()
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    for (const auto& [leaf, text] : {std::pair{"user\xff.script", "wait 1\nquit\n"},
+                                     std::pair{"user\xef\xbf\xbd.script", "wait 2\nquit\n"}}) {
+        std::ofstream out(folder + '/' + leaf, std::ios::binary);
+        QVERIFY(out << text);
+    }
+    // A QProcess passes its arguments as UTF-8: the shell gives the name's own bytes.
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), dir.filePath(QStringLiteral("user.kt5proj"))},
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" \"$@\" --script \"$(printf '%s/user\\377.script' \"$KT_FOLDER\")\""),},
+        {QStringLiteral("KT_FOLDER=") + dir.path()});
+    // Names Qt cannot give back: the temporary folder could not remove them.
+    for (const char* leaf : {"user\xff.script", "user\xef\xbf\xbd.script"})
+        std::filesystem::remove(folder + '/' + leaf);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QStringList lines = run.output.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("script line 1: waited 1 ms")), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("waited 2 ms")), qPrintable(run.output));
 }
 
 // The host program as a person runs it on a disk that fills up during the session: the project
