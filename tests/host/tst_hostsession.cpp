@@ -1270,31 +1270,35 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("error");   // the failed step's line, a pattern
-    // The host runs in a folder that holds a link to a file whose read waits (/proc/kmsg; a FIFO
-    // where that may not be read), which the Open dialog lists.
-    QTest::addColumn<bool>("besideAWaitingFile");
+    // "waiting file": the host runs in a folder that holds a link to a file whose read waits
+    // (/proc/kmsg; a FIFO where that may not be read), which the Open dialog lists. "settings":
+    // the editor's settings file and Qt's own (which the file dialog reads and writes) are FIFOs,
+    // which are left alone, each said once: neither the start nor the dialog waits on them.
+    QTest::addColumn<QString>("odd");
     const QString held = QStringLiteral("^script line 2: error: a modal dialog of the plug-in held "
                                         "the step past its limit of 2000 ms and was closed$");
-    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held << false;
-    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held << false;
+    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held << "";
+    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held << "";
     QTest::newRow("the store dialog from the tool bar")
-        << "click StoreButton within 2000" << held << false;
+        << "click StoreButton within 2000" << held << "";
     QTest::newRow("the store dialog from an input at its limit")
         << "wait 1000\nclick StoreButton within 1"
         << "^script line 3: error: (a modal dialog of the plug-in held the step past its limit of "
            "1 ms and was closed|the editor did not take the input within 1 ms)$"
-        << false;
+        << "";
     // Listed by names and kinds alone: nothing waits on the file's content, and the dialog
     // closes when the session ends.
     QTest::newRow("the Open dialog on a folder with a link to a file whose read would wait")
-        << "click OpenButton within 2000" << held << true;
+        << "click OpenButton within 2000" << held << "waiting file";
+    QTest::newRow("the Open dialog with settings files that are FIFOs")
+        << "click OpenButton within 2000" << held << "settings";
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
 {
     QFETCH(QString, steps);
     QFETCH(QString, error);
-    QFETCH(bool, besideAWaitingFile);
+    QFETCH(QString, odd);
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("modal.script"));
     const QString project = dir.filePath(QStringLiteral("user.kt5proj"));
@@ -1303,13 +1307,23 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("open voiceedit within 20000\n" + steps.toLatin1() + "\nquit\n");
     }
-    if (besideAWaitingFile) {
+    if (odd == QLatin1String("waiting file")) {
         QString waits = fileWhoseReadWaits();
         if (waits.isEmpty()) {
             waits = dir.filePath(QStringLiteral("fifo"));
             QVERIFY(::mkfifo(QFile::encodeName(waits).constData(), 0644) == 0);
         }
         QVERIFY(QFile::link(waits, dir.filePath(QStringLiteral("waits"))));
+    }
+    // As hostEnvironment() places them.
+    const QStringList settingsFiles = {
+        dir.filePath(QStringLiteral("config/kpeditor.quarn.com/KT5_7_PTE Quarn Editor.conf")),
+        dir.filePath(QStringLiteral("config/QtProject.conf"))};
+    if (odd == QLatin1String("settings")) {
+        for (const QString& file : settingsFiles) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+        }
     }
     // The dialogs start in the host's folder (no library file is open).
     const ProgramRun run = runHostProgram(
@@ -1334,6 +1348,16 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
              qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("unload: the plug-in library is unloaded")),
              qPrintable(output));
+    if (odd == QLatin1String("settings")) {
+        for (const QString& file : settingsFiles) {
+            QCOMPARE(lines.filter(QStringLiteral("settings: %1 is left alone and not read: Is a "
+                                                 "named pipe (FIFO), not a regular file.")
+                                      .arg(file))
+                         .size(),
+                     1);
+            QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
+        }
+    }
 }
 
 // A script's input whose parameter change the instrument refuses fails its step with the
