@@ -386,7 +386,8 @@ bool CHostSession::awaitProjectLoad()
     // The plug-in holds a reference on the stream until it has read it.
     const bool ran = runMainLoopUntil([stream] { return stream->references() == 1; },
                                       m_options.loadLimit);
-    const size_t size = stream->bytes().size();
+    std::vector<uint8_t> loaded = stream->bytes();
+    const size_t size = loaded.size();
     const size_t read = stream->position();
     const bool readPastEnd = stream->readPastEnd();
     stream->Release();
@@ -405,7 +406,10 @@ bool CHostSession::awaitProjectLoad()
                     + (readPastEnd ? " and wanted more (a truncated chunk?)"
                                    : " and stopped (a chunk it does not read)"));
     }
-    m_print(std::exchange(m_loadingPortChoice, false)
+    const bool portChoice = std::exchange(m_loadingPortChoice, false);
+    if (!portChoice)
+        m_projectBytes = std::move(loaded);
+    m_print(portChoice
                 ? "ports chosen: the plug-in read the " + std::to_string(size) + " bytes naming them"
                 : "project loaded: " + std::to_string(size) + " bytes read");
     return true;
@@ -608,7 +612,9 @@ bool CHostSession::saveProject()
     if (!m_connected)
         return fail("project not saved: the plug-in is not connected");
     const HRESULT dirty = callOnHostThread([&] { return m_persistence->IsDirty(); });
-    report("IsDirty", dirty, true, dirty == 0 ? "changed since the last save" : "no changes");
+    report("IsDirty", dirty, true,
+           dirty == 0 ? "the editor reports changes not yet saved"
+                      : "the editor reports no changes since the project was loaded or saved");
     auto* stream = new CHostStream;
     const HRESULT result = callOnHostThread([&] { return m_persistence->Save(stream, true); });
     const std::vector<uint8_t> bytes = stream->bytes();
@@ -622,6 +628,13 @@ bool CHostSession::saveProject()
         fail(error);
         return saveRecovery(bytes);
     }
+    // Said by the bytes themselves: the editor's own mark leaves out some of what a project
+    // keeps (the windows' places, a voice's place in the library).
+    m_print(!m_projectBytes ? "project: new, made by this session"
+                : *m_projectBytes == bytes
+                ? "project: unchanged by this session (the same bytes as it held)"
+                : "project: changed by this session");
+    m_projectBytes = bytes;
     m_print("project saved: " + m_projectFile.path() + ", " + std::to_string(bytes.size()) + " bytes");
     return true;
 }

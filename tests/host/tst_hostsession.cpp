@@ -654,6 +654,11 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
                   .arg(QString::fromStdString(path))
             : QStringLiteral("project loaded: %1 bytes read").arg(m_changedChunk.size());
         QVERIFY2(lines.contains(loaded), qPrintable(lines.join(QLatin1Char('\n'))));
+        // Whether the session changed the project, said plainly.
+        const QString changed = run == 0
+            ? QStringLiteral("project: new, made by this session")
+            : QStringLiteral("project: unchanged by this session (the same bytes as it held)");
+        QVERIFY2(lines.contains(changed), qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(lines.last(), QStringLiteral("session: OK"));
         QCOMPARE(bytesOf(), run == 0 ? m_defaultChunk : m_changedChunk);
         QCOMPARE(folderNames(), QList<QByteArray>{name});
