@@ -3,9 +3,11 @@
 #include "hostprogress.h"
 #include "hostthreadcall.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <sys/stat.h>
 
 namespace KtHost {
 
@@ -17,6 +19,14 @@ namespace {
 constexpr size_t kOlderOutputPortAt = 4 + 232 + 4;
 constexpr size_t kOlderInputPortAt = kOlderOutputPortAt + 16 + 4;
 constexpr size_t kOlderChunkSize = kOlderInputPortAt + 16 + 4;
+
+// Whether the folder the process runs in has been removed: a relative name then leads nowhere,
+// and a file made there fails with a cause that does not say so ("Operation not permitted").
+bool currentFolderRemoved()
+{
+    struct stat folder {};
+    return ::stat(".", &folder) == 0 ? folder.st_nlink == 0 : errno == ENOENT;
+}
 
 std::vector<uint8_t> portChoiceChunk(const Z_GUID& input, const Z_GUID& output)
 {
@@ -268,6 +278,11 @@ bool CHostSession::loadProject()
         m_print("project: none given; nothing is loaded or saved");
         return true;
     }
+    if (m_options.projectPath.front() != '/' && currentFolderRemoved())
+        return refuseProject("the folder the host was started in has been removed, so the "
+                             "project's name " + m_options.projectPath + " leads to no folder",
+                             "start the host in a folder that exists, or give --project as a "
+                             "full path");
     // Held first, so that what is read is no other host's work in progress. A lock file that
     // cannot be made (the folder missing or not writable) is said only when the checks below,
     // which then fail in their own words, pass.

@@ -353,6 +353,7 @@ private Q_SLOTS:
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
     void programReadsTheScriptByTheBytesOfItsName();
+    void programSaysItsFolderWasRemoved();
     void programRefusesAScriptItCannotRead_data();
     void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
@@ -986,6 +987,31 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     // The temporary folder can be removed again.
     if (place.endsWith(QLatin1String("read-only folder")))
         QVERIFY(QFile::setPermissions(shut, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// A host started in a folder that was removed on a project named relative to it says what
+// happened and what to do, and opens no session.
+void TestHostSession::programSaysItsFolderWasRemoved()
+{
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(gone));
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), QStringLiteral("user.kt5proj")},
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("cd \"$KT_FOLDER\" && rmdir \"$KT_FOLDER\" && exec \"$0\" \"$@\"")},
+        {QStringLiteral("KT_FOLDER=") + gone});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.output));
+    const QStringList lines = run.output.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("error: the folder the host was started in has been "
+                                           "removed, so the project's name user.kt5proj leads to "
+                                           "no folder")),
+             qPrintable(run.output));
+    QVERIFY2(lines.contains(QStringLiteral("project: no session is opened on user.kt5proj; start "
+                                           "the host in a folder that exists, or give --project "
+                                           "as a full path")),
+             qPrintable(run.output));
 }
 
 // A script that is no file to read is refused at once with its cause: nothing waits on it (a
