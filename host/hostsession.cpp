@@ -3,10 +3,12 @@
 #include "hostprogress.h"
 #include "hostthreadcall.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <sys/stat.h>
 
 namespace KtHost {
 
@@ -18,6 +20,14 @@ namespace {
 constexpr size_t kOlderOutputPortAt = 4 + 232 + 4;
 constexpr size_t kOlderInputPortAt = kOlderOutputPortAt + 16 + 4;
 constexpr size_t kOlderChunkSize = kOlderInputPortAt + 16 + 4;
+
+// Whether the folder the process runs in has been removed: a relative name then leads nowhere,
+// and a file made there fails with a cause that does not say so ("Operation not permitted").
+bool currentFolderRemoved()
+{
+    struct stat folder {};
+    return ::stat(".", &folder) == 0 ? folder.st_nlink == 0 : errno == ENOENT;
+}
 
 std::vector<uint8_t> portChoiceChunk(const Z_GUID& input, const Z_GUID& output)
 {
@@ -277,6 +287,11 @@ bool CHostSession::loadProject()
         m_print("project: none given; nothing is loaded or saved");
         return true;
     }
+    if (m_options.projectPath.front() != '/' && currentFolderRemoved())
+        return refuseProject("the folder the host was started in has been removed, so the "
+                             "project's name " + m_options.projectPath + " leads to no folder",
+                             "start the host in a folder that exists, or give --project as a "
+                             "full path");
     // Held first, so that what is read is no other host's work in progress. A lock file that
     // cannot be made (the folder missing or not writable) is said only when the checks below,
     // which then fail in their own words, pass.
@@ -399,7 +414,8 @@ bool CHostSession::awaitProjectLoad()
     // The plug-in holds a reference on the stream until it has read it.
     const bool ran = runMainLoopUntil([stream] { return stream->references() == 1; },
                                       m_options.loadLimit);
-    const size_t size = stream->bytes().size();
+    std::vector<uint8_t> loaded = stream->bytes();
+    const size_t size = loaded.size();
     const size_t read = stream->position();
     const bool readPastEnd = stream->readPastEnd();
     stream->Release();
@@ -418,7 +434,10 @@ bool CHostSession::awaitProjectLoad()
                     + (readPastEnd ? " and wanted more (a truncated chunk?)"
                                    : " and stopped (a chunk it does not read)"));
     }
-    m_print(std::exchange(m_loadingPortChoice, false)
+    const bool portChoice = std::exchange(m_loadingPortChoice, false);
+    if (!portChoice)
+        m_projectBytes = std::move(loaded);
+    m_print(portChoice
                 ? "ports chosen: the plug-in read the " + std::to_string(size) + " bytes naming them"
                 : "project loaded: " + std::to_string(size) + " bytes read");
     return true;
@@ -624,7 +643,9 @@ bool CHostSession::saveProject()
     // main loop that a host thread's call waits on.
     const auto onPlugIn = [this](auto call) { return m_displayLost ? call() : callOnHostThread(call); };
     const HRESULT dirty = onPlugIn([&] { return m_persistence->IsDirty(); });
-    report("IsDirty", dirty, true, dirty == 0 ? "changed since the last save" : "no changes");
+    report("IsDirty", dirty, true,
+           dirty == 0 ? "the editor reports changes not yet saved"
+                      : "the editor reports no changes since the project was loaded or saved");
     auto* stream = new CHostStream;
     const HRESULT result = onPlugIn([&] { return m_persistence->Save(stream, true); });
     const std::vector<uint8_t> bytes = stream->bytes();
@@ -639,6 +660,13 @@ bool CHostSession::saveProject()
         fail(error);
         return saveRecovery(bytes);
     }
+    // Said by the bytes themselves: the editor's own mark leaves out some of what a project
+    // keeps (the windows' places, a voice's place in the library).
+    m_print(!m_projectBytes ? "project: new, made by this session"
+                : *m_projectBytes == bytes
+                ? "project: unchanged by this session (the same bytes as it held)"
+                : "project: changed by this session");
+    m_projectBytes = bytes;
     // Into the file the session loaded, in the folder of its start, wherever that is now.
     const CProjectPlace& place = m_projectFile.place();
     const std::string folderNow = place.currentFolderPath();

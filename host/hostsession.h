@@ -187,6 +187,8 @@ private:
     bool m_loadingPortChoice = false;        // m_loadStream only names the ports
     std::optional<HRESULT> m_recallResult;
     bool m_connected = false;
+    // The project's bytes as the session loaded or last saved them; none for a new project.
+    std::optional<std::vector<uint8_t>> m_projectBytes;
     bool m_projectUnreadable = false;        // the file cannot be loaded or saved: kept as it was
     bool m_finished = false;
     bool m_projectSaveDone = false;          // the session's end saved the project (or tried to)

@@ -38,7 +38,7 @@
 #include "hostsession.h"
 #include "regularfile.h"
 
-#include <QFile>
+#include <QByteArray>
 
 #include <atomic>
 #include <csignal>
@@ -145,10 +145,11 @@ std::filesystem::path programFolder()
 bool readScript(const std::string& file, std::vector<KtHost::ScriptStep>* steps)
 {
     // As every file of ours: a FIFO or a file whose read would wait is refused, never waited on.
+    // The name is the bytes given, as the project's is, also where they are not UTF-8.
     constexpr qint64 kMaxScriptBytes = 1 << 20;
     QByteArray text;
     const KtPlatform::TFileRead read =
-        KtPlatform::readRegularFile(QFile::decodeName(file.c_str()), kMaxScriptBytes, text);
+        KtPlatform::readRegularFile(QByteArray::fromStdString(file), kMaxScriptBytes, text);
     if (!read) {
         std::fprintf(stderr, "script %s: cannot be read: %s\n", file.c_str(),
                      read.cause.toLocal8Bit().constData());

@@ -1,11 +1,13 @@
 #pragma once
 // The editor's older configuration store, which the readers of the preferences fall back to.
-// Every library that reads or writes it opens it with these names and keys:
-//     QSettings settings(SettingsStore::kFormat, SettingsStore::kScope,
-//                        SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
+// Every library that reads or writes it opens it through open() below, with these keys.
+
+#include "settingsfiles.h"
 
 #include <QSettings>
 #include <QString>
+
+#include <memory>
 
 namespace SettingsStore {
 
@@ -30,5 +32,12 @@ inline const QString kOutRPort = QStringLiteral("OutRPort");
 inline const QString kOutRGuid = QStringLiteral("OutRGuid");
 inline const QString kMidiCh = QStringLiteral("MidiCh");
 inline const QString kVoiceSeachMode = QStringLiteral("VoiceSeachMode");
+
+// The store, as every settings file is read (platform/settingsfiles.h): one that is not a
+// regular file is left alone, and the session keeps settings of its own.
+inline std::unique_ptr<QSettings> open()
+{
+    return KtPlatform::openSettings(kFormat, kScope, kOrganisationDomain, kProduct);
+}
 
 } // namespace SettingsStore

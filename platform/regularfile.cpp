@@ -72,14 +72,18 @@ qint64 readWithoutWaiting(int handle, char* data, qint64 wanted, QString& cause)
 
 TFileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes)
 {
+    return openRegularFile(file, QFile::encodeName(path), maxBytes);
+}
+
+TFileRead openRegularFile(QFile& file, const QByteArray& name, qint64 maxBytes)
+{
     if (file.isOpen())
         file.close();
-    const QByteArray name = QFile::encodeName(path);
     TFileRead read;
     struct stat st {};
     // Looked at first, so that a device is never opened (an open may already act on one).
-    if (path.isEmpty() || ::stat(name.constData(), &st) != 0)
-        return refused(Result::CannotOpen, systemErrorText(path.isEmpty() ? ENOENT : errno));
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0)
+        return refused(Result::CannotOpen, systemErrorText(name.isEmpty() ? ENOENT : errno));
     if (!acceptable(st, maxBytes, read))
         return read;
     // Without waiting: what the path names may have been replaced by a FIFO since.
@@ -102,7 +106,7 @@ TFileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes)
         ::close(handle);
         return refused(Result::CannotRead, waitingCause(), qint64(st.st_size));
     }
-    file.setFileName(path);
+    file.setFileName(QFile::decodeName(name));
     if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(handle);
         return refused(Result::CannotOpen, file.errorString());
@@ -114,9 +118,14 @@ TFileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes)
 
 TFileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
 {
+    return readRegularFile(QFile::encodeName(path), maxBytes, bytes);
+}
+
+TFileRead readRegularFile(const QByteArray& systemPath, qint64 maxBytes, QByteArray& bytes)
+{
     bytes.clear();
     QFile file;
-    TFileRead read = openRegularFile(file, path, maxBytes);
+    TFileRead read = openRegularFile(file, systemPath, maxBytes);
     if (!read)
         return read;
     // Up to the end as it is now, one byte past the bound at the most: a file that grew past

@@ -31,8 +31,14 @@ struct TFileRead {
 // stays open without waiting: a read that would wait fails in place of waiting.
 TFileRead openRegularFile(QFile& file, const QString& path, qint64 maxBytes);
 
+// The same for a path given as the system's bytes (a name from the command line), which need not
+// be UTF-8: the file opened is the one those bytes name, never the one Qt's text of them would
+// (U+FFFD in place of each byte that is not UTF-8). `file` is named by Qt's text of the path.
+TFileRead openRegularFile(QFile& file, const QByteArray& systemPath, qint64 maxBytes);
+
 // The whole of the regular file `path` in `bytes`, at most `maxBytes` of them: a file that grows
 // past them while it is read is refused too. `bytes` is left empty on a refusal.
 TFileRead readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+TFileRead readRegularFile(const QByteArray& systemPath, qint64 maxBytes, QByteArray& bytes);
 
 } // namespace KtPlatform

@@ -9,7 +9,9 @@
 #include <random>
 #include <utility>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace KtPlatform {
@@ -60,32 +62,60 @@ void syncFolderOf(const QString& path)
     ::close(handle);
 }
 
+// Whether `path` (a link followed) is on a file system the system makes up (/proc, /sys, ...):
+// its files are regular by their type, but no file can be made beside them.
+bool onSystemFileSystem(const QString& path)
+{
+    struct statfs system {};
+    if (::statfs(QFile::encodeName(path).constData(), &system) != 0)
+        return false;
+    switch (static_cast<unsigned long>(system.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+QString TReplacedFile::refusal(const QString& path)
+{
+    const TFileStatus old = fileStatus(path);
+    // A symbolic link that leads to itself names no file to replace: the rename would put a
+    // regular file in the link's place.
+    if (old.error == ELOOP)
+        return systemErrorText(ELOOP);
+    if (!old.exists || old.isFolder)
+        return QString();
+    // Only a regular file is written over: the rename would put a regular file in the place of
+    // a device node or a FIFO (as root, of /dev/null itself). A folder fails at the open.
+    if (!isRegularFile(old))
+        return notRegularCause(old.kind);
+    if (onSystemFileSystem(path))
+        return QStringLiteral("Is a file the system makes (as in /proc or /sys), not one to save "
+                              "into");
+    // The system's own cause for a file that cannot be written: "Read-only file system",
+    // "Permission denied", "Operation not permitted" (an immutable file). Asked for the
+    // process's effective identity and powers, the ones the write would use.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
+        return systemErrorText(errno);
+    return QString();
+}
 
 bool TReplacedFile::open()
 {
-    m_cause.clear();
     const QString path = m_file.fileName();
     m_old = fileStatus(path);
-    // A symbolic link that leads to itself names no file to replace: the rename would put a
-    // regular file in the link's place.
-    if (m_old.error == ELOOP) {
-        m_cause = systemErrorText(ELOOP);
+    m_cause = refusal(path);
+    if (!m_cause.isEmpty())
         return false;
-    }
-    // Only a regular file is written over: the rename would put a regular file in the place of
-    // a device node or a FIFO (as root, of /dev/null itself). A folder fails at the open.
-    if (m_old.exists && !m_old.isFolder && !isRegularFile(m_old)) {
-        m_cause = notRegularCause(m_old.kind);
-        return false;
-    }
-    // The system's own cause for a file that cannot be written: "Read-only file system",
-    // "Permission denied", "Operation not permitted" (an immutable file).
-    if (m_old.exists && !m_old.isFolder
-        && ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
-        m_cause = systemErrorText(errno);
-        return false;
-    }
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
     failed();

@@ -37,6 +37,10 @@ public:
     TReplacedFile(const TReplacedFile&) = delete;
     TReplacedFile& operator=(const TReplacedFile&) = delete;
 
+    // Why the file `path` cannot be replaced, told without making anything: a link that leads to
+    // itself, a device node, a FIFO or a socket (a link to one too), a file of the system's own
+    // file systems (/proc, /sys), a file this process may not write. Empty where open() may try.
+    static QString refusal(const QString& path);
     // Opens the new file beside the old one (unbuffered: each write reaches the system, which
     // answers it). False when it cannot be made: a folder in the file's place, a file or folder
     // this user may not write, one on a read-only file system, a link that leads to itself, a

@@ -3,6 +3,7 @@
 #include "cocreateguid.h"
 #include "guidconversion.h"
 #include "porttext.h"
+#include "settingsfiles.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -40,8 +41,8 @@ std::unique_ptr<QSettings> UniIMIDIPortAccessor::openSettings() const
 {
     // The user's settings: the identities belong to the user's MIDI set-up, and the
     // system-wide store is not writable for a user here.
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, m_domain,
-                                       m_product);
+    return KtPlatform::openSettings(QSettings::NativeFormat, QSettings::UserScope, m_domain,
+                                    m_product);
 }
 
 void UniIMIDIPortAccessor::init()

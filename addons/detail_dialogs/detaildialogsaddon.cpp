@@ -152,9 +152,8 @@ HRESULT DetailDialogsAddOn::GP_initialize(IMemAPI*, IClientServices* services)
 {
     qInitImages_kt5_7_pte21_editor_detail_dialogs_addon();
     m_clientServices = services;
-    const QSettings settings(SettingsStore::kFormat, SettingsStore::kScope,
-                             SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
-    CDial::setVerticalMode(settings.value(SettingsStore::kVerticalDials, 0).toInt() == 1);
+    const std::unique_ptr<QSettings> settings = SettingsStore::open();
+    CDial::setVerticalMode(settings->value(SettingsStore::kVerticalDials, 0).toInt() == 1);
     return 0;
 }
 

@@ -303,9 +303,8 @@ HRESULT DialogsAddOn::GP_initialize(IMemAPI* console, IClientServices* services)
     qInitImages_kt5_7_pte21_editor_dialogs_addon();
     m_console = console;
     m_services = services;
-    const QSettings settings(SettingsStore::kFormat, SettingsStore::kScope,
-                             SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
-    CDial::setVerticalMode(settings.value(SettingsStore::kVerticalDials, 0).toInt() == 1);
+    const std::unique_ptr<QSettings> settings = SettingsStore::open();
+    CDial::setVerticalMode(settings->value(SettingsStore::kVerticalDials, 0).toInt() == 1);
     if (services && console) {
         services->CS_updatePortInformation();
         console->MAPI_setPortsFromPreferences();

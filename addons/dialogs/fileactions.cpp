@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "editorhelpers.h"
+#include "replacedfile.h"
 #include "storemodifiedvoice.h"
 
 #include <QCoreApplication>
@@ -245,10 +246,11 @@ void FileIEditorExtensions::DoSave(QString& name, bool ask, bool documentsFile)
         cancelled();
         return;
     }
-    // Only a regular file is asked about and written over; a save over anything else (a folder,
-    // a device node, a FIFO) fails in the console with its cause, the library still modified.
+    // Only a file that can be replaced is asked about; a save over anything else (a folder, a
+    // device node, a FIFO, a file of /proc) fails in the console with its cause, the library
+    // still modified.
     const QFileInfo file(name);
-    if (ask && file.isFile()) {
+    if (ask && file.isFile() && KtPlatform::TReplacedFile::refusal(name).isEmpty()) {
         const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
             QMessageBox::Warning, qobject_cast<QWidget*>(parent()), translated("KT5/KT7 Editor"),
             translated("Overwrite \n'%1'?").arg(name), QMessageBox::Yes | QMessageBox::No,

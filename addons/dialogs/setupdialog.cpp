@@ -343,8 +343,8 @@ void SetupDialog::execute()
     if (IClientServices* services = console->MAPI_cs())
         services->CS_updatePortInformation();
     {
-        QSettings settings(SettingsStore::kFormat, SettingsStore::kScope,
-                           SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
+        const std::unique_ptr<QSettings> store = SettingsStore::open();
+        QSettings& settings = *store;
         if (IPrefsQuery* prefs = console->MAPI_prefs()) {
             selectEntry(MIDIChannelComboBox,
                         storedNumber(*prefs, kPrefMidiChannel, settings, SettingsStore::kMidiCh));

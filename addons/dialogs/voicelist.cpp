@@ -62,12 +62,6 @@ int voiceNumber(int voice, int lsb, int msb)
     return (msb & 0xFF) << 16 | (lsb & 0xFF) << 8 | (voice & 0xFF);
 }
 
-QSettings settingsStore()
-{
-    return QSettings(SettingsStore::kFormat, SettingsStore::kScope,
-                     SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
-}
-
 // The drum key's voice number parameter: (element, param, drum key); false without one.
 bool voiceNumberAddress(const IMemAPI& console, int& element, int& param, int& drumKey)
 {
@@ -419,7 +413,7 @@ void VoiceList::execute()
     SearchModeComboBox->clear();
     for (const char* mode : kSearchModes)
         SearchModeComboBox->addItem(tr(mode));
-    const int stored = settingsStore().value(SettingsStore::kVoiceSeachMode, int(CategoryMode)).toInt();
+    const int stored = SettingsStore::open()->value(SettingsStore::kVoiceSeachMode, int(CategoryMode)).toInt();
     // A stored value that names no mode counts as not set.
     m_searchMode = stored == BankMode ? BankMode : CategoryMode;
     SearchModeComboBox->setCurrentIndex(m_searchMode);
@@ -454,8 +448,7 @@ void VoiceList::accept()
         return;
     }
     setMemAPI(program, m_banks.at(bankIndex).lsb, m_banks.at(bankIndex).msb, true);
-    QSettings settings = settingsStore();
-    settings.setValue(SettingsStore::kVoiceSeachMode, searchMode());
+    SettingsStore::open()->setValue(SettingsStore::kVoiceSeachMode, searchMode());
     emit deleteVoiceParameterData();
     QDialog::accept();
 }

@@ -160,8 +160,8 @@ long QuarnIMemAPI::MAPI_setPortsFromPreferences()
     IPrefsQuery& prefs = *m_prefs;
 
     {
-        const QSettings store(SettingsStore::kFormat, SettingsStore::kScope,
-                              SettingsStore::kOrganisationDomain, SettingsStore::kProduct);
+        const std::unique_ptr<const QSettings> opened = SettingsStore::open();
+        const QSettings& store = *opened;
         fillPortFromStore(prefs, ConsolePref::kInputPort, store, SettingsStore::kInGuid);
         fillPortFromStore(prefs, ConsolePref::kOutputPort, store, SettingsStore::kOutGuid);
         fillPortFromStore(prefs, ConsolePref::kRemoteInputPort, store, SettingsStore::kInRGuid);

@@ -66,7 +66,11 @@ void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
     // The name decides which files are opened at all; what the file holds decides its banks.
     const int named = CLibraryFile::GetFormatCode(fileName);
     if (named < 0 || named > BankLayout::kLastOpenable) {
-        CLibraryFile::TellFileError(topLevelWidget(), "Error opening file");
+        CLibraryFile::TellFileError(
+            topLevelWidget(), "Error opening file", fileName,
+            QCoreApplication::translate("@default",
+                                        "Its name is not of a file this editor opens. Choose a "
+                                        "file of a kind the dialog lists."));
         return nullptr;
     }
     CSynthMemory* front = memory();
@@ -77,7 +81,7 @@ void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
     if (!file) {
         if (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
-        CLibraryFile::TellFileError(topLevelWidget(), "Error opening file", fileName, cause);
+        CLibraryFile::TellOpenError(topLevelWidget(), fileName, cause);
         return nullptr;
     }
     const int code = importFormatCode(file, fileName);

@@ -17,6 +17,7 @@
 #include "vxntoktvxaconverter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDataStream>
 #include <QFile>
 
@@ -1157,6 +1158,21 @@ void CLibraryFile::TellFileError(QWidget* parent, const char* text, const QStrin
         message, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void CLibraryFile::TellOpenError(QWidget* parent, const QString& path, const QString& readCause)
+{
+    QString cause = readCause;
+    if (cause.isEmpty()) {
+        cause = QFileInfo(path).size() == 0
+            ? QCoreApplication::translate("@default",
+                                          "The file is empty. Choose a file that holds voices.")
+            : QCoreApplication::translate("@default",
+                                          "The file holds no voices this editor reads: it is "
+                                          "damaged, cut short or of another kind. Choose another "
+                                          "file.");
+    }
+    TellFileError(parent, "Error opening file", path, cause);
+}
+
 bool CLibraryFile::SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, QWidget* parent)
 {
     CLibraryFile file(controller, path);
@@ -1173,7 +1189,7 @@ CLibraryFile* CLibraryFile::OpenImportFile(CPrmCtrl* controller, const QString& 
 {
     auto file = std::make_unique<CLibraryFile>(controller, path);
     if (!file->OpenLibraryFile2()) {
-        TellFileError(parent, "Error opening file", path, file->ReadErrorText());
+        TellOpenError(parent, path, file->ReadErrorText());
         return nullptr;
     }
     return file.release();

@@ -169,6 +169,9 @@ public:
     // cause, when there is one, is the message's second line, after the file's path.
     static void TellFileError(QWidget* parent, const char* text, const QString& path = {},
                               const QString& cause = {});
+    // "Error opening file" for `path`, with the read's cause (ReadErrorText()); a file that was
+    // read but holds no library is said to be empty or damaged, with what to do.
+    static void TellOpenError(QWidget* parent, const QString& path, const QString& readCause);
     // Saves the voice memory to `path`; on failure the user is told "Error saving file" and why.
     static bool SaveLibraryFileAs(CPrmCtrl* controller, const QString& path, QWidget* parent);
     // Opens `path` for import; null, after "Error opening file", when it cannot be opened.

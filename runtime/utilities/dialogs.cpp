@@ -1,15 +1,18 @@
 #include "dialogs.h"
 
 #include "qtlayer.h"
+#include "settingsfiles.h"
 
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWindow>
 
 #include <atomic>
+#include <memory>
 
 namespace NS_Utilities {
 
@@ -83,22 +86,32 @@ QString askFileName(QFileDialog::AcceptMode mode, const QString& start, const QS
                     const QString& caption, QString* selectedFilter)
 {
     TNameOnlyIconProvider icons;
-    QFileDialog dialog(nullptr, caption, start, filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                       : QFileDialog::ExistingFile);
+    // The dialog reads Qt's own settings as it is made and writes them as it goes: a file of
+    // them that is not a regular file is left alone meanwhile (platform/settingsfiles.h).
+    std::unique_ptr<QFileDialog> dialog;
+    {
+        const KtPlatform::TQtOwnSettings qtOwn;
+        dialog = std::make_unique<QFileDialog>(nullptr, caption, start, filter);
+    }
+    const auto destroy = qScopeGuard([&dialog] {
+        const KtPlatform::TQtOwnSettings qtOwn;
+        dialog.reset();
+    });
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(&icons);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                        : QFileDialog::ExistingFile);
     // The caller asks about the file it will write: the name chosen may get an extension.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     if (selectedFilter && !selectedFilter->isEmpty())
-        dialog.selectNameFilter(*selectedFilter);
-    giveKeyboardBackOnClose(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+        dialog->selectNameFilter(*selectedFilter);
+    giveKeyboardBackOnClose(dialog.get());
+    if (dialog->exec() != QDialog::Accepted)
         return QString();
     if (selectedFilter)
-        *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().value(0);
+        *selectedFilter = dialog->selectedNameFilter();
+    return dialog->selectedFiles().value(0);
 }
 
 } // namespace

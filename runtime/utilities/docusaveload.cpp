@@ -2,8 +2,8 @@
 
 #include "carbonservices.h"
 #include "dialogs.h"
-#include "filestatus.h"
 #include "regularfile.h"
+#include "replacedfile.h"
 #include "resultcodes.h"
 #include "utilities.h"
 
@@ -40,11 +40,6 @@ void setCreator(const QString& path)
 
 // A document file larger than this is refused unread: no document of this system comes near it.
 constexpr qint64 kMaxDocumentSize = 64 * 1024 * 1024;
-
-QString fileError(const QFile& file)
-{
-    return QCoreApplication::translate("QFile", file.errorString().toUtf8().constData());
-}
 
 QStringList pieces(const QVariant& value)
 {
@@ -206,50 +201,51 @@ int32_t TDocuSaveLoad::DSL_save(QWidget* parent, int)
         if (answer.isEmpty())
             return KtResult::Cancelled;
         name = answer;
-        DSL_appendExt(name, selectedFilter);
-        if (QFile::exists(name)) {
-            // Only a regular file is asked about and written over: a device node or a FIFO (a
-            // link to one too) is refused with its cause, never removed for a file in its place.
-            const KtPlatform::TFileStatus existing = KtPlatform::fileStatus(name);
-            const QString refused = KtPlatform::isRegularFile(existing)
-                ? QString()
-                : KtPlatform::notRegularCause(existing.kind);
-            const bool replaced = refused.isEmpty()
-                && dialogs.message(
-                       QMessageBox::Question, owner, caption(owner, QStringLiteral("Overwrite File?")),
-                       QStringLiteral("A file called %1 already exists. Do you want to overwrite it?")
-                           .arg(name),
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-                    == QMessageBox::Yes
-                && QFile::remove(name);
-            if (!replaced) {
-                dialogs.message(QMessageBox::Critical, owner, caption(owner, DSL_moduleName()),
-                                refused.isEmpty()
-                                    ? QStringLiteral("Document \"%1\" not saved.").arg(name)
-                                    : QStringLiteral("Document \"%1\" not saved: %2").arg(name, refused),
-                                QMessageBox::Ok, QMessageBox::Ok);
-                name.clear();
-            }
-        }
     }
-    if (name.isEmpty())
-        return KtResult::Failure;
-
     const int kind = DSL_appendExt(name, selectedFilter);
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto notSaved = [&](const QString& cause) {
+        // The cause, and what to do: the document is still here, and the old file unchanged.
         dialogs.message(QMessageBox::Critical, owner, caption(owner, DSL_moduleName()),
-                        QStringLiteral("Could not open '%1' for writing: %2").arg(name, fileError(file)),
+                        cause.isEmpty()
+                            ? QStringLiteral("Document \"%1\" not saved.").arg(name)
+                            : QStringLiteral("Document \"%1\" not saved: %2.\nThe file is as it was "
+                                             "and the document is kept: save it under another name "
+                                             "or in another folder.")
+                                  .arg(name, cause),
                         QMessageBox::Ok, QMessageBox::Ok);
         return KtResult::Failure;
+    };
+    // The new file is made beside the old one before anything is asked: a file that cannot be
+    // replaced (a device node, a FIFO, a read-only file or folder) is said at once, never asked
+    // about. The old file stays as it was until every byte of the new one is on the disk.
+    KtPlatform::TReplacedFile file(name);
+    if (!file.open())
+        return notSaved(file.cause());
+    if (!m_saved && QFile::exists(name)
+        && dialogs.message(QMessageBox::Question, owner, caption(owner, QStringLiteral("Overwrite File?")),
+                           QStringLiteral("A file called %1 already exists. Do you want to overwrite it?")
+                               .arg(name),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            != QMessageBox::Yes) {
+        file.cancel();
+        return notSaved(QString());
     }
+    // Written whole in one go, so that a short write goes on until the system says why.
+    QByteArray bytes;
     int32_t result;
     {
-        QDataStream stream(&file);
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream.setVersion(QDataStream::Qt_3_3);
         result = DSL_saveViaStream(stream, kind);
     }
-    file.close();
+    if (result != KtResult::Ok) {
+        file.cancel();
+        return finishTransfer(result, kind, name);
+    }
+    if (!file.write(bytes.constData(), bytes.size()) || !file.commit()) {
+        finishTransfer(KtResult::Failure, kind, name);
+        return notSaved(file.cause());
+    }
     setCreator(name);
     return finishTransfer(result, kind, name);
 }

@@ -396,6 +396,8 @@ private Q_SLOTS:
     void unreadableProjectLoadsNothingAndIsReported();
     void programOpensNoSessionOnAProjectItCannotUse_data();
     void programOpensNoSessionOnAProjectItCannotUse();
+    void programReadsTheScriptByTheBytesOfItsName();
+    void programSaysItsFolderWasRemoved();
     void programRefusesAScriptItCannotRead_data();
     void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
@@ -700,6 +702,11 @@ void TestHostSession::sessionKeepsTheProjectFromOneRunToTheNext()
                   .arg(QString::fromStdString(path))
             : QStringLiteral("project loaded: %1 bytes read").arg(m_changedChunk.size());
         QVERIFY2(lines.contains(loaded), qPrintable(lines.join(QLatin1Char('\n'))));
+        // Whether the session changed the project, said plainly.
+        const QString changed = run == 0
+            ? QStringLiteral("project: new, made by this session")
+            : QStringLiteral("project: unchanged by this session (the same bytes as it held)");
+        QVERIFY2(lines.contains(changed), qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(lines.last(), QStringLiteral("session: OK"));
         QCOMPARE(bytesOf(), run == 0 ? m_defaultChunk : m_changedChunk);
         QCOMPARE(folderNames(), QList<QByteArray>{name});
@@ -1041,6 +1048,31 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         QVERIFY(QFile::setPermissions(shut, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
+// A host started in a folder that was removed on a project named relative to it says what
+// happened and what to do, and opens no session.
+void TestHostSession::programSaysItsFolderWasRemoved()
+{
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(gone));
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), QStringLiteral("user.kt5proj")},
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("cd \"$KT_FOLDER\" && rmdir \"$KT_FOLDER\" && exec \"$0\" \"$@\"")},
+        {QStringLiteral("KT_FOLDER=") + gone});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.output));
+    const QStringList lines = run.output.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("error: the folder the host was started in has been "
+                                           "removed, so the project's name user.kt5proj leads to "
+                                           "no folder")),
+             qPrintable(run.output));
+    QVERIFY2(lines.contains(QStringLiteral("project: no session is opened on user.kt5proj; start "
+                                           "the host in a folder that exists, or give --project "
+                                           "as a full path")),
+             qPrintable(run.output));
+}
+
 // A script that is no file to read is refused at once with its cause: nothing waits on it (a
 // FIFO's writer sends a script that would run), and no session opens.
 void TestHostSession::programRefusesAScriptItCannotRead_data()
@@ -1076,6 +1108,33 @@ void TestHostSession::programRefusesAScriptItCannotRead()
                  .contains(QStringLiteral("script %1: cannot be read: %2").arg(script, cause)),
              qPrintable(run.output));
     QVERIFY2(!run.output.contains(QStringLiteral("plug-in library")), qPrintable(run.output));
+}
+
+// A script's name is the bytes given, also where they are not UTF-8: the file read is the one
+// they name, not the one with U+FFFD in their place (which Qt's text of the name would give).
+void TestHostSession::programReadsTheScriptByTheBytesOfItsName()
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    for (const auto& [leaf, text] : {std::pair{"user\xff.script", "wait 1\nquit\n"},
+                                     std::pair{"user\xef\xbf\xbd.script", "wait 2\nquit\n"}}) {
+        std::ofstream out(folder + '/' + leaf, std::ios::binary);
+        QVERIFY(out << text);
+    }
+    // A QProcess passes its arguments as UTF-8: the shell gives the name's own bytes.
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), dir.filePath(QStringLiteral("user.kt5proj"))},
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" \"$@\" --script \"$(printf '%s/user\\377.script' \"$KT_FOLDER\")\""),},
+        {QStringLiteral("KT_FOLDER=") + dir.path()});
+    // Names Qt cannot give back: the temporary folder could not remove them.
+    for (const char* leaf : {"user\xff.script", "user\xef\xbf\xbd.script"})
+        std::filesystem::remove(folder + '/' + leaf);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QStringList lines = run.output.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("script line 1: waited 1 ms")), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("waited 2 ms")), qPrintable(run.output));
 }
 
 // The host program as a person runs it on a disk that fills up during the session: the project
@@ -1465,31 +1524,35 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("error");   // the failed step's line, a pattern
-    // The host runs in a folder that holds a link to a file whose read waits (/proc/kmsg; a FIFO
-    // where that may not be read), which the Open dialog lists.
-    QTest::addColumn<bool>("besideAWaitingFile");
+    // "waiting file": the host runs in a folder that holds a link to a file whose read waits
+    // (/proc/kmsg; a FIFO where that may not be read), which the Open dialog lists. "settings":
+    // the editor's settings file and Qt's own (which the file dialog reads and writes) are FIFOs,
+    // which are left alone, each said once: neither the start nor the dialog waits on them.
+    QTest::addColumn<QString>("odd");
     const QString held = QStringLiteral("^script line 2: error: a modal dialog of the plug-in held "
                                         "the step past its limit of 2000 ms and was closed$");
-    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held << false;
-    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held << false;
+    QTest::newRow("the store dialog opened") << "open dialogs 37 within 2000" << held << "";
+    QTest::newRow("the voice list opened") << "open dialogs 17 within 2000" << held << "";
     QTest::newRow("the store dialog from the tool bar")
-        << "click StoreButton within 2000" << held << false;
+        << "click StoreButton within 2000" << held << "";
     QTest::newRow("the store dialog from an input at its limit")
         << "wait 1000\nclick StoreButton within 1"
         << "^script line 3: error: (a modal dialog of the plug-in held the step past its limit of "
            "1 ms and was closed|the editor did not take the input within 1 ms)$"
-        << false;
+        << "";
     // Listed by names and kinds alone: nothing waits on the file's content, and the dialog
     // closes when the session ends.
     QTest::newRow("the Open dialog on a folder with a link to a file whose read would wait")
-        << "click OpenButton within 2000" << held << true;
+        << "click OpenButton within 2000" << held << "waiting file";
+    QTest::newRow("the Open dialog with settings files that are FIFOs")
+        << "click OpenButton within 2000" << held << "settings";
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
 {
     QFETCH(QString, steps);
     QFETCH(QString, error);
-    QFETCH(bool, besideAWaitingFile);
+    QFETCH(QString, odd);
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("modal.script"));
     const QString project = dir.filePath(QStringLiteral("user.kt5proj"));
@@ -1498,13 +1561,23 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("open voiceedit within 20000\n" + steps.toLatin1() + "\nquit\n");
     }
-    if (besideAWaitingFile) {
+    if (odd == QLatin1String("waiting file")) {
         QString waits = fileWhoseReadWaits();
         if (waits.isEmpty()) {
             waits = dir.filePath(QStringLiteral("fifo"));
             QVERIFY(::mkfifo(QFile::encodeName(waits).constData(), 0644) == 0);
         }
         QVERIFY(QFile::link(waits, dir.filePath(QStringLiteral("waits"))));
+    }
+    // As hostEnvironment() places them.
+    const QStringList settingsFiles = {
+        dir.filePath(QStringLiteral("config/kpeditor.quarn.com/KT5_7_PTE Quarn Editor.conf")),
+        dir.filePath(QStringLiteral("config/QtProject.conf"))};
+    if (odd == QLatin1String("settings")) {
+        for (const QString& file : settingsFiles) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+        }
     }
     // The dialogs start in the host's folder (no library file is open).
     const ProgramRun run = runHostProgram(
@@ -1529,6 +1602,16 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
              qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("unload: the plug-in library is unloaded")),
              qPrintable(output));
+    if (odd == QLatin1String("settings")) {
+        for (const QString& file : settingsFiles) {
+            QCOMPARE(lines.filter(QStringLiteral("settings: %1 is left alone and not read: Is a "
+                                                 "named pipe (FIFO), not a regular file.")
+                                      .arg(file))
+                         .size(),
+                     1);
+            QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
+        }
+    }
 }
 
 // A script's input whose parameter change the instrument refuses fails its step with the

@@ -9,6 +9,7 @@
 #include "fakedialogs.h"
 #include "fifowriter.h"
 #include "importfixture.h"
+#include "openrefusals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,18 +253,18 @@ void TestImportDialog::damagedOrForeignFiles_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("contents"); // null: the file does not exist
     QTest::addColumn<bool>("fifo"); // a FIFO whose writer sends the contents
-    // Why the file could not be read, after its path on the message's second line; none for a
-    // file read that holds nothing the dialog opens.
+    // Why the file is not opened, after its path on the message's second line.
     QTest::addColumn<QString>("cause");
     QTest::newRow("not a library")
-        << QStringLiteral("junk.vxa") << QByteArray(1000, 'x') << false << QString();
-    QTest::newRow("empty") << QStringLiteral("empty.vxd") << QByteArray("") << false << QString();
+        << QStringLiteral("junk.vxa") << QByteArray(1000, 'x') << false << OpenRefusal::kNoVoices;
+    QTest::newRow("empty") << QStringLiteral("empty.vxd") << QByteArray("") << false
+                           << OpenRefusal::kEmpty;
     QTest::newRow("truncated earlier model")
         << QStringLiteral("cut.vxc")
         << ImportFiles::build(ImportFiles::kForms[kVxc]).left(CVXCToVXAConverter::kFileSize / 2)
-        << false << QString();
+        << false << OpenRefusal::kNoVoices;
     QTest::newRow("extension not read")
-        << QStringLiteral("notes.txt") << QByteArray("text") << false << QString();
+        << QStringLiteral("notes.txt") << QByteArray("text") << false << OpenRefusal::kName;
     QTest::newRow("missing") << QStringLiteral("missing.vxb") << QByteArray() << false
                              << QStringLiteral("No such file or directory");
     // Refused at once, never waited on.

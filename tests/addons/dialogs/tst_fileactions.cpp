@@ -10,6 +10,7 @@
 #include "fakedialogs.h"
 #include "fifowriter.h"
 #include "filesizelimit.h"
+#include "openrefusals.h"
 #include "filestatus.h"
 #include "fileactions.h"
 #include "memorylimit.h"
@@ -53,6 +54,9 @@ namespace {
 using Type = FileIEditorExtensions::SaveType;
 
 const QString kOpenError = QStringLiteral("KT5/KT7 Editor|Error opening file");
+// A file of the system, regular by its type, that no file can be made beside.
+const QString kSystemFile = QStringLiteral("/proc/kmsg");
+
 const QString kSaveError = QStringLiteral("KT5/KT7 Editor|Error saving file");
 const QString kOpenCaption = QStringLiteral("Choose a File to Open");
 const QString kSaveCaption = QStringLiteral("Choose a filename to save under");
@@ -656,29 +660,36 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("chosen");  // the name given to the file dialog
-    QTest::addColumn<QByteArray>("bytes"); // the file's bytes; empty: a folder
+    QTest::addColumn<QByteArray>("bytes"); // the file's bytes; empty: a folder (node "empty": a file)
     QTest::addColumn<QString>("message"); // {target}: the chosen file's path
     QTest::addColumn<bool>("unwritable");
     QTest::addColumn<int>("room");         // bytes a file may grow to; -1: as the disk allows
     // In place of the file: "fifo" a FIFO whose writer sends `bytes`, "device" a link to an
     // endless device, "device node" a device node of the test folder (the machine's null device;
     // where the test may make one), "unreadable" the file at mode 000 (read as any user reads,
-    // also by root); "fifo link", "device node link": a link to such a node beside it.
+    // also by root); "fifo link", "device node link": a link to such a node beside it; "empty"
+    // an empty file; "system file" a link to a file of /proc.
     QTest::addColumn<QString>("node");
     const QByteArray text("voice names, one a line\n");
     // A failed open or save says why on its second line, after the file's path, as the system
     // gives it.
     const QString folder =
         kSaveError + QStringLiteral("\n{target}: Filename refers to a directory");
+    // A file refused by its name or by what it holds is named, with the cause and what to do.
+    const QString byName = kOpenError + QStringLiteral("\n{target}: ") + OpenRefusal::kName;
+    const QString byContent = kOpenError + QStringLiteral("\n{target}: ") + OpenRefusal::kNoVoices;
     QTest::newRow("open: name without extension")
-        << int(Type::Open) << "bank" << text << kOpenError << false << -1 << QString();
+        << int(Type::Open) << "bank" << text << byName << false << -1 << QString();
+    QTest::newRow("open: an empty file named as a library")
+        << int(Type::Open) << "empty.vxa" << QByteArray()
+        << kOpenError + QStringLiteral("\n{target}: ") + OpenRefusal::kEmpty << false << -1 << "empty";
     QTest::newRow("open: folder") << int(Type::Open) << "folder.vxa" << QByteArray()
                                   << kOpenError + QStringLiteral("\n{target}: Is a directory")
                                   << false << -1 << QString();
-    QTest::newRow("open: text file") << int(Type::Open) << "notes.txt" << text << kOpenError
+    QTest::newRow("open: text file") << int(Type::Open) << "notes.txt" << text << byName
                                      << false << -1 << QString();
     QTest::newRow("open: other bytes named as a library")
-        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << kOpenError << false << -1
+        << int(Type::Open) << "junk.vxa" << QByteArray(4096, '\x5a') << byContent << false << -1
         << QString();
     QTest::newRow("open: a FIFO named as a library")
         << int(Type::Open) << "pipe.vxa" << QByteArray(4096, '\x5a')
@@ -723,6 +734,13 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
         << int(Type::SaveAs) << "null.vxa" << text << device << false << -1 << "device node";
     QTest::newRow("save as: a link to a device node")
         << int(Type::SaveAs) << "null.vxa" << text << device << false << -1 << "device node link";
+    // Regular by its type, but nothing can be made beside it: said at once, no question asked.
+    QTest::newRow("save as: a link to a file of /proc")
+        << int(Type::SaveAs) << "kmsg.vxa" << text
+        << kSaveError
+            + QStringLiteral("\n{target}: Is a file the system makes (as in /proc or /sys), not "
+                             "one to save into")
+        << false << -1 << "system file";
 }
 
 void TestFileActions::badInputLeavesLibraryAndFile()
@@ -758,6 +776,12 @@ void TestFileActions::badInputLeavesLibraryAndFile()
             QSKIP("no device node may be made here");
     } else if (node == QLatin1String("device")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), target));
+    } else if (node == QLatin1String("empty")) {
+        QVERIFY(writeBytes(target, QByteArray()));
+    } else if (node == QLatin1String("system file")) {
+        if (!QFileInfo(kSystemFile).isFile())
+            QSKIP("no /proc/kmsg here");
+        QVERIFY(QFile::link(kSystemFile, target));
     } else if (bytes.isEmpty()) {
         QVERIFY(QDir().mkpath(target));
     } else {
@@ -816,7 +840,10 @@ void TestFileActions::badInputLeavesLibraryAndFile()
             QCOMPARE(r.shown(), QStringList{expected});
     } else if (node == QLatin1String("device")) {
         QCOMPARE(QFileInfo(target).symLinkTarget(), QStringLiteral("/dev/zero"));
-    } else if (bytes.isEmpty()) {
+    } else if (node == QLatin1String("system file")) {
+        QCOMPARE(QFileInfo(target).symLinkTarget(), kSystemFile);
+        QCOMPARE(r.shown(), QStringList{expected});
+    } else if (bytes.isEmpty() && node != QLatin1String("empty")) {
         QVERIFY(QFileInfo(target).isDir());
         QVERIFY(QDir(target).isEmpty());
         // A folder is not a file to overwrite: no question before the error.

@@ -10,6 +10,7 @@
 #include "fakeclientservices.h"
 #include "libraryfile.h"
 #include "moduleguids.h"
+#include "openrefusals.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
 #include "synthmemory.h"
@@ -557,14 +558,14 @@ void TestDocumentFiles::openRefusalsChangeNothing_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes"); // "own": a library this editor saved; empty: no file
-    // Why the file could not be read, after its path on the message's second line; none for a
-    // file read that holds no library this editor opens.
+    // Why the file is not opened, after its path on the message's second line.
     QTest::addColumn<QString>("cause");
     QTest::newRow("own library named as a later model's")
-        << "lib.vxt" << QByteArray("own") << QString();
-    QTest::newRow("unknown extension") << "lib.txt" << QByteArray("own") << QString();
-    QTest::newRow("damaged library") << "lib.vxa" << QByteArray(1000, '\x7f') << QString();
-    QTest::newRow("library cut short") << "lib.vxa" << QByteArray("cut") << QString();
+        << "lib.vxt" << QByteArray("own") << OpenRefusal::kName;
+    QTest::newRow("unknown extension") << "lib.txt" << QByteArray("own") << OpenRefusal::kName;
+    QTest::newRow("damaged library") << "lib.vxa" << QByteArray(1000, '\x7f')
+                                     << OpenRefusal::kNoVoices;
+    QTest::newRow("library cut short") << "lib.vxa" << QByteArray("cut") << OpenRefusal::kNoVoices;
     QTest::newRow("no such file") << "none.vxa" << QByteArray() << "No such file or directory";
 }
 
@@ -604,9 +605,9 @@ void TestDocumentFiles::failedOpenAfterNoKeepsTheLibraryModified_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // empty: a folder of the name, which cannot be read
     QTest::addColumn<bool>("file");
-    QTest::addColumn<QString>("cause"); // the message's second line after the path; none: none
-    QTest::newRow("damaged") << QByteArray(4096, '\x7f') << true << QString();
-    QTest::newRow("empty") << QByteArray() << true << QString();
+    QTest::addColumn<QString>("cause"); // the message's second line after the path
+    QTest::newRow("damaged") << QByteArray(4096, '\x7f') << true << OpenRefusal::kNoVoices;
+    QTest::newRow("empty") << QByteArray() << true << OpenRefusal::kEmpty;
     QTest::newRow("unreadable") << QByteArray() << false << "Is a directory";
 }
 

@@ -10,6 +10,7 @@
 #include "fakedialogs.h"
 #include "libraryfile.h"
 #include "moduleguids.h"
+#include "openrefusals.h"
 #include "nativeparamshelper.h"
 #include "prmctrl.h"
 #include "quarnimemapiqobject.h"
@@ -513,12 +514,12 @@ void TestVoiceData::importFileRefusals_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("create");
-    QTest::addColumn<QString>("cause"); // after the path on the second line; none: no such line
-    QTest::newRow("later format") << QStringLiteral("x.vxt") << true << QString();
-    QTest::newRow("unknown extension") << QStringLiteral("x.txt") << true << QString();
+    QTest::addColumn<QString>("cause"); // after the path on the second line
+    QTest::newRow("later format") << QStringLiteral("x.vxt") << true << OpenRefusal::kName;
+    QTest::newRow("unknown extension") << QStringLiteral("x.txt") << true << OpenRefusal::kName;
     QTest::newRow("missing file")
         << QStringLiteral("missing.vxa") << false << QStringLiteral("No such file or directory");
-    QTest::newRow("not a library") << QStringLiteral("junk.vxa") << true << QString();
+    QTest::newRow("not a library") << QStringLiteral("junk.vxa") << true << OpenRefusal::kNoVoices;
 }
 
 void TestVoiceData::importFileRefusals()

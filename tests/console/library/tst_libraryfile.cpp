@@ -7,6 +7,7 @@
 #include "libfileio.h"
 #include "installedbundle.h"
 #include "libraryfile.h"
+#include "openrefusals.h"
 #include "prmctrl.h"
 #include "utilities.h"
 #include "vcemem.h"
@@ -562,11 +563,12 @@ void TestLibraryFile::badFileChangesNothing()
 
     FakeDialogs dialogs;
     QVERIFY(!CLibraryFile::OpenImportFile(&m_rig->ctrl, path, nullptr));
-    // A file that cannot be read says why, after its path; one read but no library says no more.
-    const QString cause =
-        exists ? QString() : QLatin1Char('\n') + path + QStringLiteral(": No such file or directory");
-    QCOMPARE(shown(dialogs),
-             QStringList {QStringLiteral("KT5/KT7 Editor|Error opening file") + cause});
+    // A file that cannot be read says why, after its path; so does one read but no library.
+    const QString cause = !exists        ? QStringLiteral("No such file or directory")
+        : bytes.isEmpty()                ? OpenRefusal::kEmpty
+                                         : OpenRefusal::kNoVoices;
+    QCOMPARE(shown(dialogs), QStringList {QStringLiteral("KT5/KT7 Editor|Error opening file\n")
+                                          + path + QStringLiteral(": ") + cause});
     QVERIFY(!CLibraryFile(&m_rig->ctrl, path).LibraryLoad());
     QVERIFY(!CLibraryFile(&m_rig->ctrl, QString()).OpenLibraryFile(path));
     QCOMPARE(m_rig->voices(), voices);

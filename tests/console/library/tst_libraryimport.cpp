@@ -7,6 +7,7 @@
 #include "corefoundation.h"
 #include "fakedialogs.h"
 #include "libraryfile.h"
+#include "openrefusals.h"
 #include "prmctrl.h"
 #include "utilities.h"
 #include "vcemem.h"
@@ -494,13 +495,12 @@ void TestLibraryImport::badInputOfEveryFormChangesNothing()
     FakeDialogs dialogs;
     std::unique_ptr<CLibraryFile> handle(CLibraryFile::OpenImportFile(m_ctrl.get(), path, nullptr));
     QVERIFY(!handle);
-    // A file that cannot be read says why, after its path; one read but no library says no more.
+    // A file that cannot be read says why, after its path; so does one read but no library.
     const QString cause = kind == 1 ? QStringLiteral("No such file or directory")
         : kind == 2                 ? QStringLiteral("Is a directory")
-                                    : QString();
-    QCOMPARE(shown(dialogs),
-             QStringList {kOpenError
-                          + (cause.isEmpty() ? QString() : QLatin1Char('\n') + path + ": " + cause)});
+        : bytes.isEmpty()           ? OpenRefusal::kEmpty
+                                    : OpenRefusal::kNoVoices;
+    QCOMPARE(shown(dialogs), QStringList {kOpenError + QLatin1Char('\n') + path + ": " + cause});
     // The copying open of the same file fails as well, with nothing copied.
     QVERIFY(!CLibraryFile(m_ctrl.get(), path).LibraryLoad());
     QCOMPARE(m_voices->snapshot(), before);

@@ -2,7 +2,9 @@
 
 #include "carbonservices.h"
 #include "fakedialogs.h"
+#include "filesizelimit.h"
 #include "resultcodes.h"
+#include "withoutfilepowers.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -76,6 +79,21 @@ void writeFile(const QString& path, const QString& payload)
     QDataStream stream(&file);
     stream.setVersion(QDataStream::Qt_3_3);
     stream << payload;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const QString kFifoCause = QStringLiteral("Is a named pipe (FIFO), not a regular file");
+
+QString notSavedText(const QString& path, const QString& cause)
+{
+    return QStringLiteral("Document \"%1\" not saved: %2.\nThe file is as it was and the "
+                          "document is kept: save it under another name or in another folder.")
+        .arg(path, cause);
 }
 
 QString readFile(const QString& path)
@@ -302,10 +320,7 @@ private Q_SLOTS:
             QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
             QCOMPARE(dialogs.messages.size(), 1);
             QCOMPARE(dialogs.messages.first().icon, QMessageBox::Critical);
-            QCOMPARE(dialogs.messages.first().text,
-                     QStringLiteral("Document \"%1\" not saved: Is a named pipe (FIFO), not a "
-                                    "regular file")
-                         .arg(path));
+            QCOMPARE(dialogs.messages.first().text, notSavedText(path, kFifoCause));
             return;
         }
         QCOMPARE(readFile(path), contents);
@@ -320,18 +335,55 @@ private Q_SLOTS:
         }
     }
 
-    void unwritableFileIsReported()
+    // A save that fails is said with its cause, before any question where the file cannot be
+    // made at all; the old file stays byte for byte and the document stays modified.
+    void failedSaveKeepsTheOldFile_data()
     {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no folder") << "no folder/bank.kt7" << "" << "No such file or directory";
+        QTest::newRow("full disk") << "bank.kt7" << "full disk" << "File too large";
+        QTest::newRow("read-only file") << "bank.kt7" << "read-only file" << "Permission denied";
+        QTest::newRow("read-only folder") << "bank.kt7" << "read-only folder" << "Permission denied";
+    }
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, situation);
+        QFETCH(QString, cause);
         QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        if (!situation.isEmpty())
+            writeFile(path, QStringLiteral("old"));
+        const QByteArray before = readBytes(path);
+        if (situation == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        if (situation == QLatin1String("read-only folder"))
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         Document document;
+        document.m_dirty = true;
+        document.payload = QString(4096, QLatin1Char('v'));
         FakeDialogs dialogs;
-        const QString path = dir.filePath(QStringLiteral("no folder/bank.kt7"));
         dialogs.fileNames << path;
-        QCOMPARE(document.DSL_save(nullptr, 0), KtResult::Failure);
-        QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY(dialogs.messages.first().text.startsWith(
-            QStringLiteral("Could not open '%1' for writing: ").arg(path)));
-        QVERIFY(document.calls.isEmpty());
+        dialogs.answers << QMessageBox::Yes;
+        int32_t result;
+        {
+            std::optional<TFileSizeLimit> full;
+            if (situation == QLatin1String("full disk"))
+                QVERIFY(full.emplace(rlim_t(before.size() + 100)).set());
+            TWithoutFilePowers asAnyUser;
+            result = document.DSL_save(nullptr, 0);
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(result, KtResult::Failure);
+        QCOMPARE(readBytes(path), before);
+        QVERIFY(document.DSL_documentDirty());
+        QVERIFY(!document.DSL_documentSaved());
+        QCOMPARE(dialogs.messages.last().icon, QMessageBox::Critical);
+        QCOMPARE(dialogs.messages.last().text, notSavedText(path, cause));
+        // Asked only about a file it could write over.
+        QCOMPARE(dialogs.messages.size(), situation == QLatin1String("full disk") ? 2 : 1);
     }
 
     void failedWriteLeavesTheDocumentDirtyAndUnsaved()
