@@ -236,6 +236,8 @@ void QuarnIMemAPIQObject::onReceiveCompleted()
     }
     stopBulkRequest();
     NotifyAll();
+    // A place auditioned may have come in anew.
+    endAudition(AuditionEnd::VoiceChanged);
 }
 
 void QuarnIMemAPIQObject::cancelBulkReceive()
@@ -469,9 +471,13 @@ void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
     });
 }
 
-void QuarnIMemAPIQObject::endAuditionBeforePortsClose()
+void QuarnIMemAPIQObject::setupApplied(bool deviceChanged)
 {
-    sendEditBufferAtOnceWhen([this] { return auditioning(-1, -1); });
+    if (deviceChanged) {
+        TMemAPILocker lock(m_owner);
+        m_instrument.forget();
+    }
+    endAudition(AuditionEnd::VoiceChanged);
 }
 
 void QuarnIMemAPIQObject::sendEditBufferAtOnceWhen(const std::function<bool()>& needed)

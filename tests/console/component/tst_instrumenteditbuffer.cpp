@@ -54,7 +54,7 @@ bool run(InstrumentEditBuffer& model, const QString& steps)
         } else if (step == QLatin1String("forget")) {
             model.forget();
         } else if (step == QLatin1String("import file closed")) {
-            model.importFileClosed();
+            model.importFileClosed(&importFile);
         } else if (step == QLatin1String("receive begun")) {
             model.editBufferReceiveBegun();
         } else if (step == QLatin1String("edit received")) {
