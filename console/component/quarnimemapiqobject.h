@@ -136,9 +136,9 @@ public:
     // The one way out of an audition (open, see InstrumentEditBuffer) that `end` ends: the edit
     // buffer goes back to the instrument at once, unless nothing can be sent (no output port;
     // the audition then stays open for the next way out), a receive, a bank's send or the
-    // compared voice's send runs. A way the person took goes by the monitor transmission; a
-    // change of the voice or the ports, a session's end and any call off the GUI thread send at
-    // once, also under the memory-API lock.
+    // compared voice's send runs. A way the person took in a window that stays (AuditionEnd::Any)
+    // goes by the monitor transmission; a window closed, a change of the voice or the ports, a
+    // session's end and any call off the GUI thread send at once, also under the memory-API lock.
     void endAudition(AuditionEnd end, const void* importFile = nullptr) override;
 
     // --- the object's own ---
@@ -410,8 +410,7 @@ private:
     // compared voice's send runs (documentbulk.cpp).
     void sendEditBufferAtOnceWhen(const std::function<bool()>& needed);
     // After a voice's send was begun: paced by the bulk timer while its progress window waits,
-    // or, inside a press of a mouse button or a key and while the page's windows are removed,
-    // sent whole at once (documentbulk.cpp).
+    // or, inside a press of a mouse button or a key, sent whole at once (documentbulk.cpp).
     void runVoiceSend();
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.

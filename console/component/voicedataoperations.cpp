@@ -843,10 +843,11 @@ bool QuarnIMemAPIQObject::auditionEnds(AuditionEnd end, const void* importFile) 
     return false;
 }
 
-// A way the person took goes by the monitor transmission, as an audition click does (at once
-// inside a press, else with its progress window). A change of the voice or of the ports, and
-// every call off the GUI thread, sends at once: it may come under the memory-API lock, where no
-// progress window may wait.
+// A way the person took in a window that stays goes by the monitor transmission, as an audition
+// click does (at once inside a press, else with its progress window). A window that closes (the
+// session's end closes them all, and the host closes every progress window that opens then), a
+// change of the voice or of the ports, and every call off the GUI thread send at once: they may
+// come under the memory-API lock, where no progress window may wait.
 void QuarnIMemAPIQObject::endAudition(AuditionEnd end, const void* importFile)
 {
     {
@@ -855,8 +856,7 @@ void QuarnIMemAPIQObject::endAudition(AuditionEnd end, const void* importFile)
         if (!auditionEnds(end, importFile))
             return;
     }
-    if (end == AuditionEnd::VoiceChanged || end == AuditionEnd::PortsClosing
-        || !NS_Utilities::mainThreadRunning()) {
+    if (end != AuditionEnd::Any || !NS_Utilities::mainThreadRunning()) {
         sendEditBufferAtOnceWhen([this, end, importFile] { return auditionEnds(end, importFile); });
         return;
     }
