@@ -2,7 +2,8 @@
 // Compare mode as the user switches it (the tool bar's Compare button, the voice library's
 // Compare command). Compare mode compares the edit buffer with the stored voice it came from. A
 // voice that was never stored (a fresh edit buffer, or one received from the instrument) has
-// none: compare mode then stays off, and a notice that waits for no answer says why.
+// none: compare mode then stays off, and a notice that waits for no answer says why (an audition
+// ends all the same).
 // While comparing, Store is unavailable: the edit buffer holds the compared voice, and storing it
 // would write that old voice over the stored one while the edits wait in the compare cache.
 
@@ -22,6 +23,8 @@ inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
         bool notStored = true;
         data.getEditBufferVoice(bank, voice, notStored);
         if (notStored) {
+            // The person turned to the edit: an audition ends as COMPARE's sends would end it.
+            data.endAudition(AuditionEnd::Any);
             NS_Utilities::CDialogs::current().notice(
                 QMessageBox::Information, parent,
                 QCoreApplication::translate("@default", "KT5/KT7 Editor"),

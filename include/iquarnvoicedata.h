@@ -17,6 +17,22 @@
 class IClientServices;
 class QWidget;
 
+// What ends an audition (IQuarnVoiceData::endAudition). The edit buffer then goes back to the
+// instrument at once; nothing happens when no such audition is open.
+enum class AuditionEnd {
+    // The person left it: Monitor off, another window, Store, a Compare refused.
+    Any,
+    // The library window closed: an audition of a library voice.
+    LibraryVoice,
+    // The import window closed, or its file released: an audition of a voice of that file.
+    ImportVoice,
+    // A write or a setup change: an audition whose voice the instrument no longer holds as it
+    // is now (its place written over, the document replaced, another port or device number).
+    VoiceChanged,
+    // The session ends, the output port is about to go: under the memory-API lock, any thread.
+    PortsClosing,
+};
+
 class IQuarnVoiceData {
 public:
     // An import handle is an opened library file, owned by the caller until closeImportFile.
@@ -85,6 +101,12 @@ public:
     // True when the current file name is a file this session opened or wrote: a Save writes
     // it without a question. Else a Save asks before it overwrites an existing file.
     virtual bool currentFileWasOpenedOrSaved() = 0;                                        // 58
+    // An audition click (bank -1: the edit buffer): the voice made the monitor voice and, when
+    // that changed it (or with `force`), sent by the voice library's monitor transmission.
+    virtual void transmitMonitorVoice(int category, int voice, void* handle, bool force) = 0; // 59
+    // The one way out of an audition: every path that ends it, or changes or removes its voice,
+    // comes here. `importFile`: the file of AuditionEnd::ImportVoice.
+    virtual void endAudition(AuditionEnd end, const void* importFile = nullptr) = 0;       // 60
 
 protected:
     ~IQuarnVoiceData() = default; // not deleted through the interface: no destructor slot

@@ -9,8 +9,17 @@ inline const QUuid guid{QStringLiteral("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")
 }
 namespace DialogsModule {
 inline const QUuid guid{QStringLiteral("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}")};
+// The main tool bar.
+inline constexpr int kToolbarEditor = 11;
+// The Save action: run once inside CS_openEditor, it asks for a file name and has the console
+// save there, or does nothing when its dialog is cancelled.
+inline constexpr int kSaveActionEditor = 15;
 // The store dialog, which CS_openEditor runs to its end.
 inline constexpr int kStoreDialogEditor = 37;
+// Compare mode's transmissions, run to their end: the edit buffer's voice, and the stored voice
+// the edit came from.
+inline constexpr int kSendEditBufferEditor = 34;
+inline constexpr int kSendStoredSourceEditor = 36;
 }
 namespace NormalElementModule {
 inline const QUuid guid{QStringLiteral("{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}")};
@@ -20,6 +29,9 @@ inline const QUuid guid{QStringLiteral("{e3d3ad7b-79ea-49dc-8d0f-5ea17650c19c}")
 }
 namespace VoiceLibraryModule {
 inline const QUuid guid{QStringLiteral("{c982c1c9-df7d-456e-9147-e7b66a941757}")};
+// The monitor transmission: sends the monitor voice (an audition, or the edit buffer back),
+// run to its end.
+inline constexpr int kMonitorTransmissionEditor = 3;
 }
 namespace DetailDialogsModule {
 inline const QUuid guid{QStringLiteral("{cd38dc80-836e-4644-93c8-61fc10c5f9c0}")};

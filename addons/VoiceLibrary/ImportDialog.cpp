@@ -219,18 +219,11 @@ void ImportDialog::releaseImportFile()
                 addOn->SetCopyTarget(nullptr);
         }
     }
-    // The console that opened the file closes it; an audition voice of the file is forgotten.
+    // The console that opened the file closes it, ending an audition of one of its voices.
     auto* data = dynamic_cast<IQuarnVoiceData*>(m_fileDocument.data());
     m_fileDocument = nullptr;
-    if (!data)
-        return;
-    int bank = 0;
-    int voice = 0;
-    void* monitored = nullptr;
-    data->getMonitorVoice(bank, voice, monitored);
-    if (monitored == file)
-        data->setMonitorVoice(-2, -1, nullptr, true);
-    data->closeImportFile(file);
+    if (data)
+        data->closeImportFile(file);
 }
 
 void ImportDialog::clearLists()
@@ -294,8 +287,8 @@ void ImportDialog::monitorChanged(int)
 {
     if (MonitorCheck->isChecked())
         voiceChanged();
-    else
-        setMonitorVoice(-1, 0, nullptr);
+    else if (VoiceLibraryAddOn* addOn = GetOwnerModule())
+        addOn->EndAudition(AuditionEnd::Any);
 }
 
 void ImportDialog::setMonitorVoice(int, int, ImportFile) {}
@@ -324,7 +317,7 @@ void ImportDialog::closeEvent(QCloseEvent* e)
         if (addOn->GetCopyTarget() == ImportVoicesList)
             addOn->SetCopyTarget(nullptr);
         if (m_importFile)
-            addOn->EndAuditionOf(m_importFile);
+            addOn->EndAudition(AuditionEnd::ImportVoice, m_importFile);
     }
     e->accept();
 }

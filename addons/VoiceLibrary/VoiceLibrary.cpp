@@ -701,5 +701,5 @@ void VoiceLibrary::closeEvent(QCloseEvent* e)
     e->accept();
     setCopyTarget(nullptr);
     if (VoiceLibraryAddOn* addOn = GetOwnerModule())
-        addOn->EndAuditionOf(nullptr);
+        addOn->EndAudition(AuditionEnd::LibraryVoice);
 }

@@ -301,7 +301,7 @@ void VoiceLibraryAddOn::OnStore()
         if (!m_services)
             return;
         QWidget* widget = nullptr;
-        m_services->CS_openEditor(DialogsModule::guid, kStoreDialog, &widget, nullptr, true);
+        m_services->CS_openEditor(DialogsModule::guid, DialogsModule::kStoreDialogEditor, &widget, nullptr, true);
     });
 }
 
@@ -326,26 +326,18 @@ void VoiceLibraryAddOn::OnCompare()
 
 void VoiceLibraryAddOn::SetMonitorVoice(int bank, int voice, void* importFile, bool force)
 {
-    m_guiThread->run([=, this] { setMonitorVoiceNow(bank, voice, importFile, force); });
+    m_guiThread->run([=, this] {
+        if (IQuarnVoiceData* data = voiceData())
+            data->transmitMonitorVoice(bank, voice, importFile, force);
+    });
 }
 
-void VoiceLibraryAddOn::setMonitorVoiceNow(int bank, int voice, void* importFile, bool force)
+void VoiceLibraryAddOn::EndAudition(AuditionEnd end, void* importFile)
 {
-    IQuarnVoiceData* data = voiceData();
-    if (!data || !data->setMonitorVoice(bank, voice, importFile, force) || !m_services)
-        return;
-    QWidget* widget = nullptr;
-    m_services->CS_openEditor(guid, kMonitorTransmission, &widget, nullptr, true);
-}
-
-void VoiceLibraryAddOn::EndAuditionOf(void* importFile)
-{
-    int bank = -2;
-    int voice = -1;
-    void* file = nullptr;
-    GetMonitorVoice(bank, voice, file);
-    if (bank >= 0 && file == importFile)
-        SetMonitorVoice(-1, 0, nullptr, false);
+    m_guiThread->run([=, this] {
+        if (IQuarnVoiceData* data = voiceData())
+            data->endAudition(end, importFile);
+    });
 }
 
 void VoiceLibraryAddOn::GetMonitorVoice(int& bank, int& voice, void*& importFile)

@@ -6,10 +6,11 @@
 // the instrument for audition).
 //
 // GUI thread. The services that change something (SetCopyTarget, OnCopy, OnStore, OnCompare,
-// SetMonitorVoice) may also be called from another thread: they are carried to the thread the
+// SetMonitorVoice, EndAudition) may also be called from another thread: they are carried to the thread the
 // add-on was made on and run there, in the order they were called.
 
 #include "addonobject.h"
+#include "iquarnvoicedata.h"
 #include "moduleguids.h"
 
 #include <QPointer>
@@ -40,8 +41,6 @@ public:
         kStoreItem = 1105,
     };
     static constexpr int kEditorCount = 11;
-    static constexpr int kMonitorTransmission = 3;
-    static constexpr int kStoreDialog = 37; // of the dialogs add-on
 
     explicit VoiceLibraryAddOn(IUnknown* outer = nullptr,
                                const Z_GUID& factoryId = guidOfBytes(kIID_IUnknown),
@@ -66,14 +65,12 @@ public:
     void OnCopy();
     void OnStore();
     void OnCompare();
-    // Makes a voice the monitor voice (bank -1: the edit buffer, a non-null file: a voice of an
-    // import file) and, when that changed it, opens the monitor transmission that sends it.
+    // An audition click: the console makes the voice the monitor voice (a non-null file: a voice
+    // of an import file) and, when that changed it, sends it by the monitor transmission.
     void SetMonitorVoice(int bank, int voice, void* importFile, bool force);
     void GetMonitorVoice(int& bank, int& voice, void*& importFile);
-    // A window of auditioned voices closed (`importFile` of the import dialog, null of the
-    // library): an audition of one of its voices ends, the edit buffer going back to the
-    // instrument as on any way out.
-    void EndAuditionOf(void* importFile);
+    // A way out of an audition, by the console's one way out (IQuarnVoiceData::endAudition).
+    void EndAudition(AuditionEnd end, void* importFile = nullptr);
 
     IMemAPI* console() const { return m_console; }
     IClientServices* clientServices() const { return m_services; }
@@ -99,7 +96,6 @@ private:
     QMenu* popup(int menuId) const;
     IVoiceLibraryWindow* libraryWindow() const;
     void setCopyTargetNow(IVoiceList* target);
-    void setMonitorVoiceNow(int bank, int voice, void* importFile, bool force);
     // Edit > Store is greyed while comparing (the edit buffer then holds the compared voice).
     void showStoreAvailability();
 

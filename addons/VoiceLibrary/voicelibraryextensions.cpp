@@ -175,7 +175,7 @@ void VoiceLibraryIEditorExtensions::OnWindowChanged(QWidget* w)
 {
     if (!w || w == this || w->inherits("ImportDialog") || !m_addOn)
         return;
-    m_addOn->SetMonitorVoice(-1, 0, nullptr, false);
+    m_addOn->EndAudition(AuditionEnd::Any);
 }
 
 // ---------------------------------------------------------------------------------------------

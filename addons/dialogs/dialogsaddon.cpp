@@ -106,8 +106,6 @@ QWidget* startFileAction(DialogsAddOn& addOn, int id, QWidget* parent)
 
 // ---- the bulk receive and transmit dialogs
 
-constexpr int kMonitorVoiceEditor = 36;
-
 QWidget* makeReceiveDialog(DialogsAddOn& addOn, int, QWidget* parent)
 {
     return new DialogsIEditorExtensions<ReceiveDialog>(&addOn, addOn.clientServices(), parent,
@@ -136,7 +134,7 @@ QWidget* makeTransmittingDialog(DialogsAddOn& addOn, int, QWidget* parent)
 // when it starts.
 QWidget* makeMonitorTransmit(DialogsAddOn& addOn, int id, QWidget* parent)
 {
-    ITransmitAction* action = id == kMonitorVoiceEditor
+    ITransmitAction* action = id == DialogsModule::kSendStoredSourceEditor
         ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
         : static_cast<ITransmitAction*>(new MonitorEditVoiceAction);
     return new TTransmitProgressExtensions<TransmittingDialog>(&addOn, addOn.clientServices(),

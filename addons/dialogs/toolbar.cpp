@@ -20,8 +20,6 @@ constexpr int kSetupDialog = 5;
 constexpr int kTransmitDialog = 6;
 constexpr int kReceiveDialog = 3;
 constexpr int kOpenAction = 13;
-constexpr int kSaveAction = 15;
-constexpr int kStoreDialog = 37;
 // Editors of the voice library add-on.
 constexpr int kLibraryWindow = 1;
 constexpr int kImportDialog = 2;
@@ -255,7 +253,7 @@ void ToolbarIEditorExtensions::openEditor(const QUuid& module, int id)
 }
 
 void ToolbarIEditorExtensions::launchSetup() { openEditor(DialogsModule::guid, kSetupDialog); }
-void ToolbarIEditorExtensions::launchSave() { openEditor(DialogsModule::guid, kSaveAction); }
+void ToolbarIEditorExtensions::launchSave() { openEditor(DialogsModule::guid, DialogsModule::kSaveActionEditor); }
 void ToolbarIEditorExtensions::launchOpen() { openEditor(DialogsModule::guid, kOpenAction); }
 void ToolbarIEditorExtensions::launchTransmit()
 {
@@ -263,7 +261,7 @@ void ToolbarIEditorExtensions::launchTransmit()
 }
 void ToolbarIEditorExtensions::launchReceive() { openEditor(DialogsModule::guid, kReceiveDialog); }
 void ToolbarIEditorExtensions::launchMixer() { openEditor(LayerAddOnModule::guid, kPartMixer); }
-void ToolbarIEditorExtensions::launchStore() { openEditor(DialogsModule::guid, kStoreDialog); }
+void ToolbarIEditorExtensions::launchStore() { openEditor(DialogsModule::guid, DialogsModule::kStoreDialogEditor); }
 void ToolbarIEditorExtensions::OnStore() { launchStore(); }
 void ToolbarIEditorExtensions::OnShowLibraryWindow()
 {

@@ -236,6 +236,8 @@ void QuarnIMemAPIQObject::onReceiveCompleted()
     }
     stopBulkRequest();
     NotifyAll();
+    // A place auditioned may have come in anew.
+    endAudition(AuditionEnd::VoiceChanged);
 }
 
 void QuarnIMemAPIQObject::cancelBulkReceive()
@@ -420,12 +422,7 @@ void QuarnIMemAPIQObject::beginEditBufferSend(short category)
 void QuarnIMemAPIQObject::runVoiceSend()
 {
     CSynthMemory* front = memory();
-    // While the page's windows are removed (the session ends) no progress window can run: the
-    // host closes every one that opens then, which would cut the send (the edit buffer going
-    // back from an audition as the library window closes).
-    const bool windowsGoing = m_owner && m_owner->MAPI_ignoreIntermediateChanges() == KtResult::Ok;
-    if (!front || !NS_Utilities::mainThreadRunning()
-        || (!NS_Utilities::personPressing() && !windowsGoing)) {
+    if (!front || !NS_Utilities::mainThreadRunning() || !NS_Utilities::personPressing()) {
         startTimer(m_bulkTimer, 0);
         return;
     }
@@ -469,9 +466,13 @@ void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
     });
 }
 
-void QuarnIMemAPIQObject::endAuditionBeforePortsClose()
+void QuarnIMemAPIQObject::setupApplied(bool deviceChanged)
 {
-    sendEditBufferAtOnceWhen([this] { return auditioning(-1, -1); });
+    if (deviceChanged) {
+        TMemAPILocker lock(m_owner);
+        m_instrument.forget();
+    }
+    endAudition(AuditionEnd::VoiceChanged);
 }
 
 void QuarnIMemAPIQObject::sendEditBufferAtOnceWhen(const std::function<bool()>& needed)

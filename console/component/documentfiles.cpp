@@ -34,9 +34,6 @@
 
 namespace {
 
-// The dialogs add-on's Save action: run once inside CS_openEditor, it asks for a file name and
-// emits fileSave, or does nothing when its dialog is cancelled.
-constexpr int kSaveAction = 15;
 // Open puts the first voice of the first bank into the edit buffer.
 constexpr short kOpenedBank = 0;
 constexpr short kOpenedVoice = 0;
@@ -169,6 +166,7 @@ bool QuarnIMemAPIQObject::setVoiceData(short category, short dest, const QByteAr
     CSynthMemory* front = memory();
     if (!front)
         return false;
+    const AuditionFollowsWrites following(*this);
     TMemAPILocker lock(m_owner);
     return markLibraryChanged(VoiceBlock::fitsBankType(*front, block, category)
                               && front->SetDataFromClipboard(category, dest, block));
@@ -276,7 +274,7 @@ void QuarnIMemAPIQObject::openSaveAction(TODO_ITEM pending)
     m_pendingFileAction = services ? pending : kNothing;
     QWidget* window = nullptr;
     if (services)
-        services->CS_openEditor(DialogsModule::guid, kSaveAction, &window, nullptr, true);
+        services->CS_openEditor(DialogsModule::guid, DialogsModule::kSaveActionEditor, &window, nullptr, true);
 }
 
 void QuarnIMemAPIQObject::fileSaveCancelled() { m_pendingFileAction = kNothing; }
@@ -291,6 +289,7 @@ void QuarnIMemAPIQObject::leaveCompareModeBeforeReplacing()
 
 void QuarnIMemAPIQObject::fileNew()
 {
+    const AuditionFollowsWrites following(*this);
     QPointer<QuarnIMemAPIQObject> self(this);
     leaveCompareModeBeforeReplacing();
     if (!self || !promptSaveChanges(kNewDocument))
@@ -324,6 +323,7 @@ void QuarnIMemAPIQObject::fileOpen(const QString& name, const bool)
     CSynthMemory* front = memory();
     if (!m_owner || !front)
         return;
+    const AuditionFollowsWrites following(*this);
     QPointer<QuarnIMemAPIQObject> self(this);
     leaveCompareModeBeforeReplacing();
     if (!self)

@@ -40,6 +40,7 @@ void InstrumentEditBuffer::aim(Voice voice, int bank, int number, const void* fi
         && m_held.number == aimed.number && m_held.file == aimed.file
         && m_held.generation == aimed.generation;
     m_receiving = false;
+    m_audition = voice == Voice::LibraryPlace || voice == Voice::ImportVoice ? aimed : Held{};
     if (same && !m_held.sending && !m_held.whole)
         return;
     m_held = aimed;
@@ -48,8 +49,12 @@ void InstrumentEditBuffer::aim(Voice voice, int bank, int number, const void* fi
 void InstrumentEditBuffer::editBufferReceiveBegun()
 {
     m_receiving = !m_held.sending;
-    if (m_receiving)
+    if (m_receiving) {
+        // The instrument's own voice comes into the edit buffer: the audition's voice, if one
+        // was open, is the window's from now on.
         m_held = Held{};
+        m_audition = Held{};
+    }
 }
 
 void InstrumentEditBuffer::editBufferReceived()
@@ -111,6 +116,16 @@ bool InstrumentEditBuffer::holdsEditBuffer() const
     if (m_held.voice == Voice::ComparedVoice)
         return m_held.generation == m_editBuffer;
     return m_held.voice == Voice::EditBuffer && isCurrent(m_held);
+}
+
+bool InstrumentEditBuffer::auditionVoiceGone() const
+{
+    if (m_audition.voice == Voice::Unknown)
+        return false;
+    const bool held = m_held.voice == m_audition.voice && m_held.bank == m_audition.bank
+        && m_held.number == m_audition.number && m_held.file == m_audition.file;
+    return !held || (m_audition.voice == Voice::ImportVoice && !m_audition.file)
+        || !isCurrent(m_held);
 }
 
 bool InstrumentEditBuffer::holdsPlace(int bank, int number, const void* file) const

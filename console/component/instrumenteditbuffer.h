@@ -12,6 +12,11 @@
 // then begun, then arrives whole or is cut. Once aimed at, a place counts as held for an
 // audition's click (no second send of it); the edit buffer counts only once it arrived whole.
 //
+// The audition is the person's state beside it: open from the aim at a library place or an
+// import voice until the aim at the edit buffer or the compared voice (or a receive of the
+// instrument's own voice). It outlives what is known of the instrument (another port, a stopped
+// or refused send), so that its way out still sends the edit buffer back.
+//
 // Not thread-safe by itself: every call is made under the memory-API lock (the GUI thread, and
 // the MIDI input thread while a receive or a recall stores what it got).
 
@@ -90,13 +95,24 @@ public:
         m_held = Held{};
         m_receiving = false;
     }
-    // The import file of an import voice held is closed: the voice stays an audition, but no
-    // later click can match it.
-    void importFileClosed()
+    // An import file is closed: a voice of it held, or auditioned, stays so, but no later click
+    // can match it (another file may come at its address).
+    void importFileClosed(const void* file)
     {
-        if (m_held.voice == Voice::ImportVoice)
+        if (m_held.voice == Voice::ImportVoice && m_held.file == file)
             m_held.file = nullptr;
+        if (m_audition.voice == Voice::ImportVoice && m_audition.file == file)
+            m_audition.file = nullptr;
     }
+
+    // --- the audition ---
+    // The audition open: the library place or import voice last aimed at (bank, number, file);
+    // Voice::Unknown when none is open.
+    const Held& audition() const { return m_audition; }
+    // An audition is open and the instrument is no longer known to hold its voice as it is now:
+    // its place was written over, its file closed, another port chosen, its send stopped or
+    // refused.
+    bool auditionVoiceGone() const;
 
     // --- compare mode ---
     // A switch of compare mode runs (its sends are the compared voice's, or the edit buffer's
@@ -131,4 +147,5 @@ private:
     // A receive of the instrument's edit buffer runs, and nothing went out since its start.
     bool m_receiving = false;
     Held m_held;
+    Held m_audition;
 };

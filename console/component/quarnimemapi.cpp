@@ -689,22 +689,28 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
     if (index == 0) {
         // The port pair goes (the session ends): an audition does not outlive it in the
         // instrument, which would go on playing the auditioned voice from its own keys.
-        if (!proxy && m_ioProxy) {
-            if (QuarnIMemAPIQObject* document = qself())
-                document->endAuditionBeforePortsClose();
-        }
+        QuarnIMemAPIQObject* document = qself();
+        if (!proxy && m_ioProxy && document)
+            document->endAudition(AuditionEnd::PortsClosing);
         m_ioProxy = proxy;
         m_prefs = prefs;
+        bool deviceChanged = false;
         if (m_synthMemory) {
             m_synthMemory->SetMIDI(proxy, 0);
+            const CPrmCtrl* controller = m_synthMemory->controller();
             if (prefs) {
-                const CPrmCtrl* controller = m_synthMemory->controller();
                 prefs->setProperty(ConsolePref::kPresetVoicesStored,
                                    controller && controller->m_bPresetVoiceStored ? 1 : 0);
-                m_synthMemory->setDeviceID(prefs->getProperty(ConsolePref::kDeviceNumber).toInt());
+                const int device = prefs->getProperty(ConsolePref::kDeviceNumber).toInt();
+                deviceChanged = controller && device != controller->m_nDeviceNo;
+                m_synthMemory->setDeviceID(device);
                 m_synthMemory->SetMidiCh(prefs->getProperty(ConsolePref::kMidiChannel).toInt());
             }
         }
+        // Setup's OK, the host's connection: the audition goes on only while the instrument
+        // still holds its voice through the port and device number chosen now.
+        if (proxy && document)
+            document->setupApplied(deviceChanged);
         return KtResult::Ok;
     }
     if (index == 1) {

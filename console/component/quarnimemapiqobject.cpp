@@ -51,8 +51,6 @@ const EditorRange kVoiceTypeEditors[] = {
     {&LFOModule::guid, 1, 4},
 };
 
-// The dialogs add-on's toolbar.
-constexpr int kToolbarEditor = 11;
 // Every part of the control surface.
 constexpr unsigned long kRefreshAll = 15;
 
@@ -495,7 +493,7 @@ void QuarnIMemAPIQObject::OnRecallComplete(bool sent, bool banks, bool editBuffe
         front->setCompareMode(false);
     QWidget* toolbar = nullptr;
     if (IClientServices* services = m_owner->MAPI_cs())
-        services->CS_isEditorOpened(DialogsModule::guid, kToolbarEditor, &toolbar);
+        services->CS_isEditorOpened(DialogsModule::guid, DialogsModule::kToolbarEditor, &toolbar);
     if (toolbar)
         CloseUnwantedEditorWindows();
     else

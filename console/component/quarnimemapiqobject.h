@@ -132,6 +132,14 @@ public:
     QString voiceNameAndCategory(short msb, short lsb, short voice,
                                  QString& categoryText) override;
     bool currentFileWasOpenedOrSaved() override;
+    void transmitMonitorVoice(int category, int voice, void* handle, bool force) override;
+    // The one way out of an audition (open, see InstrumentEditBuffer) that `end` ends: the edit
+    // buffer goes back to the instrument at once, unless nothing can be sent (no output port;
+    // the audition then stays open for the next way out), a receive, a bank's send or the
+    // compared voice's send runs. A way the person took in a window that stays (AuditionEnd::Any)
+    // goes by the monitor transmission; a window closed, a change of the voice or the ports, a
+    // session's end and any call off the GUI thread send at once, also under the memory-API lock.
+    void endAudition(AuditionEnd end, const void* importFile = nullptr) override;
 
     // --- the object's own ---
     // Every observer refreshes: at once on the GUI thread, else through event 1236 (one pending
@@ -219,10 +227,10 @@ public:
     // a bank's send or the compared voice's send runs, or while nothing can go out (no output
     // port); a receive of the instrument's edit buffer running then ends with nothing known.
     void sendEditBufferBeforeChange();
-    // The output port is about to go (the session ends, the host disconnects): an audition held
-    // ends with the edit buffer sent whole at once, while the port is still there, so that the
-    // instrument is not left on the auditioned voice. Under the memory-API lock, taken or held.
-    void endAuditionBeforePortsClose();
+    // Setup applied (the ports and the device number, any thread, under the memory-API lock): a
+    // device number changed leaves what the instrument holds unknown (another instrument may
+    // answer to it), and an audition whose voice the instrument no longer holds ends.
+    void setupApplied(bool deviceChanged);
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
     // instrument counts as holding another voice, and the person is told once.
@@ -341,17 +349,21 @@ private:
     // instrument afterwards, outside the lock (GUI thread).
     bool replaceEditBuffer(short category, short voice);
     void showEditBufferLoaded(short category, short voice, bool audition);
-    // The edit buffer made the monitor voice and, when that changed it (or with `force`), sent
-    // by the voice library's monitor transmission (modal while it sends); GUI thread.
-    void transmitEditBufferAsMonitorVoice(bool force);
-    // A way out of an audition (Monitor switched off, a library or an import voice held; with a
-    // category, that library voice stored over): the edit buffer goes back to the instrument at
-    // once, by the monitor transmission, as when the person turns to another window. Nothing
-    // while no audition (or not of that place) is held. GUI thread.
-    void endAudition(int category, int voice);
-    // Under the memory-API lock: the instrument holds an audition (a library place or an import
-    // voice); with a category, the audition of that library place.
-    bool auditioning(int category, int voice) const;
+    // Under the memory-API lock: an audition is open that `end` ends.
+    bool auditionEnds(AuditionEnd end, const void* importFile) const;
+    // Held by every operation that writes library voices or replaces the document, from before
+    // its lock: when the outermost one ends, an audition whose voice it changed or removed ends
+    // (AuditionEnd::VoiceChanged). Operations nested in another (Open's copies) leave that to it.
+    class AuditionFollowsWrites {
+    public:
+        explicit AuditionFollowsWrites(QuarnIMemAPIQObject& document);
+        ~AuditionFollowsWrites();
+        AuditionFollowsWrites(const AuditionFollowsWrites&) = delete;
+        AuditionFollowsWrites& operator=(const AuditionFollowsWrites&) = delete;
+
+    private:
+        QPointer<QuarnIMemAPIQObject> m_document;
+    };
     // What the session knows of the current file beside its name: as it was, the file opened or
     // written as this session's own (as it is now), or a name only offered.
     enum class TFileKnown { AsBefore, Taken, Offered };
@@ -398,8 +410,7 @@ private:
     // compared voice's send runs (documentbulk.cpp).
     void sendEditBufferAtOnceWhen(const std::function<bool()>& needed);
     // After a voice's send was begun: paced by the bulk timer while its progress window waits,
-    // or, inside a press of a mouse button or a key and while the page's windows are removed,
-    // sent whole at once (documentbulk.cpp).
+    // or, inside a press of a mouse button or a key, sent whole at once (documentbulk.cpp).
     void runVoiceSend();
     // Without an output port every message of a send would be dropped and its end still
     // reported as a success: the send is refused with bulkSendErrorOccurred instead.
@@ -432,6 +443,7 @@ private:
     void announceCompareMode();
 
     int32_t m_remoteFocus[3] = {-1, -1, -1};
+    int m_writesRunning = 0; // AuditionFollowsWrites held (GUI thread)
     QuarnIMemAPI* m_owner;
     QTimer* m_bulkTimer = nullptr;
     bool m_monitorMode = false;

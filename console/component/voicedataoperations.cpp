@@ -35,11 +35,6 @@
 
 namespace {
 
-// Editors other add-ons provide for the edit buffer's transfers.
-constexpr int kVoiceLibraryMonitorAction = 3;  // voice library: audition of the monitor voice
-constexpr int kSendStoredSourceAction = 36;    // dialogs: send the stored source voice
-constexpr int kSendEditBufferAction = 34;      // dialogs: send the edit-buffer voice
-
 // Parameters whose links flush() re-evaluates: 44 ee 00 of the four elements, then 4A kk 00.
 constexpr unsigned char kElementEQ = 0x44;
 constexpr unsigned char kDrumKeyEQ = 0x4A;
@@ -110,8 +105,16 @@ void* QuarnIMemAPIQObject::loadImportFile(QString fileName)
     return file;
 }
 
+// An audition of one of its voices ends with it.
 void QuarnIMemAPIQObject::closeImportFile(void* handle)
 {
+    if (!handle)
+        return;
+    endAudition(AuditionEnd::ImportVoice, handle);
+    {
+        TMemAPILocker lock(m_owner);
+        m_instrument.importFileClosed(handle);
+    }
     delete libraryFile(handle);
 }
 
@@ -122,6 +125,7 @@ bool QuarnIMemAPIQObject::copyToMainVoices(void* handle, short srcCategory, shor
     CLibraryFile* file = libraryFile(handle);
     if (!front || !file || !front->controller())
         return false;
+    const AuditionFollowsWrites following(*this);
     {
         TMemAPILocker lock(m_owner);
         if (srcVoice < 0 || srcVoice >= file->GetDirectorySize(srcCategory)
@@ -290,6 +294,7 @@ void QuarnIMemAPIQObject::setVoiceName(short category, short voice, const QStrin
     CSynthMemory* front = memory();
     if (!front)
         return;
+    const AuditionFollowsWrites following(*this);
     TMemAPILocker lock(m_owner);
     // Preset banks are the instrument's own: only a receive changes them. A name committed as it
     // was (the same text, or one the voice stores the same way) changes nothing and marks nothing.
@@ -311,6 +316,7 @@ bool QuarnIMemAPIQObject::initVoice(short category, short voice)
     CSynthMemory* front = memory();
     if (!front)
         return false;
+    const AuditionFollowsWrites following(*this);
     TMemAPILocker lock(m_owner);
     return markLibraryChanged(front->InitVoice(category, voice));
 }
@@ -360,7 +366,7 @@ void QuarnIMemAPIQObject::showEditBufferLoaded(short category, short voice, bool
     // Opening an editor below may run code that deletes this object.
     QPointer<QuarnIMemAPIQObject> self(this);
     if (audition) {
-        transmitEditBufferAsMonitorVoice(true);
+        transmitMonitorVoice(-1, 0, nullptr, true);
         if (!self)
             return;
     }
@@ -402,9 +408,9 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
     QPointer<QuarnIMemAPIQObject> self(this);
     NotifyAll();
     emit voiceStored(category, voice);
-    // The instrument plays the voice that was in this place before: the audition of it ends.
+    // Whatever place it went to, the person chose the edit over the audition: it ends.
     if (self)
-        endAudition(category, voice);
+        endAudition(AuditionEnd::Any);
     return true;
 }
 
@@ -427,7 +433,7 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
         bool switched = false;
         bool sentBack = true;
         if (on) {
-            switched = compareSendArrived(*services, kSendStoredSourceAction)
+            switched = compareSendArrived(*services, DialogsModule::kSendStoredSourceEditor)
                 && swapCompareVoices(true);
             if (switched) {
                 TMemAPILocker lock(m_owner);
@@ -435,7 +441,7 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
             }
         } else {
             switched = swapCompareVoices(false);
-            sentBack = !switched || compareSendArrived(*services, kSendEditBufferAction);
+            sentBack = !switched || compareSendArrived(*services, DialogsModule::kSendEditBufferEditor);
         }
         {
             TMemAPILocker lock(m_owner);
@@ -528,7 +534,7 @@ void QuarnIMemAPIQObject::setMonitorMode(bool on)
     const bool switchedOff = m_monitorMode && !on;
     m_monitorMode = on;
     if (switchedOff)
-        endAudition(-1, -1);
+        endAudition(AuditionEnd::Any);
 }
 bool QuarnIMemAPIQObject::monitorMode() { return m_monitorMode; }
 
@@ -537,6 +543,7 @@ bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, sh
     CSynthMemory* front = memory();
     if (!front)
         return false;
+    const AuditionFollowsWrites following(*this);
     {
         TMemAPILocker lock(m_owner);
         if (!markLibraryChanged(front->MoveVoicesInBank(category, first, last, dest)))
@@ -547,6 +554,18 @@ bool QuarnIMemAPIQObject::moveVoices(short category, short first, short last, sh
     }
     NotifyAll();
     return true;
+}
+
+QuarnIMemAPIQObject::AuditionFollowsWrites::AuditionFollowsWrites(QuarnIMemAPIQObject& document)
+    : m_document(&document)
+{
+    ++document.m_writesRunning;
+}
+
+QuarnIMemAPIQObject::AuditionFollowsWrites::~AuditionFollowsWrites()
+{
+    if (m_document && --m_document->m_writesRunning == 0)
+        m_document->endAudition(AuditionEnd::VoiceChanged);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -744,21 +763,15 @@ QWidget* QuarnIMemAPIQObject::NP_closeAllButOneNativeParamsDialog(const QString&
 
 // The monitor voice is the voice the model holds or aims at. A library place or an import voice
 // is sent unless the instrument holds it at its generation (or its send runs); the edit buffer
-// goes back only from an audition (a place or an import voice held), or when forced with a
-// stored voice in it. Category -2: the import file of an import voice held closes; the voice
-// stays an audition (the edit buffer goes back from it as from any other), but no later click
-// can match it.
+// goes back only from an audition (one open, see InstrumentEditBuffer), or when forced with a
+// stored voice in it.
 bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle, bool force)
 {
     using Voice = InstrumentEditBuffer::Voice;
     TMemAPILocker lock(m_owner);
     seeOutputPort();
-    if (category == -2) {
-        m_instrument.importFileClosed();
-        return false;
-    }
     if (category < 0) {
-        if (!auditioning(-1, -1)) {
+        if (m_instrument.audition().voice == Voice::Unknown) {
             // Outside an audition a voice never stored (received, or new) is left to the person
             // to send, so that the instrument's own edit buffer is not overwritten unasked.
             CSynthMemory* front = memory();
@@ -806,34 +819,52 @@ void QuarnIMemAPIQObject::getMonitorVoice(int& category, int& voice, void*& hand
     handle = nullptr;
 }
 
-void QuarnIMemAPIQObject::transmitEditBufferAsMonitorVoice(bool force)
+void QuarnIMemAPIQObject::transmitMonitorVoice(int category, int voice, void* handle, bool force)
 {
     IClientServices* services = m_owner ? m_owner->MAPI_cs() : nullptr;
-    if (!services || !setMonitorVoice(-1, 0, nullptr, force))
+    if (!services || !setMonitorVoice(category, voice, handle, force))
         return;
     QWidget* window = nullptr;
-    services->CS_openEditor(VoiceLibraryModule::guid, kVoiceLibraryMonitorAction, &window,
-                            nullptr, true);
+    services->CS_openEditor(VoiceLibraryModule::guid,
+                            VoiceLibraryModule::kMonitorTransmissionEditor, &window, nullptr, true);
 }
 
-bool QuarnIMemAPIQObject::auditioning(int category, int voice) const
+bool QuarnIMemAPIQObject::auditionEnds(AuditionEnd end, const void* importFile) const
 {
     using Voice = InstrumentEditBuffer::Voice;
-    const InstrumentEditBuffer::Held& held = m_instrument.held();
-    if (category >= 0)
-        return held.voice == Voice::LibraryPlace && held.bank == category && held.number == voice;
-    return held.voice == Voice::LibraryPlace || held.voice == Voice::ImportVoice;
+    const InstrumentEditBuffer::Held& audition = m_instrument.audition();
+    switch (end) {
+    case AuditionEnd::Any:
+    case AuditionEnd::PortsClosing:
+        return audition.voice != Voice::Unknown;
+    case AuditionEnd::LibraryVoice:
+        return audition.voice == Voice::LibraryPlace;
+    case AuditionEnd::ImportVoice:
+        return audition.voice == Voice::ImportVoice && audition.file == importFile;
+    case AuditionEnd::VoiceChanged:
+        return m_instrument.auditionVoiceGone();
+    }
+    return false;
 }
 
-void QuarnIMemAPIQObject::endAudition(int category, int voice)
+// A way the person took in a window that stays goes by the monitor transmission, as an audition
+// click does (at once inside a press, else with its progress window). A window that closes (the
+// session's end closes them all, and the host closes every progress window that opens then), a
+// change of the voice or of the ports, and every call off the GUI thread send at once: they may
+// come under the memory-API lock, where no progress window may wait.
+void QuarnIMemAPIQObject::endAudition(AuditionEnd end, const void* importFile)
 {
     {
         TMemAPILocker lock(m_owner);
         seeOutputPort();
-        if (!auditioning(category, voice))
+        if (!auditionEnds(end, importFile))
             return;
     }
-    transmitEditBufferAsMonitorVoice(false);
+    if (end != AuditionEnd::Any || !NS_Utilities::mainThreadRunning()) {
+        sendEditBufferAtOnceWhen([this, end, importFile] { return auditionEnds(end, importFile); });
+        return;
+    }
+    transmitMonitorVoice(-1, 0, nullptr, false);
 }
 
 void QuarnIMemAPIQObject::flush(bool compare)

@@ -461,7 +461,7 @@ void TestImportDialog::closingLetsGoOfTheFile_data()
 }
 
 // The file is closed, an audition of one of its voices ends with the edit buffer as the monitor
-// voice, sent back to the instrument (one of the library stays), drags of it are refused; an
+// voice, sent back to the instrument at once (one of the library stays), drags of it are refused; an
 // audition queued before the close does not touch the closed file.
 void TestImportDialog::closingLetsGoOfTheFile()
 {
@@ -484,7 +484,8 @@ void TestImportDialog::closingLetsGoOfTheFile()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
 
-    QCOMPARE(rig.services.openedIds().size(), transmissions + (monitorNamesTheFile ? 1 : 0));
+    // A window that closes sends the edit buffer at once, without the monitor transmission.
+    QCOMPARE(rig.services.openedIds().size(), transmissions);
     const MonitorVoice m = monitorVoiceOf(*rig.data);
     QCOMPARE(m.bank, monitorNamesTheFile ? -1 : 1);
     QCOMPARE(m.voice, monitorNamesTheFile ? 0 : 9);

@@ -71,7 +71,7 @@ struct MonitorRig : LibraryRig {
     bool runMonitorTransmission()
     {
         long err = -1;
-        QPointer<QWidget> editor = addOn->GP_create(VoiceLibraryAddOn::kMonitorTransmission, &err);
+        QPointer<QWidget> editor = addOn->GP_create(VoiceLibraryModule::kMonitorTransmissionEditor, &err);
         auto* extension = dynamic_cast<IEditorExtensions*>(editor.data());
         if (!extension)
             return false;

@@ -46,6 +46,7 @@
 #include "pluginboardblk.h"
 #include "prmctrl.h"
 #include "synthmemory.h"
+#include "settingsstore.h"
 #include "temporarysettings.h"
 #include "vcemem.h"
 #include "tinputoutput.h"
@@ -69,6 +70,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1294,6 +1297,9 @@ private Q_SLOTS:
     void theFirstChangeLandsInTheVoiceTheWindowShows();
     void theEditGoesWholeBeforeAChangeOrANote_data();
     void theEditGoesWholeBeforeAChangeOrANote();
+    void everyActionWhileAuditioningEndsItAtOnceOrKeepsIt_data();
+    void everyActionWhileAuditioningEndsItAtOnceOrKeepsIt();
+    void everyActionOfTheMenusAndTheToolBarHasARow();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
     void aProjectSaveChangesNothingItShows_data();
@@ -1644,10 +1650,12 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
             << path << "auditioning" << "normal" << QList<int>{B::Cancel} << false << store
             << edited << false << true << (replacesLibrary ? "Heard" : "Opened")
             << place(0, kSource) << source << QString();
+        // New and Open replace the auditioned voice's place too: the audition ends with them,
+        // the new edit sent at once.
         QTest::addRow("%s, auditioning: No drops it", r.path)
             << path << "auditioning" << "normal" << QList<int>{B::No} << false << store
-            << replaced << false << false << heard("Heard") << r.storePoints << QString()
-            << QString();
+            << replaced << false << false << (replacesLibrary ? replaced : heard("Heard"))
+            << r.storePoints << QString() << QString();
         // The other voice kinds: the question, and the edit back in their edit buffer.
         for (const char* kind : {"drum", "board"}) {
             const short bank = bankOf(QString::fromLatin1(kind));
@@ -2800,6 +2808,282 @@ void TestKeepingTheEdit::theEditGoesWholeBeforeAChangeOrANote()
     QStringList refused = session->refusedByInstrument();
     refused.removeIf([](const QString& message) { return !message.startsWith(QLatin1String("f0")); });
     QCOMPARE(refused, QStringList());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every action while auditioning
+
+namespace {
+
+// The actions a person can take from the menu bar and the main tool bar, as the rows of the
+// table below name them: "&File > &New" (a menu's item, as shown when the menu opens) and
+// "tool bar's ReceiveButton" (a button by its object name).
+QStringList registeredActions(const EditorSession& session)
+{
+    QStringList actions;
+    for (QAction* menu : session.rig.menuBar()->actions()) {
+        QMenu* popup = menu->menu();
+        if (!popup)
+            continue;
+        emit popup->aboutToShow();
+        for (QAction* item : popup->actions()) {
+            if (!item->isSeparator() && item->isVisible() && !item->text().isEmpty())
+                actions << menu->text() + QStringLiteral(" > ") + item->text();
+        }
+    }
+    for (QToolButton* button : session.rig.page->findChildren<QToolButton*>()) {
+        if (!button->objectName().isEmpty() && button->isVisible())
+            actions << QStringLiteral("tool bar's ") + button->objectName();
+    }
+    return actions;
+}
+
+// Every action of the menus and the tool bar, and the ways of the library window, the import
+// window, Setup and the receive that the menus do not name, while a library voice (Heard) is
+// auditioned over an edit: whether the edit goes back to the instrument at once (the audition
+// ended, or its voice changed or went) or the audition goes on.
+struct AuditionAction {
+    const char* action;
+    bool endsAudition;
+};
+const AuditionAction kAuditionActions[] = {
+    {"&File > &New", true},
+    {"&File > &Open Library...", true},
+    {"&File > &Save Library", false},
+    {"&File > Save Library &As...", false},
+    {"&Edit > &Copy", false},
+    {"&Edit > &Paste", true},
+    {"&Edit > &Initialize", true},
+    {"&Edit > Edit...", true},
+    {"&Edit > Store", true},
+    {"&Edit > Import...", false},
+    {"&Edit > Compare", true},
+    // Setup's OK chooses the ports anew: what the instrument holds is not known any more.
+    {"&Setup > Set&up...", true},
+    {"&Setup > Transmit Voice Bulk...", false},
+    {"&Setup > Receive Voice Bulk", true},
+    {"&Setup > &Monitor", true},
+    {"&Windows > Close", true},
+    {"&Windows > Close All", true},
+    {"&Windows > Library", false},
+    {"&Windows > Common", true},
+    {"&Help > &About...", false},
+    {"tool bar's OpenButton", true},
+    {"tool bar's SaveButton", false},
+    {"tool bar's SetupButton", true},
+    {"tool bar's TransmitButton", false},
+    {"tool bar's ReceiveButton", true},
+    {"tool bar's LibraryButton", false},
+    {"tool bar's ImportButton", false},
+    {"tool bar's MonitorButton", true},
+    {"tool bar's EditButton", true},
+    {"tool bar's StoreButton", true},
+    {"tool bar's CompareButton", true},
+    {"the library's double click on Heard", true},
+    {"the library's Paste over Heard, from the context menu", true},
+    {"the library's Initialize of Heard, from the context menu", true},
+    {"a Compare refused, the edit never stored", true},
+    {"the import window's voice auditioned, then a file that fails to open", true},
+    {"Setup: the MIDI Out Port Not Assigned, then chosen again", true},
+    {"Setup: another Device No. (the instrument's too)", true},
+};
+// Registered actions the table does not take, and why.
+const char* const kActionsNotTaken[] = {
+    "&Help > &Manual...",         // opens the manual in another program
+    "tool bar's ScrollLeftButton", // scroll the tool bar
+    "tool bar's ScrollRightButton",
+};
+
+// Message boxes answered as a person who leaves the edit for the action would: No to storing
+// the edit or saving the library, Yes to Initialize, Ok to a notice.
+class AnsweringDialogs : public FakeDialogs {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
+                                        const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        answers = {text.startsWith(QLatin1String("Initialize")) ? QMessageBox::Yes
+                   : buttons.testFlag(QMessageBox::No)          ? QMessageBox::No
+                                                                : QMessageBox::Ok};
+        return FakeDialogs::message(icon, parent, caption, text, buttons, defaultButton);
+    }
+};
+
+// The setup dialog's answer: OK as it is, or with its MIDI Out Port or Device No. changed.
+std::function<void(QDialog&)> setupAnswer(const std::function<void(QDialog&)>& change)
+{
+    return [change](QDialog& dialog) {
+        if (dialog.objectName() != QLatin1String("SetupDialog"))
+            return;
+        if (change)
+            change(dialog);
+        if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKButton")))
+            ok->click();
+    };
+}
+
+// Answers every modal dialog an action opens: the store dialog stores, the receive dialog
+// receives its first bank, Setup as `setup` says; the rest are closed.
+std::function<void(QDialog&)> answerEveryDialog(const std::function<void(QDialog&)>& setup)
+{
+    return [setup](QDialog& dialog) {
+        const QString name = dialog.objectName();
+        if (name == QLatin1String("StoreDialog"))
+            storeDialogAnswer(true)(dialog);
+        else if (name == QLatin1String("ReceiveDialog"))
+            receiveFirstBank(dialog);
+        else if (name == QLatin1String("SetupDialog"))
+            setupAnswer(setup)(dialog);
+        else
+            dialog.reject();
+    };
+}
+
+} // namespace
+
+void TestKeepingTheEdit::everyActionOfTheMenusAndTheToolBarHasARow()
+{
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QStringList known;
+    for (const AuditionAction& row : kAuditionActions)
+        known << QString::fromLatin1(row.action);
+    for (const char* action : kActionsNotTaken)
+        known << QString::fromLatin1(action);
+    QStringList withoutARow;
+    for (const QString& action : registeredActions(session)) {
+        if (!known.contains(action))
+            withoutARow << action;
+    }
+    QCOMPARE(withoutARow, QStringList());
+}
+
+void TestKeepingTheEdit::everyActionWhileAuditioningEndsItAtOnceOrKeepsIt_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("sentAtOnce"); // the edit goes back at once; else Heard stays
+
+    for (const AuditionAction& row : kAuditionActions) {
+        // What goes back is the edit of each kind; an audition that goes on sends nothing.
+        for (const char* kind : {"normal", "drum", "board"}) {
+            if (!row.endsAudition && qstrcmp(kind, "normal") != 0)
+                continue;
+            QTest::addRow("%s, a %s voice edited", row.action, kind)
+                << QString::fromLatin1(row.action) << kind << row.endsAudition;
+        }
+    }
+}
+
+// Each row starts from an edit ("Edited", from place Source of its kind) and Monitor on with
+// Heard clicked in the library, which is the active window. The action runs as the person takes
+// it, its questions and dialogs answered; then, with no further input, the instrument holds the
+// voice the window shows, or still Heard.
+void TestKeepingTheEdit::everyActionWhileAuditioningEndsItAtOnceOrKeepsIt()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(bool, sentAtOnce);
+    const short bank = bankOf(kind);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    const bool neverStored = action.startsWith(QLatin1String("a Compare refused"));
+    QVERIFY(session.prepare(bank, neverStored ? QStringLiteral("first session, auditioning")
+                                              : QStringLiteral("auditioning")));
+    AnsweringDialogs boxes;
+    auto* libraryFrame = qobject_cast<QMdiSubWindow*>(session.libraryWindow()->parentWidget());
+    QVERIFY(libraryFrame);
+    session.rig.workspace()->setActiveSubWindow(libraryFrame);
+    UiRig::flush();
+    QVERIFY(session.instrumentGets(QStringLiteral("Heard")));
+    QVERIFY(session.data().copyToClipboard(kFirst, kOpened, kOpened, nullptr));
+    // Save is there to take only for a modified library.
+    session.data().setVoiceLibraryDirty(true);
+    boxes.fileNames << session.libraryFile() << session.files.filePath(QStringLiteral("saved.vxa"));
+
+    QString heldBefore = QStringLiteral("Heard");
+    std::function<void(QDialog&)> setup;
+    if (action.startsWith(QLatin1String("Setup: the MIDI Out Port"))) {
+        // Not Assigned first; then the instrument's port again.
+        int step = 0;
+        setup = [&step](QDialog& dialog) {
+            auto* out = dialog.findChild<QComboBox*>(QStringLiteral("MIDIOutComboBox"));
+            QVERIFY(out);
+            const int notAssigned = out->findText(QStringLiteral("Not Assigned"));
+            out->setCurrentIndex(step++ == 0 ? notAssigned : (notAssigned == 0 ? 1 : 0));
+        };
+    } else if (action.startsWith(QLatin1String("Setup: another Device No."))) {
+        // The instrument set to the number too, as a person does; the next sessions of the
+        // test do not find it in the settings.
+        session.instrument().SetDeviceNumber(1);
+        setup = [](QDialog& dialog) {
+            auto* device = dialog.findChild<QComboBox*>(QStringLiteral("DeviceNoComboBox"));
+            QVERIFY(device);
+            device->setCurrentIndex(1);
+        };
+    }
+    const auto forgetDeviceNumber = qScopeGuard([] {
+        QSettings(SettingsStore::kFormat, SettingsStore::kScope,
+                  SettingsStore::kOrganisationDomain, SettingsStore::kProduct)
+            .remove(SettingsStore::kConsoleID);
+    });
+    ModalWatch watch(answerEveryDialog(setup));
+
+    QTreeWidget* list = session.libraryList(kFirst);
+    QVERIFY(list && list->topLevelItem(kHeard));
+    const int separator = action.indexOf(QLatin1String(" > "));
+    if (action.startsWith(QLatin1String("tool bar's "))) {
+        QToolButton* button = session.toolButton(action.mid(11).toLatin1().constData());
+        QVERIFY(button && button->isEnabled());
+        button->click();
+    } else if (separator > 0 && action.startsWith(QLatin1Char('&'))) {
+        QAction* item = session.menuItem(action.left(separator), action.mid(separator + 3));
+        QVERIFY(item && item->isEnabled());
+        item->trigger();
+    } else if (action == QLatin1String("the library's double click on Heard")) {
+        // The window opens the voice a moment after the double click.
+        QSignalSpy opened(session.libraryWindow(), SIGNAL(OpenVoiceEditor(int,int)));
+        QVERIFY(session.clickVoice(kFirst, kHeard, true));
+        QVERIFY(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kCapMs));
+    } else if (action.startsWith(QLatin1String("the library's "))) {
+        const QString item = action.contains(QLatin1String("Paste")) ? QStringLiteral("&Paste")
+                                                                     : QStringLiteral("&Initialize");
+        QVERIFY(session.chooseFromContextMenu(kFirst, kHeard, item));
+    } else if (neverStored) {
+        session.toolButton("CompareButton")->click();
+    } else if (action.startsWith(QLatin1String("the import window"))) {
+        // The library file's first voice auditioned there; then a file that is no library.
+        boxes.fileNames.clear();
+        QWidget* import = session.openImport(boxes);
+        QVERIFY(import);
+        import->findChild<QCheckBox*>(QStringLiteral("MonitorCheck"))->click();
+        QVERIFY(session.instrumentGets(QStringLiteral("From File")));
+        heldBefore = QStringLiteral("From File");
+        const QString notALibrary = session.files.filePath(QStringLiteral("not a library.vxa"));
+        QFile file(notALibrary);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no voices here") > 0);
+        file.close();
+        boxes.fileNames = {notALibrary};
+        import->findChild<QPushButton*>(QStringLiteral("OpenButton"))->click();
+    } else if (action.startsWith(QLatin1String("Setup: "))) {
+        session.toolButton("SetupButton")->click();
+        if (action.contains(QLatin1String("Port")))
+            session.toolButton("SetupButton")->click();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such action: ") + action));
+    }
+    // The action's own work ends: a file action runs from a timer, a window opens in a moment.
+    QVERIFY(session.fileActionsEnded());
+    UiRig::flush();
+
+    if (sentAtOnce) {
+        QVERIFY(session.windowVoice() != heldBefore || action.contains(QLatin1String("Heard"))
+                || action.contains(QLatin1String("Edit")));
+        QCOMPARE(session.instrumentVoice(), session.windowVoice());
+    } else {
+        QCOMPARE(session.instrumentVoice(), heldBefore);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -94,6 +94,8 @@ public:
     void stopBulkRequest() override {}
     QString voiceNameAndCategory(short, short, short, QString&) override { return {}; }
     bool currentFileWasOpenedOrSaved() override { return false; }
+    void transmitMonitorVoice(int, int, void*, bool) override {}
+    void endAudition(AuditionEnd, const void*) override {}
 
 Q_SIGNALS:
     void enterCompareMode(bool on);

@@ -1224,8 +1224,8 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
 // The model of what the instrument holds is written from two threads at once: the MIDI input
 // thread stores a bank's dumps (each place written over) and the instrument's edit buffer (from
 // its first block on nothing is known, once whole it is held), while the GUI thread changes
-// parameters, plays notes and auditions places, each of which may send the edit buffer whole
-// first, and stops what runs. Afterwards the model still tells the truth: a voice received whole
+// parameters, plays notes, auditions places and ends an audition whose place the receive wrote
+// over, each of which may send the edit buffer whole first, and stops what runs. Afterwards the model still tells the truth: a voice received whole
 // is held, one with a change made meanwhile is not, a voice put into the edit buffer unsent makes
 // the next change send the edit buffer whole, after which the instrument holds it.
 void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend()
@@ -1275,6 +1275,8 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
             break;
         case 2:
             sim.playNote();
+            // An audition whose place a receive wrote over ends, unless a receive still runs.
+            document.endAudition(AuditionEnd::VoiceChanged);
             break;
         case 3:
             if (document.setMonitorVoice(0, round % 8, nullptr, false))
@@ -1351,7 +1353,7 @@ void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
         if (document.setMonitorVoice(0, voice, nullptr, true))
             document.monitorVoice(0, voice);
         QCoreApplication::processEvents();
-        document.endAuditionBeforePortsClose();
+        document.endAudition(AuditionEnd::PortsClosing);
     }
     playing = false;
     player.join();
@@ -1364,14 +1366,14 @@ void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
         return held.voice == InstrumentEditBuffer::Voice::LibraryPlace && held.whole;
     }());
     sim.sim.ClearTraffic();
-    document.endAuditionBeforePortsClose();
+    document.endAudition(AuditionEnd::PortsClosing);
     QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
     {
         TMemAPILocker lock(sim.rig.console);
         QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
     }
     sim.sim.ClearTraffic();
-    document.endAuditionBeforePortsClose();
+    document.endAudition(AuditionEnd::PortsClosing);
     QVERIFY(sim.received(SimInstrument::Kind::BulkDump).isEmpty());
 }
 

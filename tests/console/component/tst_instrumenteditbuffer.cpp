@@ -54,7 +54,7 @@ bool run(InstrumentEditBuffer& model, const QString& steps)
         } else if (step == QLatin1String("forget")) {
             model.forget();
         } else if (step == QLatin1String("import file closed")) {
-            model.importFileClosed();
+            model.importFileClosed(&importFile);
         } else if (step == QLatin1String("receive begun")) {
             model.editBufferReceiveBegun();
         } else if (step == QLatin1String("edit received")) {
@@ -94,6 +94,8 @@ private Q_SLOTS:
     void whatIsHeldFollowsSendsAndWrites_data();
     void whatIsHeldFollowsSendsAndWrites();
     void aStoppedSendSaysWhichVoiceWasOnItsWay();
+    void theAuditionOutlivesWhatIsKnownUntilAWayBack_data();
+    void theAuditionOutlivesWhatIsKnownUntilAWayBack();
 };
 
 void TestInstrumentEditBuffer::whatIsHeldFollowsSendsAndWrites_data()
@@ -194,6 +196,49 @@ void TestInstrumentEditBuffer::aStoppedSendSaysWhichVoiceWasOnItsWay()
     QVERIFY(run(model, QStringLiteral("aim edit, begin, arrive")));
     QCOMPARE(int(model.sendStopped().voice), int(Voice::Unknown));
     QVERIFY(model.holdsEditBuffer());
+}
+
+void TestInstrumentEditBuffer::theAuditionOutlivesWhatIsKnownUntilAWayBack_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("audition"); // "none", "held" (its voice as it is) or "gone"
+
+    const QString heard = QStringLiteral("port 3, aim 0 4, begin, arrive");
+    const QString imported = QStringLiteral("aim import 0 2, begin, arrive");
+    QTest::newRow("no audition") << "port 3, aim edit, begin, arrive" << "none";
+    QTest::newRow("aimed at") << "aim 0 4" << "held";
+    QTest::newRow("arrived") << heard << "held";
+    QTest::newRow("clicked again") << heard + ", aim 0 4" << "held";
+    QTest::newRow("another place written") << heard + ", written 0 5-7" << "held";
+    QTest::newRow("the edit buffer written") << heard + ", edit written" << "held";
+    // Its voice changed or went: a way out is due.
+    QTest::newRow("its place written over") << heard + ", written 0 3-5" << "gone";
+    QTest::newRow("the library written") << heard + ", library written" << "gone";
+    QTest::newRow("another port") << heard + ", port 4" << "gone";
+    QTest::newRow("forgotten") << heard + ", forget" << "gone";
+    QTest::newRow("its send stopped") << "aim 0 4, begin, stop" << "gone";
+    QTest::newRow("its send refused") << "aim 0 4, refuse" << "gone";
+    QTest::newRow("an import voice") << imported + ", library written" << "held";
+    QTest::newRow("its import file closed") << imported + ", import file closed" << "gone";
+    // Ways back end it, also after its voice went.
+    QTest::newRow("the edit buffer aimed at") << heard + ", port 4, aim edit" << "none";
+    QTest::newRow("the compared voice aimed at") << heard + ", aim compared 0 1" << "none";
+    QTest::newRow("the instrument's voice received") << heard + ", receive begun" << "none";
+}
+
+// The audition is the person's state: it stays open while nothing is known of the instrument
+// (another port, a stopped send), so that a way out still sends the edit buffer, and it says
+// when its voice is no longer what the instrument was sent.
+void TestInstrumentEditBuffer::theAuditionOutlivesWhatIsKnownUntilAWayBack()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, audition);
+    InstrumentEditBuffer model;
+    QVERIFY(run(model, steps));
+    const bool open = model.audition().voice != Voice::Unknown;
+    QCOMPARE(!open ? QStringLiteral("none")
+                   : model.auditionVoiceGone() ? QStringLiteral("gone") : QStringLiteral("held"),
+             audition);
 }
 
 QTEST_GUILESS_MAIN(TestInstrumentEditBuffer)

@@ -416,7 +416,9 @@ void TestVoiceData::monitorVoiceRemembersTheTriple()
     QVERIFY(rig.data->setMonitorVoice(1, 2, nullptr, false));
     QVERIFY(!rig.data->setMonitorVoice(1, 2, nullptr, false));
     QVERIFY(rig.data->setMonitorVoice(1, 2, nullptr, true));
-    QVERIFY(!rig.data->setMonitorVoice(-2, 2, nullptr, false));
+    // Back from the audition once; outside one the edit buffer is not made the monitor voice.
+    QVERIFY(rig.data->setMonitorVoice(-1, 0, nullptr, false));
+    QVERIFY(!rig.data->setMonitorVoice(-1, 0, nullptr, false));
     rig.data->setMonitorMode(true);
     QVERIFY(rig.data->monitorMode());
 }
