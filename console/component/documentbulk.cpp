@@ -195,8 +195,8 @@ void QuarnIMemAPIQObject::receiving(bool editBuffer)
     }
     // The received voice replaces the edits and the compared voice alike: compare mode ends
     // here, before the dump is stored, so that no capture reads the edits it replaced from the
-    // compare cache. What the instrument holds is the receive's to say (at its first block and
-    // once its voice is whole in the edit buffer).
+    // compare cache. What the instrument holds is the receive's to say (at its request and once
+    // its voice is whole in the edit buffer).
     if (swapCompareVoices(false))
         ktPostEvent(this, new CompareModeLeft);
     putEditBufferMark(true);
