@@ -337,17 +337,21 @@ audition_session() {
     || fail "$1: the audition's progress window did not close"
 }
 # Ways out of an audition that turn to no other window, where the instrument played from its own
-# keys would go on with the auditioned voice: the library window closed (Windows > Close, from
-# the keyboard) and the session ended (SIGTERM, as quit, a close and Ctrl+C end it). Each sends
-# the edit buffer back at once, the session's end without a progress window, before the ports
-# close (host-document-library-closed.png: the voice edit window left after the close).
-audition_session "the library closed while auditioning" "$row1_y" 1
-xdotool key alt+w Return
-wait_for 600 bash -c "[ \"\$(grep -c '$voice_sent' '$out')\" -ge 2 ]" \
-  || fail "the library window closed while auditioning sent the edit buffer back not"
-grab_screen host-document-library-closed.png "the library window closed while auditioning"
-interrupt_session "the session with the library closed while auditioning"
-heard_in_order "voice voice" "the library closed while auditioning (the audition, then the edit buffer)"
+# keys would go on with the auditioned voice: the library window closed (Windows > Close from the
+# menu's keys, and by its key Ctrl+W, which the window's frame does not claim as well) and the
+# session ended (SIGTERM, as quit, a close and Ctrl+C end it). Each sends the edit buffer back at
+# once, the session's end without a progress window, before the ports close
+# (host-document-library-closed.png: the voice edit window left after the close).
+for close_keys in "alt+w Return" "ctrl+w"; do
+  audition_session "the library closed by $close_keys while auditioning" "$row1_y" 1
+  xdotool key $close_keys
+  wait_for 600 bash -c "[ \"\$(grep -c '$voice_sent' '$out')\" -ge 2 ]" \
+    || fail "the library window closed by $close_keys while auditioning sent the edit buffer back not"
+  grab_screen host-document-library-closed.png "the library window closed while auditioning"
+  interrupt_session "the session with the library closed by $close_keys while auditioning"
+  grep -q "Ambiguous shortcut" "$work/host.err" && fail "$close_keys was claimed by two actions"
+  heard_in_order "voice voice" "the library closed by $close_keys while auditioning (the audition, then the edit buffer)"
+done
 audition_session "the session ended while auditioning" "$row1_y" 1
 kill -TERM "$host_pid"
 end_script_session 60
