@@ -556,15 +556,20 @@ void QuarnIMemAPIQObject::stopBulkRequest()
     stopTimer(m_specialRequestTimer);
     disconnect(m_specialRequestTimer, SIGNAL(timeout()), nullptr, nullptr);
     InstrumentEditBuffer::Held cut;
+    bool sending = false;
     {
         TMemAPILocker lock(m_owner);
         // Only the object's own connection: windows may listen to identityReplyChecked too.
         disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
-        if (CSynthMemory* front = memory())
+        if (CSynthMemory* front = memory()) {
+            sending = front->bulkJob() == CSynthMemory::BulkJob::Send;
             front->stopBulkRequest();
+        }
         cut = m_instrument.sendStopped();
     }
     tellVoiceSendStopped(cut);
+    if (sending || cut.voice != InstrumentEditBuffer::Voice::Unknown)
+        emit bulkSendStopped();
 }
 
 // A voice's send cut short (its progress window closed) may leave part of it in the instrument's

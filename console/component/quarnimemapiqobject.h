@@ -296,6 +296,9 @@ Q_SIGNALS:
     // A send refused before it started (no output port), with the text to show; GUI thread.
     void bulkSendErrorOccurred(const QString& text);
     void bulkProgressChanged(int percent);
+    // A send was stopped before its end (stopBulkRequest); GUI thread. Its progress window
+    // closes: no further report comes for it.
+    void bulkSendStopped();
     void openGuiWindow(int a, int b, int c);
     void remoteControlFocus(int element, int channel, int param);
     void voiceStored(int category, int voice);
