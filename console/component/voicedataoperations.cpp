@@ -12,6 +12,7 @@
 
 #include "banklayout.h"
 #include "blkrecords.h"
+#include "comparemode.h"
 #include "dialogs.h"
 #include "documentevents.h"
 #include "iclientservices.h"
@@ -398,6 +399,9 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
     QPointer<QuarnIMemAPIQObject> self(this);
     NotifyAll();
     emit voiceStored(category, voice);
+    // The voice has a stored version now: Compare's notice that it had none goes.
+    if (NS_Utilities::mainThreadRunning())
+        NS_Utilities::CDialogs::current().withdrawNotice(nothingToCompareText());
     // The instrument plays the voice that was in this place before: the audition of it ends.
     if (self)
         endAudition(category, voice);
