@@ -41,6 +41,9 @@ constexpr int kUnansweredIdentityIntervalMs = 15;
 // An interval of -1 leaves the interval byte out of a request: the retry's form.
 constexpr int kNoIntervalByte = -1;
 
+const char* const kChangesStayHereText = QT_TRANSLATE_NOOP(
+    "@default", "Changes do not reach the instrument until a MIDI Out Port is chosen in Setup.");
+
 // The values of the request state and of the identity state (the latter is idle also while the
 // answer is awaited).
 enum RequestState : int32_t { kRequestIdle = 0, kRequestSent = 1 };
@@ -451,9 +454,21 @@ bool QuarnIMemAPIQObject::changeReachesInstrument()
         m_instrument.forget();
     }
     if (!m_toldChangesStayHere.exchange(true))
-        tellInOneLine(QT_TRANSLATE_NOOP("@default", "Changes do not reach the instrument until a "
-                                                    "MIDI Out Port is chosen in Setup."));
+        tellInOneLine(kChangesStayHereText);
     return false;
+}
+
+void QuarnIMemAPIQObject::outputPortSelected()
+{
+    if (!m_owner || !m_owner->connected_port(0, 1) || !m_toldChangesStayHere.exchange(false))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            NS_Utilities::CDialogs::current().withdrawNotice(
+                QCoreApplication::translate("@default", kChangesStayHereText));
+        },
+        Qt::QueuedConnection);
 }
 
 // Called by every parameter write that changes a value and by every note of an on-screen

@@ -172,6 +172,8 @@ void QuarnIMemAPI::loadTranslator()
 
 QuarnIMemAPI::~QuarnIMemAPI()
 {
+    if (m_ioProxy)
+        m_ioProxy->setOutputSelected({});
     stopRefreshes();
     if (m_taskObject) {
         m_taskObject->requestTermination();
@@ -693,6 +695,13 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
             if (QuarnIMemAPIQObject* document = qself())
                 document->endAuditionBeforePortsClose();
         }
+        if (m_ioProxy && m_ioProxy != proxy)
+            m_ioProxy->setOutputSelected({});
+        if (proxy)
+            proxy->setOutputSelected([this] {
+                if (QuarnIMemAPIQObject* document = qself())
+                    document->outputPortSelected();
+            });
         m_ioProxy = proxy;
         m_prefs = prefs;
         if (m_synthMemory) {

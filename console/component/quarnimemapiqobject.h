@@ -223,6 +223,9 @@ public:
     // ends with the edit buffer sent whole at once, while the port is still there, so that the
     // instrument is not left on the auditioned voice. Under the memory-API lock, taken or held.
     void endAuditionBeforePortsClose();
+    // Another output port (or none) was selected, on the selecting thread: once a port is
+    // chosen, the notice that changes stay here goes (documentbulk.cpp).
+    void outputPortSelected();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
     // instrument counts as holding another voice, and the person is told once.

@@ -2556,7 +2556,11 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
         session->data().setEditVoiceName(QStringLiteral("Renamed"), type);
         QVERIFY(session->changeVolume());
         UiRig::flush();
+        QVERIFY(boxes.withdrawn.isEmpty());
         session->selectPorts(true);
+        UiRig::flush();
+        // The port is back: the notice that changes stay here goes.
+        QCOMPARE(boxes.withdrawn, QStringList{kChangesStayHere});
     } else if (path == QLatin1String("COMPARE off without an output port")) {
         session->selectPorts(false);
         QVERIFY(runPath(*session, QStringLiteral("COMPARE off"), bank, boxes));
