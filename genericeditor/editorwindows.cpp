@@ -16,9 +16,11 @@
 #include "windowplacement.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -48,6 +50,16 @@ void resizeInFrame(QMdiSubWindow* frame, QWidget* window, const QSize& size)
     const QSize decoration = frame->size() - frame->contentsRect().size();
     window->resize(size);
     frame->resize(size + decoration);
+}
+
+// A workspace frame's own menu gives its Close the platform's Close key (Ctrl+W), which the
+// Windows menu's Close has too: Qt then runs neither and warns of an ambiguous shortcut. One
+// action per key: the Windows menu's, which closes the active window through its frame.
+void leaveCloseKeysToTheWindowsMenu(QMdiSubWindow* frame)
+{
+    if (QMenu* menu = frame->systemMenu())
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
 }
 
 // Places a window that came into the workspace at a saved rectangle: the window at the size, its
@@ -219,6 +231,7 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned editorId, TAddOnDes
             if (!execute) {
                 if (!window->parentWidget() && m_workspace) {
                     auto* frame = new QMdiSubWindow;
+                    leaveCloseKeysToTheWindowsMenu(frame);
                     frame->setAttribute(Qt::WA_DeleteOnClose,
                                         window->testAttribute(Qt::WA_DeleteOnClose));
                     Qt::WindowFlags frameFlags = frame->windowFlags();

@@ -192,11 +192,15 @@ void TInputOutput::selectPort(const QUuid& id, int direction, int pairIndex)
                                     owner, pairIndex - 1);
     }
     // Another port, or none, or the same port found again after it was gone.
-    if (direction == kOutput && (record.id != id || record.handleKnown != found))
+    const bool outputSelected =
+        direction == kOutput && (record.id != id || record.handleKnown != found);
+    if (outputSelected)
         ++m_outputSelections;
     record.id = id;
     record.handle = uint32_t(found ? handle : 0);
     record.handleKnown = found;
+    if (outputSelected)
+        tellOutputSelected();
 }
 
 void TInputOutput::releasePort(TIOPORTINFO& record, int, int pairIndex)

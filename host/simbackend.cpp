@@ -3,6 +3,11 @@
 #include "hostmidi.h"
 
 #include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace KtHost {
 
@@ -13,9 +18,18 @@ namespace {
 const Z_GUID kInputId(0x6B1E0F52, 0x3C1A, 0x4D7E, 0x9A, 0x21, 0x5E, 0x0C, 0x7D, 0x4B, 0x10, 0x01);
 const Z_GUID kOutputId(0x6B1E0F52, 0x3C1A, 0x4D7E, 0x9A, 0x21, 0x5E, 0x0C, 0x7D, 0x4B, 0x10, 0x02);
 
+constexpr int kLongestMessageMs = 10000;
+
+int messageMsOfEnvironment()
+{
+    bool valid = false;
+    const int ms = qEnvironmentVariableIntValue("KT_SIM_MESSAGE_MS", &valid);
+    return valid ? std::clamp(ms, 0, kLongestMessageMs) : 0;
+}
+
 } // namespace
 
-CSimBackend::CSimBackend()
+CSimBackend::CSimBackend() : m_messageMs(messageMsOfEnvironment())
 {
     m_instrument.SetOutput([this](const QByteArray& message) { reply(message); });
 }
@@ -73,6 +87,8 @@ bool CSimBackend::send(int32_t port, const uint8_t* bytes, size_t length)
 {
     if (port != kPortIndex || !bytes || length == 0)
         return false;
+    if (m_messageMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_messageMs));
     m_instrument.Write(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
     Report report;
     {

@@ -1,7 +1,9 @@
 #pragma once
 // The simulated instrument as a port backend, in-process: one input and one output port. What
 // the host sends to the output reaches the instrument at once; its replies come back from the
-// input port while the input is open, on the thread that sent the request.
+// input port while the input is open, on the thread that sent the request. With
+// KT_SIM_MESSAGE_MS set (milliseconds, up to 10000) the instrument takes that long over each
+// message, and the sending thread waits: a send then lasts as on a slow cable or a busy machine.
 
 #include "portbackend.h"
 #include "siminstrument.h"
@@ -42,6 +44,8 @@ private:
     Receiver m_receiver;
     Report m_report;
     bool m_inputOpen = false;
+    // KT_SIM_MESSAGE_MS, read once at the start.
+    const int m_messageMs;
 };
 
 } // namespace KtHost

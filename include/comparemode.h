@@ -14,6 +14,14 @@
 
 class QWidget;
 
+// The notice that a voice never stored has nothing to compare with; it goes once the voice is
+// stored.
+inline QString nothingToCompareText()
+{
+    return QCoreApplication::translate(
+        "@default", "Nothing to compare with: this voice is not stored in the library.");
+}
+
 // Switches compare mode to the opposite of its state; the notice goes over `parent`.
 inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
 {
@@ -27,9 +35,7 @@ inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
             data.endAudition(AuditionEnd::Any);
             NS_Utilities::CDialogs::current().notice(
                 QMessageBox::Information, parent,
-                QCoreApplication::translate("@default", "KT5/KT7 Editor"),
-                QCoreApplication::translate(
-                    "@default", "Nothing to compare with: this voice is not stored in the library."));
+                QCoreApplication::translate("@default", "KT5/KT7 Editor"), nothingToCompareText());
             return;
         }
     }

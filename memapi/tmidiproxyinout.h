@@ -4,6 +4,9 @@
 
 #include <QUuid>
 
+#include <functional>
+#include <utility>
+
 class TMIDIProxyInOut {
 public:
     // Bytes from the instrument. sysEx: a complete SysEx; channelMessage: a channel message.
@@ -22,4 +25,18 @@ public:
     virtual quint64 outputSelections() const { return 0; }
     virtual void setReceiveChannelMessages(bool on) = 0;
     virtual bool receiveChannelMessages() const = 0;
+    // Told after each selection of another output port (or none), on the selecting thread, once
+    // the selection is in place: the console listens, whatever path selected (Setup, a
+    // project, ports that came back). Set while the pair is associated; empty: nobody.
+    void setOutputSelected(std::function<void()> told) { m_outputSelected = std::move(told); }
+
+protected:
+    void tellOutputSelected() const
+    {
+        if (m_outputSelected)
+            m_outputSelected();
+    }
+
+private:
+    std::function<void()> m_outputSelected;
 };

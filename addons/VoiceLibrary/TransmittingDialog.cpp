@@ -50,6 +50,7 @@ void TransmittingDialog::progressConnection(IMemAPI* console, bool connect)
                              connect);
     console->MAPI_signalSlot(SIGNAL(bulkSendErrorOccurred(QString)), this,
                              SLOT(sendRefused(QString)), connect);
+    console->MAPI_signalSlot(SIGNAL(bulkSendStopped()), this, SLOT(sendStopped()), connect);
 }
 
 void TransmittingDialog::execute()
@@ -119,6 +120,14 @@ void TransmittingDialog::sendRefused(const QString& text)
                                              text);
 }
 
+void TransmittingDialog::sendStopped()
+{
+    if (transferFinished)
+        return;
+    transferFinished = true;
+    close();
+}
+
 void TransmittingDialog::reject()
 {
     if (NS_Utilities::mainThreadRunning())
@@ -126,7 +135,7 @@ void TransmittingDialog::reject()
 }
 
 // A hidden dialog leaves the request unanswered. A shown one always closes: asked before the
-// transmission ended (close box, Escape, the host ending the session), it stops the transmission
+// transmission ended (close box, Escape, a window manager closing it), it stops the transmission
 // first, so that nothing is left sending for a window that is gone.
 void TransmittingDialog::closeEvent(QCloseEvent* event)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The voice library's progress dialog for one transmission to the instrument. The monitor
 // transmission derives from it and starts its own send in startTransmit(); the dialog follows
-// the console's bulk progress and closes itself at 100. The progress may be reported from any
+// the console's bulk progress and closes itself at 100, at an error and at a stop of the send
+// made elsewhere. The progress may be reported from any
 // thread: it reaches the bar on the GUI thread. It closes whenever asked; a close before the end
 // stops the transmission.
 //
@@ -38,6 +39,9 @@ public Q_SLOTS:
     virtual void setProgress(int progress);
     // The console refused the send before it started: the window closes and a notice says why.
     void sendRefused(const QString& text);
+    // The send was stopped elsewhere (a send of the edit buffer in its place, a stop of the
+    // console): the window closes, and its loop ends.
+    void sendStopped();
     // Escape closes as the close box does.
     void reject() override;
 

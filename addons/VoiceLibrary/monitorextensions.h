@@ -1,7 +1,7 @@
 #pragma once
 // The monitor transmission, editor 3 of the voice library add-on: sends the console's monitor
 // voice (the voice chosen for audition) to the instrument as a bulk dump and shows the progress
-// in a small modal dialog that closes at the end. It lives for one transmission.
+// in a small window that takes no input and closes at the end. It lives for one transmission.
 
 #include "TransmittingDialog.h"
 #include "genericeditorplugin.h"

@@ -41,6 +41,9 @@ constexpr int kUnansweredIdentityIntervalMs = 15;
 // An interval of -1 leaves the interval byte out of a request: the retry's form.
 constexpr int kNoIntervalByte = -1;
 
+const char* const kChangesStayHereText = QT_TRANSLATE_NOOP(
+    "@default", "Changes do not reach the instrument until a MIDI Out Port is chosen in Setup.");
+
 // The values of the request state and of the identity state (the latter is idle also while the
 // answer is awaited).
 enum RequestState : int32_t { kRequestIdle = 0, kRequestSent = 1 };
@@ -195,8 +198,8 @@ void QuarnIMemAPIQObject::receiving(bool editBuffer)
     }
     // The received voice replaces the edits and the compared voice alike: compare mode ends
     // here, before the dump is stored, so that no capture reads the edits it replaced from the
-    // compare cache. What the instrument holds is the receive's to say (at its first block and
-    // once its voice is whole in the edit buffer).
+    // compare cache. What the instrument holds is the receive's to say (at its request and once
+    // its voice is whole in the edit buffer).
     if (swapCompareVoices(false))
         ktPostEvent(this, new CompareModeLeft);
     putEditBufferMark(true);
@@ -448,9 +451,21 @@ bool QuarnIMemAPIQObject::changeReachesInstrument()
         m_instrument.forget();
     }
     if (!m_toldChangesStayHere.exchange(true))
-        tellInOneLine(QT_TRANSLATE_NOOP("@default", "Changes do not reach the instrument until a "
-                                                    "MIDI Out Port is chosen in Setup."));
+        tellInOneLine(kChangesStayHereText);
     return false;
+}
+
+void QuarnIMemAPIQObject::outputPortSelected()
+{
+    if (!m_owner || !m_owner->connected_port(0, 1) || !m_toldChangesStayHere.exchange(false))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            NS_Utilities::CDialogs::current().withdrawNotice(
+                QCoreApplication::translate("@default", kChangesStayHereText));
+        },
+        Qt::QueuedConnection);
 }
 
 // Called by every parameter write that changes a value and by every note of an on-screen
@@ -557,15 +572,20 @@ void QuarnIMemAPIQObject::stopBulkRequest()
     stopTimer(m_specialRequestTimer);
     disconnect(m_specialRequestTimer, SIGNAL(timeout()), nullptr, nullptr);
     InstrumentEditBuffer::Held cut;
+    bool sending = false;
     {
         TMemAPILocker lock(m_owner);
         // Only the object's own connection: windows may listen to identityReplyChecked too.
         disconnect(this, SIGNAL(identityReplyChecked(int)), this, SLOT(sendUserVoiceBulk(int)));
-        if (CSynthMemory* front = memory())
+        if (CSynthMemory* front = memory()) {
+            sending = front->bulkJob() == CSynthMemory::BulkJob::Send;
             front->stopBulkRequest();
+        }
         cut = m_instrument.sendStopped();
     }
     tellVoiceSendStopped(cut);
+    if (sending || cut.voice != InstrumentEditBuffer::Voice::Unknown)
+        emit bulkSendStopped();
 }
 
 // A voice's send cut short (its progress window closed) may leave part of it in the instrument's

@@ -38,8 +38,8 @@ public:
 
     // --- writes ---
     void editBufferWritten() { m_editBuffer = ++m_counter; }
-    // A receive of the instrument's own edit buffer: from its first block on, nothing is known
-    // (it may be cut short, and the edit buffer takes the voice only once it is whole); once the
+    // A receive of the instrument's own edit buffer: from its request on, nothing is known (it
+    // may be cut short, and the edit buffer takes the voice only once it is whole); once the
     // voice is whole in the edit buffer (a write), the instrument holds the edit buffer as it is,
     // unless anything went out to the instrument meanwhile (a change, a note, a send) or the
     // port changed: that leaves it unknown. A send running into it at its start is left to its

@@ -172,6 +172,8 @@ void QuarnIMemAPI::loadTranslator()
 
 QuarnIMemAPI::~QuarnIMemAPI()
 {
+    if (m_ioProxy)
+        m_ioProxy->setOutputSelected({});
     stopRefreshes();
     if (m_taskObject) {
         m_taskObject->requestTermination();
@@ -692,6 +694,13 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
         QuarnIMemAPIQObject* document = qself();
         if (!proxy && m_ioProxy && document)
             document->endAudition(AuditionEnd::PortsClosing);
+        if (m_ioProxy && m_ioProxy != proxy)
+            m_ioProxy->setOutputSelected({});
+        if (proxy)
+            proxy->setOutputSelected([this] {
+                if (QuarnIMemAPIQObject* document = qself())
+                    document->outputPortSelected();
+            });
         m_ioProxy = proxy;
         m_prefs = prefs;
         bool deviceChanged = false;

@@ -231,6 +231,9 @@ public:
     // device number changed leaves what the instrument holds unknown (another instrument may
     // answer to it), and an audition whose voice the instrument no longer holds ends.
     void setupApplied(bool deviceChanged);
+    // Another output port (or none) was selected, on the selecting thread: once a port is
+    // chosen, the notice that changes stay here goes (documentbulk.cpp).
+    void outputPortSelected();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
     // instrument counts as holding another voice, and the person is told once.
@@ -304,6 +307,9 @@ Q_SIGNALS:
     // A send refused before it started (no output port), with the text to show; GUI thread.
     void bulkSendErrorOccurred(const QString& text);
     void bulkProgressChanged(int percent);
+    // A send was stopped before its end (stopBulkRequest); GUI thread. Its progress window
+    // closes: no further report comes for it.
+    void bulkSendStopped();
     void openGuiWindow(int a, int b, int c);
     void remoteControlFocus(int element, int channel, int param);
     void voiceStored(int category, int voice);

@@ -12,6 +12,7 @@
 
 #include "banklayout.h"
 #include "blkrecords.h"
+#include "comparemode.h"
 #include "dialogs.h"
 #include "documentevents.h"
 #include "iclientservices.h"
@@ -408,6 +409,9 @@ bool QuarnIMemAPIQObject::storeEditBuffer(short category, short voice)
     QPointer<QuarnIMemAPIQObject> self(this);
     NotifyAll();
     emit voiceStored(category, voice);
+    // The voice has a stored version now: Compare's notice that it had none goes.
+    if (NS_Utilities::mainThreadRunning())
+        NS_Utilities::CDialogs::current().withdrawNotice(nothingToCompareText());
     // Whatever place it went to, the person chose the edit over the audition: it ends.
     if (self)
         endAudition(AuditionEnd::Any);

@@ -408,6 +408,10 @@ int CBulk::QuarnEditBuffBulkReq(int interval)
     // it: it still holds its voice whole, which a host's project save reads with that kind.
     m_editBuffCategory = -1;
     m_bEntryFlag = true;
+    // Marked before the requests go out: a message sent between them and the first block
+    // changes what the instrument answers with, and must find the receive running.
+    if (m_pPrmCtrl && m_pPrmCtrl->m_editBufferReceiveBegun)
+        m_pPrmCtrl->m_editBufferReceiveBegun();
     for (const auto& address : kEditBufferRequests)
         SetBulkReqMidi(true, 0, address, interval);
     return 0;
@@ -712,8 +716,6 @@ void CBulk::RxBulk(const unsigned char* message, int length, bool& changed)
                     accepted = true;
                     // The edit buffer takes the answer's kind with its voice, at the footer.
                     m_editBuffCategory = kind;
-                    if (m_pPrmCtrl && m_pPrmCtrl->m_editBufferReceiveBegun)
-                        m_pPrmCtrl->m_editBufferReceiveBegun();
                 }
             }
         } else {

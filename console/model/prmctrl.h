@@ -331,9 +331,10 @@ public:
     // Called by ForgetReplacedOrigin for every write over voices first..last of the category,
     // on the thread that wrote (under the memory-API lock).
     std::function<void(int category, int first, int last)> m_placesWritten;
-    // Called when a receive of the instrument's edit buffer begins (its first block), and when
-    // its voice is whole in the edit buffer (its last), on the receiving thread under the
-    // memory-API lock. A receive cut short between them leaves the edit buffer as it was.
+    // Called when a receive of the instrument's edit buffer is requested (on the requesting
+    // thread, before the request goes out), and when its voice is whole in the edit buffer (its
+    // last block, on the receiving thread), both under the memory-API lock. A receive cut short
+    // between them leaves the edit buffer as it was.
     std::function<void()> m_editBufferReceiveBegun;
     std::function<void()> m_editBufferReceived;
 

@@ -19,6 +19,8 @@ namespace NS_Utilities {
 namespace {
 
 std::atomic<CDialogs*> g_replacement{nullptr};
+// The notice shown, if any (GUI thread).
+QPointer<QMessageBox> g_notice;
 
 // What giveKeyboardBackOnClose() knows of the window it watches (its child): the window that had
 // the keyboard when it showed, the one to get it back. A window that opens while none of ours has
@@ -134,10 +136,11 @@ QMessageBox::StandardButton CDialogs::message(QMessageBox::Icon icon, QWidget* p
 void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                       const QString& text)
 {
-    static QPointer<QMessageBox> shown;
+    QPointer<QMessageBox>& shown = g_notice;
     if (!shown) {
         shown = new QMessageBox(icon, caption, text, QMessageBox::Ok, parent);
         tieToHostWindow(shown);
+        giveKeyboardBackOnClose(shown);
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->setWindowModality(Qt::NonModal);
     } else {
@@ -147,6 +150,15 @@ void CDialogs::notice(QMessageBox::Icon icon, QWidget* parent, const QString& ca
     }
     shown->show();
     shown->raise();
+    // A modal box takes the keyboard as its loop starts; the notice has none, and without a
+    // window manager nothing would give it the keyboard: Qt's activation sets the X input focus.
+    shown->activateWindow();
+}
+
+void CDialogs::withdrawNotice(const QString& text)
+{
+    if (g_notice && g_notice->text() == text)
+        g_notice->close();
 }
 
 QString CDialogs::saveFileName(const QString& start, const QString& filter, const QString& caption,

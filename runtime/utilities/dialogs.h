@@ -1,6 +1,8 @@
 #pragma once
 // The message boxes and file dialogs of the utilities library, behind one replaceable object so
 // that tests can answer them. Default: Qt's dialogs, modal but for the notice (GUI thread only).
+// Each message box and notice takes the keyboard when it shows, also without a window manager, so
+// that Return answers it wherever the pointer is.
 
 #include <QMessageBox>
 #include <QString>
@@ -22,6 +24,8 @@ public:
     // a time: a new one replaces the text of one still shown.
     virtual void notice(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                         const QString& text);
+    // The notice of that text, while shown, goes: what it said no longer holds.
+    virtual void withdrawNotice(const QString& text);
     // File dialogs without parent; symbolic links resolved. Empty text: cancelled. A folder is
     // listed without a read of its files (a file's type is told by its name). The save
     // dialog asks nothing about an existing file: its caller may write another name than the

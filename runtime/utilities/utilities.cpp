@@ -248,6 +248,9 @@ void showTakingNoInput(QDialog* dialog)
     InputlessLoop loop(dialog);
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    // A click on the window itself goes to the window beneath (X passes it through), which
+    // takes it after the loop: else the click would wait for a window gone by then.
+    dialog->setWindowFlag(Qt::WindowTransparentForInput);
     dialog->show();
     loop.run();
     if (QDialog* shown = loop.dialog())

@@ -59,7 +59,8 @@ void watchPresses();
 // Shows the dialog until it closes or goes, in a loop that takes none of a person's input and
 // does not give it the keyboard: a click, a key or a wheel notch given meanwhile waits in the
 // window system's queue and reaches the window it was aimed at after the dialog closed, with its
-// timing (two clicks stay a double click). For a window that only reports (a voice's send): a
+// timing (two clicks stay a double click). The dialog itself takes no input: a click on it
+// reaches the window beneath it (Qt::WindowTransparentForInput). For a window that only reports (a voice's send): a
 // modal loop would take that input from the window it was meant for. GUI thread only. The
 // shell's TModalDialogObserver ends it at shut-down as it ends a modal dialog.
 void showTakingNoInput(QDialog* dialog);

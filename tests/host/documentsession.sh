@@ -20,8 +20,9 @@
 # with a relative --project path saves its project there at the end, also after the import
 # dialog opened a file of another folder (host-document-import.png). And a key clicked after an
 # audition sends the edit buffer back before its note on, and its note off
-# (host-document-audition-key.png). And Ctrl+E right after an audition, and again after its
-# question was cancelled, asks "Store the modified voice?" (host-document-audition-edit.png,
+# (host-document-audition-key.png), also when the key was clicked under the audition's progress
+# window during a slowed send (host-document-key-under-progress.png). And Ctrl+E right after an
+# audition, and again after its question was cancelled, asks "Store the modified voice?" (host-document-audition-edit.png,
 # host-document-edit-again.png). And a name typed right after Ctrl+2 has sent the edit buffer
 # back after an audition reaches the instrument (host-document-typed-after-send.png). And with
 # Monitor on, a double click whose second click comes during the audition's send opens the voice
@@ -320,13 +321,40 @@ voice_sent="instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 
 x_click "$row_x" "$row1_y"
 wait_for 600 grep -qs "$voice_sent" "$out" || fail "the click on voice 1 auditioned nothing"
 # Note 65 (41) of the voice edit window's keyboard, pressed and released at once.
-xdotool mousemove --window "$window" 697 475 mousedown 1 mouseup 1
+key_x=697
+key_y=475
+xdotool mousemove --window "$window" "$key_x" "$key_y" mousedown 1 mouseup 1
 wait_for 600 grep -Eqs "^  MIDI out: 8[0-9A-F] 41 64$" "$out" \
   || fail "the key clicked after an audition sent no note off"
 grab_screen host-document-audition-key.png "the key clicked after an audition"
 interrupt_session "the session with the audition"
 heard_in_order "voice voice note-on note-off" "after the audition (the auditioned voice, the edit buffer's, then the note on and its note off)"
 grep -q "^session: OK$" "$out" || fail "the session with the audition did not end cleanly"
+# A key of the voice edit window clicked under an audition's progress window while the send runs
+# (KT_SIM_MESSAGE_MS: the instrument takes 100 ms over each message, so the send lasts seconds):
+# the click goes through the window to the key, which plays once the send is over: the edit
+# buffer goes back, then the note on and its note off (host-document-key-under-progress.png).
+# Before, the progress window took the click, and no note came.
+KT_SIM_MESSAGE_MS=100 start_monitor_session "a key under the progress window"
+x_click "$row_x" "$row1_y"
+wait_for 600 xdotool search --onlyvisible --name "^Transmitting bulk data" >/dev/null \
+  || fail "the audition showed no progress window"
+progress="$(xdotool search --onlyvisible --name "^Transmitting bulk data" | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$progress")"
+progress_x=$X progress_y=$Y progress_w=$WIDTH progress_h=$HEIGHT
+eval "$(xdotool getwindowgeometry --shell "$window")"
+at_x=$((X + key_x)) at_y=$((Y + key_y))
+[ "$at_x" -gt "$progress_x" ] && [ "$at_x" -lt $((progress_x + progress_w)) ] \
+  && [ "$at_y" -gt "$progress_y" ] && [ "$at_y" -lt $((progress_y + progress_h)) ] \
+  || fail "the key at $at_x, $at_y is not under the progress window ($progress_w x $progress_h at $progress_x, $progress_y)"
+xdotool mousemove --window "$window" "$key_x" "$key_y" mousedown 1 mouseup 1
+xdotool search --onlyvisible --name "^Transmitting bulk data" >/dev/null \
+  || fail "the send ended before the key was clicked"
+grab_screen host-document-key-under-progress.png "the key clicked under the progress window"
+wait_for 600 grep -Eqs "^  MIDI out: 8[0-9A-F] 41 64$" "$out" \
+  || fail "the key clicked under the progress window played no note"
+interrupt_session "the session with a key under the progress window"
+heard_in_order "voice voice note-on note-off" "the key under the progress window (the audition, the edit buffer, then the note)"
 # A Monitor session ($1 names it) in which the library's voice $3 (at the height $2) is auditioned
 # by a click, its progress window closed again.
 audition_session() {
@@ -337,17 +365,21 @@ audition_session() {
     || fail "$1: the audition's progress window did not close"
 }
 # Ways out of an audition that turn to no other window, where the instrument played from its own
-# keys would go on with the auditioned voice: the library window closed (Windows > Close, from
-# the keyboard) and the session ended (SIGTERM, as quit, a close and Ctrl+C end it). Each sends
-# the edit buffer back at once, the session's end without a progress window, before the ports
-# close (host-document-library-closed.png: the voice edit window left after the close).
-audition_session "the library closed while auditioning" "$row1_y" 1
-xdotool key alt+w Return
-wait_for 600 bash -c "[ \"\$(grep -c '$voice_sent' '$out')\" -ge 2 ]" \
-  || fail "the library window closed while auditioning sent the edit buffer back not"
-grab_screen host-document-library-closed.png "the library window closed while auditioning"
-interrupt_session "the session with the library closed while auditioning"
-heard_in_order "voice voice" "the library closed while auditioning (the audition, then the edit buffer)"
+# keys would go on with the auditioned voice: the library window closed (Windows > Close from the
+# menu's keys, and by its key Ctrl+W, which the window's frame does not claim as well) and the
+# session ended (SIGTERM, as quit, a close and Ctrl+C end it). Each sends the edit buffer back at
+# once, the session's end without a progress window, before the ports close
+# (host-document-library-closed.png: the voice edit window left after the close).
+for close_keys in "alt+w Return" "ctrl+w"; do
+  audition_session "the library closed by $close_keys while auditioning" "$row1_y" 1
+  xdotool key $close_keys
+  wait_for 600 bash -c "[ \"\$(grep -c '$voice_sent' '$out')\" -ge 2 ]" \
+    || fail "the library window closed by $close_keys while auditioning sent the edit buffer back not"
+  grab_screen host-document-library-closed.png "the library window closed while auditioning"
+  interrupt_session "the session with the library closed by $close_keys while auditioning"
+  grep -q "Ambiguous shortcut" "$work/host.err" && fail "$close_keys was claimed by two actions"
+  heard_in_order "voice voice" "the library closed by $close_keys while auditioning (the audition, then the edit buffer)"
+done
 audition_session "the session ended while auditioning" "$row1_y" 1
 kill -TERM "$host_pid"
 end_script_session 60
@@ -424,5 +456,5 @@ changed_after_ctrl_2() {
 wait_for 600 changed_after_ctrl_2 || fail "Up after Ctrl+2 changed nothing in the instrument"
 grab_screen host-document-key-after-ctrl-2.png "the key after Ctrl+2"
 interrupt_session "the session with a key after Ctrl+2"
-echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, the library window closed and the session ended while auditioning send the edit buffer back, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument, a double click with Monitor on opens its voice, a key after Ctrl+2 reaches the window's control"
+echo "document files: Save asks after a restart about a file changed meanwhile, an earlier project loaded, a relative project path saved after an import, a key clicked after an audition sounds the edit buffer and ends, also clicked under the progress window during the send, the library window closed and the session ended while auditioning send the edit buffer back, Ctrl+E after an audition and after a question asks, a name typed right after Ctrl+2 reaches the instrument, a double click with Monitor on opens its voice, a key after Ctrl+2 reaches the window's control"
 fi

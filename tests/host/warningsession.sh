@@ -94,4 +94,22 @@ grep -qxF "script line 2: click: triggered menu item Manual..." "$out" || fail "
 if grep -q "^warning: \|^critical: " "$work/host.err"; then
   fail "Qt warned at the manual's message: $(grep -m1 "^warning: \|^critical: " "$work/host.err")"
 fi
-echo "windows over the page: a notice, a menu, a drop-down list, the store dialog, the store question and the manual's message without a warning of Qt"
+# A notice takes the keyboard when it opens, as a window manager would give it: without one, with
+# the pointer away from it, Return answers the COMPARE notice.
+start_script_session "$(cat <<'SCRIPT'
+open voiceedit within 20000
+receive editbuffer
+click CompareButton
+wait 600000
+SCRIPT
+)"
+wait_for 600 grep -qs "^script line 3: click: clicked QToolButton CompareButton$" "$out" \
+  || fail "COMPARE was not clicked"
+wait_for 600 xdotool search --onlyvisible --name "^KT5/KT7 Editor\$" >/dev/null \
+  || fail "COMPARE gave no notice"
+xdotool mousemove 1270 1010
+xdotool key Return
+wait_for 600 bash -c "! xdotool search --onlyvisible --name '^KT5/KT7 Editor\$' >/dev/null" \
+  || fail "Return with the pointer away did not answer the COMPARE notice"
+interrupt_session "the session with the COMPARE notice"
+echo "windows over the page: a notice, a menu, a drop-down list, the store dialog, the store question and the manual's message without a warning of Qt; the notice answered by Return with the pointer away"

@@ -10,6 +10,7 @@
 #include "VoiceLibrary_addon.h"
 #include "appserver.h"
 #include "fakedialogs.h"
+#include "hangcap.h"
 #include "monitorextensions.h"
 #include "nameeditor.h"
 #include "normalelementrig.h"
@@ -668,23 +669,29 @@ void TestMonitorTransmission::nothingToSendShowsNothing()
 
 void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission_data()
 {
-    QTest::addColumn<bool>("escape"); // Escape, or the close box (as the window manager asks)
+    // The close box (as the window manager asks), Escape, or a stop of the console made
+    // elsewhere, which the window follows.
+    QTest::addColumn<QString>("closedBy");
     QTest::addColumn<bool>("editBuffer"); // the edit buffer going back, or a voice auditioned
     QTest::addColumn<QString>("notice");
     const QString audition = QStringLiteral(
         "The instrument may hold part of the auditioned voice until the edit buffer is sent.");
-    QTest::newRow("an audition, close box") << false << false << audition;
-    QTest::newRow("an audition, Escape") << true << false << audition;
-    QTest::newRow("the edit buffer back, close box")
-        << false << true
-        << "The instrument may hold only part of the edit buffer until it is sent again.";
+    const QString editBuffer =
+        QStringLiteral("The instrument may hold only part of the edit buffer until it is sent again.");
+    QTest::newRow("an audition, close box") << "close box" << false << audition;
+    QTest::newRow("an audition, Escape") << "Escape" << false << audition;
+    QTest::newRow("an audition, a stop of the console") << "stop" << false << audition;
+    QTest::newRow("the edit buffer back, close box") << "close box" << true << editBuffer;
+    QTest::newRow("the edit buffer back, a stop of the console") << "stop" << true << editBuffer;
 }
 
 // Closed while the voice still goes out (the close box, Escape, the host ending the session),
-// the dialog closes at once and nothing more is sent; a line says what the instrument holds.
+// the dialog closes at once and nothing more is sent; a line says what the instrument holds. A
+// stop made elsewhere closes it the same way, and its loop ends: before, the window waited for a
+// last report that never came.
 void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, closedBy);
     QFETCH(bool, editBuffer);
     QFETCH(QString, notice);
     FakeDialogs boxes;
@@ -693,6 +700,7 @@ void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
     QVERIFY(data);
     QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
     bool closed = false;
+    bool cut = false;
     int progressAtTheClose = -1;
     qsizetype sentAtTheClose = -1;
     dialog->onStart = [&](ProgressDialog* self) {
@@ -702,16 +710,24 @@ void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
             data->monitorVoice(kNormalUser, 5);
         QTimer::singleShot(0, self, [&, self] {
             progressAtTheClose = self->TransmitProgressBar->value();
-            if (escape)
+            if (closedBy == QLatin1String("Escape"))
                 QTest::keyClick(self, Qt::Key_Escape);
+            else if (closedBy == QLatin1String("stop"))
+                data->stopBulkRequest();
             else
                 self->close();
             closed = !self->isVisible();
             sentAtTheClose = rig.port.messages.size();
         });
+        // Reached only when the window stays up: its loop is cut, and the test fails.
+        QTimer::singleShot(kCapMs, self, [&, self] {
+            cut = true;
+            self->close();
+        });
     };
     dialog->transmit();
     QVERIFY(closed);
+    QVERIFY(!cut);
     QVERIFY(progressAtTheClose < 100);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();

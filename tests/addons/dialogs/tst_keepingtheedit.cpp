@@ -31,6 +31,7 @@
 #include "documentevents.h"
 #include "fakedialogs.h"
 #include "guidconversion.h"
+#include "hangcap.h"
 #include "hostmidi.h"
 #include "hostprogress.h"
 #include "hoststream.h"
@@ -107,13 +108,6 @@ const QString kComparedVoicePart = QStringLiteral(
     "The instrument may hold part of the compared voice until the edit buffer is sent.");
 const QString kChangesStayHere = QStringLiteral(
     "Changes do not reach the instrument until a MIDI Out Port is chosen in Setup.");
-
-// A wait that hangs is cut after this; reached only when something is wrong. Builds that run the
-// tests slower (the sanitizers') raise it with their time limits (KT_TEST_TIMEOUT_SCALE).
-const int kCapMs = [] {
-    const int scale = qEnvironmentVariableIntValue("KT_TEST_TIMEOUT_SCALE");
-    return 30000 * std::max(scale, 1);
-}();
 
 // The voices of a row's kind: voice 2 of its bank is opened and edited ("Source"), voice 3 is
 // another one ("Other").
@@ -2570,7 +2564,11 @@ void TestKeepingTheEdit::theFirstChangeLandsInTheVoiceTheWindowShows()
         session->data().setEditVoiceName(QStringLiteral("Renamed"), type);
         QVERIFY(session->changeVolume());
         UiRig::flush();
+        QVERIFY(boxes.withdrawn.isEmpty());
         session->selectPorts(true);
+        UiRig::flush();
+        // The port is back: the notice that changes stay here goes.
+        QCOMPARE(boxes.withdrawn, QStringList{kChangesStayHere});
     } else if (path == QLatin1String("COMPARE off without an output port")) {
         session->selectPorts(false);
         QVERIFY(runPath(*session, QStringLiteral("COMPARE off"), bank, boxes));

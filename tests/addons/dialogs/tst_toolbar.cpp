@@ -288,7 +288,7 @@ void TestToolbar::compareTheConsoleRefusesStaysOff()
 // A voice that was never stored (here the fresh edit buffer; the scripted host session receives
 // one from the instrument) has no version to compare with: each click says so in one line that
 // waits for no answer, compare mode stays off with Store usable, and no transmission (and so no
-// progress window) starts. Once the voice is stored, Compare compares with it.
+// progress window) starts. Once the voice is stored, the notice goes and Compare compares with it.
 void TestToolbar::compareWithoutAStoredVoiceSaysWhy()
 {
     FakeDialogs boxes;
@@ -310,8 +310,11 @@ void TestToolbar::compareWithoutAStoredVoiceSaysWhy()
              QStringLiteral("Nothing to compare with: this voice is not stored in the library."));
     QVERIFY(r.services.opened.isEmpty());
     QCOMPARE(r.rig.port.messages, QList<QByteArray>());
+    QVERIFY(boxes.withdrawn.isEmpty());
 
+    // Stored, the voice has a version to compare with: the notice goes.
     QVERIFY(r.doc->storeEditBuffer(0, 7));
+    QCOMPARE(boxes.withdrawn, QStringList{notice.text});
     compare->click();
     QVERIFY(r.doc->compareMode());
     QVERIFY(compare->isChecked());

@@ -927,7 +927,7 @@ void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole_data()
         QTest::addRow("a %s voice received whole", kind) << kind << kind << "whole" << true;
         for (const char* cut : {"a wrong checksum", "a wrong byte count", "a block missing",
                                 "silence before its footer", "stopped after its first block",
-                                "a change while it runs"})
+                                "a change before its first block", "a change while it runs"})
             QTest::addRow("a %s voice, %s", kind, cut) << kind << kind << cut << false;
         const char* other = kinds[(k + 1) % 3];
         QTest::addRow("a %s voice, a %s voice received whole", kind, other)
@@ -973,10 +973,15 @@ void TestDocumentBulk::aReceivedEditBufferIsHeldOnlyOnceWhole()
         sim.sim.SetFault(faults.value(receive), 1);
     const QList<QByteArray> replies = sim.requestEditBuffer();
     QVERIFY(replies.size() > 3);
-    const bool changeMeanwhile = receive == QLatin1String("a change while it runs");
+    // A change between the request and the first block reaches the instrument before it
+    // answers; the dump in flight then lacks it.
+    const bool changeFirst = receive == QLatin1String("a change before its first block");
+    const bool changeMeanwhile = changeFirst || receive == QLatin1String("a change while it runs");
     qsizetype delivered = replies.size();
     if (receive == QLatin1String("silence before its footer"))
         delivered = replies.size() - 1;
+    else if (changeFirst)
+        delivered = 0;
     else if (changeMeanwhile || receive == QLatin1String("stopped after its first block"))
         delivered = 2;
     for (qsizetype i = 0; i < delivered; ++i)
@@ -1222,11 +1227,13 @@ void TestDocumentBulk::stressAThreadPlaysWhileTheGuiSendsVoices()
 }
 
 // The model of what the instrument holds is written from two threads at once: the MIDI input
-// thread stores a bank's dumps (each place written over) and the instrument's edit buffer (from
-// its first block on nothing is known, once whole it is held), while the GUI thread changes
+// thread stores a bank's dumps (each place written over) and the instrument's edit buffer (once
+// whole it is held), while the GUI thread requests it (from then on nothing is known), changes
 // parameters, plays notes, auditions places and ends an audition whose place the receive wrote
-// over, each of which may send the edit buffer whole first, and stops what runs. Afterwards the model still tells the truth: a voice received whole
-// is held, one with a change made meanwhile is not, a voice put into the edit buffer unsent makes
+// over, each of which may send the edit buffer whole first, and stops what runs. Afterwards the
+// model still tells the truth: a voice received whole is held, one with a change made after its
+// request (before its first dump or among its dumps) is not, a voice put into the edit buffer
+// unsent makes
 // the next change send the edit buffer whole, after which the instrument holds it.
 void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend()
 {
@@ -1299,19 +1306,21 @@ void TestDocumentBulk::stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSen
     }
 
     // The instrument sends what it holds: the model holds the edit buffer, unless a change went
-    // out while the dumps came.
-    const auto receiveEditBuffer = [&](bool changeMeanwhile) {
+    // out after the request, before the first dump (changeBefore 0) or among them (1).
+    const auto receiveEditBuffer = [&](qsizetype changeBefore) {
         const QList<QByteArray> replies = sim.requestEditBuffer();
         for (qsizetype i = 0; i < replies.size(); ++i) {
-            sim.deliver(replies.at(i));
-            if (changeMeanwhile && i == 1)
+            if (i == changeBefore)
                 sim.changeParameter(volume);
+            sim.deliver(replies.at(i));
         }
         return replies.size() > 3;
     };
-    QVERIFY(receiveEditBuffer(true));
+    QVERIFY(receiveEditBuffer(0));
     QVERIFY(!sim.holdsEditBuffer());
-    QVERIFY(receiveEditBuffer(false));
+    QVERIFY(receiveEditBuffer(2));
+    QVERIFY(!sim.holdsEditBuffer());
+    QVERIFY(receiveEditBuffer(-1));
     QVERIFY(sim.holdsEditBuffer());
     {
         // The edit buffer gets a voice that is not sent (as File > New gives it).

@@ -33,6 +33,7 @@ public:
     QString selectedFilter;                      // and the filter they report as chosen
     QList<ShownMessage> messages;
     QList<ShownMessage> notices;                 // the notices, with Ok as their button
+    QStringList withdrawn;                       // the texts of the notices withdrawn
     QList<ShownFileDialog> fileDialogs;
     // Runs while each message box is up, as work its event loop runs would (a host's call).
     std::function<void()> whileShown;
@@ -53,6 +54,7 @@ public:
     {
         notices.append({icon, parent, caption, text, QMessageBox::Ok, QMessageBox::Ok});
     }
+    void withdrawNotice(const QString& text) override { withdrawn.append(text); }
     QString saveFileName(const QString& start, const QString& filter, const QString& caption,
                          QString* selected) override
     {
