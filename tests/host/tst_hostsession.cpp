@@ -907,6 +907,14 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
                .arg(m_changedChunk.size())
         << QStringLiteral("the project is left as it was: see to its lock file or give another"
                           " --project");
+    // A link is said as a link, with where it leads: never followed, never replaced.
+    QTest::newRow("a link at the name of the project's lock")
+        << m_changedChunk << "a link at the lock's name"
+        << QStringLiteral("error: cannot make the project's lock file {path}.lock: a symbolic link"
+                          " to elsewhere is at its name, no lock of this host's; it is left as it"
+                          " was")
+        << QStringLiteral("the project is left as it was: see to its lock file or give another"
+                          " --project");
     QTest::newRow("unreadable file")
         << m_changedChunk << "unreadable file" << unreadable + "Permission denied"
         << QStringLiteral("the file is left as it was: make it readable and writable or give"
@@ -947,6 +955,11 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     } else if (place == QLatin1String("a person's file at the lock's name")) {
         QVERIFY(write(path, file));
         QVERIFY(write(path + QStringLiteral(".lock"), file));
+    } else if (place == QLatin1String("a link at the lock's name")) {
+        QVERIFY(write(path, file));
+        QVERIFY(write(dir.filePath(QStringLiteral("elsewhere")), "kept"));
+        QVERIFY(::symlink("elsewhere", QFile::encodeName(path + QStringLiteral(".lock")).constData())
+                == 0);
     } else if (place == QLatin1String("held new through a link")) {
         QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.kt5proj"))));
     } else if (place == QLatin1String("waits")) {
