@@ -33,6 +33,35 @@ void setLockError(std::string* error, std::string text)
         *error = std::move(text);
 }
 
+// Where the link `name` in the folder open as `folder` leads; empty when it cannot be read.
+std::string linkTargetAt(int folder, const std::string& name)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder, name.c_str(), target, sizeof target);
+    return length > 0 && size_t(length) < sizeof target ? std::string(target, size_t(length))
+                                                        : std::string();
+}
+
+// What is at the lock's name where a lock of this host's would be, said with what becomes of it:
+// the host makes its lock only as a regular file of its own, and follows no link to make one.
+std::string notALock(mode_t kind, const std::string& linkTarget)
+{
+    std::string what;
+    if (S_ISLNK(kind))
+        what = "a symbolic link" + (linkTarget.empty() ? std::string() : " to " + linkTarget);
+    else if (S_ISDIR(kind))
+        what = "a folder";
+    else if (S_ISFIFO(kind))
+        what = "a named pipe (FIFO)";
+    else if (S_ISCHR(kind) || S_ISBLK(kind))
+        what = "a device";
+    else if (S_ISSOCK(kind))
+        what = "a socket";
+    else
+        what = "a file that is not a regular file";
+    return what + " is at its name, no lock of this host's; it is left as it was";
+}
+
 } // namespace
 
 CProjectLock::CProjectLock(const std::string& projectPath) : CProjectLock(CProjectPlace(projectPath))
@@ -73,9 +102,21 @@ CProjectLock::Result CProjectLock::acquire(std::string* error, long* holder)
             file = ::openat(m_place.folder(), m_name.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (file < 0) {
-            if (errno == EEXIST)
+            const int cause = errno;
+            if (cause == EEXIST)
                 continue;
-            return failed(errno);
+            // A link (whatever it leads to) or a folder at the name: said for what it is.
+            struct stat status {};
+            if ((cause == ELOOP || cause == EISDIR)
+                && ::fstatat(m_place.folder(), m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && (S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode))) {
+                setLockError(error, "cannot make the project's lock file " + m_path + ": "
+                                        + notALock(status.st_mode,
+                                                 linkTargetAt(m_place.folder(), m_name)));
+                release();
+                return Result::Failed;
+            }
+            return failed(cause);
         }
         if (const std::optional<Result> result = takeOver(file, error, holder)) {
             if (*result != Result::Held)
@@ -98,7 +139,7 @@ std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string
         ::close(file);
         setLockError(error, "cannot make the project's lock file " + m_path + ": "
                             + (S_ISREG(status.st_mode) ? lockCause(cause)
-                                                       : std::string("not a regular file")));
+                                                       : notALock(status.st_mode, {})));
         return Result::Failed;
     }
     // A host's lock holds its holder's id, or nothing yet (its holder writes the id right after

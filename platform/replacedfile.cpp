@@ -28,38 +28,23 @@ bool writeWhole(QIODevice& device, const char* data, qint64 length)
     return true;
 }
 
-TReplacedFile::TReplacedFile(const QString& path) : m_file(path)
-{
-    m_file.setDirectWriteFallback(false);
-}
-
-TReplacedFile::~TReplacedFile()
-{
-    if (m_file.isOpen())
-        m_file.cancelWriting();
-}
-
-void TReplacedFile::failed()
-{
-    if (m_file.error() != QFileDevice::NoError)
-        m_cause = m_file.errorString();
-}
-
 namespace {
 
-// Syncs the folder that holds `path`, so that the rename that put the file there is on the disk
-// too: without it a power loss may bring back the old file. Done after the rename, which cannot
-// be taken back, so a folder the system will not sync (some file systems refuse) changes nothing.
-void syncFolderOf(const QString& path)
+// The file `path` names, a symbolic link at it followed as far as it leads (also to a file that
+// does not exist yet, which is made there), as the bytes of its folder and of its name in it.
+std::pair<QByteArray, std::string> folderAndName(const QString& path)
 {
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QString folder = QFileInfo(target.isEmpty() ? path : target).absolutePath();
-    const int handle =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
-        return;
-    (void)::fsync(handle);
-    ::close(handle);
+    QFileInfo target(path);
+    for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    QByteArray bytes = QFile::encodeName(target.isSymLink() ? path : target.filePath());
+    while (bytes.size() > 1 && bytes.endsWith('/'))
+        bytes.chop(1);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArrayLiteral("."), bytes.toStdString()};
+    return {slash == 0 ? QByteArrayLiteral("/") : bytes.left(slash),
+            bytes.mid(slash + 1).toStdString()};
 }
 
 // Whether `path` (a link followed) is on a file system the system makes up (/proc, /sys, ...):
@@ -109,46 +94,85 @@ QString TReplacedFile::refusal(const QString& path)
     return QString();
 }
 
+TReplacedFile::TReplacedFile(const QString& path) : m_path(path)
+{
+}
+
+TReplacedFile::~TReplacedFile()
+{
+    close();
+}
+
+void TReplacedFile::failed()
+{
+    if (m_file.error() != QFileDevice::NoError)
+        m_cause = m_file.errorString();
+}
+
+void TReplacedFile::close()
+{
+    if (m_file.isOpen())
+        m_file.close();
+    m_replaced.reset();
+    if (m_folder >= 0)
+        ::close(std::exchange(m_folder, -1));
+}
+
 bool TReplacedFile::open()
 {
-    const QString path = m_file.fileName();
-    m_old = fileStatus(path);
-    m_cause = refusal(path);
+    close();
+    m_cause = refusal(m_path);
     if (!m_cause.isEmpty())
         return false;
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return true;
-    failed();
-    return false;
+    // Made and renamed in the folder held open, under names that fit: the old file's path may be
+    // as long as the system takes, and its name too.
+    const auto [folder, name] = folderAndName(m_path);
+    m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
+        m_cause = systemErrorText(errno);
+        return false;
+    }
+    m_replaced = std::make_unique<TReplacedFileInFolder>(m_folder, name);
+    if (!m_replaced->open()) {
+        m_cause = m_replaced->cause();
+        close();
+        return false;
+    }
+    if (!m_file.open(m_replaced->handle(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle)) {
+        failed();
+        close();
+        return false;
+    }
+    return true;
 }
 
 bool TReplacedFile::write(const char* data, qint64 length)
 {
-    if (writeWhole(m_file, data, length))
+    if (m_replaced && m_replaced->write(data, size_t(length)))
         return true;
-    cancel();
+    if (m_replaced)
+        m_cause = m_replaced->cause();
+    close();
     return false;
 }
 
 void TReplacedFile::cancel()
 {
     failed();
-    if (m_file.isOpen())
-        m_file.cancelWriting();
+    close();
 }
 
 bool TReplacedFile::commit()
 {
-    if (m_old.exists && !giveModeAndOwner(m_file.handle(), m_old, &m_cause)) {
-        m_file.cancelWriting();
+    if (!m_replaced)
         return false;
-    }
-    if (m_file.commit()) {
-        syncFolderOf(m_file.fileName());
-        return true;
-    }
-    failed();
-    return false;
+    m_file.close();
+    const bool committed = m_replaced->commit();
+    if (!committed)
+        m_cause = m_replaced->cause();
+    close();
+    return committed;
 }
 
 size_t longestName(int folder)
@@ -251,7 +275,8 @@ bool TReplacedFileInFolder::open()
             return false;
         }
         // "Read-only file system", "Permission denied", "Operation not permitted" (immutable).
-        if (::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)
+        // Asked for the effective identity and powers, the ones the write uses.
+        if (::faccessat(m_folder, m_name.c_str(), W_OK, AT_EACCESS) != 0)
             return fail(errno);
     }
     m_targetRefused = false;

@@ -1,12 +1,13 @@
 #pragma once
 // A file written anew beside the one it replaces and put in its place in one rename, once every
-// byte is written and synced to the disk: a failure at any point leaves the old file as it was
-// (QSaveFile). Beyond QSaveFile:
-// - the new file keeps the old one's mode (QSaveFile widens a read-only mode when the process may
-//   write anything, as root may) and, where this process may give them, its owner and group
-//   (root would otherwise make the file its own);
+// byte is written and synced to the disk: a failure at any point leaves the old file as it was.
+// - the new file keeps the old one's mode and, where this process may give them, its owner and
+//   group (root would otherwise make the file its own);
+// - the new file's name fits wherever the old one's fits (a name of 255 bytes saves as often as
+//   any other), and a path near the system's limit saves too: the file is made and renamed in its
+//   folder, held open, never by its whole path;
 // - a write is whole or fails with the system's cause: one cut short (a full disk takes part of
-//   a write) goes on until the system says why, where QSaveFile would say "Unknown error";
+//   a write) goes on until the system says why;
 // - a file this process may not write, a symbolic link that leads to itself, or a device node, a
 //   FIFO or a socket (which the rename would each replace by a regular file), is refused at the
 //   open with its cause;
@@ -16,11 +17,12 @@
 
 #include "filestatus.h"
 
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace KtPlatform {
@@ -28,6 +30,8 @@ namespace KtPlatform {
 // Writes all of `data`, going on after a write cut short, so that a failure leaves the system's
 // cause in the device's errorString(). False when a write fails or makes no progress.
 bool writeWhole(QIODevice& device, const char* data, qint64 length);
+
+class TReplacedFileInFolder;
 
 class TReplacedFile {
 public:
@@ -41,10 +45,11 @@ public:
     // itself, a device node, a FIFO or a socket (a link to one too), a file of the system's own
     // file systems (/proc, /sys), a file this process may not write. Empty where open() may try.
     static QString refusal(const QString& path);
-    // Opens the new file beside the old one (unbuffered: each write reaches the system, which
-    // answers it). False when it cannot be made: a folder in the file's place, a file or folder
-    // this user may not write, one on a read-only file system, a link that leads to itself, a
-    // device node or a FIFO (a link to one too), ...
+    // Opens the new file beside the old one, or beside the file a symbolic link at `path` leads
+    // to (unbuffered: each write reaches the system, which answers it). False when it cannot be
+    // made: a folder in the file's place, a file or folder this user may not write, one on a
+    // read-only file system, a link that leads to itself, a device node or a FIFO (a link to one
+    // too), a name longer than the file system takes, ...
     bool open();
     // The new file, for writers that take a device; their failures are said by cancel().
     QFileDevice& device() { return m_file; }
@@ -60,9 +65,12 @@ public:
 
 private:
     void failed();
+    void close();
 
-    QSaveFile m_file;
-    TFileStatus m_old;
+    QString m_path;
+    int m_folder = -1;
+    std::unique_ptr<TReplacedFileInFolder> m_replaced;
+    QFile m_file; // the new file, as a device over m_replaced's descriptor
     QString m_cause;
 };
 
@@ -104,6 +112,8 @@ public:
     // (targetRefused()) or the new one cannot be made.
     bool open();
     bool write(const char* data, size_t length);
+    // The new file's descriptor while it is open; -1 otherwise. It stays this object's.
+    int handle() const { return m_file; }
     // The old file's mode and owner given to the new one, which is synced and then renamed over
     // it, and the folder synced. `refusal`, when given, is asked right before the rename: a
     // cause it answers stops the commit, the old file as it was.

@@ -1,5 +1,6 @@
 #include "settingsfiles.h"
 
+#include "filestatus.h"
 #include "regularfile.h"
 
 #include <QDir>
@@ -111,7 +112,15 @@ QString settingsFileRefusal(const QString& path)
 {
     QFile file;
     const TFileRead read = openRegularFile(file, path, kMaxSettingsBytes);
-    return read || read.result == TFileRead::Result::CannotOpen ? QString() : read.cause;
+    if (!read && read.result != TFileRead::Result::CannotOpen)
+        return read.cause;
+    const QString lock = path + QStringLiteral(".lock");
+    const TFileStatus lockStatus = fileStatus(lock);
+    if (!lockStatus.exists || isRegularFile(lockStatus))
+        return QString();
+    QString kind = notRegularCause(lockStatus.kind);
+    kind[0] = kind.at(0).toLower();
+    return QStringLiteral("its lock file %1 %2").arg(lock, kind);
 }
 
 std::unique_ptr<QSettings> openSettings(QSettings::Format format, QSettings::Scope scope,

@@ -22,7 +22,9 @@ QStringList settingsFiles(QSettings::Format format, QSettings::Scope scope,
 
 // Why the settings file `path` is not read, as the system says it; empty when it may be read.
 // A file that does not exist, or that this user may not read, is read: QSettings reads no byte
-// of it and waits for nothing.
+// of it and waits for nothing. The lock file QSettings makes beside it as it writes it
+// ("<path>.lock") is looked at too: QSettings reads one it finds there, and waits for it to go,
+// without end, so one that is not a regular file (a FIFO, a folder) refuses the settings file.
 QString settingsFileRefusal(const QString& path);
 
 // The settings QSettings(format, scope, organisation, application) gives; where one of their

@@ -907,6 +907,14 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
                .arg(m_changedChunk.size())
         << QStringLiteral("the project is left as it was: see to its lock file or give another"
                           " --project");
+    // A link is said as a link, with where it leads: never followed, never replaced.
+    QTest::newRow("a link at the name of the project's lock")
+        << m_changedChunk << "a link at the lock's name"
+        << QStringLiteral("error: cannot make the project's lock file {path}.lock: a symbolic link"
+                          " to elsewhere is at its name, no lock of this host's; it is left as it"
+                          " was")
+        << QStringLiteral("the project is left as it was: see to its lock file or give another"
+                          " --project");
     QTest::newRow("unreadable file")
         << m_changedChunk << "unreadable file" << unreadable + "Permission denied"
         << QStringLiteral("the file is left as it was: make it readable and writable or give"
@@ -947,6 +955,11 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
     } else if (place == QLatin1String("a person's file at the lock's name")) {
         QVERIFY(write(path, file));
         QVERIFY(write(path + QStringLiteral(".lock"), file));
+    } else if (place == QLatin1String("a link at the lock's name")) {
+        QVERIFY(write(path, file));
+        QVERIFY(write(dir.filePath(QStringLiteral("elsewhere")), "kept"));
+        QVERIFY(::symlink("elsewhere", QFile::encodeName(path + QStringLiteral(".lock")).constData())
+                == 0);
     } else if (place == QLatin1String("held new through a link")) {
         QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.kt5proj"))));
     } else if (place == QLatin1String("waits")) {
@@ -1528,6 +1541,8 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
     // (/proc/kmsg; a FIFO where that may not be read), which the Open dialog lists. "settings":
     // the editor's settings file and Qt's own (which the file dialog reads and writes) are FIFOs,
     // which are left alone, each said once: neither the start nor the dialog waits on them.
+    // "settings locks": FIFOs at the names of the lock files QSettings makes beside those files
+    // as it writes them, left alone in the same way.
     QTest::addColumn<QString>("odd");
     const QString held = QStringLiteral("^script line 2: error: a modal dialog of the plug-in held "
                                         "the step past its limit of 2000 ms and was closed$");
@@ -1546,6 +1561,8 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep_data()
         << "click OpenButton within 2000" << held << "waiting file";
     QTest::newRow("the Open dialog with settings files that are FIFOs")
         << "click OpenButton within 2000" << held << "settings";
+    QTest::newRow("the Open dialog with FIFOs at the settings files' lock names")
+        << "click OpenButton within 2000" << held << "settings locks";
 }
 
 void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
@@ -1573,10 +1590,12 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
     const QStringList settingsFiles = {
         dir.filePath(QStringLiteral("config/kpeditor.quarn.com/KT5_7_PTE Quarn Editor.conf")),
         dir.filePath(QStringLiteral("config/QtProject.conf"))};
-    if (odd == QLatin1String("settings")) {
+    const QString fifoAt = odd == QLatin1String("settings locks") ? QStringLiteral(".lock")
+                                                                  : QString();
+    if (odd.startsWith(QLatin1String("settings"))) {
         for (const QString& file : settingsFiles) {
             QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+            QVERIFY(::mkfifo(QFile::encodeName(file + fifoAt).constData(), 0644) == 0);
         }
     }
     // The dialogs start in the host's folder (no library file is open).
@@ -1602,14 +1621,17 @@ void TestHostSession::programClosesAModalDialogThatHoldsAScriptStep()
              qPrintable(output));
     QVERIFY2(lines.contains(QStringLiteral("unload: the plug-in library is unloaded")),
              qPrintable(output));
-    if (odd == QLatin1String("settings")) {
+    if (odd.startsWith(QLatin1String("settings"))) {
         for (const QString& file : settingsFiles) {
-            QCOMPARE(lines.filter(QStringLiteral("settings: %1 is left alone and not read: Is a "
-                                                 "named pipe (FIFO), not a regular file.")
-                                      .arg(file))
+            const QString cause = fifoAt.isEmpty()
+                ? QStringLiteral("Is a named pipe (FIFO), not a regular file")
+                : QStringLiteral("its lock file %1.lock is a named pipe (FIFO), not a regular file")
+                      .arg(file);
+            QCOMPARE(lines.filter(QStringLiteral("settings: %1 is left alone and not read: %2.")
+                                      .arg(file, cause))
                          .size(),
                      1);
-            QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
+            QVERIFY(QFileInfo(file + fifoAt).exists() && !QFileInfo(file + fifoAt).isFile());
         }
     }
 }

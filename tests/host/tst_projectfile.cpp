@@ -901,9 +901,20 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost_data()
         << "held through dot dot" << int(CProjectLock::Result::InUse) << "";
     QTest::newRow("left by a host that ended") << "ended" << held << "";
     QTest::newRow("left empty") << "empty" << held << "";
-    QTest::newRow("a folder in its place") << "folder" << failed << ": Is a directory";
-    QTest::newRow("a FIFO in its place") << "fifo" << failed << ": not a regular file";
-    QTest::newRow("a link in its place") << "link" << failed << ": Too many levels of symbolic links";
+    // Each said for what it is, not in the words of the open the host does not do.
+    QTest::newRow("a folder in its place")
+        << "folder" << failed << ": a folder is at its name, no lock of this host's; it is left as it was";
+    QTest::newRow("a FIFO in its place")
+        << "fifo" << failed
+        << ": a named pipe (FIFO) is at its name, no lock of this host's; it is left as it was";
+    QTest::newRow("a link in its place")
+        << "link" << failed
+        << ": a symbolic link to {folder}/target is at its name, no lock of this host's; it is left"
+           " as it was";
+    QTest::newRow("a link that leads nowhere in its place")
+        << "dangling link" << failed
+        << ": a symbolic link to {folder}/absent is at its name, no lock of this host's; it is left"
+           " as it was";
     // A person's project named as this one's lock: refused, never emptied or removed.
     QTest::newRow("a person's file in its place")
         << "person's" << failed
@@ -959,6 +970,8 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
     } else if (before == QLatin1String("link")) {
         writeFile(folder + QStringLiteral("/target"), "target bytes");
         QVERIFY(QFile::link(folder + QStringLiteral("/target"), lockPath));
+    } else if (before == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(folder + QStringLiteral("/absent"), lockPath));
     } else if (before == QLatin1String("missing")) {
         path = folder + QStringLiteral("/absent/p.kt5proj");
     }
@@ -983,7 +996,9 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
         QCOMPARE(fileBytes(lockPath), lockBefore);
         break;
     case CProjectLock::Result::Failed:
-        QVERIFY2(said.find(error.toStdString()) != std::string::npos, said.c_str());
+        QVERIFY2(said.find(QString(error).replace(QStringLiteral("{folder}"), folder).toStdString())
+                     != std::string::npos,
+                 said.c_str());
         QVERIFY2(said.find(lock.path()) != std::string::npos, said.c_str());
         break;
     }
@@ -1000,6 +1015,8 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
         QVERIFY(QFileInfo(lockPath).exists() && !QFileInfo(lockPath).isFile());
     else if (before == QLatin1String("link"))
         QCOMPARE(fileBytes(folder + QStringLiteral("/target")), QByteArray("target bytes"));
+    else if (before == QLatin1String("dangling link"))
+        QCOMPARE(QFileInfo(lockPath).symLinkTarget(), folder + QStringLiteral("/absent"));
     else if (before == QLatin1String("person's"))
         QCOMPARE(fileBytes(lockPath), QByteArray("project bytes"));
     else

@@ -395,6 +395,11 @@ void TestFileActions::savedNameIsTheFileWritten_data()
     QTest::newRow(".vxn") << "lib.vxn" << "lib.vxn" << "lib.vxa";
     QTest::newRow("upper case .VXA") << "LIB.VXA" << "LIB.VXA" << "LIB.vxa";
     QTest::newRow("converted format") << "old.vxd" << "old.vxd.vxa" << "old.vxa";
+    // Names at the file system's limit save as often as any other.
+    const QString at250 = QString(246, QLatin1Char('b')) + QStringLiteral(".vxa");
+    const QString at255 = QString(251, QLatin1Char('b')) + QStringLiteral(".vxa");
+    QTest::newRow("a name of 250 bytes") << at250 << at250 << "bank.vxa";
+    QTest::newRow("a name of 255 bytes") << at255 << at255 << "bank.vxa";
 }
 
 // Save As writes a file that opens again; afterwards the current name is exactly that file, and
@@ -668,13 +673,13 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
     // endless device, "device node" a device node of the test folder (the machine's null device;
     // where the test may make one), "unreadable" the file at mode 000 (read as any user reads,
     // also by root); "fifo link", "device node link": a link to such a node beside it; "empty"
-    // an empty file; "system file" a link to a file of /proc.
+    // an empty file; "system file" a link to a file of /proc; "none" no file.
     QTest::addColumn<QString>("node");
     const QByteArray text("voice names, one a line\n");
     // A failed open or save says why on its second line, after the file's path, as the system
     // gives it.
     const QString folder =
-        kSaveError + QStringLiteral("\n{target}: Filename refers to a directory");
+        kSaveError + QStringLiteral("\n{target}: Is a directory");
     // A file refused by its name or by what it holds is named, with the cause and what to do.
     const QString byName = kOpenError + QStringLiteral("\n{target}: ") + OpenRefusal::kName;
     const QString byContent = kOpenError + QStringLiteral("\n{target}: ") + OpenRefusal::kNoVoices;
@@ -741,6 +746,10 @@ void TestFileActions::badInputLeavesLibraryAndFile_data()
             + QStringLiteral("\n{target}: Is a file the system makes (as in /proc or /sys), not "
                              "one to save into")
         << false << -1 << "system file";
+    // The system's cause, never "Unknown error".
+    QTest::newRow("save as: a name longer than the file system takes")
+        << int(Type::SaveAs) << QString(252, QLatin1Char('n')) + QStringLiteral(".vxa") << text
+        << kSaveError + QStringLiteral("\n{target}: File name too long") << false << -1 << "none";
 }
 
 void TestFileActions::badInputLeavesLibraryAndFile()
@@ -782,6 +791,8 @@ void TestFileActions::badInputLeavesLibraryAndFile()
         if (!QFileInfo(kSystemFile).isFile())
             QSKIP("no /proc/kmsg here");
         QVERIFY(QFile::link(kSystemFile, target));
+    } else if (node == QLatin1String("none")) {
+        // Nothing at the name.
     } else if (bytes.isEmpty()) {
         QVERIFY(QDir().mkpath(target));
     } else {
@@ -843,6 +854,9 @@ void TestFileActions::badInputLeavesLibraryAndFile()
     } else if (node == QLatin1String("system file")) {
         QCOMPARE(QFileInfo(target).symLinkTarget(), kSystemFile);
         QCOMPARE(r.shown(), QStringList{expected});
+    } else if (node == QLatin1String("none")) {
+        QCOMPARE(QDir(r.folderPath).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("current.vxa")});
     } else if (bytes.isEmpty() && node != QLatin1String("empty")) {
         QVERIFY(QFileInfo(target).isDir());
         QVERIFY(QDir(target).isEmpty());

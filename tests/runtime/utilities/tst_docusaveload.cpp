@@ -7,12 +7,15 @@
 #include "withoutfilepowers.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 
@@ -246,22 +249,51 @@ private Q_SLOTS:
             QCOMPARE(info.fdCreator, OSType(0x214B5137)); // where the file system keeps it
     }
 
+    // Names and paths at the file system's limits save as often as any other.
+    void savedDocumentIsWrittenAgainWithoutAsking_data()
+    {
+        QTest::addColumn<QString>("name"); // without its extension
+        QTest::addColumn<int>("pathBytes"); // the length of the saved file's path; 0: as it comes
+        QTest::newRow("a short name") << "bank" << 0;
+        QTest::newRow("a name of 255 bytes") << QString(251, QLatin1Char('b')) << 0;
+        QTest::newRow("a path of 4,090 bytes") << "bank" << 4090;
+    }
     void savedDocumentIsWrittenAgainWithoutAsking()
     {
+        QFETCH(QString, name);
+        QFETCH(int, pathBytes);
         QTemporaryDir dir;
+        // Folders within folders, so that the file's path has pathBytes bytes.
+        QString folder = dir.path();
+        const int fileBytes = int(name.size()) + 5; // "/" and the name with its extension
+        while (pathBytes > 0 && folder.size() + fileBytes < pathBytes) {
+            const int room = pathBytes - int(folder.size()) - fileBytes - 1;
+            folder += QLatin1Char('/') + QString(std::min(room, 200), QLatin1Char('d'));
+        }
+        QVERIFY(QDir().mkpath(folder));
+        const QString saved = folder + QLatin1Char('/') + name + QStringLiteral(".kt7");
+        if (pathBytes > 0)
+            QCOMPARE(saved.size(), pathBytes);
         Document document;
         FakeDialogs dialogs;
-        dialogs.fileNames << dir.filePath(QStringLiteral("bank"));
+        dialogs.fileNames << folder + QLatin1Char('/') + name;
         QCOMPARE(document.DSL_save(nullptr, 0), KtResult::Ok);
+        QCOMPARE(readFile(saved), document.payload);
         document.payload = QStringLiteral("changed");
         QCOMPARE(document.DSL_save(nullptr, 0), KtResult::Ok);
+        document.payload = QStringLiteral("changed again");
+        QCOMPARE(document.DSL_save(nullptr, 0), KtResult::Ok);
         QCOMPARE(dialogs.fileDialogs.size(), 1);
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("bank.kt7"))), QStringLiteral("changed"));
+        QCOMPARE(dialogs.messages.size(), 0);
+        QCOMPARE(readFile(saved), QStringLiteral("changed again"));
+        // Nothing else is left beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(saved).fileName()});
         // Save As always asks.
         dialogs.fileNames << dir.filePath(QStringLiteral("other"));
         QCOMPARE(document.DSL_saveAs(nullptr, 0), KtResult::Ok);
         QCOMPARE(dialogs.fileDialogs.size(), 2);
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("other.kt7"))), QStringLiteral("changed"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("other.kt7"))), QStringLiteral("changed again"));
     }
 
     void secondKindIsWrittenWithoutTakingTheFile()
@@ -346,6 +378,8 @@ private Q_SLOTS:
         QTest::newRow("full disk") << "bank.kt7" << "full disk" << "File too large";
         QTest::newRow("read-only file") << "bank.kt7" << "read-only file" << "Permission denied";
         QTest::newRow("read-only folder") << "bank.kt7" << "read-only folder" << "Permission denied";
+        QTest::newRow("a name longer than the file system takes")
+            << QString(252, QLatin1Char('b')) + QStringLiteral(".kt7") << "" << "File name too long";
     }
     void failedSaveKeepsTheOldFile()
     {
