@@ -4,6 +4,7 @@
 #include "compihxinitialise.h"
 #include "compipropertypage.h"
 #include "imemapi.h"
+#include "iquarnvoicedata.h"
 #include "marshallevent.h"
 #include "resultcodes.h"
 #include "tinputoutput.h"
@@ -194,6 +195,10 @@ int32_t CompIHXNotificationSink::doPortsChanged()
         proxy->selectPorts(pair, i);
         ++handled;
     }
+    // The ports selected anew, as Setup's OK selects them: an audition the instrument is no
+    // longer known to hold ends, the edit sent back at once where an output port is chosen.
+    if (IQuarnVoiceData* data = voiceDataOf(component->console()))
+        data->endAudition(AuditionEnd::VoiceChanged);
     return handled > 0 ? 0 : 1;
 }
 

@@ -554,6 +554,9 @@ long loadBody(QuarnIMemAPI& console, const QByteArray& body, QDataStream::ByteOr
         document->NotifyAll();
         if (NS_Utilities::mainThreadRunning())
             document->showRestoredProjectState();
+        // An audition of a replaced voice, or through ports the project selected anew, ends:
+        // the loaded edit goes out at once.
+        document->endAudition(AuditionEnd::VoiceChanged);
     }
     consumed = parsed.end;
     return KtResult::Ok;
@@ -726,10 +729,12 @@ long loadOlderChunk(QuarnIMemAPI& console, const TChunk& chunk)
                 document->offerFileAfterLoad();
         }
     }
-    // The open windows show the loaded library and edit buffer.
-    if (withImage) {
-        if (QuarnIMemAPIQObject* document = console.qself())
+    // The open windows show the loaded library and edit buffer; an audition of a replaced voice,
+    // or through ports the project selected anew, ends.
+    if (QuarnIMemAPIQObject* document = console.qself()) {
+        if (withImage)
             document->NotifyAll();
+        document->endAudition(AuditionEnd::VoiceChanged);
     }
     return KtResult::Ok;
 }

@@ -28,6 +28,7 @@
 #include "addondescriptor.h"
 #include "addondiscovery.h"
 #include "appserver.h"
+#include "consolepreferences.h"
 #include "documentevents.h"
 #include "fakedialogs.h"
 #include "guidconversion.h"
@@ -36,6 +37,7 @@
 #include "hostprogress.h"
 #include "hoststream.h"
 #include "imemapi.h"
+#include "iprefsquery.h"
 #include "iquarnvoicedata.h"
 #include "marshallevent.h"
 #include "memapilocker.h"
@@ -2884,6 +2886,11 @@ const AuditionAction kAuditionActions[] = {
     {"the import window's voice auditioned, then a file that fails to open", true},
     {"Setup: the MIDI Out Port Not Assigned, then chosen again", true},
     {"Setup: another Device No. (the instrument's too)", true},
+    // The host's own calls, from its thread: its ports changed (the ports are selected anew, as
+    // Setup's OK selects them), and a project loaded into the running editor (the one it saved
+    // a moment before: the window shows its edit).
+    {"the host's ports changed", true},
+    {"the host's project loaded", true},
 };
 // Registered actions the table does not take, and why.
 const char* const kActionsNotTaken[] = {
@@ -3068,6 +3075,29 @@ void TestKeepingTheEdit::everyActionWhileAuditioningEndsItAtOnceOrKeepsIt()
         session.toolButton("SetupButton")->click();
         if (action.contains(QLatin1String("Port")))
             session.toolButton("SetupButton")->click();
+    } else if (action == QLatin1String("the host's ports changed")) {
+        void* object = nullptr;
+        QCOMPARE(session.rig.shell.component->QueryInterface(kIID_IHXNotificationSink, &object),
+                 KtResult::Ok);
+        auto* sink = static_cast<IHXNotificationSink*>(object);
+        tagHXMSG message{};
+        message.id = kHXMSG_PortsChanged;
+        message.size = sizeof message;
+        onHostThread([&] { sink->HXNotify(message); });
+        sink->Release();
+    } else if (action == QLatin1String("the host's project loaded")) {
+        // The instrument's ports in the preferences the project holds, as Setup's OK leaves
+        // them (the session chose them without Setup).
+        IPrefsQuery* prefs = session.console()->MAPI_prefs();
+        QVERIFY(prefs);
+        for (const auto& [preference, direction] :
+             {std::pair(ConsolePref::kInputPort, KtHost::PortDirection::Input),
+              std::pair(ConsolePref::kOutputPort, KtHost::PortDirection::Output)})
+            prefs->setProperty(preference,
+                               Guid2QUuid(session.backend->ports(direction).front().id).toString());
+        const QByteArray project = session.saveProject();
+        QVERIFY(!project.isEmpty());
+        QVERIFY(session.loadProject(project));
     } else {
         QFAIL(qPrintable(QStringLiteral("no such action: ") + action));
     }

@@ -292,6 +292,7 @@ private Q_SLOTS:
     void stressAThreadPlaysWhileTheGuiSendsVoices();
     void stressWhatTheInstrumentHoldsWhileAReceiveAndTheWindowsSend();
     void stressASessionEndsAnAuditionWhileAThreadPlays();
+    void stressAHostLoadsAProjectWhileTheGuiAuditions();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1383,6 +1384,72 @@ void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
     }
     sim.sim.ClearTraffic();
     document.endAudition(AuditionEnd::PortsClosing);
+    QVERIFY(sim.received(SimInstrument::Kind::BulkDump).isEmpty());
+}
+
+// A host thread loads a project into the running session while the GUI thread auditions library
+// voices: a load that finds an audition open sends the loaded edit buffer at once from the host's
+// thread, the auditions send on the GUI thread, one after the other under the memory-API lock.
+// Afterwards a load during an audition leaves the instrument on the loaded edit buffer, and one
+// with no audition sends nothing.
+void TestDocumentBulk::stressAHostLoadsAProjectWhileTheGuiAuditions()
+{
+    SimRig sim;
+    QuarnIMemAPIQObject& document = *sim.document;
+    IMemAPI* console = sim.rig.api();
+    QByteArray project;
+    {
+        QDataStream out(&project, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_3_3);
+        QCOMPARE(console->MAPI_saveViaStream(out), long(KtResult::Ok));
+    }
+    const auto load = [&] {
+        QDataStream in(project);
+        in.setVersion(QDataStream::Qt_3_3);
+        return console->MAPI_loadViaStream(in) == KtResult::Ok;
+    };
+    const auto loadOnAHostThread = [&] {
+        bool loaded = false;
+        std::thread host([&] { loaded = load(); });
+        host.join();
+        return loaded;
+    };
+    std::atomic<bool> loading{true};
+    std::atomic<int> loads{0};
+    std::atomic<int> failed{0};
+    std::thread host([&] {
+        while (loading.load()) {
+            if (!load())
+                ++failed;
+            ++loads;
+        }
+    });
+    for (int round = 0; round < 40 || loads.load() < 40; ++round) {
+        const short voice = short(round % 8);
+        if (document.setMonitorVoice(0, voice, nullptr, true))
+            document.monitorVoice(0, voice);
+        QCoreApplication::processEvents();
+    }
+    loading = false;
+    host.join();
+    QCOMPARE(failed.load(), 0);
+
+    document.setMonitorVoice(0, 5, nullptr, true);
+    document.monitorVoice(0, 5);
+    QTRY_VERIFY([&] {
+        TMemAPILocker lock(sim.rig.console);
+        const InstrumentEditBuffer::Held& held = document.instrumentEditBuffer().held();
+        return held.voice == InstrumentEditBuffer::Voice::LibraryPlace && held.whole;
+    }());
+    sim.sim.ClearTraffic();
+    QVERIFY(loadOnAHostThread());
+    QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
+    {
+        TMemAPILocker lock(sim.rig.console);
+        QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
+    }
+    sim.sim.ClearTraffic();
+    QVERIFY(loadOnAHostThread());
     QVERIFY(sim.received(SimInstrument::Kind::BulkDump).isEmpty());
 }
 
