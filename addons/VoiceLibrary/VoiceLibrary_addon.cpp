@@ -47,14 +47,14 @@ constexpr uint8_t kSingle = TGP_Information::infoSingleInstance;
 
 // clang-format off
 const EditorRow kEditors[VoiceLibraryAddOn::kEditorCount] = {
-    {1,  "Library",        "&Windows", "Library",    "Ctrl+1", true,  4,    3, kSingle | TGP_Information::infoOpenByDefault, 80,   1111, &VoiceLibraryAddOn::createLibraryWindow},
-    {2,  "Import",         "&Edit",    "Import...",  "Ctrl+I", true,  2,    6, 0,                                          1010, 1106, &VoiceLibraryAddOn::createImportDialog},
-    {3,  "Monitor Dialog", nullptr,    nullptr,      nullptr,  false, 2100, 0, TGP_Information::infoExecute,               -1,   -1,   &VoiceLibraryAddOn::createMonitorTransmission},
+    {VoiceLibraryModule::kLibraryWindowEditor, "Library",        "&Windows", "Library",    "Ctrl+1", true,  4,    3, kSingle | TGP_Information::infoOpenByDefault, 80,   1111, &VoiceLibraryAddOn::createLibraryWindow},
+    {VoiceLibraryModule::kImportDialogEditor, "Import",         "&Edit",    "Import...",  "Ctrl+I", true,  2,    6, 0,                                          1010, 1106, &VoiceLibraryAddOn::createImportDialog},
+    {VoiceLibraryModule::kMonitorTransmissionEditor, "Monitor Dialog", nullptr,    nullptr,      nullptr,  false, 2100, 0, TGP_Information::infoExecute,               -1,   -1,   &VoiceLibraryAddOn::createMonitorTransmission},
     {4,  "Copy",           "&Edit",    "&Copy",      "Ctrl+C", true,  2,    0, kSingle,                                    1010, 1101, &VoiceLibraryAddOn::copyCommand},
     {5,  "Paste",          "&Edit",    "&Paste",     "Ctrl+V", true,  2,    1, kSingle,                                    1010, 1102, &VoiceLibraryAddOn::pasteCommand},
     {6,  "Init Voice",     "&Edit",    "&Initialize","Del",    true,  2,    2, kSingle,                                    1010, 1103, &VoiceLibraryAddOn::initVoiceCommand},
     {7,  "Monitor",        "&Setup",   "&Monitor",   nullptr,  false, 3,    3, 0,                                          1020, 1110, &VoiceLibraryAddOn::monitorCommand},
-    {8,  "Edit",           "&Edit",    "Edit...",    "Ctrl+E", false, 2,    4, kSingle,                                    1010, 1104, &VoiceLibraryAddOn::editCommand},
+    {VoiceLibraryModule::kEditSelectedVoiceEditor, "Edit",           "&Edit",    "Edit...",    "Ctrl+E", false, 2,    4, kSingle,                                    1010, 1104, &VoiceLibraryAddOn::editCommand},
     {9,  "Common",         "&Windows", "Common",     "Ctrl+2", true,  4,    4, kSingle,                                    80,   1112, &VoiceLibraryAddOn::commonCommand},
     {10, "Store",          "&Edit",    "Store",      "",       false, 2,    5, kSingle | TGP_Information::infoNoLock,      1010, 1105, &VoiceLibraryAddOn::storeCommand},
     {11, "Compare",        "&Edit",    "Compare",    "Ctrl+Z", false, 2,    7, kSingle,                                    1010, 1107, &VoiceLibraryAddOn::compareCommand},

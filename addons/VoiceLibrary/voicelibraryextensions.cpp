@@ -16,10 +16,6 @@
 namespace {
 
 constexpr HRESULT kNoModule = static_cast<HRESULT>(0x80000008u);
-// The dialogs add-on's editors opened from here.
-constexpr int kAppToolBarEditor = 11;
-constexpr int kNewLibraryEditor = 12;
-constexpr int kSaveLibraryEditor = 15;
 
 void setItemChecked(QMenu* popup, int id, bool checked)
 {
@@ -87,7 +83,9 @@ QWidget* VoiceLibraryIEditorExtensions::GetAppToolBar()
 {
     QWidget* window = nullptr;
     if (!m_services
-        || m_services->CS_isEditorOpened(DialogsModule::guid, kAppToolBarEditor, &window) != 0)
+        || m_services->CS_isEditorOpened(DialogsModule::guid, DialogsModule::kToolbarEditor,
+                                         &window)
+            != 0)
         return nullptr;
     return qobject_cast<QToolBar*>(window);
 }
@@ -284,12 +282,12 @@ void VoiceLibraryIEditorExtensions::openEditor(const QUuid& module, int id, QWid
 
 void VoiceLibraryIEditorExtensions::OnSaveLibrary()
 {
-    openEditor(DialogsModule::guid, kSaveLibraryEditor);
+    openEditor(DialogsModule::guid, DialogsModule::kSaveActionEditor);
 }
 
 void VoiceLibraryIEditorExtensions::OnResetLibrary()
 {
-    openEditor(DialogsModule::guid, kNewLibraryEditor);
+    openEditor(DialogsModule::guid, DialogsModule::kNewActionEditor);
 }
 
 void VoiceLibraryIEditorExtensions::OnLaunchStoreDialog()

@@ -40,8 +40,6 @@ namespace {
 
 constexpr HRESULT kFailure = static_cast<HRESULT>(0x80000008u);
 constexpr int kEditorCount = 50;
-constexpr int kToolbarEditor = 11;
-constexpr int kPresetReceiveEditor = 9;
 constexpr int kPresetReceiveOfferMs = 250;
 
 // Description flags of the table.
@@ -95,8 +93,10 @@ QWidget* makeToolbar(DialogsAddOn& addOn, int, QWidget* parent)
 QWidget* startFileAction(DialogsAddOn& addOn, int id, QWidget* parent)
 {
     static const QHash<int, FileIEditorExtensions::SaveType> types = {
-        {12, FileIEditorExtensions::New},  {13, FileIEditorExtensions::Open},
-        {14, FileIEditorExtensions::Import}, {15, FileIEditorExtensions::Save},
+        {DialogsModule::kNewActionEditor, FileIEditorExtensions::New},
+        {DialogsModule::kOpenActionEditor, FileIEditorExtensions::Open},
+        {14, FileIEditorExtensions::Import},
+        {DialogsModule::kSaveActionEditor, FileIEditorExtensions::Save},
         {33, FileIEditorExtensions::SaveAs}};
     auto* action = new FileIEditorExtensions(types.value(id), &addOn, parent);
     action->EX_postInitialize(addOn.console());
@@ -242,30 +242,32 @@ QWidget* makeWaveSelector(DialogsAddOn& addOn, int id, QWidget* parent)
 const QList<TDialogsEditor>& DialogsAddOn::editors()
 {
     // The create column is where each editor's code is wired in. Null: not in this build.
+    // Ids that other parts open are named in moduleguids.h.
+    using namespace DialogsModule;
     // clang-format off
     static const QList<TDialogsEditor> table = {
         // ids  name                     menu      item                      accel     menu       item       flags                   create
         {1, 1, "Manual",                 "&Help",  "&Manual...",             "F1",     100, 1050, 0, 1150,   kRunOnce,               &openManual},
         {2, 2, "About",                  "&Help",  "&About...",              "",       100, 1050, 1, 1151,   kRunOnceAfterSeparator, &makeAboutBox},
-        {3, 3, "ReceiveVoice",           "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               &makeReceiveDialog},
+        {kReceiveDialogEditor, kReceiveDialogEditor, "ReceiveVoice",  "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               &makeReceiveDialog},
         {4, 4, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeReceivingDialog},
-        {5, 5, "Setup",                  "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               &makeSetupDialog},
-        {6, 6, "TransmitVoice",          "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               &makeTransmitDialog},
+        {kSetupDialogEditor, kSetupDialogEditor, "Setup",        "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               &makeSetupDialog},
+        {kTransmitDialogEditor, kTransmitDialogEditor, "TransmitVoice",  "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               &makeTransmitDialog},
         {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeTransmittingDialog},
         {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeVoiceListCategory},
-        {9, 9, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePresetReceiveDialog},
+        {kPresetReceiveEditor, kPresetReceiveEditor, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePresetReceiveDialog},
         {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeArpSelector},
-        {11, 11, "Toolbar",              nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
-        {12, 12, "New",                  "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            startFileAction},
-        {13, 13, "Open",                 "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            startFileAction},
+        {kToolbarEditor, kToolbarEditor, "Toolbar",      nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
+        {kNewActionEditor, kNewActionEditor, "New",          "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            startFileAction},
+        {kOpenActionEditor, kOpenActionEditor, "Open",        "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            startFileAction},
         {14, 14, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               startFileAction},
-        {15, 15, "Save",                 "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            startFileAction},
+        {kSaveActionEditor, kSaveActionEditor, "Save",        "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            startFileAction},
         {16, 16, "Close",                nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
         {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               &makeVoiceSelect},
         {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            startFileAction},
-        {34, 34, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
+        {kSendEditBufferEditor, kSendEditBufferEditor, nullptr,  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
         {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
-        {36, 37, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmitOrStore},
+        {kSendStoredSourceEditor, kStoreDialogEditor, nullptr,  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmitOrStore},
         {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
         {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePhraseSelector},
         {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
@@ -316,7 +318,7 @@ HRESULT DialogsAddOn::GP_uiEvent(unsigned int code)
     case 0:
         if (m_services) {
             QWidget* widget = nullptr;
-            m_services->CS_openEditor(guid, kToolbarEditor, &widget, nullptr, true);
+            m_services->CS_openEditor(guid, DialogsModule::kToolbarEditor, &widget, nullptr, true);
         }
         break;
     case 1: {
@@ -325,7 +327,7 @@ HRESULT DialogsAddOn::GP_uiEvent(unsigned int code)
             break;
         QWidget* toolbar = nullptr;
         if (m_services)
-            m_services->CS_isEditorOpened(guid, kToolbarEditor, &toolbar);
+            m_services->CS_isEditorOpened(guid, DialogsModule::kToolbarEditor, &toolbar);
         const QMdiArea* workspace = m_console->MAPI_workspace(nullptr);
         QWidget* host = workspace ? workspace->parentWidget() : nullptr;
         if (host && toolbar)
@@ -393,7 +395,7 @@ QWidget* DialogsAddOn::GP_create(int id, long* err)
     if (!editor)
         return nullptr;
     // The tool bar exists at most once.
-    if (id == kToolbarEditor && m_toolbar)
+    if (id == DialogsModule::kToolbarEditor && m_toolbar)
         return nullptr;
     if (!editor->create) {
         qCInfo(lcDialogsAddOnShellLog, "dialogs add-on: editor %d is not part of this build; nothing opened",
@@ -402,7 +404,7 @@ QWidget* DialogsAddOn::GP_create(int id, long* err)
     }
     const QMdiArea* workspace = m_console ? m_console->MAPI_workspace(nullptr) : nullptr;
     QWidget* made = editor->create(*this, id, workspace ? workspace->parentWidget() : nullptr);
-    if (id == kToolbarEditor)
+    if (id == DialogsModule::kToolbarEditor)
         m_toolbar = made;
     return made;
 }
@@ -425,7 +427,7 @@ void DialogsAddOn::do_openPRESETRECEIVEDIALOG() const
     if (workspace && !workspace->isVisible())
         return;
     QWidget* widget = nullptr;
-    m_services->CS_openEditor(guid, kPresetReceiveEditor, &widget, nullptr, true);
+    m_services->CS_openEditor(guid, DialogsModule::kPresetReceiveEditor, &widget, nullptr, true);
 }
 
 QString DialogsAddOn::arpeggioAddress(int subFunction) const

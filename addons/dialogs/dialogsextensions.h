@@ -54,12 +54,12 @@ public:
         if (!m_services)
             return;
         QWidget* widget = nullptr;
-        m_services->CS_openEditor(DialogsModule::guid, kSetupDialogEditor, &widget, nullptr, true);
+        m_services->CS_openEditor(DialogsModule::guid, DialogsModule::kSetupDialogEditor, &widget,
+                                  nullptr, true);
     }
 
 protected:
     static constexpr HRESULT kFailure = static_cast<HRESULT>(0x80000008u);
-    static constexpr int kSetupDialogEditor = 5;
 
 private:
     IMemAPI* m_console = nullptr;

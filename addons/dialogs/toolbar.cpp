@@ -15,18 +15,6 @@
 
 namespace {
 
-// Editors of the dialogs add-on that the buttons open.
-constexpr int kSetupDialog = 5;
-constexpr int kTransmitDialog = 6;
-constexpr int kReceiveDialog = 3;
-constexpr int kOpenAction = 13;
-// Editors of the voice library add-on.
-constexpr int kLibraryWindow = 1;
-constexpr int kImportDialog = 2;
-constexpr int kEditSelectedVoice = 8;
-// The part mixer of the multi-part editor.
-constexpr int kPartMixer = 1;
-
 // The size every bar grows to at least.
 constexpr int kMinimumWidth = 300;
 constexpr int kMinimumHeight = 34;
@@ -252,25 +240,46 @@ void ToolbarIEditorExtensions::openEditor(const QUuid& module, int id)
         m_services->CS_openEditor(module, id, &window, nullptr, true);
 }
 
-void ToolbarIEditorExtensions::launchSetup() { openEditor(DialogsModule::guid, kSetupDialog); }
-void ToolbarIEditorExtensions::launchSave() { openEditor(DialogsModule::guid, DialogsModule::kSaveActionEditor); }
-void ToolbarIEditorExtensions::launchOpen() { openEditor(DialogsModule::guid, kOpenAction); }
+void ToolbarIEditorExtensions::launchSetup()
+{
+    openEditor(DialogsModule::guid, DialogsModule::kSetupDialogEditor);
+}
+void ToolbarIEditorExtensions::launchSave()
+{
+    openEditor(DialogsModule::guid, DialogsModule::kSaveActionEditor);
+}
+void ToolbarIEditorExtensions::launchOpen()
+{
+    openEditor(DialogsModule::guid, DialogsModule::kOpenActionEditor);
+}
 void ToolbarIEditorExtensions::launchTransmit()
 {
-    openEditor(DialogsModule::guid, kTransmitDialog);
+    openEditor(DialogsModule::guid, DialogsModule::kTransmitDialogEditor);
 }
-void ToolbarIEditorExtensions::launchReceive() { openEditor(DialogsModule::guid, kReceiveDialog); }
-void ToolbarIEditorExtensions::launchMixer() { openEditor(LayerAddOnModule::guid, kPartMixer); }
-void ToolbarIEditorExtensions::launchStore() { openEditor(DialogsModule::guid, DialogsModule::kStoreDialogEditor); }
+void ToolbarIEditorExtensions::launchReceive()
+{
+    openEditor(DialogsModule::guid, DialogsModule::kReceiveDialogEditor);
+}
+void ToolbarIEditorExtensions::launchMixer()
+{
+    openEditor(LayerAddOnModule::guid, LayerAddOnModule::kPartMixerEditor);
+}
+void ToolbarIEditorExtensions::launchStore()
+{
+    openEditor(DialogsModule::guid, DialogsModule::kStoreDialogEditor);
+}
 void ToolbarIEditorExtensions::OnStore() { launchStore(); }
 void ToolbarIEditorExtensions::OnShowLibraryWindow()
 {
-    openEditor(VoiceLibraryModule::guid, kLibraryWindow);
+    openEditor(VoiceLibraryModule::guid, VoiceLibraryModule::kLibraryWindowEditor);
 }
-void ToolbarIEditorExtensions::OnImport() { openEditor(VoiceLibraryModule::guid, kImportDialog); }
+void ToolbarIEditorExtensions::OnImport()
+{
+    openEditor(VoiceLibraryModule::guid, VoiceLibraryModule::kImportDialogEditor);
+}
 void ToolbarIEditorExtensions::OnShowEditWindow()
 {
-    openEditor(VoiceLibraryModule::guid, kEditSelectedVoice);
+    openEditor(VoiceLibraryModule::guid, VoiceLibraryModule::kEditSelectedVoiceEditor);
 }
 
 QToolButton* ToolbarIEditorExtensions::buttonNamed(const char* objectName) const

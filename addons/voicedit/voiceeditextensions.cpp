@@ -14,8 +14,6 @@ namespace {
 
 // The "&Edit" popup of the host's menu bar.
 constexpr int kEditMenuId = 1010;
-// The dialogs add-on's main tool bar.
-constexpr int kAppToolBarEditor = 11;
 // The board selector's text when no board is chosen.
 const QLatin1String kNoBoard("----------");
 
@@ -32,7 +30,7 @@ const QList<VoiceEditIEditorExtensions::TLaunch>& VoiceEditIEditorExtensions::la
         {&VoiceEdit::pluginDetailClick, DetailDialogsModule::guid, 20},
         {&VoiceEdit::clickDrumCtrlSet, LFOModule::guid, 2},
         {&VoiceEdit::clickPluginCtrlSet, LFOModule::guid, 3},
-        {&VoiceEdit::launchStoreDialog, DialogsModule::guid, 37},
+        {&VoiceEdit::launchStoreDialog, DialogsModule::guid, DialogsModule::kStoreDialogEditor},
         {&VoiceEdit::normalDetailPortaClick, DetailDialogsModule::guid, 12},
         {&VoiceEdit::normalDetailArpegClick, DetailDialogsModule::guid, 8},
         {&VoiceEdit::normalDetailInsEffAClick, DetailDialogsModule::guid, 5},
@@ -93,8 +91,10 @@ void VoiceEditIEditorExtensions::UpdateUI()
 QToolBar* VoiceEditIEditorExtensions::GetAppToolBar()
 {
     QWidget* window = nullptr;
-    if (!m_services ||
-        m_services->CS_isEditorOpened(DialogsModule::guid, kAppToolBarEditor, &window) != 0)
+    if (!m_services
+        || m_services->CS_isEditorOpened(DialogsModule::guid, DialogsModule::kToolbarEditor,
+                                         &window)
+            != 0)
         return nullptr;
     return qobject_cast<QToolBar*>(window);
 }

@@ -37,9 +37,6 @@ constexpr int kPrefTransmitInterval = 516;
 constexpr int kPluginBank = 3;
 // Generous caps for transfers of whole banks; reached only when a transfer hangs.
 constexpr int kTransferCapMs = 60000;
-// The dialogs add-on's compare-mode editors: the stored voice sent, the edit buffer sent back.
-constexpr int kSendStoredVoiceEditor = 36;
-constexpr int kSendEditBufferEditor = 34;
 
 // The console's port pair wired to the simulated instrument. Sends go without pause.
 struct SimBulkRig {
@@ -410,8 +407,10 @@ void TestBulkEndToEnd::compareModeSendsTheStoredVoice()
 void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits_data()
 {
     QTest::addColumn<int>("stopped"); // the editor whose send Escape stops at its start
-    QTest::newRow("entering: the stored voice's send stopped") << kSendStoredVoiceEditor;
-    QTest::newRow("leaving: the edit buffer's send stopped") << kSendEditBufferEditor;
+    QTest::newRow("entering: the stored voice's send stopped")
+        << DialogsModule::kSendStoredSourceEditor;
+    QTest::newRow("leaving: the edit buffer's send stopped")
+        << DialogsModule::kSendEditBufferEditor;
 }
 
 // Escape on the compare window stops its send at its start, before the instrument has the voice
@@ -438,10 +437,11 @@ void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits()
     QMap<int, QList<qsizetype>> dumps;
     sim.services.onOpen = [&](const QUuid& module, int id) {
         if (module != DialogsModule::guid
-            || (id != kSendStoredVoiceEditor && id != kSendEditBufferEditor))
+            || (id != DialogsModule::kSendStoredSourceEditor
+                && id != DialogsModule::kSendEditBufferEditor))
             return;
         const qsizetype before = sim.received(SimInstrument::Kind::BulkDump).size();
-        ITransmitAction* action = id == kSendStoredVoiceEditor
+        ITransmitAction* action = id == DialogsModule::kSendStoredSourceEditor
             ? static_cast<ITransmitAction*>(new MonitorVoiceAction)
             : static_cast<ITransmitAction*>(new MonitorEditVoiceAction);
         auto* form = new TTransmitProgressExtensions<TransmittingDialog>(
@@ -461,7 +461,7 @@ void TestBulkEndToEnd::aStoppedCompareSendKeepsTheEdits()
     QSignalSpy compare(sim.document(), &QuarnIMemAPIQObject::enterCompareMode);
 
     data->setCompareMode(true);
-    if (stopped == kSendStoredVoiceEditor) {
+    if (stopped == DialogsModule::kSendStoredSourceEditor) {
         QVERIFY(!data->compareMode());
         QCOMPARE(nameCharacter(), int('E'));
         QCOMPARE(compare.last().at(0).toBool(), false);

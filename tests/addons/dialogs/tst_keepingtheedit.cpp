@@ -143,9 +143,6 @@ QString boardOf(const QString& kind)
 // Where Store points: "bank voice", or "none" for an edit buffer without a stored voice.
 QString place(short bank, short voice) { return QStringLiteral("%1 %2").arg(bank).arg(voice); }
 
-// The voice library add-on's import dialog.
-constexpr int kImportEditor = 2;
-
 // A place no row uses, where a project's edit buffer is stored to read its name.
 constexpr short kSpare = 9;
 
@@ -1036,7 +1033,8 @@ struct EditorSession {
         QWidget* dialog = nullptr;
         if (!QTest::qWaitFor(
                 [&] {
-                    rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid, kImportEditor,
+                    rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid,
+                                                    VoiceLibraryModule::kImportDialogEditor,
                                                     &dialog);
                     return dialog != nullptr;
                 },

@@ -649,14 +649,14 @@ void TestVoiceEditBehaviour::toolBarButtonsShown()
     other->setObjectName(QStringLiteral("OtherButton"));
     for (QToolButton* button : {store, compare, other})
         button->hide();
-    bound.services.openEditors[{DialogsModule::guid, 11}] = &bar;
+    bound.services.openEditors[{DialogsModule::guid, DialogsModule::kToolbarEditor}] = &bar;
     bound.window.UpdateUI();
     QVERIFY(!store->isHidden());
     QVERIFY(!compare->isHidden());
     QVERIFY(other->isHidden());
     // A tool bar without them is passed over.
     QToolBar empty;
-    bound.services.openEditors[{DialogsModule::guid, 11}] = &empty;
+    bound.services.openEditors[{DialogsModule::guid, DialogsModule::kToolbarEditor}] = &empty;
     bound.window.UpdateUI();
 }
 

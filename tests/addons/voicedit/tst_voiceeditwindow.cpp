@@ -186,10 +186,10 @@ void TestVoiceEditWindow::appToolBar()
     VoiceEditIEditorExtensions window(nullptr, &services);
     QCOMPARE(window.GetAppToolBar(), nullptr);
     QWidget notABar;
-    services.openEditors[{DialogsModule::guid, 11}] = &notABar;
+    services.openEditors[{DialogsModule::guid, DialogsModule::kToolbarEditor}] = &notABar;
     QCOMPARE(window.GetAppToolBar(), nullptr);
     QToolBar bar;
-    services.openEditors[{DialogsModule::guid, 11}] = &bar;
+    services.openEditors[{DialogsModule::guid, DialogsModule::kToolbarEditor}] = &bar;
     QCOMPARE(window.GetAppToolBar(), &bar);
 }
 
@@ -221,7 +221,7 @@ void TestVoiceEditWindow::requestsOpenEditors_data()
     QTest::newRow("board element details") << QString("cOnOffButtonElmDetailPlugin") << QByteArray()
                                            << QList<TOpened>{{DetailDialogsModule::guid, 20}};
     QTest::newRow("store") << QString() << QByteArray("launchStoreDialog")
-                           << QList<TOpened>{{DialogsModule::guid, 37}};
+                           << QList<TOpened>{{DialogsModule::guid, DialogsModule::kStoreDialogEditor}};
 }
 
 void TestVoiceEditWindow::requestsOpenEditors()

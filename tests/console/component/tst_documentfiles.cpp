@@ -40,8 +40,6 @@ constexpr int kBoardVoiceSize = 349;
 constexpr int kImageSize = 522624;
 // Voices of the library categories 0 to 5.
 constexpr int kLibraryVoices[] = {128, 128, 32, 64, 64, 64};
-// The dialogs add-on's Save action.
-constexpr int kSaveAction = 15;
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
@@ -419,7 +417,7 @@ void TestDocumentFiles::savePromptBeforeNewAndOpen()
                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     }
     using Opened = QList<QPair<QUuid, int>>;
-    const Opened saveAction {{DialogsModule::guid, kSaveAction}};
+    const Opened saveAction {{DialogsModule::guid, DialogsModule::kSaveActionEditor}};
     QCOMPARE(r.services.openedIds(), answer == QMessageBox::Yes ? saveAction : Opened());
     QCOMPARE(QFileInfo::exists(saved), saveRuns);
     // The Save action runs after the request: until it saves or is cancelled the New or Open
