@@ -206,6 +206,19 @@ struct SimRig {
         TMemAPILocker lock(rig.console);
         return document->instrumentEditBuffer().holdsEditBuffer();
     }
+    // A click on voice `voice` of bank 0 with Monitor on.
+    void auditionClick(short voice) const
+    {
+        if (document->setMonitorVoice(0, voice, nullptr, true))
+            document->monitorVoice(0, voice);
+    }
+    // The instrument holds the auditioned library voice whole.
+    bool holdsAudition() const
+    {
+        TMemAPILocker lock(rig.console);
+        const InstrumentEditBuffer::Held& held = document->instrumentEditBuffer().held();
+        return held.voice == InstrumentEditBuffer::Voice::LibraryPlace && held.whole;
+    }
 };
 
 // A kind of voice in the instrument's edit buffer: the simulated instrument's choice of it, its
@@ -1359,29 +1372,19 @@ void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
         }
     });
     for (int round = 0; round < 40 || played.load() < 1000; ++round) {
-        const short voice = short(round % 8);
-        if (document.setMonitorVoice(0, voice, nullptr, true))
-            document.monitorVoice(0, voice);
+        sim.auditionClick(short(round % 8));
         QCoreApplication::processEvents();
         document.endAudition(AuditionEnd::PortsClosing);
     }
     playing = false;
     player.join();
 
-    document.setMonitorVoice(0, 5, nullptr, true);
-    document.monitorVoice(0, 5);
-    QTRY_VERIFY([&] {
-        TMemAPILocker lock(sim.rig.console);
-        const InstrumentEditBuffer::Held& held = document.instrumentEditBuffer().held();
-        return held.voice == InstrumentEditBuffer::Voice::LibraryPlace && held.whole;
-    }());
+    sim.auditionClick(5);
+    QTRY_VERIFY(sim.holdsAudition());
     sim.sim.ClearTraffic();
     document.endAudition(AuditionEnd::PortsClosing);
     QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
-    {
-        TMemAPILocker lock(sim.rig.console);
-        QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
-    }
+    QVERIFY(sim.holdsEditBuffer());
     sim.sim.ClearTraffic();
     document.endAudition(AuditionEnd::PortsClosing);
     QVERIFY(sim.received(SimInstrument::Kind::BulkDump).isEmpty());
@@ -1395,7 +1398,6 @@ void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
 void TestDocumentBulk::stressAHostLoadsAProjectWhileTheGuiAuditions()
 {
     SimRig sim;
-    QuarnIMemAPIQObject& document = *sim.document;
     IMemAPI* console = sim.rig.api();
     QByteArray project;
     {
@@ -1425,29 +1427,19 @@ void TestDocumentBulk::stressAHostLoadsAProjectWhileTheGuiAuditions()
         }
     });
     for (int round = 0; round < 40 || loads.load() < 40; ++round) {
-        const short voice = short(round % 8);
-        if (document.setMonitorVoice(0, voice, nullptr, true))
-            document.monitorVoice(0, voice);
+        sim.auditionClick(short(round % 8));
         QCoreApplication::processEvents();
     }
     loading = false;
     host.join();
     QCOMPARE(failed.load(), 0);
 
-    document.setMonitorVoice(0, 5, nullptr, true);
-    document.monitorVoice(0, 5);
-    QTRY_VERIFY([&] {
-        TMemAPILocker lock(sim.rig.console);
-        const InstrumentEditBuffer::Held& held = document.instrumentEditBuffer().held();
-        return held.voice == InstrumentEditBuffer::Voice::LibraryPlace && held.whole;
-    }());
+    sim.auditionClick(5);
+    QTRY_VERIFY(sim.holdsAudition());
     sim.sim.ClearTraffic();
     QVERIFY(loadOnAHostThread());
     QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
-    {
-        TMemAPILocker lock(sim.rig.console);
-        QVERIFY(document.instrumentEditBuffer().holdsEditBuffer());
-    }
+    QVERIFY(sim.holdsEditBuffer());
     sim.sim.ClearTraffic();
     QVERIFY(loadOnAHostThread());
     QVERIFY(sim.received(SimInstrument::Kind::BulkDump).isEmpty());
