@@ -587,8 +587,14 @@ void QuarnIMemAPIQObject::stopBulkRequest()
         cut = m_instrument.sendStopped();
     }
     tellVoiceSendStopped(cut);
-    if (sending || cut.voice != InstrumentEditBuffer::Voice::Unknown)
+    if (!sending && cut.voice == InstrumentEditBuffer::Voice::Unknown)
+        return;
+    // The window that listens closes on the GUI thread only (a stop may come from a host's
+    // thread: another port selected, a recall).
+    if (NS_Utilities::mainThreadRunning())
         emit bulkSendStopped();
+    else
+        QMetaObject::invokeMethod(this, [this] { emit bulkSendStopped(); }, Qt::QueuedConnection);
 }
 
 void QuarnIMemAPIQObject::stopRunningSend()
