@@ -747,20 +747,25 @@ void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow_data()
     // What ends the send while its window is up (an audition's, or the edit buffer's send).
     QTest::addColumn<QString>("end");
     QTest::addColumn<bool>("editBuffer");
-    QTest::newRow("the output port set to Not Assigned") << "not assigned" << false;
-    QTest::newRow("the output port lost, told on a host thread") << "port lost" << true;
-    QTest::newRow("another output port chosen") << "other port" << false;
-    QTest::newRow("a host's recall begun") << "recall" << false;
-    QTest::newRow("the host's recall terminated, the send begun during it") << "terminated" << false;
+    // Nothing more of the send goes out after its end (a recall sends its own requests).
+    QTest::addColumn<bool>("portQuiet");
+    QTest::newRow("the output port set to Not Assigned") << "not assigned" << false << true;
+    QTest::newRow("the output port lost, told on a host thread") << "port lost" << true << true;
+    QTest::newRow("another output port chosen") << "other port" << false << true;
+    QTest::newRow("a host's recall begun") << "recall" << false << false;
+    QTest::newRow("the host's recall terminated, the send begun during it")
+        << "terminated" << false << false;
 }
 
 // Whatever ends a running send, its window closes and its loop ends, through the console's stop
-// (bulkSendStopped): nothing more goes out for it. Before, a port lost or a recall that took the
-// bulk engine over left the window waiting for a last report that never came.
+// (bulkSendStopped): nothing more goes out for it. Before, a send went on into a port lost or
+// changed, and a recall that took the bulk engine over left the window waiting for a last
+// report that never came.
 void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow()
 {
     QFETCH(QString, end);
     QFETCH(bool, editBuffer);
+    QFETCH(bool, portQuiet);
     FakeDialogs boxes;
     ConsoleRig rig;
     IQuarnVoiceData* data = voiceDataOf(rig.api());
@@ -768,6 +773,7 @@ void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow()
     QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
     bool cut = false;
     int progressAtTheEnd = -1;
+    qsizetype sentAtTheEnd = -1;
     if (end == QLatin1String("terminated"))
         rig.console->MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr);
     dialog->onStart = [&](ProgressDialog* self) {
@@ -788,6 +794,7 @@ void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow()
             } else if (end == QLatin1String("terminated")) {
                 rig.console->MAPI_cancelRecall();
             }
+            sentAtTheEnd = rig.port.messages.size();
         });
         // Reached only when the window stays up: its loop is cut, and the test fails.
         QTimer::singleShot(kCapMs, self, [&, self] {
@@ -799,6 +806,11 @@ void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow()
     rig.console->MAPI_cancelRecall();
     QVERIFY(!cut);
     QVERIFY(progressAtTheEnd < 100);
+    if (portQuiet) {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(rig.port.messages.size(), sentAtTheEnd);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
 }
