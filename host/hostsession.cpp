@@ -3,6 +3,8 @@
 #include "hostprogress.h"
 #include "hostthreadcall.h"
 
+#include "eventloop.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,13 @@ CHostSession::~CHostSession()
 
 void CHostSession::closeModalDialogs()
 {
+    // The session ends (not only a step's limit passed): the plug-in hears that the application
+    // quits, as Carbon tells an application's handlers, and ends what holds the host without a
+    // window manager's close reaching it (a voice's send, whose window takes no input).
+    if (stopRequested() || m_ending) {
+        KtPlatform::HostMainLoop::main().sendEvent(kEventClassApplication, kEventAppQuit);
+        m_print("the session is ending: the plug-in was told that the application quits");
+    }
     if (!m_window && !m_modalCloser) {
         m_print("a modal dialog of the plug-in holds the host; without a window of its own on an"
                 " X server the host cannot close it");

@@ -20,7 +20,10 @@
 // A modal dialog of the plug-in that holds one of the session's waits past its limit, or past
 // an interrupt or a close of the host's window, or that comes up while the session ends, is closed as a window manager closes a
 // window (hostthreadcall.h): through the X server when the host has a window there, else through
-// the closer a script gives (its agent inside the plug-in's Qt).
+// the closer a script gives (its agent inside the plug-in's Qt). While the session ends, the
+// plug-in is first told that the application quits (a Carbon application event): that ends a
+// loop of its that takes no input (a voice's send, whose window no close of a window manager
+// reaches) and stops what it showed.
 //
 // Total recall: the host asks the plug-in for its recall features, calls HXRecall from a host
 // thread with its progress handler and prints the progress and the result. The plug-in selects

@@ -56,6 +56,11 @@ constexpr OSType fourCharCode(const char (&code)[5])
            | (OSType(uint8_t(code[2])) << 8) | OSType(uint8_t(code[3]));
 }
 
+// Carbon's event classes and kinds that the host and the plug-in both use.
+constexpr OSType kEventClassApplication = fourCharCode("appl");
+// The application quits: its handlers end what would hold the quit (kEventClassApplication).
+constexpr UInt32 kEventAppQuit = 3;
+
 EventLoopRef GetMainEventLoop();
 EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr proc);
 void DisposeEventLoopTimerUPP(EventLoopTimerUPP upp);

@@ -39,8 +39,8 @@ public Q_SLOTS:
     virtual void setProgress(int progress);
     // The console refused the send before it started: the window closes and a notice says why.
     void sendRefused(const QString& text);
-    // The send was stopped elsewhere (a send of the edit buffer in its place, a stop of the
-    // console): the window closes, and its loop ends.
+    // The send was stopped elsewhere (a stop of the console: another output port or none, a
+    // host's recall, the session's end): the window closes, and its loop ends.
     void sendStopped();
     // Escape closes as the close box does.
     void reject() override;

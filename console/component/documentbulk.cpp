@@ -455,8 +455,11 @@ bool QuarnIMemAPIQObject::changeReachesInstrument()
     return false;
 }
 
+// A send running when another output port (or none) is selected would go on into another
+// instrument, or nowhere: it stops, as its window's close stops it, and the window closes.
 void QuarnIMemAPIQObject::outputPortSelected()
 {
+    stopRunningSend();
     if (!m_owner || !m_owner->connected_port(0, 1) || !m_toldChangesStayHere.exchange(false))
         return;
     QMetaObject::invokeMethod(
@@ -584,8 +587,28 @@ void QuarnIMemAPIQObject::stopBulkRequest()
         cut = m_instrument.sendStopped();
     }
     tellVoiceSendStopped(cut);
-    if (sending || cut.voice != InstrumentEditBuffer::Voice::Unknown)
+    if (!sending && cut.voice == InstrumentEditBuffer::Voice::Unknown)
+        return;
+    // The window that listens closes on the GUI thread only (a stop may come from a host's
+    // thread: another port selected, a recall).
+    if (NS_Utilities::mainThreadRunning())
         emit bulkSendStopped();
+    else
+        QMetaObject::invokeMethod(this, [this] { emit bulkSendStopped(); }, Qt::QueuedConnection);
+}
+
+void QuarnIMemAPIQObject::stopRunningSend()
+{
+    CSynthMemory* front = memory();
+    if (!front || !m_owner)
+        return;
+    bool running = false;
+    {
+        TMemAPILocker lock(m_owner);
+        running = front->bulkJob() == CSynthMemory::BulkJob::Send || m_instrument.held().sending;
+    }
+    if (running)
+        stopBulkRequest();
 }
 
 // A voice's send cut short (its progress window closed) may leave part of it in the instrument's

@@ -231,9 +231,13 @@ public:
     // device number changed leaves what the instrument holds unknown (another instrument may
     // answer to it), and an audition whose voice the instrument no longer holds ends.
     void setupApplied(bool deviceChanged);
-    // Another output port (or none) was selected, on the selecting thread: once a port is
-    // chosen, the notice that changes stay here goes (documentbulk.cpp).
+    // Another output port (or none) was selected, on the selecting thread: a send running stops
+    // (stopRunningSend), and once a port is chosen, the notice that changes stay here goes
+    // (documentbulk.cpp).
     void outputPortSelected();
+    // A send running (a voice's, a bank's, a recall's upload) stops through stopBulkRequest, so
+    // that its window hears of it (bulkSendStopped); nothing else is touched. Any thread.
+    void stopRunningSend();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
     // instrument counts as holding another voice, and the person is told once.

@@ -138,6 +138,10 @@ bool RecallLogic::recall(unsigned int features, QuarnIMemAPI* console, bool uplo
     {
         TMemAPILocker lock(m_console);
         initialise(m_console ? m_console->synthMemory() : nullptr);
+        // The recall takes the bulk engine over: a send running there (an audition's) stops
+        // through the console, so that its window closes.
+        if (QuarnIMemAPIQObject* document = m_console ? m_console->qself() : nullptr)
+            document->stopRunningSend();
         cancel();
         QString completion = upload ? tr("Completed upload of ") : tr("Completed download of ");
         if (m_console)
@@ -229,8 +233,14 @@ void RecallLogic::cancel()
         if (m_running && m_lastResult == KtResult::Ok)
             m_lastResult = KtResult::Cancelled;
     }
-    if (m_memory)
+    if (m_memory) {
+        // A send begun during the recall (an audition) runs on the engine too: its window hears
+        // of the stop.
+        QuarnIMemAPIQObject* document = m_console ? m_console->qself() : nullptr;
+        if (document)
+            document->stopRunningSend();
         m_memory->stopBulkRequest();
+    }
     if (m_started > 0)
         emit recallComplete(m_upload, m_otherDownloaded, m_currentDownloaded);
     reset();

@@ -35,7 +35,6 @@ enum ShutdownState : int32_t { Running = 0, ShutdownRequested = 1, ApplicationDe
 int32_t s_shutdownState = Running;
 
 constexpr OSType kEventClassCommand = fourCharCode("cmds");
-constexpr OSType kEventClassApplication = fourCharCode("appl");
 constexpr OSType kEventClassAppleEventReply = fourCharCode("appr");
 constexpr OSType kEventClassAppleEvent = fourCharCode("eppc");
 constexpr OSType kEventClassOne = 1;
@@ -133,6 +132,12 @@ bool CApplication::macEventFilter(EventHandlerCallRef callRef, EventRef event)
             return true;
         return passOn();
     case kEventClassApplication:
+        // The host's session ends: a loop that takes no input (a voice's send) would hold it,
+        // deaf to the window manager's close, until its work is through. Its window closes as
+        // its close box closes it, which stops the work.
+        if (GetEventKind(event) == kEventAppQuit)
+            NS_Utilities::endLoopsTakingNoInput();
+        return passOn();
     case kEventClassAppleEventReply:
     case kEventClassAppleEvent:
     case kEventClassOne:

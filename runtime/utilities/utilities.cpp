@@ -257,6 +257,20 @@ void showTakingNoInput(QDialog* dialog)
         shown->removeEventFilter(&loop);
 }
 
+void endLoopsTakingNoInput()
+{
+    if (!mainThreadRunning())
+        return;
+    // All taken first: a dialog's close may end another loop, or start one.
+    QList<QPointer<QDialog>> shown;
+    for (const InputlessLoop* loop : InputlessLoop::running())
+        shown.append(loop->dialog());
+    for (const QPointer<QDialog>& dialog : std::as_const(shown)) {
+        if (dialog)
+            dialog->close();
+    }
+}
+
 bool aborted(int32_t result)
 {
     return result == 1223 || result == static_cast<int32_t>(0x80000007u);

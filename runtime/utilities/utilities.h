@@ -64,6 +64,9 @@ void watchPresses();
 // modal loop would take that input from the window it was meant for. GUI thread only. The
 // shell's TModalDialogObserver ends it at shut-down as it ends a modal dialog.
 void showTakingNoInput(QDialog* dialog);
+// Closes the dialog of every loop showTakingNoInput() runs, as its close box does, and so ends
+// those loops (the application quits). GUI thread; elsewhere nothing happens.
+void endLoopsTakingNoInput();
 QWidget* checkForSystemLimit(QWidget* widget, const QString& text, bool flag);
 void milisecondDelay(int32_t milliseconds);
 QString moduleLocation(const QString* bundleIdentifier);

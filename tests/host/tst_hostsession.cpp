@@ -1371,6 +1371,11 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork_data()
         << int(SIGTERM) << "" << "linked"
         << "its name now leads to another file than the one this session loaded (it was replaced"
            " during the session)";
+    // A voice of the library opened, whose send to the instrument (slowed to ten seconds a
+    // message: minutes for the voice) shows its window in a loop that takes no input: the
+    // session's end stops the send at once, the voice's last message never goes, and the new
+    // project is saved. Before, the session waited out the whole send.
+    QTest::newRow("SIGTERM during a voice's send") << int(SIGTERM) << "" << "voice send" << "here";
 }
 
 void TestHostSession::programEndsItsSessionAndKeepsTheWork()
@@ -1391,8 +1396,13 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
         QFile out(name);
         return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
     };
-    QVERIFY(write(file, m_changedChunk));
-    QVERIFY(write(script, "wait 1\nwait 600000\n"));
+    // The voice's send needs the library and the instrument's ports, which a new project's
+    // session chooses by itself.
+    const bool voiceSend = during == QLatin1String("voice send");
+    if (!voiceSend)
+        QVERIFY(write(file, m_changedChunk));
+    QVERIFY(write(script, voiceSend ? "open library 1 within 20000\nset voiceList 2 within 600000\n"
+                                    : "wait 1\nwait 600000\n"));
     QVERIFY(QFile::link(file, link));
     if (before == QLatin1String("ended")) {
         QProcess ended;
@@ -1406,10 +1416,23 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
     };
     const ino_t inodeBefore = inodeOf(file);
     RunningHost host;
-    QVERIFY(host.start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
-                             QStringLiteral("--project"), path, QStringLiteral("--script"), script}));
-    QVERIFY2(host.waitForLine(QStringLiteral("script line 1: waited 1 ms")),
-             qPrintable(host.output));
+    if (voiceSend) {
+        QVERIFY(host.start(dir,
+                           {QStringLiteral("--bundle"), QString::fromStdString(kBundle),
+                            QStringLiteral("--project"), path, QStringLiteral("--script"), script,
+                            QStringLiteral("--midi"), QStringLiteral("sim")},
+                           {QStringLiteral("KT_SIM_MESSAGE_MS=10000")}));
+        // The send's first message has reached the instrument.
+        QVERIFY2(host.waitForLine(QStringLiteral("script line 2: set: while a modal dialog of the "
+                                                 "plug-in is up:")),
+                 qPrintable(host.output));
+    } else {
+        QVERIFY(host.start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                                 QStringLiteral("--project"), path, QStringLiteral("--script"),
+                                 script}));
+        QVERIFY2(host.waitForLine(QStringLiteral("script line 1: waited 1 ms")),
+                 qPrintable(host.output));
+    }
     // The running host holds the project.
     {
         QFile lock(file + QStringLiteral(".lock"));
@@ -1453,6 +1476,26 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
     };
     if (during != QLatin1String("linked"))
         QCOMPARE(bytesOf(other), otherBytes);
+    if (voiceSend) {
+        QVERIFY2(exitCode == 0, qPrintable(all));
+        QVERIFY2(host.output.contains(QStringLiteral("\nscript line 2: set: stopped by an interrupt\n")),
+                 qPrintable(all));
+        QVERIFY2(host.output.contains(QStringLiteral("\nthe session is ending: the plug-in was told "
+                                                     "that the application quits\n")),
+                 qPrintable(all));
+        // The message that closes a voice's send never went: the send stopped.
+        QVERIFY2(host.output.contains(QStringLiteral("instrument: bulk dump stored in its memory")),
+                 qPrintable(all));
+        QVERIFY2(!host.output.contains(QStringLiteral("F0 43 00 7F 00 00 00 0F 0F 00 62 F7")),
+                 qPrintable(all));
+        QVERIFY2(host.output.contains(QRegularExpression(
+                     QStringLiteral("\nproject saved: %1, [0-9]+ bytes\n")
+                         .arg(QRegularExpression::escape(path)))),
+                 qPrintable(all));
+        QVERIFY2(host.output.endsWith(QStringLiteral("\nsession: OK\n")), qPrintable(all));
+        QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("user.kt5proj")});
+        return;
+    }
     if (saved == QLatin1String("here") || saved == QLatin1String("moved")) {
         // Written anew, in the folder of the start, which holds nothing else.
         const QString left = saved == QLatin1String("moved") ? renamed : folder;

@@ -305,6 +305,8 @@ private Q_SLOTS:
     void nothingToSendShowsNothing();
     void closeBeforeTheEndStopsTheTransmission_data();
     void closeBeforeTheEndStopsTheTransmission();
+    void everyEndOfTheSendEndsItsWindow_data();
+    void everyEndOfTheSendEndsItsWindow();
     void transmissionEndedInsideItsStartShowsNothing();
     void withoutConsoleNothingHappens();
     void multiSetUpNeedsPorts_data();
@@ -738,6 +740,79 @@ void TestMonitorTransmission::closeBeforeTheEndStopsTheTransmission()
     for (const ShownMessage& shown : boxes.notices)
         said << shown.text;
     QCOMPARE(said, QStringList{notice});
+}
+
+void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow_data()
+{
+    // What ends the send while its window is up (an audition's, or the edit buffer's send).
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("editBuffer");
+    // Nothing more of the send goes out after its end (a recall sends its own requests).
+    QTest::addColumn<bool>("portQuiet");
+    QTest::newRow("the output port set to Not Assigned") << "not assigned" << false << true;
+    QTest::newRow("the output port lost, told on a host thread") << "port lost" << true << true;
+    QTest::newRow("another output port chosen") << "other port" << false << true;
+    QTest::newRow("a host's recall begun") << "recall" << false << false;
+    QTest::newRow("the host's recall terminated, the send begun during it")
+        << "terminated" << false << false;
+}
+
+// Whatever ends a running send, its window closes and its loop ends, through the console's stop
+// (bulkSendStopped): nothing more goes out for it. Before, a send went on into a port lost or
+// changed, and a recall that took the bulk engine over left the window waiting for a last
+// report that never came.
+void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, editBuffer);
+    QFETCH(bool, portQuiet);
+    FakeDialogs boxes;
+    ConsoleRig rig;
+    IQuarnVoiceData* data = voiceDataOf(rig.api());
+    QVERIFY(data);
+    QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
+    bool cut = false;
+    int progressAtTheEnd = -1;
+    qsizetype sentAtTheEnd = -1;
+    if (end == QLatin1String("terminated"))
+        rig.console->MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr);
+    dialog->onStart = [&](ProgressDialog* self) {
+        if (editBuffer)
+            data->monitorEditBuffVoice(kNormalUser, 5);
+        else
+            data->monitorVoice(kNormalUser, 5);
+        QTimer::singleShot(0, self, [&, self] {
+            progressAtTheEnd = self->TransmitProgressBar->value();
+            if (end == QLatin1String("not assigned")) {
+                rig.port.chooseOutput(QUuid());
+            } else if (end == QLatin1String("port lost")) {
+                std::thread([&rig] { rig.port.chooseOutput(QUuid()); }).join();
+            } else if (end == QLatin1String("other port")) {
+                rig.port.chooseOutput(QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f52}"));
+            } else if (end == QLatin1String("recall")) {
+                rig.console->MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr);
+            } else if (end == QLatin1String("terminated")) {
+                rig.console->MAPI_cancelRecall();
+            }
+            sentAtTheEnd = rig.port.messages.size();
+        });
+        // Reached only when the window stays up: its loop is cut, and the test fails.
+        QTimer::singleShot(kCapMs, self, [&, self] {
+            cut = true;
+            self->close();
+        });
+    };
+    dialog->transmit();
+    rig.console->MAPI_cancelRecall();
+    QVERIFY(!cut);
+    QVERIFY(progressAtTheEnd < 100);
+    if (portQuiet) {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(rig.port.messages.size(), sentAtTheEnd);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
 }
 
 // A transmission that has nothing to send ends inside its start: the dialog is not shown and

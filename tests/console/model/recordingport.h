@@ -26,6 +26,13 @@ public:
         return direction == 0 || direction == 1 ? chosen[direction] : QUuid();
     }
     long selectPorts(const QUuid*, int) override { return 0; }
+    // Another output port chosen (a null one: Not Assigned, or the port gone), told to the
+    // console as a port pair tells it.
+    void chooseOutput(const QUuid& id)
+    {
+        chosen[1] = id;
+        tellOutputSelected();
+    }
     void setReceiveChannelMessages(bool) override {}
     bool receiveChannelMessages() const override { return false; }
 };

@@ -5,8 +5,10 @@
 #include "eventloop.h"
 #include "marshallevent.h"
 #include "qtlayer.h"
+#include "utilities.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -337,32 +339,46 @@ void TestAppServer::macEventFilterFollowsTheEventTable_data()
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<bool>("passedOn");
     QTest::addColumn<int>("popupsAfter");
+    // A dialog shown taking no input (a voice's send) is up when the event comes, and whether
+    // the event ended its loop.
+    QTest::addColumn<bool>("inputlessLoop");
+    QTest::addColumn<bool>("loopEnded");
 
     const UInt32 cmds = fourCharCode("cmds");
     const OSStatus handled = noErr;
     const OSStatus notHandled = eventNotHandledErr;
     QTest::newRow("command process under a popup is swallowed")
-        << cmds << 1u << 1 << handled << true << false << 1;
+        << cmds << 1u << 1 << handled << true << false << 1 << false << false;
     QTest::newRow("command process passed on, handled")
-        << cmds << 1u << 0 << handled << true << true << 0;
+        << cmds << 1u << 0 << handled << true << true << 0 << false << false;
     QTest::newRow("command process passed on, not handled")
-        << cmds << 1u << 0 << notHandled << false << true << 0;
+        << cmds << 1u << 0 << notHandled << false << true << 0 << false << false;
     QTest::newRow("other command under a popup is passed on")
-        << cmds << 2u << 1 << handled << true << true << 1;
-    QTest::newRow("application") << fourCharCode("appl") << 3u << 1 << handled << true << true << 1;
+        << cmds << 2u << 1 << handled << true << true << 1 << false << false;
+    QTest::newRow("application")
+        << fourCharCode("appl") << 3u << 1 << handled << true << true << 1 << false << false;
     QTest::newRow("application, not handled")
-        << fourCharCode("appl") << 3u << 0 << notHandled << false << true << 0;
-    QTest::newRow("apple event reply") << fourCharCode("appr") << 1u << 0 << handled << true << true << 0;
-    QTest::newRow("apple event") << fourCharCode("eppc") << 1u << 0 << handled << true << true << 0;
-    QTest::newRow("class one") << 1u << 1u << 0 << handled << true << true << 0;
+        << fourCharCode("appl") << 3u << 0 << notHandled << false << true << 0 << false << false;
+    QTest::newRow("apple event reply")
+        << fourCharCode("appr") << 1u << 0 << handled << true << true << 0 << false << false;
+    QTest::newRow("apple event")
+        << fourCharCode("eppc") << 1u << 0 << handled << true << true << 0 << false << false;
+    QTest::newRow("class one") << 1u << 1u << 0 << handled << true << true << 0 << false << false;
     QTest::newRow("menu closes every popup")
-        << fourCharCode("menu") << 4u << 2 << handled << true << true << 0;
+        << fourCharCode("menu") << 4u << 2 << handled << true << true << 0 << false << false;
     QTest::newRow("menu closes every popup, not handled")
-        << fourCharCode("menu") << 4u << 2 << notHandled << false << true << 0;
+        << fourCharCode("menu") << 4u << 2 << notHandled << false << true << 0 << false << false;
     QTest::newRow("window deactivated closes every popup")
-        << fourCharCode("wind") << 6u << 2 << handled << false << false << 0;
-    QTest::newRow("other window event") << fourCharCode("wind") << 5u << 1 << handled << false << false << 1;
-    QTest::newRow("keyboard") << fourCharCode("keyb") << 1u << 1 << handled << false << false << 1;
+        << fourCharCode("wind") << 6u << 2 << handled << false << false << 0 << false << false;
+    QTest::newRow("other window event")
+        << fourCharCode("wind") << 5u << 1 << handled << false << false << 1 << false << false;
+    // The application quits (the host's session ends): the send's window closes and its loop
+    // ends, and the event goes on as before.
+    QTest::newRow("application quit ends a loop taking no input")
+        << kEventClassApplication << kEventAppQuit << 0 << handled << true << true << 0 << true
+        << true;
+    QTest::newRow("keyboard")
+        << fourCharCode("keyb") << 1u << 1 << handled << false << false << 1 << false << false;
 }
 
 void TestAppServer::macEventFilterFollowsTheEventTable()
@@ -374,6 +390,8 @@ void TestAppServer::macEventFilterFollowsTheEventTable()
     QFETCH(bool, stopped);
     QFETCH(bool, passedOn);
     QFETCH(int, popupsAfter);
+    QFETCH(bool, inputlessLoop);
+    QFETCH(bool, loopEnded);
 
     CAppServer::Instance();
     std::vector<std::unique_ptr<QWidget>> open;
@@ -385,10 +403,28 @@ void TestAppServer::macEventFilterFollowsTheEventTable()
     QCOMPARE(QApplication::activePopupWidget() != nullptr, popups > 0);
 
     int nextCalls = 0;
-    const bool result = hostLoop().sendEvent(eventClass, kind, [&](EventRef) {
-        ++nextCalls;
-        return nextAnswer;
-    });
+    bool result = false;
+    const auto send = [&] {
+        result = hostLoop().sendEvent(eventClass, kind, [&](EventRef) {
+            ++nextCalls;
+            return nextAnswer;
+        });
+    };
+    bool loopUpAfter = false;
+    if (inputlessLoop) {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            send();
+            loopUpAfter = dialog.isVisible();
+            // A loop the event left is ended here, so that the test ends.
+            if (loopUpAfter)
+                dialog.done(QDialog::Accepted);
+        });
+        NS_Utilities::showTakingNoInput(&dialog);
+    } else {
+        send();
+    }
+    QCOMPARE(loopUpAfter, inputlessLoop && !loopEnded);
     QCOMPARE(result, stopped);
     QCOMPARE(nextCalls, passedOn ? 1 : 0);
     const auto stillOpen = std::count_if(open.begin(), open.end(),
