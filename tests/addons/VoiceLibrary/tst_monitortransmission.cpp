@@ -307,6 +307,7 @@ private Q_SLOTS:
     void closeBeforeTheEndStopsTheTransmission();
     void everyEndOfTheSendEndsItsWindow_data();
     void everyEndOfTheSendEndsItsWindow();
+    void stressAHostStopsSendsWhileTheGuiSends();
     void transmissionEndedInsideItsStartShowsNothing();
     void withoutConsoleNothingHappens();
     void multiSetUpNeedsPorts_data();
@@ -813,6 +814,67 @@ void TestMonitorTransmission::everyEndOfTheSendEndsItsWindow()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
+}
+
+// A host's threads stop running sends (another output port chosen and back; recalls begun, each
+// waited for on its thread as the host's recall is, and terminated from a third) while the GUI
+// thread auditions voice after voice, each send in its window: every window's loop ends without
+// the hang cap, and an audition once the host is through goes out whole.
+void TestMonitorTransmission::stressAHostStopsSendsWhileTheGuiSends()
+{
+    FakeDialogs boxes;
+    ConsoleRig rig;
+    IQuarnVoiceData* data = voiceDataOf(rig.api());
+    QVERIFY(data);
+    const QUuid output = rig.port.portIdentity(1);
+    constexpr int kSends = 60;
+    std::atomic<int> sends{0};
+    std::thread ports([&] {
+        while (sends < kSends) {
+            rig.port.chooseOutput(QUuid());
+            rig.port.chooseOutput(output);
+        }
+    });
+    std::atomic<bool> recallsDone{false};
+    std::thread recalls([&] {
+        while (sends < kSends)
+            rig.console->MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr);
+        recallsDone = true;
+    });
+    std::thread terminations([&] {
+        while (!recallsDone) {
+            rig.console->MAPI_cancelRecall();
+            std::this_thread::yield();
+        }
+    });
+    bool cut = false;
+    const auto audition = [&](short voice) {
+        QPointer<ProgressDialog> dialog = new ProgressDialog(rig.api());
+        int progress = -1;
+        dialog->onStart = [&, voice](ProgressDialog* self) {
+            data->monitorVoice(kNormalUser, voice);
+            QTimer::singleShot(kCapMs, self, [&cut, self] {
+                cut = true;
+                self->close();
+            });
+        };
+        QObject::connect(rig.console->qself(), &QuarnIMemAPIQObject::bulkProgressChanged,
+                         dialog.data(), [&progress](int percent) { progress = percent; });
+        dialog->transmit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return progress;
+    };
+    while (sends < kSends)
+        audition(short(2 + sends++ % 3));
+    ports.join();
+    recalls.join();
+    terminations.join();
+    QVERIFY(!cut);
+    // What the host left posted reaches the GUI thread first; then a send runs whole.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(audition(short(2 + sends % 3)), 100);
+    QVERIFY(!cut);
 }
 
 // A transmission that has nothing to send ends inside its start: the dialog is not shown and

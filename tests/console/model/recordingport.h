@@ -1,11 +1,14 @@
 #pragma once
-// A port pair that keeps every message written to it, in order.
+// A port pair that keeps every message written to it, in order. Writes and the output's choice
+// may come from any thread; a test reads `messages` once the other threads are through.
 
 #include "tmidiproxyinout.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QUuid>
+
+#include <mutex>
 
 class RecordingPort : public TMIDIProxyInOut {
 public:
@@ -14,6 +17,7 @@ public:
     int read(int, const void*, bool, bool) override { return 0; }
     int write(int length, const void* bytes) override
     {
+        const std::lock_guard<std::mutex> lock(m_lock);
         messages.append(QByteArray(static_cast<const char*>(bytes), length));
         return 0;
     }
@@ -23,6 +27,7 @@ public:
                        QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f51}")};
     QUuid portIdentity(int direction) const override
     {
+        const std::lock_guard<std::mutex> lock(m_lock);
         return direction == 0 || direction == 1 ? chosen[direction] : QUuid();
     }
     long selectPorts(const QUuid*, int) override { return 0; }
@@ -30,9 +35,15 @@ public:
     // console as a port pair tells it.
     void chooseOutput(const QUuid& id)
     {
-        chosen[1] = id;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            chosen[1] = id;
+        }
         tellOutputSelected();
     }
     void setReceiveChannelMessages(bool) override {}
     bool receiveChannelMessages() const override { return false; }
+
+private:
+    mutable std::mutex m_lock;
 };
