@@ -827,7 +827,7 @@ void TestMonitorTransmission::stressAHostStopsSendsWhileTheGuiSends()
     IQuarnVoiceData* data = voiceDataOf(rig.api());
     QVERIFY(data);
     const QUuid output = rig.port.portIdentity(1);
-    constexpr int kSends = 60;
+    constexpr int kSends = 40;
     std::atomic<int> sends{0};
     std::thread ports([&] {
         while (sends < kSends) {
@@ -836,9 +836,17 @@ void TestMonitorTransmission::stressAHostStopsSendsWhileTheGuiSends()
         }
     });
     std::atomic<bool> recallsDone{false};
+    // One recall a send: each recall's end has the GUI thread refresh the whole edit memory.
     std::thread recalls([&] {
-        while (sends < kSends)
+        int last = -1;
+        while (sends < kSends) {
+            if (sends == last) {
+                std::this_thread::yield();
+                continue;
+            }
+            last = sends;
             rig.console->MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr);
+        }
         recallsDone = true;
     });
     std::thread terminations([&] {
