@@ -32,13 +32,16 @@ const std::initializer_list<TConnection> kMultiSetUpConnections = {
     {TConnection::ToConsoleSlot, "2startBulkTransfer()", "1sendMultiBulk()"},
     {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
     {TConnection::FromConsoleSignal, "1sendRefused(QString)", "2bulkSendErrorOccurred(QString)"},
+    {TConnection::FromConsoleSignal, "1sendStopped()", "2bulkSendStopped()"},
 };
 
-// A transmission the form's subclass starts itself (compare mode's sends): its progress, and
-// the console's refusal of a send without an output port.
+// A transmission the form's subclass starts itself (compare mode's sends): its progress, the
+// console's refusal of a send without an output port, and a stop made elsewhere (another port,
+// a host's project or recall).
 const std::initializer_list<TConnection> kOwnTransmissionConnections = {
     {TConnection::FromConsoleSignal, "1setProgress(int)", "2bulkProgressChanged(int)"},
     {TConnection::FromConsoleSignal, "1sendRefused(QString)", "2bulkSendErrorOccurred(QString)"},
+    {TConnection::FromConsoleSignal, "1sendStopped()", "2bulkSendStopped()"},
 };
 
 } // namespace
@@ -256,6 +259,14 @@ void TransmittingDialog::sendRefused(const QString& text)
     close();
     NS_Utilities::CDialogs::current().notice(QMessageBox::Warning, parentWidget(),
                                              windowTitle(), text);
+}
+
+void TransmittingDialog::sendStopped()
+{
+    if (transferFinished)
+        return;
+    transferFinished = true;
+    close();
 }
 
 void TransmittingDialog::reject()

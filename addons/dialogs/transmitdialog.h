@@ -83,6 +83,9 @@ public Q_SLOTS:
     virtual void setProgress(int percent);
     // The console refused the send before it started: the window closes and a notice says why.
     void sendRefused(const QString& text);
+    // The send was stopped elsewhere (another output port, a host's project or recall): the
+    // window closes and its loop ends.
+    void sendStopped();
     // Escape closes as the close box does.
     void reject() override;
 

@@ -218,11 +218,13 @@ open voiceedit within 20000
 wait 2000
 SCRIPT
 )" --project "$project"
+# The offer the script answers shows for a moment too: the one that comes back is the one seen
+# once the script has handed the window over.
+wait_for 600 grep -qs "^script: done$" "$out" || fail "the script did not hand the window over"
 wait_for 600 xdotool search --onlyvisible --name "^Receive Preset Voices$" >/dev/null \
   || fail "the offer did not come back when the script handed the window over"
 grep -q "^project loaded: " "$out" || fail "the saved project was not loaded"
 grep -q "^script line 3: waited 2000 ms$" "$out" || fail "the offer held the script's wait"
-grep -q "^script: done$" "$out" || fail "the script did not hand the window over"
 interrupt_session "the host, after Ctrl+C,"
 grep -q "^session: OK$" "$out" || fail "the handed-over session did not end cleanly"
 fi

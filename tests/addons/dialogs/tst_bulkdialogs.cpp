@@ -81,6 +81,7 @@ private Q_SLOTS:
     void transmitDestroyedDuringItsRunStopsTheConsole();
     void closingDuringATransferStopsIt_data();
     void closingDuringATransferStopsIt();
+    void aStopElsewhereEndsTheCompareSendsWindow();
     void withoutConsoleNothingIsShown();
     void addOnMakesTheBulkEditors_data();
     void addOnMakesTheBulkEditors();
@@ -481,6 +482,31 @@ void TestBulkDialogs::closingDuringATransferStopsIt()
         QCoreApplication::processEvents();
     QCOMPARE(rig.takeMessages(), QList<QByteArray>());
     QVERIFY(boxes.messages.isEmpty());
+}
+
+// Compare mode's send stopped elsewhere (another output port chosen, a host's project load or
+// recall): its window closes at once and its modal loop ends, with no last progress to wait for.
+void TestBulkDialogs::aStopElsewhereEndsTheCompareSendsWindow()
+{
+    FakeDialogs boxes;
+    BulkRig rig;
+    FakeClientServices services;
+    rig.api()->MAPI_associate(&rig.rig.port, &rig.rig.prefs, 0, &services);
+    QVERIFY(voiceDataOf(rig.api())->loadToEditBuffer(0, 5, false));
+    auto* progress = new TTransmitProgressExtensions<TransmittingDialog>(
+        nullptr, nullptr, new MonitorVoiceAction, nullptr, "TransmittingDialog");
+    progress->EX_postInitialize(rig.api());
+    const QPointer<QDialog> guard(progress);
+    bool waited = false;
+    bool closedByTheStop = false;
+    runModal(progress, [progress] { progress->EX_execute(); }, [&] {
+        waited = guard && guard->isVisible();
+        rig.document()->stopBulkRequest();
+        closedByTheStop = !guard || !guard->isVisible();
+    });
+    QVERIFY(waited);
+    QVERIFY(closedByTheStop);
+    QVERIFY(!guard);
 }
 
 // ---------------------------------------------------------------------------------------------
