@@ -17,6 +17,7 @@
 #include "quarnimemapi.h"
 #include "tinputoutput.h"
 #include "userinterfaceserver.h"
+#include "utilities.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -277,6 +278,8 @@ HRESULT CompIHXInitialise::HXConnect(IUnknown* host, IHXAsyncOutput* output, _HX
 HRESULT CompIHXInitialise::connectOnGuiThread(IUnknown* host, IHXAsyncOutput* output, ULONG* flags)
 {
     HRESULT result = KtResult::Ok;
+    // A host that connects again after its application quit begins another session.
+    NS_Utilities::beginSession();
     {
         QMutexLocker lock(m_lock);
         *flags &= 0x40;

@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -21,6 +23,10 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr auto kRetryPause = std::chrono::milliseconds(1);
+// A flush waits for the queue's own wire time and this much more, and never longer than the
+// longest flush.
+constexpr auto kFlushMargin = std::chrono::seconds(2);
+constexpr auto kLongestFlush = std::chrono::seconds(30);
 
 using Kind = SeqRecord::Kind;
 
@@ -160,6 +166,7 @@ CAlsaBackend::CAlsaBackend(snd_seq_t* sequencer, int inputPort, int outputPort,
 
 CAlsaBackend::~CAlsaBackend()
 {
+    flushOutput();
     {
         std::lock_guard lock(m_outgoingMutex);
         m_stopping = true;
@@ -273,8 +280,18 @@ bool CAlsaBackend::send(int32_t port, const uint8_t* bytes, size_t length)
         m_outgoing.push_back({addressOfPortIndex(port), std::vector<uint8_t>(bytes, bytes + length)});
         m_queuedBytes += length;
     }
-    m_outgoingChanged.notify_one();
+    m_outgoingChanged.notify_all();
     return true;
+}
+
+void CAlsaBackend::flushOutput()
+{
+    std::unique_lock lock(m_outgoingMutex);
+    const auto wait = std::min<std::chrono::steady_clock::duration>(
+        kLongestFlush, wireTime(m_queuedBytes) + kFlushMargin);
+    m_outgoingChanged.wait_for(lock, wait, [this] {
+        return m_stopping || (m_outgoing.empty() && !m_writing);
+    });
 }
 
 void CAlsaBackend::setReceiver(Receiver receiver)
@@ -355,6 +372,7 @@ void CAlsaBackend::writeLoop()
         Outgoing message = std::move(m_outgoing.front());
         m_outgoing.pop_front();
         m_queuedBytes -= message.bytes.size();
+        m_writing = true;
         lock.unlock();
         std::vector<SeqRecord> records = recordsFromMessage(message.bytes.data(), message.bytes.size());
         for (SeqRecord& record : records) {
@@ -391,6 +409,8 @@ void CAlsaBackend::writeLoop()
                 return;
         }
         lock.lock();
+        m_writing = false;
+        m_outgoingChanged.notify_all();
     }
 }
 

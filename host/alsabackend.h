@@ -42,6 +42,8 @@ public:
     bool openPort(PortDirection direction, int32_t index) override;
     void closePort(PortDirection direction, int32_t index) override;
     bool send(int32_t port, const uint8_t* bytes, size_t length) override;
+    // The queue goes out at the cable's pace first; bounded by that time and a margin.
+    void flushOutput() override;
     void setReceiver(Receiver receiver) override;
     void setPortsChanged(PortsChanged handler) override;
 
@@ -77,6 +79,7 @@ private:
     std::condition_variable m_outgoingChanged;
     std::deque<Outgoing> m_outgoing;
     size_t m_queuedBytes = 0;
+    bool m_writing = false;               // the writer hands a message to the sequencer
 
     std::atomic<bool> m_stopping{false};
     std::thread m_reader;

@@ -202,6 +202,19 @@ std::string CHostMidi::backendName() const
     return m_backend ? m_backend->name() : std::string("none");
 }
 
+void CHostMidi::flushOutput()
+{
+    std::lock_guard lock(m_backendMutex);
+    if (m_backend)
+        m_backend->flushOutput();
+}
+
+std::string CHostMidi::endReport() const
+{
+    std::lock_guard lock(m_backendMutex);
+    return m_backend ? m_backend->endReport() : std::string();
+}
+
 void CHostMidi::refuse(const std::string& reason)
 {
     std::lock_guard lock(m_statisticsMutex);

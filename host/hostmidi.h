@@ -88,6 +88,10 @@ public:
     // Stops the delivery and closes the backend (its threads end, its ports close). The object
     // answers every later call with a failure.
     void shutdown();
+    // Waits until every message sent so far has left the backend (CPortBackend::flushOutput).
+    void flushOutput();
+    // The backend's report at the session's end (CPortBackend::endReport); empty for none.
+    std::string endReport() const;
 
     // Told of every message handed to the backend ("MIDI out: 90 3C 64") and queued from it
     // ("MIDI in: ..."), and of what the backend reports about them, on the thread that carries

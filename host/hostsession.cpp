@@ -128,15 +128,20 @@ CHostSession::~CHostSession()
     setModalEscape({}, {});
 }
 
+void CHostSession::tellThePlugInTheApplicationQuits()
+{
+    KtPlatform::HostMainLoop::main().sendEvent(kEventClassApplication, kEventAppQuit);
+    if (!std::exchange(m_toldApplicationQuits, true))
+        m_print("the session is ending: the plug-in was told that the application quits");
+}
+
 void CHostSession::closeModalDialogs()
 {
     // The session ends (not only a step's limit passed): the plug-in hears that the application
-    // quits, as Carbon tells an application's handlers, and ends what holds the host without a
-    // window manager's close reaching it (a voice's send, whose window takes no input).
-    if (stopRequested() || m_ending) {
-        KtPlatform::HostMainLoop::main().sendEvent(kEventClassApplication, kEventAppQuit);
-        m_print("the session is ending: the plug-in was told that the application quits");
-    }
+    // quits, also inside the loop that holds the host, and ends what holds it without a window
+    // manager's close reaching it (a voice's send, whose window takes no input).
+    if (stopRequested() || m_ending)
+        tellThePlugInTheApplicationQuits();
     if (!m_window && !m_modalCloser) {
         m_print("a modal dialog of the plug-in holds the host; without a window of its own on an"
                 " X server the host cannot close it");
@@ -279,6 +284,7 @@ void CHostSession::finishMidi()
     if (!m_midi)
         return;
     const CHostMidi::Statistics counts = m_midi->statistics();
+    const std::string instrument = m_midi->endReport();
     m_midi->shutdown();
     if (m_document)
         m_document->setMidi(nullptr);
@@ -288,6 +294,8 @@ void CHostSession::finishMidi()
             + std::to_string(counts.refused) + " refused; " + std::to_string(counts.received)
             + " received, " + std::to_string(counts.delivered) + " taken by the plug-in, "
             + std::to_string(counts.dropped + counts.notTaken) + " dropped");
+    if (!instrument.empty())
+        m_print(instrument);
 }
 
 bool CHostSession::loadProject()
@@ -612,6 +620,11 @@ bool CHostSession::keepRunning()
 bool CHostSession::deactivatePage()
 {
     m_ending = true;
+    // Every end, whatever its cause, begins so: the plug-in takes no more input, stops a send
+    // still running and sends the instrument the edit whole where a send left it on another
+    // voice, before its page goes and the project is saved.
+    if (m_connected && !m_toldApplicationQuits)
+        tellThePlugInTheApplicationQuits();
     if (m_windowWatch) {
         KtPlatform::HostMainLoop::main().removeTimer(std::exchange(m_windowWatch, nullptr));
     }
@@ -709,9 +722,19 @@ void CHostSession::endAtDisplayLoss()
     m_displayLost = true;
     fail(std::string("the X server of display ") + std::getenv("DISPLAY")
          + " has gone; the session ends as at an interrupt");
+    // The end as at an interrupt, but for what needs the display: the plug-in stops its input
+    // and a running send and sends the edit, then the project is saved.
+    if (m_connected && !m_toldApplicationQuits)
+        tellThePlugInTheApplicationQuits();
     if (!m_projectSaveDone)
         saveProject();
     m_projectLock.release();
+    // The edit sent back must reach the instrument before the process goes.
+    if (m_midi) {
+        m_midi->flushOutput();
+        if (const std::string instrument = m_midi->endReport(); !instrument.empty())
+            m_print(instrument);
+    }
     m_print("session: FAILED: " + m_firstError);
     // Qt would end the process next with plug-in threads still running; nothing else of the
     // session can reach the person now.

@@ -164,6 +164,9 @@ private:
     void finishMidi();
     // The modal escape of the main loop's waits (hostthreadcall.h).
     void closeModalDialogs();
+    // The plug-in hears that the application quits (a Carbon application event): its end of the
+    // session. Said once; sent again at every modal escape while the session ends.
+    void tellThePlugInTheApplicationQuits();
     // The timer that passes each new size of the host's window on to the page.
     static void windowWatch(EventLoopTimerRef timer, void* session);
     void passOnNewSize();
@@ -196,6 +199,7 @@ private:
     bool m_finished = false;
     bool m_projectSaveDone = false;          // the session's end saved the project (or tried to)
     bool m_displayLost = false;              // the plug-in's GUI thread is ending the session
+    bool m_toldApplicationQuits = false;
     std::string m_firstError;
 };
 

@@ -42,6 +42,13 @@ public:
     // Sends one whole message to an output port. False when the port is not there or the
     // message cannot be taken; never waits for the wire.
     virtual bool send(int32_t port, const uint8_t* bytes, size_t length) = 0;
+    // Waits, with a bound of its own, until every message send() took has gone out (a session's
+    // end: what was sent last, the edit back, must reach the instrument before the host goes).
+    // A backend that carries a message inside send() has nothing to wait for.
+    virtual void flushOutput() {}
+    // What the backend tells at the session's end, after the last message (the simulated
+    // instrument: which voice its edit buffer holds, and whether whole); empty for nothing.
+    virtual std::string endReport() const { return {}; }
     // Set before ports are opened; called on a thread of the backend (or, for a backend that
     // answers at once, inside send()).
     virtual void setReceiver(Receiver receiver) = 0;

@@ -40,6 +40,8 @@ public:
         m_backend->setPortsChanged(std::move(handler));
     }
     void setReport(Report report) override { m_backend->setReport(std::move(report)); }
+    void flushOutput() override { m_backend->flushOutput(); }
+    std::string endReport() const override { return m_backend->endReport(); }
 
 private:
     void* m_library;

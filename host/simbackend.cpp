@@ -89,6 +89,7 @@ bool CSimBackend::send(int32_t port, const uint8_t* bytes, size_t length)
         return false;
     if (m_messageMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_messageMs));
+    const int wholeBefore = m_instrument.ClosedEditDumps();
     m_instrument.Write(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
     Report report;
     {
@@ -106,6 +107,10 @@ bool CSimBackend::send(int32_t port, const uint8_t* bytes, size_t length)
                 report(line);
             break;
         }
+        // The footer that closes a voice sent into the edit buffer: the voice is there whole.
+        if (m_instrument.ClosedEditDumps() != wholeBefore)
+            report("instrument: a voice stored whole in its edit buffer: \""
+                   + m_instrument.EditVoiceName().toStdString() + "\"");
     }
     return true;
 }
@@ -132,6 +137,17 @@ std::string CSimBackend::reportLine(const SimInstrument::Traffic& entry)
     return std::string("instrument: ") + what + ": "
         + hexOfMessage(reinterpret_cast<const uint8_t*>(entry.bytes.constData()),
                        size_t(entry.bytes.size()));
+}
+
+std::string CSimBackend::endReport() const
+{
+    const int whole = m_instrument.ClosedEditDumps();
+    return "instrument: at the end its edit buffer holds \""
+        + m_instrument.EditVoiceName().toStdString() + "\", "
+        + (m_instrument.EditDumpOpen() ? "part of a voice (a dump into it was not closed)"
+                                       : "whole")
+        + "; " + std::to_string(whole) + (whole == 1 ? " voice" : " voices")
+        + " sent into it whole this session";
 }
 
 void CSimBackend::setReport(Report report)

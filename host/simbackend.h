@@ -32,8 +32,13 @@ public:
     bool send(int32_t port, const uint8_t* bytes, size_t length) override;
     void setReceiver(Receiver receiver) override;
     // After each message: "instrument: parameter change stored in its memory" (or bulk request
-    // answered, bulk dump stored, ... refused), from the instrument's record of its traffic.
+    // answered, bulk dump stored, ... refused), from the instrument's record of its traffic; and
+    // after the footer of a voice sent into the edit buffer, "instrument: a voice stored whole in
+    // its edit buffer: "NAME"".
     void setReport(Report report) override;
+    // "instrument: at the end its edit buffer holds "NAME", whole" (or ", part of a voice": a
+    // dump into it was not closed), and how many voices went into it whole.
+    std::string endReport() const override;
 
 private:
     void reply(const QByteArray& message);

@@ -29,8 +29,9 @@ enum class AuditionEnd {
     // A write or a setup change: an audition whose voice the instrument no longer holds as it
     // is now (its place written over, the document replaced, another port or device number).
     VoiceChanged,
-    // The session ends, the output port is about to go: under the memory-API lock, any thread.
-    PortsClosing,
+    // A host's recall takes the instrument over (it may read the instrument's edit buffer next):
+    // any audition, under the memory-API lock, any thread.
+    RecallBegins,
 };
 
 class IQuarnVoiceData {

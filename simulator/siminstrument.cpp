@@ -65,6 +65,7 @@ bool SimInstrument::Load(const QString& folder, Memory memory, quint32 seed)
     m_target = {};
     m_storageOpen = -1;
     m_storageClosed = 0;
+    m_editDumpsClosed = 0;
     m_channelParameters.clear();
     m_fittedBoard = -1;
     if (!m_map.Load(folder))
@@ -716,8 +717,10 @@ bool SimInstrument::HandleFrame(const QByteArray& address, Kind& kind)
         }
         if (address == dumps.at(i).footer) {
             const bool closes = m_target.open && m_target.editBuffer && m_editKind == i;
-            if (closes)
+            if (closes) {
                 m_target = {};
+                ++m_editDumpsClosed;
+            }
             return closes;
         }
     }
@@ -822,6 +825,41 @@ int SimInstrument::ClosedStorageFrames() const
 {
     QMutexLocker lock(&m_lock);
     return m_storageClosed;
+}
+
+bool SimInstrument::EditDumpOpen() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_target.open && m_target.editBuffer;
+}
+
+int SimInstrument::ClosedEditDumps() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_editDumpsClosed;
+}
+
+QString SimInstrument::EditVoiceName() const
+{
+    static constexpr char kNameParameter[] = "Voice Name"; // "Voice Name1" .. "Voice Name10"
+    constexpr int kNameLength = 10;
+    QMutexLocker lock(&m_lock);
+    if (m_editKind < 0 || m_editKind >= m_map.EditDumps().size())
+        return {};
+    QByteArray name(kNameLength, ' ');
+    for (const SimMemoryMap::VoiceBlock& part : m_map.EditDumps().at(m_editKind).blocks.blocks) {
+        if (part.block < 0 || part.block >= m_edit.size())
+            continue;
+        const QByteArray& bytes = m_edit.at(part.block);
+        for (const SimMemoryMap::NamedParameter& parameter : m_map.Blocks().at(part.block).parameters) {
+            if (!parameter.name.startsWith(kNameParameter) || parameter.size != 1)
+                continue;
+            const int at = parameter.name.mid(int(sizeof kNameParameter) - 1).toInt() - 1;
+            if (at >= 0 && at < kNameLength && parameter.offset < bytes.size())
+                name[at] = bytes.at(parameter.offset);
+        }
+    }
+    return QString::fromLatin1(name).trimmed();
 }
 
 QByteArray SimInstrument::ParameterBytes(int type, const QByteArray& address) const

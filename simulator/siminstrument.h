@@ -135,6 +135,13 @@ public:
     // category of the frame now open (-1: none), and the number of frames closed by their footer.
     int OpenStorage() const;
     int ClosedStorageFrames() const;
+    // Voices sent into the edit buffer between an edit dump's header and its footer: whether one
+    // is open now (its header came, its footer not yet: part of a voice), and how many were
+    // closed by their footer.
+    bool EditDumpOpen() const;
+    int ClosedEditDumps() const;
+    // The name of the voice in the edit buffer (its "Voice Name" parameters), blanks trimmed.
+    QString EditVoiceName() const;
 
     // The record keeps the newest `records` entries (at least 1); older ones are dropped and
     // counted. ClearTraffic() empties it and resets the count.
@@ -225,6 +232,7 @@ private:
     Target m_target;
     int m_storageOpen = -1;
     int m_storageClosed = 0;
+    int m_editDumpsClosed = 0;
     QList<Traffic> m_traffic;
     int m_trafficLimit = kDefaultTrafficLimit;
     qint64 m_trafficDropped = 0;

@@ -16,6 +16,8 @@
 #include "documentevents.h"
 #include "iprefsquery.h"
 #include "memapilocker.h"
+#include "moduleguids.h"
+#include "iclientservices.h"
 #include "prmctrl.h"
 #include "quarnimemapi.h"
 #include "synthmemory.h"
@@ -54,6 +56,17 @@ void sendQueuedAtOnce(CSynthMemory& front)
 {
     while (front.continueBulkSend()) {
     }
+}
+
+// A signal of the document object's that windows listen to: emitted at once on the GUI thread,
+// else carried there.
+void emitOnGuiThread(QuarnIMemAPIQObject* document, void (QuarnIMemAPIQObject::*signal)())
+{
+    if (NS_Utilities::mainThreadRunning())
+        (document->*signal)();
+    else
+        QMetaObject::invokeMethod(document, [document, signal] { (document->*signal)(); },
+                                  Qt::QueuedConnection);
 }
 
 // Set on the thread that hands an identity check's outcome on, while it does.
@@ -330,8 +343,12 @@ void QuarnIMemAPIQObject::sendUserVoiceBulk(int category)
     startTimer(m_bulkTimer, interval);
 }
 
-bool QuarnIMemAPIQObject::refuseSendWithoutPort()
+bool QuarnIMemAPIQObject::refuseSendWithoutPort(bool editBuffer)
 {
+    if (m_sessionEnded && !editBuffer) {
+        emitOnGuiThread(this, &QuarnIMemAPIQObject::bulkSendStopped);
+        return true;
+    }
     if (m_owner->outputPortReady())
         return false;
     {
@@ -411,7 +428,7 @@ void QuarnIMemAPIQObject::beginEditBufferSend(short category)
     short type = 0, source = 0, voice = 0;
     beginVoiceSend(InstrumentEditBuffer::Voice::EditBuffer);
     if (front->controller()->GetEditBufferInfo(type, source, voice) == 0)
-        front->BulkDumpEditBuffer(this, category);
+        front->BulkDumpEditBuffer(this, category < 0 ? source : category);
     else
         front->sendEditBufferBulk(this);
 }
@@ -478,7 +495,7 @@ void QuarnIMemAPIQObject::sendEditBufferBeforeChange()
 {
     // The change's own message goes out after this, whatever is sent before it: a receive of
     // the instrument's edit buffer running meanwhile then no longer counts as held when whole.
-    sendEditBufferAtOnceWhen([this] {
+    sendEditBuffer(EditBufferPace::AtOnce, [this] {
         m_instrument.messageSent();
         return !m_instrument.holdsEditBuffer();
     });
@@ -493,15 +510,42 @@ void QuarnIMemAPIQObject::setupApplied(bool deviceChanged)
     endAudition(AuditionEnd::VoiceChanged);
 }
 
-void QuarnIMemAPIQObject::sendEditBufferAtOnceWhen(const std::function<bool()>& needed)
+void QuarnIMemAPIQObject::sendEditBuffer(EditBufferPace pace, const std::function<bool()>& needed,
+                                         short category)
 {
     CSynthMemory* front = memory();
     CPrmCtrl* controller = front ? front->controller() : nullptr;
     if (!controller || !m_owner)
         return;
+    if (pace == EditBufferPace::InProgressWindow) {
+        IClientServices* services = m_owner->MAPI_cs();
+        {
+            TMemAPILocker lock(m_owner);
+            seeOutputPort();
+            if (!services || (needed && !needed()))
+                return;
+            // The monitor voice: the window's start finds the edit buffer to send.
+            m_instrument.aim(InstrumentEditBuffer::Voice::EditBuffer);
+        }
+        QWidget* window = nullptr;
+        services->CS_openEditor(VoiceLibraryModule::guid,
+                                VoiceLibraryModule::kMonitorTransmissionEditor, &window, nullptr,
+                                true);
+        return;
+    }
+    if (pace == EditBufferPace::Paced) {
+        if ((needed && !needed()) || refuseSendWithoutPort(true))
+            return;
+        {
+            TMemAPILocker lock(m_owner);
+            beginEditBufferSend(category);
+        }
+        runVoiceSend();
+        return;
+    }
     TMemAPILocker lock(m_owner);
     seeOutputPort();
-    if (!needed() || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
+    if ((needed && !needed()) || !controller->MIDI(0) || !m_owner->connected_port(0, 1))
         return;
     switch (front->bulkJob()) {
     case CSynthMemory::BulkJob::Request:
@@ -523,9 +567,7 @@ void QuarnIMemAPIQObject::sendEditBufferAtOnceWhen(const std::function<bool()>& 
     // The model aims at the edit buffer before the send's reports go out: a window they
     // activate finds the edit buffer as the monitor voice already, and a later click on the
     // auditioned voice auditions it again.
-    short type = 0, source = 0, voice = 0;
-    controller->GetEditBufferInfo(type, source, voice);
-    beginEditBufferSend(source);
+    beginEditBufferSend(category);
     sendQueuedAtOnce(*front);
 }
 
@@ -591,10 +633,24 @@ void QuarnIMemAPIQObject::stopBulkRequest()
         return;
     // The window that listens closes on the GUI thread only (a stop may come from a host's
     // thread: another port selected, a recall).
-    if (NS_Utilities::mainThreadRunning())
-        emit bulkSendStopped();
-    else
-        QMetaObject::invokeMethod(this, [this] { emit bulkSendStopped(); }, Qt::QueuedConnection);
+    emitOnGuiThread(this, &QuarnIMemAPIQObject::bulkSendStopped);
+}
+
+void QuarnIMemAPIQObject::endSession()
+{
+    m_sessionEnded = true;
+    leaveTheInstrumentOnTheEdit();
+}
+
+void QuarnIMemAPIQObject::leaveTheInstrumentOnTheEdit()
+{
+    // The edit follows at once: no line about the voice a stopped send left.
+    const QScopedValueRollback<bool> quiet(m_leavingTheInstrumentOnTheEdit, true);
+    stopRunningSend();
+    sendEditBuffer(EditBufferPace::AtOnce, [this] {
+        const CSynthMemory* front = memory();
+        return front && !front->compareMode() && m_instrument.leftOnAnotherVoice();
+    });
 }
 
 void QuarnIMemAPIQObject::stopRunningSend()
@@ -616,6 +672,9 @@ void QuarnIMemAPIQObject::stopRunningSend()
 void QuarnIMemAPIQObject::tellVoiceSendStopped(const InstrumentEditBuffer::Held& cut)
 {
     using Voice = InstrumentEditBuffer::Voice;
+    // At the session's end the edit buffer follows at once, and nobody is left to read a line.
+    if (m_sessionEnded || m_leavingTheInstrumentOnTheEdit)
+        return;
     const char* text = nullptr;
     switch (cut.voice) {
     case Voice::LibraryPlace:

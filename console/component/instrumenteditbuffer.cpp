@@ -67,6 +67,7 @@ void InstrumentEditBuffer::editBufferReceived()
     m_held.voice = Voice::EditBuffer;
     m_held.generation = m_editBuffer;
     m_held.whole = true;
+    m_anotherVoiceSent = false;
 }
 
 bool InstrumentEditBuffer::sendArrivedWhole()
@@ -75,6 +76,8 @@ bool InstrumentEditBuffer::sendArrivedWhole()
         return false;
     m_held.sending = false;
     m_held.whole = true;
+    if (m_held.voice == Voice::EditBuffer)
+        m_anotherVoiceSent = false;
     return true;
 }
 
@@ -84,6 +87,7 @@ InstrumentEditBuffer::Held InstrumentEditBuffer::sendStopped()
         return Held{};
     const Held cut = m_held;
     m_held = Held{};
+    m_anotherVoiceSent = true;
     return cut;
 }
 

@@ -73,6 +73,8 @@ public:
         m_held.sending = true;
         m_receiving = false;
         ++m_sendsBegun;
+        if (m_held.voice != Voice::EditBuffer)
+            m_anotherVoiceSent = true;
     }
     // A send refused before it began (no output port): counted as begun and failed; nothing is
     // known any more.
@@ -84,6 +86,11 @@ public:
     }
     // Sends begun (or refused) so far: a caller tells by it whether a send began meanwhile.
     quint64 sendsBegun() const { return m_sendsBegun; }
+    // This session left the instrument on a voice other than the edit buffer as it is now, or
+    // on part of one: an audition, the compared voice, a send stopped or cut short, and the
+    // edit buffer has not arrived whole since (nor been received whole from the instrument).
+    // Nothing this session sent, or a first session's untouched instrument, answers false.
+    bool leftOnAnotherVoice() const { return m_anotherVoiceSent && !holdsEditBuffer(); }
     // The send running has arrived whole; false when none was running.
     bool sendArrivedWhole();
     // The send running was stopped, cut short or refused: the instrument may hold part of it.
@@ -144,6 +151,7 @@ private:
     quint64 m_portSelections = 0;
     bool m_switchingCompare = false;
     quint64 m_sendsBegun = 0;
+    bool m_anotherVoiceSent = false; // see leftOnAnotherVoice()
     // A receive of the instrument's edit buffer runs, and nothing went out since its start.
     bool m_receiving = false;
     Held m_held;

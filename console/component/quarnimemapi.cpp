@@ -689,11 +689,13 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
     if (services)
         m_cs = services;
     if (index == 0) {
-        // The port pair goes (the session ends): an audition does not outlive it in the
-        // instrument, which would go on playing the auditioned voice from its own keys.
+        // The port pair goes (the session ends): an audition, or a send cut short, does not
+        // outlive it in the instrument, which would go on playing that voice from its own keys.
         QuarnIMemAPIQObject* document = qself();
         if (!proxy && m_ioProxy && document)
-            document->endAudition(AuditionEnd::PortsClosing);
+            document->leaveTheInstrumentOnTheEdit();
+        if (proxy && document)
+            document->beginSession();
         if (m_ioProxy && m_ioProxy != proxy)
             m_ioProxy->setOutputSelected({});
         if (proxy)

@@ -62,6 +62,9 @@ QuarnIMemAPIQObject::QuarnIMemAPIQObject(QuarnIMemAPI* owner)
     setObjectName(QStringLiteral("QuarnIMemAPIQObject"));
     // A voice's send begun inside a key's press goes out at once (runVoiceSend).
     NS_Utilities::watchPresses();
+    // The host's application quits: the instrument gets the edit back before the project is
+    // saved, and nothing else goes out after it.
+    NS_Utilities::whenSessionEnds(this, [this] { endSession(); });
     m_bulkTimer = new QTimer(this);
     m_bulkTimer->setSingleShot(true);
     connect(m_bulkTimer, SIGNAL(timeout()), this, SLOT(bulkTimer()));

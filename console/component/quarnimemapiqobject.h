@@ -238,6 +238,19 @@ public:
     // A send running (a voice's, a bank's, a recall's upload) stops through stopBulkRequest, so
     // that its window hears of it (bulkSendStopped); nothing else is touched. Any thread.
     void stopRunningSend();
+    // The host's session ends (its application quits): leaveTheInstrumentOnTheEdit(), and from
+    // then on no other voice goes out (an audition, the compared voice, a bank) until the port
+    // pair is associated again. GUI thread.
+    void endSession();
+    bool sessionEnded() const { return m_sessionEnded; }
+    // The port pair is associated: a session begins, and every send may go out again.
+    void beginSession() { m_sessionEnded = false; }
+    // A send still running stops, and where this session left the instrument on another voice
+    // or on part of one (an audition, a send stopped or cut short), the edit buffer goes out
+    // whole, at once, once; compare mode stays as the person left it. At the session's end, and
+    // as the port pair goes. GUI thread, or any thread under the memory-API lock; a second call
+    // sends only what is still missing.
+    void leaveTheInstrumentOnTheEdit();
     // A parameter change of the edit buffer is about to go to the instrument (any thread, under
     // the memory-API lock). False when no output port is chosen: the change goes nowhere, the
     // instrument counts as holding another voice, and the person is told once.
@@ -412,19 +425,34 @@ private:
                         const void* file = nullptr);
     // Under the memory-API lock: the edit buffer's send begun. An edit buffer that holds no
     // stored voice (received, or never stored) goes out as the kind of voice it holds; one that
-    // does, as a voice of `category`.
+    // does, as a voice of `category` (-1: the place it came from).
     void beginEditBufferSend(short category);
-    // Under the memory-API lock (taken here), when `needed` answers true and there is an output
-    // port: the edit buffer sent whole at once, in place of an audition's send or an earlier
-    // state of the edit buffer still running; nothing while a receive, a bank's send or the
-    // compared voice's send runs (documentbulk.cpp).
-    void sendEditBufferAtOnceWhen(const std::function<bool()>& needed);
+    // How the edit buffer's send goes (sendEditBuffer).
+    enum class EditBufferPace {
+        // Now, unpaced, in place of an audition's send or an earlier state of the edit buffer
+        // still running; nothing while a receive, a bank's send or the compared voice's send
+        // runs, or without an output port.
+        AtOnce,
+        // Paced by the bulk timer while the progress window of the window that asked waits
+        // (monitorEditBuffVoice); refused without an output port.
+        Paced,
+        // The monitor transmission is opened for it: its progress window, which sends it Paced.
+        InProgressWindow,
+    };
+    // The one way the edit buffer goes to the instrument whole: an audition's end, the session's
+    // end, a voice opened from the library, compare mode left, and a change the instrument would
+    // otherwise apply to another voice. `needed`, when given, is asked under the memory-API lock
+    // (taken here) and nothing is sent when it answers false (documentbulk.cpp).
+    void sendEditBuffer(EditBufferPace pace, const std::function<bool()>& needed = {},
+                        short category = -1);
     // After a voice's send was begun: paced by the bulk timer while its progress window waits,
     // or, inside a press of a mouse button or a key, sent whole at once (documentbulk.cpp).
     void runVoiceSend();
     // Without an output port every message of a send would be dropped and its end still
-    // reported as a success: the send is refused with bulkSendErrorOccurred instead.
-    bool refuseSendWithoutPort();
+    // reported as a success: the send is refused with bulkSendErrorOccurred instead. Once the
+    // session has ended, every send but the edit buffer's is refused too, quietly: its window
+    // hears bulkSendStopped (`editBuffer`: the edit buffer's send asks).
+    bool refuseSendWithoutPort(bool editBuffer = false);
     // Says which voice the instrument may hold after the send of `cut` was stopped
     // (documentbulk.cpp).
     void tellVoiceSendStopped(const InstrumentEditBuffer::Held& cut);
@@ -440,9 +468,10 @@ private:
     // format when the content does not tell (voicedataoperations.cpp).
     static int importFormatCode(const void* handle, const QString& name);
     // Runs a compare-mode transmission of the dialogs add-on (modal) and answers false when it
-    // started a send that did not reach the instrument whole: stopped, or refused. A
-    // transmission that sent nothing at all answers true.
-    bool compareSendArrived(IClientServices& services, int action);
+    // started a send that did not bring `voice` to the instrument whole: stopped, refused, or
+    // replaced by another. A transmission that sent nothing at all answers true.
+    bool compareSendArrived(IClientServices& services, int action,
+                            InstrumentEditBuffer::Voice voice);
     // Compare mode's edit-buffer swap, under the memory-API lock: entering keeps the edited
     // voice in the cache and loads the stored one; leaving puts the edited voice back. The flag
     // changes with it, so that no other thread sees one without the other. False when compare
@@ -495,6 +524,9 @@ private:
     // The person was told that changes stay in the editor for want of an output port; cleared
     // by the next change that goes out.
     std::atomic<bool> m_toldChangesStayHere{false};
+    // endSession() ran and the port pair has not been associated since.
+    std::atomic<bool> m_sessionEnded{false};
+    bool m_leavingTheInstrumentOnTheEdit = false; // GUI thread, or under the memory-API lock
     int32_t m_requestBank = 0; // the bank of the pending user-voice request, for its retry
     // onDirty's last value, so that a change made off the GUI thread still reaches the windows.
     bool m_signalledDirty = false;

@@ -138,10 +138,14 @@ bool RecallLogic::recall(unsigned int features, QuarnIMemAPI* console, bool uplo
     {
         TMemAPILocker lock(m_console);
         initialise(m_console ? m_console->synthMemory() : nullptr);
-        // The recall takes the bulk engine over: a send running there (an audition's) stops
-        // through the console, so that its window closes.
-        if (QuarnIMemAPIQObject* document = m_console ? m_console->qself() : nullptr)
+        // The recall takes the bulk engine over: an audition ends first (the edit buffer goes
+        // back, so that a recall of the instrument's voice reads the person's edit, not the
+        // auditioned voice), and any other send running there stops through the console, so
+        // that its window closes.
+        if (QuarnIMemAPIQObject* document = m_console ? m_console->qself() : nullptr) {
+            document->endAudition(AuditionEnd::RecallBegins);
             document->stopRunningSend();
+        }
         cancel();
         QString completion = upload ? tr("Completed upload of ") : tr("Completed download of ");
         if (m_console)

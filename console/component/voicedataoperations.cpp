@@ -367,7 +367,7 @@ void QuarnIMemAPIQObject::showEditBufferLoaded(short category, short voice, bool
     // Opening an editor below may run code that deletes this object.
     QPointer<QuarnIMemAPIQObject> self(this);
     if (audition) {
-        transmitMonitorVoice(-1, 0, nullptr, true);
+        sendEditBuffer(EditBufferPace::InProgressWindow);
         if (!self)
             return;
     }
@@ -437,7 +437,8 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
         bool switched = false;
         bool sentBack = true;
         if (on) {
-            switched = compareSendArrived(*services, DialogsModule::kSendStoredSourceEditor)
+            switched = compareSendArrived(*services, DialogsModule::kSendStoredSourceEditor,
+                                          InstrumentEditBuffer::Voice::ComparedVoice)
                 && swapCompareVoices(true);
             if (switched) {
                 TMemAPILocker lock(m_owner);
@@ -445,7 +446,9 @@ void QuarnIMemAPIQObject::setCompareMode(bool on)
             }
         } else {
             switched = swapCompareVoices(false);
-            sentBack = !switched || compareSendArrived(*services, DialogsModule::kSendEditBufferEditor);
+            sentBack = !switched
+                || compareSendArrived(*services, DialogsModule::kSendEditBufferEditor,
+                                      InstrumentEditBuffer::Voice::EditBuffer);
         }
         {
             TMemAPILocker lock(m_owner);
@@ -476,8 +479,10 @@ void QuarnIMemAPIQObject::leaveCompareModeUnsent()
 }
 
 // A transmission that began no send (the action found nothing to send) leaves the model as it
-// was; one that did answers whether that send arrived whole.
-bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int action)
+// was; one that did answers whether its voice arrived whole. Another voice held whole is not it:
+// the session's end sends the edit buffer in place of the compared voice.
+bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int action,
+                                             InstrumentEditBuffer::Voice voice)
 {
     quint64 begun = 0;
     {
@@ -488,7 +493,9 @@ bool QuarnIMemAPIQObject::compareSendArrived(IClientServices& services, int acti
     services.CS_openEditor(DialogsModule::guid, action, &window, nullptr, true);
     TMemAPILocker lock(m_owner);
     const InstrumentEditBuffer::Held& held = m_instrument.held();
-    return m_instrument.sendsBegun() == begun || (held.whole && !held.sending);
+    // Once the session has ended only the edit buffer goes out: a send refused then began none.
+    return (m_instrument.sendsBegun() == begun && !m_sessionEnded)
+        || (held.voice == voice && held.whole && !held.sending);
 }
 
 bool QuarnIMemAPIQObject::swapCompareVoices(bool on)
@@ -607,16 +614,7 @@ void QuarnIMemAPIQObject::monitorVoice(short category, short voice)
 
 void QuarnIMemAPIQObject::monitorEditBuffVoice(short category, short)
 {
-    CSynthMemory* front = memory();
-    if (!front || !front->controller())
-        return;
-    if (refuseSendWithoutPort())
-        return;
-    {
-        TMemAPILocker lock(m_owner);
-        beginEditBufferSend(category);
-    }
-    runVoiceSend();
+    sendEditBuffer(EditBufferPace::Paced, {}, category);
 }
 
 void QuarnIMemAPIQObject::getEditBufferVoice(short& category, short& voice, bool& notStored)
@@ -788,7 +786,8 @@ bool QuarnIMemAPIQObject::setMonitorVoice(int category, int voice, void* handle,
         m_instrument.aim(Voice::EditBuffer);
         return true;
     }
-    if (!force && m_instrument.holdsPlace(category, voice, handle))
+    // Once the session has ended, no voice but the edit buffer goes out.
+    if (m_sessionEnded || (!force && m_instrument.holdsPlace(category, voice, handle)))
         return false;
     m_instrument.aim(handle ? Voice::ImportVoice : Voice::LibraryPlace, category, voice, handle);
     return true;
@@ -839,7 +838,7 @@ bool QuarnIMemAPIQObject::auditionEnds(AuditionEnd end, const void* importFile) 
     const InstrumentEditBuffer::Held& audition = m_instrument.audition();
     switch (end) {
     case AuditionEnd::Any:
-    case AuditionEnd::PortsClosing:
+    case AuditionEnd::RecallBegins:
         return audition.voice != Voice::Unknown;
     case AuditionEnd::LibraryVoice:
         return audition.voice == Voice::LibraryPlace;
@@ -852,23 +851,15 @@ bool QuarnIMemAPIQObject::auditionEnds(AuditionEnd end, const void* importFile) 
 }
 
 // A way the person took in a window that stays goes by the monitor transmission, as an audition
-// click does (at once inside a press, else with its progress window). A window that closes (the
-// session's end closes them all, and the host closes every progress window that opens then), a
-// change of the voice or of the ports, and every call off the GUI thread send at once: they may
-// come under the memory-API lock, where no progress window may wait.
+// click does (at once inside a press, else with its progress window). A window that closes, a
+// change of the voice or of the ports, a host's recall and every call off the GUI thread send at
+// once: they may come under the memory-API lock, where no progress window may wait.
 void QuarnIMemAPIQObject::endAudition(AuditionEnd end, const void* importFile)
 {
-    {
-        TMemAPILocker lock(m_owner);
-        seeOutputPort();
-        if (!auditionEnds(end, importFile))
-            return;
-    }
-    if (end != AuditionEnd::Any || !NS_Utilities::mainThreadRunning()) {
-        sendEditBufferAtOnceWhen([this, end, importFile] { return auditionEnds(end, importFile); });
-        return;
-    }
-    transmitMonitorVoice(-1, 0, nullptr, false);
+    sendEditBuffer(end != AuditionEnd::Any || !NS_Utilities::mainThreadRunning()
+                       ? EditBufferPace::AtOnce
+                       : EditBufferPace::InProgressWindow,
+                   [this, end, importFile] { return auditionEnds(end, importFile); });
 }
 
 void QuarnIMemAPIQObject::flush(bool compare)

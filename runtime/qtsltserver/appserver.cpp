@@ -132,11 +132,11 @@ bool CApplication::macEventFilter(EventHandlerCallRef callRef, EventRef event)
             return true;
         return passOn();
     case kEventClassApplication:
-        // The host's session ends: a loop that takes no input (a voice's send) would hold it,
-        // deaf to the window manager's close, until its work is through. Its window closes as
-        // its close box closes it, which stops the work.
+        // The host's session ends: input stops, the plug-in ends its work (the console sends
+        // the instrument the edit whole where a send left it holding another voice), and a
+        // loop that takes no input, deaf to the window manager's close, ends with it.
         if (GetEventKind(event) == kEventAppQuit)
-            NS_Utilities::endLoopsTakingNoInput();
+            NS_Utilities::endSession();
         return passOn();
     case kEventClassAppleEventReply:
     case kEventClassAppleEvent:

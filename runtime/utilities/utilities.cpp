@@ -162,6 +162,50 @@ private:
     static inline QList<InputlessLoop*> s_running;
 };
 
+// Drops every input event of a person's once the session has ended: the windows are on their way
+// out, and what a click or a key would start there (a send, a dialog) could outlive them.
+class InputDropper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::NativeGesture:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// The session's end, GUI thread only: the filter that drops input while it has ended, and what
+// is to run at the end, each while its context lives.
+QPointer<InputDropper> g_inputDropper;
+struct SessionEndRun {
+    QPointer<QObject> context;
+    std::function<void()> run;
+};
+std::vector<SessionEndRun> g_sessionEndRuns;
+
 CFUUIDBytes uuidBytes(const Z_GUID& guid)
 {
     CFUUIDBytes bytes;
@@ -269,6 +313,49 @@ void endLoopsTakingNoInput()
         if (dialog)
             dialog->close();
     }
+}
+
+void endSession()
+{
+    if (!mainThreadRunning())
+        return;
+    if (!g_inputDropper) {
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            g_inputDropper = new InputDropper(application);
+            application->installEventFilter(g_inputDropper);
+        }
+        // Taken first: what runs may register or go.
+        std::vector<SessionEndRun> runs;
+        runs.swap(g_sessionEndRuns);
+        for (SessionEndRun& run : runs) {
+            if (run.context)
+                g_sessionEndRuns.push_back(run);
+        }
+        for (const SessionEndRun& run : runs) {
+            if (run.context)
+                run.run();
+        }
+    }
+    endLoopsTakingNoInput();
+}
+
+bool sessionEnded()
+{
+    return g_inputDropper != nullptr;
+}
+
+void beginSession()
+{
+    if (mainThreadRunning())
+        delete g_inputDropper.data();
+}
+
+void whenSessionEnds(QObject* context, std::function<void()> ending)
+{
+    if (!context || !ending)
+        return;
+    std::erase_if(g_sessionEndRuns, [](const SessionEndRun& run) { return !run.context; });
+    g_sessionEndRuns.push_back({context, std::move(ending)});
 }
 
 bool aborted(int32_t result)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class QDialog;
 class QDir;
@@ -65,8 +66,20 @@ void watchPresses();
 // shell's TModalDialogObserver ends it at shut-down as it ends a modal dialog.
 void showTakingNoInput(QDialog* dialog);
 // Closes the dialog of every loop showTakingNoInput() runs, as its close box does, and so ends
-// those loops (the application quits). GUI thread; elsewhere nothing happens.
+// those loops. GUI thread; elsewhere nothing happens.
 void endLoopsTakingNoInput();
+// The host's session ends (the application quits). The first call stops taking input: no click,
+// key or wheel notch reaches a window of the plug-in from then on, also none held in the window
+// system's queue during a send, which would otherwise reach windows on their way out. It then
+// runs what whenSessionEnds() registered, once, and ends every loop taking no input. A later call
+// only ends such loops again. GUI thread; elsewhere nothing happens.
+void endSession();
+// Whether the session has ended (endSession) and no new one has begun since.
+bool sessionEnded();
+// A session begins (the host connects the plug-in): input reaches the windows again.
+void beginSession();
+// `ending` runs at the session's end, on the GUI thread, while `context` lives.
+void whenSessionEnds(QObject* context, std::function<void()> ending);
 QWidget* checkForSystemLimit(QWidget* widget, const QString& text, bool flag);
 void milisecondDelay(int32_t milliseconds);
 QString moduleLocation(const QString* bundleIdentifier);

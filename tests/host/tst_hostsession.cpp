@@ -1371,10 +1371,10 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork_data()
         << int(SIGTERM) << "" << "linked"
         << "its name now leads to another file than the one this session loaded (it was replaced"
            " during the session)";
-    // A voice of the library opened, whose send to the instrument (slowed to ten seconds a
-    // message: minutes for the voice) shows its window in a loop that takes no input: the
-    // session's end stops the send at once, the voice's last message never goes, and the new
-    // project is saved. Before, the session waited out the whole send.
+    // A voice of the library opened, whose send to the instrument (slowed to 300 ms a message)
+    // shows its window in a loop that takes no input: the session's end stops that send and sends
+    // the opened voice whole, once, so that the instrument never keeps part of it; the new
+    // project is saved.
     QTest::newRow("SIGTERM during a voice's send") << int(SIGTERM) << "" << "voice send" << "here";
 }
 
@@ -1421,7 +1421,7 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
                            {QStringLiteral("--bundle"), QString::fromStdString(kBundle),
                             QStringLiteral("--project"), path, QStringLiteral("--script"), script,
                             QStringLiteral("--midi"), QStringLiteral("sim")},
-                           {QStringLiteral("KT_SIM_MESSAGE_MS=10000")}));
+                           {QStringLiteral("KT_SIM_MESSAGE_MS=300")}));
         // The send's first message has reached the instrument.
         QVERIFY2(host.waitForLine(QStringLiteral("script line 2: set: while a modal dialog of the "
                                                  "plug-in is up:")),
@@ -1483,10 +1483,17 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
         QVERIFY2(host.output.contains(QStringLiteral("\nthe session is ending: the plug-in was told "
                                                      "that the application quits\n")),
                  qPrintable(all));
-        // The message that closes a voice's send never went: the send stopped.
-        QVERIFY2(host.output.contains(QStringLiteral("instrument: bulk dump stored in its memory")),
-                 qPrintable(all));
-        QVERIFY2(!host.output.contains(QStringLiteral("F0 43 00 7F 00 00 00 0F 0F 00 62 F7")),
+        // The send that ran stopped, and the voice went whole once, after the end was asked.
+        const QString ending = host.output.section(
+            QStringLiteral("\nthe session is ending: the plug-in was told that the application "
+                           "quits\n"),
+            1);
+        const QString before = host.output.left(host.output.size() - ending.size());
+        const QString whole = QStringLiteral("instrument: a voice stored whole in its edit buffer");
+        QVERIFY2(!before.contains(whole) && ending.count(whole) == 1, qPrintable(all));
+        QVERIFY2(ending.contains(QRegularExpression(
+                     QStringLiteral("\ninstrument: at the end its edit buffer holds \"[^\"]*\", "
+                                    "whole; "))),
                  qPrintable(all));
         QVERIFY2(host.output.contains(QRegularExpression(
                      QStringLiteral("\nproject saved: %1, [0-9]+ bytes\n")
@@ -1979,6 +1986,7 @@ void TestHostSession::sessionShowsThePropertyPage_data()
                        " window of its own",
                        "IPropertyPage::Activate from a host thread: 0x00000000",
                        "IPropertyPage::Show(1) from a host thread: 0x00000000",
+                       "the session is ending: the plug-in was told that the application quits",
                        "IPropertyPage::Deactivate from a host thread: 0x00000000"};
     QTest::newRow("not shown") << false << QStringList();
 }

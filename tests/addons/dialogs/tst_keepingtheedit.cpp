@@ -54,6 +54,7 @@
 #include "vcemem.h"
 #include "tinputoutput.h"
 #include "uirig.h"
+#include "utilities.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -434,18 +435,22 @@ struct EditorSession {
         }
     }
 
-    // What the host does at a session's end before it closes the instrument's ports: the page
-    // removed, then the plug-in disconnected.
+    // What the host does at a session's end before it closes the instrument's ports: the
+    // plug-in told that the application quits, the page removed, then the plug-in disconnected.
     void end()
     {
         if (ended)
             return;
         ended = true;
+        applicationQuits();
         rig.remove();
         if (rig.shell.component && rig.shell.component->host())
             rig.shell.component->HXDisconnect();
     }
     bool ended = false;
+    // The host's first step of every session end, the Carbon event that the application quits,
+    // as the plug-in's own application takes it (the test's application is Qt's).
+    static void applicationQuits() { NS_Utilities::endSession(); }
 
     // With a `project`, the host loads it before it connects, as the host program does.
     bool start(const QStringList& addOnFiles, const QByteArray& project = {})
@@ -1294,6 +1299,8 @@ private Q_SLOTS:
     void everyActionWhileAuditioningEndsItAtOnceOrKeepsIt_data();
     void everyActionWhileAuditioningEndsItAtOnceOrKeepsIt();
     void everyActionOfTheMenusAndTheToolBarHasARow();
+    void aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit_data();
+    void aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
     void aProjectSaveChangesNothingItShows_data();
@@ -1699,8 +1706,9 @@ void TestKeepingTheEdit::anUnstoredEditIsNeverReplacedUnasked_data()
         << false << true << edited << place(bankOf(QStringLiteral("drum")), kSource) << source
         << QString();
     // The host's own request: nobody to ask; the instrument's voice comes in, not stored.
-    for (const char* state : {"unstored", "comparing"}) {
-        const QString held = state == QLatin1String("unstored") ? edited : source;
+    // While auditioning, the audition ends first: the recall reads the edit back.
+    for (const char* state : {"unstored", "auditioning", "comparing"}) {
+        const QString held = state == QLatin1String("comparing") ? source : edited;
         QTest::addRow("host's total recall of Current, %s: no question", state)
             << "host's total recall of Current" << state << "normal" << QList<int>{} << false
             << none << held << false << true << held << "none" << QString() << QString();
@@ -3006,26 +3014,37 @@ void TestKeepingTheEdit::everyActionWhileAuditioningEndsItAtOnceOrKeepsIt()
     boxes.fileNames << session.libraryFile() << session.files.filePath(QStringLiteral("saved.vxa"));
 
     QString heldBefore = QStringLiteral("Heard");
-    std::function<void(QDialog&)> setup;
+    // What the Setup dialog changes before its OK, and how many Setup dialogs were answered: it
+    // lives as long as the answers that count them.
+    std::function<void(QDialog&)> change;
+    int setupsAnswered = 0;
     if (action.startsWith(QLatin1String("Setup: the MIDI Out Port"))) {
         // Not Assigned first; then the instrument's port again.
-        int step = 0;
-        setup = [&step](QDialog& dialog) {
+        change = [&setupsAnswered](QDialog& dialog) {
             auto* out = dialog.findChild<QComboBox*>(QStringLiteral("MIDIOutComboBox"));
             QVERIFY(out);
             const int notAssigned = out->findText(QStringLiteral("Not Assigned"));
-            out->setCurrentIndex(step++ == 0 ? notAssigned : (notAssigned == 0 ? 1 : 0));
+            out->setCurrentIndex(setupsAnswered == 0 ? notAssigned : (notAssigned == 0 ? 1 : 0));
         };
     } else if (action.startsWith(QLatin1String("Setup: another Device No."))) {
         // The instrument set to the number too, as a person does; the next sessions of the
         // test do not find it in the settings.
         session.instrument().SetDeviceNumber(1);
-        setup = [](QDialog& dialog) {
+        change = [](QDialog& dialog) {
             auto* device = dialog.findChild<QComboBox*>(QStringLiteral("DeviceNoComboBox"));
             QVERIFY(device);
             device->setCurrentIndex(1);
         };
     }
+    // Each dialog is answered once, however often the watch finds it still up.
+    const auto setup = [&setupsAnswered, change](QDialog& dialog) {
+        if (dialog.property("answered").toBool())
+            return;
+        dialog.setProperty("answered", true);
+        if (change)
+            change(dialog);
+        ++setupsAnswered;
+    };
     const auto forgetDeviceNumber = qScopeGuard([] {
         QSettings(SettingsStore::kFormat, SettingsStore::kScope,
                   SettingsStore::kOrganisationDomain, SettingsStore::kProduct)
@@ -3070,9 +3089,19 @@ void TestKeepingTheEdit::everyActionWhileAuditioningEndsItAtOnceOrKeepsIt()
         boxes.fileNames = {notALibrary};
         import->findChild<QPushButton*>(QStringLiteral("OpenButton"))->click();
     } else if (action.startsWith(QLatin1String("Setup: "))) {
-        session.toolButton("SetupButton")->click();
-        if (action.contains(QLatin1String("Port")))
+        // Each Setup answered before the next opens: the port's two choices are two dialogs.
+        const int setups = action.contains(QLatin1String("Port")) ? 2 : 1;
+        for (int opened = 1; opened <= setups; ++opened) {
             session.toolButton("SetupButton")->click();
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    QWidget* dialog = nullptr;
+                    session.rig.server()->CS_isEditorOpened(
+                        DialogsModule::guid, DialogsModule::kSetupDialogEditor, &dialog);
+                    return setupsAnswered == opened && !dialog;
+                },
+                kCapMs));
+        }
     } else if (action == QLatin1String("the host's ports changed")) {
         void* object = nullptr;
         QCOMPARE(session.rig.shell.component->QueryInterface(kIID_IHXNotificationSink, &object),
@@ -3110,6 +3139,115 @@ void TestKeepingTheEdit::everyActionWhileAuditioningEndsItAtOnceOrKeepsIt()
     } else {
         QCOMPARE(session.instrumentVoice(), heldBefore);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A session's end during a send
+
+void TestKeepingTheEdit::aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("after");      // the send's messages that went out before the end
+    QTest::addColumn<int>("editsSent");  // voices sent whole into the instrument after the end
+
+    for (const int after : {1, 4, 9}) {
+        for (const char* kind : {"normal", "drum", "board"}) {
+            QTest::addRow("an audition's send, a %s voice, after %d messages", kind, after)
+                << "an audition" << kind << after << 1;
+            QTest::addRow("the edit's send back, a %s voice, after %d messages", kind, after)
+                << "Monitor off" << kind << after << 1;
+        }
+        QTest::addRow("the compared voice's send, after %d messages", after)
+            << "COMPARE on" << "normal" << after << 1;
+        QTest::addRow("the edit's send back from compare mode, after %d messages", after)
+            << "COMPARE off" << "normal" << after << 1;
+        // A bank goes to the instrument's memory, not its edit buffer: the edit stays there.
+        QTest::addRow("a bank's send, after %d messages", after) << "a bank" << "normal" << after
+                                                                 << 0;
+    }
+}
+
+// The session ends, as the host ends it, while a send runs: after `after` of its messages the
+// plug-in hears that the application quits (and the host closes a modal dialog, as a window
+// manager does), then the project is saved and the plug-in disconnected. The instrument's edit
+// buffer then holds the window's edit, whole and sent once after the end was asked (never the
+// rest of the voice whose send ran, never another voice), and the project holds the edit.
+void TestKeepingTheEdit::aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit()
+{
+    QFETCH(QString, send);
+    QFETCH(QString, kind);
+    QFETCH(int, after);
+    QFETCH(int, editsSent);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    const QString state = send == QLatin1String("Monitor off")  ? QStringLiteral("auditioning")
+                          : send == QLatin1String("COMPARE off") ? QStringLiteral("comparing")
+                                                                 : QStringLiteral("edited");
+    QVERIFY(session.prepare(bankOf(kind), state));
+    if (send == QLatin1String("an audition"))
+        session.toolButton("MonitorButton")->click();
+    UiRig::flush();
+
+    // The end comes between two of the send's messages, as the host's timer comes.
+    SimInstrument& instrument = session.instrument();
+    std::atomic<int> sent{0};
+    std::atomic<bool> endAsked{false};
+    int wholeBeforeTheEnd = -1;
+    const QPointer<QObject> context(new QObject(session.rig.page));
+    session.midi->setMonitor([&, context](const std::string& line) {
+        if (line.rfind("MIDI out: ", 0) != 0 || ++sent != after)
+            return;
+        QMetaObject::invokeMethod(
+            context.data(),
+            [&] {
+                wholeBeforeTheEnd = instrument.ClosedEditDumps();
+                endAsked = true;
+                EditorSession::applicationQuits();
+                // The host closes a modal dialog that holds it, as a window manager does.
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            },
+            Qt::QueuedConnection);
+    });
+    FakeDialogs boxes;
+    ModalWatch watch([&](QDialog& dialog) {
+        if (dialog.objectName() != QLatin1String("TransmitDialog") || endAsked)
+            return;
+        auto* start = dialog.findChild<QPushButton*>(QStringLiteral("StartButton"));
+        if (start && start->isVisible() && !dialog.property("started").toBool()) {
+            dialog.setProperty("started", true);
+            start->click();
+        }
+    });
+    if (send == QLatin1String("an audition")) {
+        // A click that is no longer held when the voice goes: its send is paced.
+        QVERIFY(session.clickVoice(kFirst, kHeard, false));
+    } else if (send == QLatin1String("Monitor off")) {
+        session.toolButton("MonitorButton")->click();
+    } else if (send.startsWith(QLatin1String("COMPARE"))) {
+        session.toolButton("CompareButton")->click();
+    } else {
+        session.toolButton("TransmitButton")->click();
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return endAsked.load(); }, kCapMs),
+             qPrintable(QStringLiteral("%1 messages went out").arg(sent.load())));
+    UiRig::flush();
+    session.midi->setMonitor({});
+    const QByteArray project = session.saveProject();
+    session.end();
+
+    QCOMPARE(session.windowVoice(), QStringLiteral("Edited"));
+    QCOMPARE(session.data().compareMode(), false);
+    QCOMPARE(session.instrumentVoice(), QStringLiteral("Edited"));
+    QVERIFY(!instrument.EditDumpOpen());
+    QCOMPARE(instrument.ClosedEditDumps() - wholeBeforeTheEnd, editsSent);
+    QCOMPARE(session.refusedByInstrument(), QStringList());
+    QVERIFY(project.contains("Edited"));
+    QStringList said;
+    for (const ShownMessage& notice : boxes.notices)
+        said << notice.text;
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1String("; "))));
 }
 
 // ---------------------------------------------------------------------------------------------

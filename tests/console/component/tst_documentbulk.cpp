@@ -1374,7 +1374,7 @@ void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
     for (int round = 0; round < 40 || played.load() < 1000; ++round) {
         sim.auditionClick(short(round % 8));
         QCoreApplication::processEvents();
-        document.endAudition(AuditionEnd::PortsClosing);
+        document.leaveTheInstrumentOnTheEdit();
     }
     playing = false;
     player.join();
@@ -1382,11 +1382,11 @@ void TestDocumentBulk::stressASessionEndsAnAuditionWhileAThreadPlays()
     sim.auditionClick(5);
     QTRY_VERIFY(sim.holdsAudition());
     sim.sim.ClearTraffic();
-    document.endAudition(AuditionEnd::PortsClosing);
+    document.leaveTheInstrumentOnTheEdit();
     QVERIFY(!sim.received(SimInstrument::Kind::BulkDump).isEmpty());
     QVERIFY(sim.holdsEditBuffer());
     sim.sim.ClearTraffic();
-    document.endAudition(AuditionEnd::PortsClosing);
+    document.leaveTheInstrumentOnTheEdit();
     QVERIFY(sim.received(SimInstrument::Kind::BulkDump).isEmpty());
 }
 
