@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1093,14 +1094,16 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
     } else if (before == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(lockPath).constData(), 0644) == 0);
     } else if (before == QLatin1String("socket")) {
+        // Bound through the folder's descriptor: a socket's path is short, the folder's may not be.
+        const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(lockPath);
-        QVERIFY(listening >= 0 && size_t(name.size()) < sizeof address.sun_path);
-        std::copy(name.begin(), name.end(), address.sun_path);
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/p.kt5proj.lock", held);
+        QVERIFY(held >= 0 && listening >= 0);
         QVERIFY(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
         ::close(listening);
+        ::close(held);
     } else if (before == QLatin1String("folder's name")) {
         writeFile(folder + QStringLiteral("/.lock"), QByteArray());
         path = folder + QStringLiteral("/");
