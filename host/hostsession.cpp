@@ -304,11 +304,16 @@ bool CHostSession::loadProject()
         m_print("project: none given; nothing is loaded or saved");
         return true;
     }
+    const std::string project = m_projectFile.shownPath();
     if (m_options.projectPath.front() != '/' && currentFolderRemoved())
         return refuseProject("the folder the host was started in has been removed, so the "
-                             "project's name " + m_options.projectPath + " leads to no folder",
+                             "project's name " + project + " leads to no folder",
                              "start the host in a folder that exists, or give --project as a "
                              "full path");
+    // A name that ends in "/" (or "/" itself) names a folder, which no save could replace.
+    if (m_projectFile.place().name().empty())
+        return refuseProject("the project's name " + project + " names a folder, not a file",
+                             "give a file's name as --project");
     // Held first, so that what is read is no other host's work in progress. A lock file that
     // cannot be made (the folder missing or not writable) is said only when the checks below,
     // which then fail in their own words, pass.
@@ -316,21 +321,38 @@ bool CHostSession::loadProject()
     long holder = 0;
     const CProjectLock::Result locked = m_projectLock.acquire(&lockError, &holder);
     if (locked == CProjectLock::Result::InUse)
-        return refuseProject("the project file " + m_projectFile.path()
-                                 + " is in use by another host: "
+        return refuseProject("the project file " + project + " is in use by another host: "
                                  + (holder > 0 ? "process " + std::to_string(holder) + " holds it"
                                                : std::string("it has just taken it"))
-                                 + " (" + m_projectLock.path() + ")",
+                                 + " (" + printedName(m_projectLock.path()) + ")",
                              "end that host's session first or give another --project");
+    // What killed hosts left that no one will finish: saves of this project (no other host saves
+    // it while this one holds it), and recoveries of any project.
+    if (locked == CProjectLock::Result::Held)
+        if (const int removed = m_projectFile.removeSaveLeftovers())
+            m_print("project: removed " + std::to_string(removed) + " hidden file(s) that saves "
+                    "killed before their end left beside it");
+    const CProjectFile::Tidied tidied = CProjectFile::tidyRecoveryFolder();
+    for (const std::string& linked : tidied.linked)
+        m_print("project: " + printedName(linked) + " is the whole recovery file of a session "
+                "killed before it was named; named now");
+    if (tidied.removed > 0)
+        m_print("project: removed " + std::to_string(tidied.removed) + " recovery file(s) that "
+                "sessions killed while writing them left cut short");
     // The work of a session before that could not write the file is not lost on the person: it
     // is named at every start for as long as it is there.
-    const std::string& project = m_projectFile.path();
-    for (const CProjectFile::Recovery& recovery : m_projectFile.recoveries())
-        alert("project: " + recovery.path + " is a recovery file of " + project
-              + (recovery.newer ? ", newer than it" : ", older than its last save")
+    for (const CProjectFile::Recovery& recovery : m_projectFile.recoveries()) {
+        using Standing = CProjectFile::Recovery::Standing;
+        alert("project: " + printedName(recovery.path) + " is a recovery file of " + project
+              + (recovery.standing == Standing::Same ? ", with the same bytes as it"
+                 : recovery.standing == Standing::Newer
+                     ? ", newer than it"
+                     : ", which was saved after it with other bytes (compare them before you"
+                       " copy one over the other)")
               + ": the work of a session that could not write it; to go on with it, end this"
                 " session and copy it over " + project
               + ", or give it as --project; once it is not needed, remove it");
+    }
     const auto refuseUnlocked = [&] {
         return refuseProject(lockError, "the project is left as it was: see to its lock file or"
                                         " give another --project");
@@ -341,7 +363,7 @@ bool CHostSession::loadProject()
             return refuseProject(error, "give a --project in a folder that can be written");
         if (locked != CProjectLock::Result::Held)
             return refuseUnlocked();
-        m_print("project: " + m_projectFile.path() + " does not exist yet; the session starts empty");
+        m_print("project: " + project + " does not exist yet; the session starts empty");
         return true;
     }
     const std::string moveAside = projectAdvice(CProjectFile::Problem::Other);
@@ -368,7 +390,7 @@ bool CHostSession::loadProject()
     const HRESULT result = callOnHostThread([&] { return m_persistence->Load(stream); });
     const size_t size = stream->bytes().size();
     const size_t read = stream->position();
-    std::string detail = m_projectFile.path() + ", " + std::to_string(size) + " bytes";
+    std::string detail = project + ", " + std::to_string(size) + " bytes";
     if (result != 0)
         detail += ": the plug-in refuses it (a damaged project, or one of a form it does not read)";
     if (!report("IPersistStream::Load from a host thread, before HXConnect", result, result == 0,
@@ -378,7 +400,7 @@ bool CHostSession::loadProject()
     }
     if (read != size) {
         stream->Release();
-        return refuseProject("the plug-in could not load the project " + m_projectFile.path()
+        return refuseProject("the plug-in could not load the project " + project
                                  + ": it read " + std::to_string(read) + " of " + std::to_string(size)
                                  + " bytes and stopped (a chunk it does not read)",
                              moveAside);
@@ -389,12 +411,18 @@ bool CHostSession::loadProject()
 
 bool CHostSession::refuseProject(const std::string& error, const std::string& whatToDo)
 {
-    m_projectLock.release();
+    releaseProjectLock();
     m_projectUnreadable = true;
     if (!error.empty())
         fail(error);
-    m_print("project: no session is opened on " + m_projectFile.path() + "; " + whatToDo);
+    m_print("project: no session is opened on " + m_projectFile.shownPath() + "; " + whatToDo);
     return false;
+}
+
+void CHostSession::releaseProjectLock()
+{
+    if (const std::string kept = m_projectLock.release(); !kept.empty())
+        alert("project: " + kept);
 }
 
 bool CHostSession::connect()
@@ -436,7 +464,7 @@ bool CHostSession::awaitProjectLoad()
     const size_t read = stream->position();
     const bool readPastEnd = stream->readPastEnd();
     stream->Release();
-    const std::string file = m_projectFile.path();
+    const std::string file = m_projectFile.shownPath();
     if (!ran) {
         m_projectUnreadable = true;
         return fail("the plug-in did not read the project " + file + " within "
@@ -655,7 +683,7 @@ bool CHostSession::saveProject()
     if (m_options.projectPath.empty() || !m_persistence)
         return true;
     if (m_projectUnreadable) {
-        m_print("project not saved: " + m_projectFile.path()
+        m_print("project not saved: " + m_projectFile.shownPath()
                 + " could not be loaded and would be replaced; the file is left as it was");
         return false;
     }
@@ -691,12 +719,16 @@ bool CHostSession::saveProject()
     m_projectBytes = bytes;
     // Into the file the session loaded, in the folder of its start, wherever that is now.
     const CProjectPlace& place = m_projectFile.place();
-    const std::string folderNow = place.currentFolderPath();
+    const std::optional<std::string> folderNow = place.currentFolderPath();
     m_print("project saved: "
-            + (folderNow == place.folderPath()
-                   ? m_projectFile.path()
-                   : folderNow + '/' + place.name() + " (its folder was moved from "
-                       + place.folderPath() + " during the session)")
+            + (!folderNow ? printedName(place.name()) + " in its folder, which was "
+                       + printedName(place.folderPath())
+                       + " at the start and whose path now cannot be told (moved too deep, or"
+                         " another folder mounted at that path)"
+               : *folderNow == place.folderPath()
+                   ? m_projectFile.shownPath()
+                   : printedName(*folderNow + '/' + place.name()) + " (its folder was moved from "
+                       + printedName(place.folderPath()) + " during the session)")
             + ", " + std::to_string(bytes.size()) + " bytes");
     return true;
 }
@@ -706,14 +738,14 @@ bool CHostSession::saveRecovery(const std::vector<uint8_t>& bytes)
     std::string error;
     const std::string recovery = m_projectFile.saveRecovery(bytes, &error);
     if (recovery.empty()) {
-        alert("project: the session's work is lost: " + m_projectFile.path()
+        alert("project: the session's work is lost: " + m_projectFile.shownPath()
               + " could not be written, nor a recovery file: " + error);
         return false;
     }
-    m_print("project saved to a recovery file: " + recovery + ", " + std::to_string(bytes.size())
-            + " bytes");
-    alert("project: " + m_projectFile.path() + " could not be written; the session's work is in "
-          + recovery + " (give it as --project to go on with it)");
+    m_print("project saved to a recovery file: " + printedName(recovery) + ", "
+            + std::to_string(bytes.size()) + " bytes");
+    alert("project: " + m_projectFile.shownPath() + " could not be written; the session's work is in "
+          + printedName(recovery) + " (give it as --project to go on with it)");
     return false;
 }
 
@@ -728,7 +760,7 @@ void CHostSession::endAtDisplayLoss()
         tellThePlugInTheApplicationQuits();
     if (!m_projectSaveDone)
         saveProject();
-    m_projectLock.release();
+    releaseProjectLock();
     // The edit sent back must reach the instrument before the process goes.
     if (m_midi) {
         m_midi->flushOutput();
@@ -803,7 +835,7 @@ bool CHostSession::finish()
     if (m_display)
         m_display->giveTheKeyboardToThePointerIfNowhere();
     m_display.reset();
-    m_projectLock.release();
+    releaseProjectLock();
     return !failed();
 }
 

@@ -149,6 +149,8 @@ private:
     // A project file the session cannot use: the error (none when already reported) and what the
     // person can do; false.
     bool refuseProject(const std::string& error, const std::string& whatToDo);
+    // Lets go of the project's lock, saying so when its file cannot be removed.
+    void releaseProjectLock();
     // The project's bytes written to a recovery file, which the person is told of; false when
     // that fails too.
     bool saveRecovery(const std::vector<uint8_t>& bytes);

@@ -3,18 +3,20 @@
 #include "regularfile.h"
 #include "replacedfile.h"
 
-#include <QFile>
-#include <QStandardPaths>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
 
 #include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -23,11 +25,12 @@ namespace KtHost {
 
 namespace {
 
-// Qt reads the file through the process's own descriptor of it (/proc/self/fd/N): any bytes of
-// a name reach it, where Qt would turn bytes that are not UTF-8 into U+FFFD, another name.
-QString descriptorName(int handle)
+// A file reached through the process's own descriptor of it (/proc/self/fd/N): any bytes of a
+// name reach it, where Qt would turn bytes that are not UTF-8 into U+FFFD, another name; and the
+// file is the one the descriptor holds, whatever is at its name now.
+std::string descriptorName(int handle)
 {
-    return QStringLiteral("/proc/self/fd/") + QString::number(handle);
+    return "/proc/self/fd/" + std::to_string(handle);
 }
 
 // A descriptor closed when this goes.
@@ -42,6 +45,7 @@ public:
     THandle(const THandle&) = delete;
     THandle& operator=(const THandle&) = delete;
     int get() const { return m_handle; }
+    int release() { return std::exchange(m_handle, -1); }
 
 private:
     int m_handle;
@@ -68,7 +72,91 @@ void setProblem(CProjectFile::Problem* problem, CProjectFile::Problem value)
         *problem = value;
 }
 
+// The identity of the file open as `handle` (`name` empty) or of `name` in the folder open as
+// `handle`, a link not followed; none where there is nothing (errno then says why).
+std::optional<FileIdentity> identityAt(int handle, const std::string& name)
+{
+    struct statx status {};
+    if (::statx(handle, name.c_str(), name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_INO | STATX_BTIME, &status)
+        != 0)
+        return std::nullopt;
+    FileIdentity identity;
+    identity.device = (uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity.inode = status.stx_ino;
+    identity.kind = status.stx_mode & S_IFMT;
+    if (status.stx_mask & STATX_BTIME) {
+        identity.bornSeconds = status.stx_btime.tv_sec;
+        identity.bornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
+}
+
+// The names in the folder open as `folder`; none where it cannot be listed.
+std::vector<std::string> namesIn(int folder)
+{
+    std::vector<std::string> names;
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(entries);
+    return names;
+}
+
 } // namespace
+
+namespace {
+
+bool isControl(char byte)
+{
+    return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f;
+}
+
+} // namespace
+
+std::string printedName(const std::string& name)
+{
+    if (std::none_of(name.begin(), name.end(), isControl))
+        return name;
+    std::string quoted = "\"";
+    for (const char byte : name) {
+        switch (byte) {
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        default:
+            if (isControl(byte)) {
+                char code[5];
+                std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(byte));
+                quoted += code;
+            } else {
+                quoted += byte;
+            }
+        }
+    }
+    return quoted + '"';
+}
 
 std::string resolvedProjectPath(const std::string& path)
 {
@@ -109,6 +197,12 @@ CProjectPlace::CProjectPlace(const std::string& path)
     const std::filesystem::path resolved = resolvedProjectPath(path);
     m_folderPath = resolved.parent_path().string();
     m_name = resolved.filename().string();
+    // A name that ends in "/" names a folder, which no save could replace: nothing is made or
+    // held for it.
+    if (m_name.empty()) {
+        m_error = EISDIR;
+        return;
+    }
     m_folder = openFolder(m_folderPath);
     m_error = m_folder < 0 ? errno : 0;
 }
@@ -132,57 +226,62 @@ bool CProjectPlace::folderRemoved() const
     return m_folder >= 0 && ::fstat(m_folder, &status) == 0 && status.st_nlink == 0;
 }
 
-std::string CProjectPlace::currentFolderPath() const
+std::optional<std::string> CProjectPlace::currentFolderPath() const
 {
     if (m_folder < 0)
-        return m_folderPath;
-    char target[PATH_MAX + 1];
-    const ssize_t length = ::readlink(
-        ("/proc/self/fd/" + std::to_string(m_folder)).c_str(), target, sizeof target - 1);
-    if (length <= 0 || target[0] != '/')
-        return m_folderPath;
-    return std::string(target, size_t(length));
-}
-
-CProjectFile::CProjectFile(std::string path)
-    : m_path(absolutePath(path)), m_place(m_path),
-      m_identity(m_place.folder() < 0 ? std::nullopt : identityAt(m_place.folder(), m_place.name()))
-{
-}
-
-std::optional<CProjectFile::Identity> CProjectFile::identityAt(int handle, const std::string& name)
-{
-    struct statx status {};
-    if (::statx(handle, name.c_str(), name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
-                STATX_TYPE | STATX_INO | STATX_BTIME, &status)
-        != 0)
         return std::nullopt;
-    Identity identity;
-    identity.device = (uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor;
-    identity.inode = status.stx_ino;
-    identity.kind = status.stx_mode & S_IFMT;
-    if (status.stx_mask & STATX_BTIME) {
-        identity.bornSeconds = status.stx_btime.tv_sec;
-        identity.bornNanoseconds = status.stx_btime.tv_nsec;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(descriptorName(m_folder).c_str(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target || target[0] != '/')
+        return std::nullopt;
+    // The path the system gives is the folder's only while it leads there.
+    const std::string path(target, size_t(length));
+    struct stat held {}, named {};
+    if (::fstat(m_folder, &held) != 0 || ::stat(path.c_str(), &named) != 0
+        || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return std::nullopt;
+    return path;
+}
+
+CProjectFile::CProjectFile(std::string path) : m_path(absolutePath(path)), m_place(m_path)
+{
+    if (m_place.folder() >= 0)
+        hold(::openat(m_place.folder(), m_place.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+CProjectFile::~CProjectFile()
+{
+    hold(-1);
+}
+
+void CProjectFile::hold(int handle)
+{
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = handle;
+    const std::optional<FileIdentity> identity =
+        handle < 0 ? std::nullopt : identityAt(handle, {});
+    if (handle >= 0 && !identity) {
+        ::close(handle);
+        m_held = -1;
     }
-    return identity;
+    m_identity = identity.value_or(FileIdentity{});
 }
 
 bool CProjectFile::exists() const
 {
-    // A link that leads to itself is there too: the read says why it cannot be used, where a
-    // missing file would be made anew in the link's place.
+    // A link is there too, also one that leads nowhere or to itself: the read says why it cannot
+    // be used, where a missing file would be made anew in the link's place.
     struct stat status {};
     return m_place.folder() >= 0
-        && (::fstatat(m_place.folder(), m_place.name().c_str(), &status, 0) == 0
-            || errno == ELOOP);
+        && ::fstatat(m_place.folder(), m_place.name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool CProjectFile::checkWritable(std::string* error, Problem* problem) const
 {
     setProblem(problem, Problem::None);
     const auto refused = [&](const std::string& cause, Problem why) {
-        setError(error, "cannot save the project file " + m_path + ": " + cause);
+        setError(error, "cannot save the project file " + shownPath() + ": " + cause);
         setProblem(problem, why);
         return false;
     };
@@ -218,25 +317,30 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem)
 {
     setProblem(problem, Problem::None);
     const auto refused = [&](const std::string& cause, Problem why) -> CHostStream* {
-        setError(error, "cannot read the project file " + m_path + ": " + cause);
+        setError(error, "cannot read the project file " + shownPath() + ": " + cause);
         setProblem(problem, why);
         return nullptr;
     };
     if (m_place.folder() < 0)
         return refused(std::strerror(m_place.error()), Problem::Other);
-    // Opened without acting on the file (no wait for a FIFO's writer, no device opened).
-    const THandle look(::openat(m_place.folder(), m_place.name().c_str(), O_PATH | O_CLOEXEC));
+    // Opened without acting on the file (no wait for a FIFO's writer, no device opened), and a
+    // link not followed: the name was resolved at the start, so a link at it now (or one that
+    // leads to itself) is no project's file.
+    THandle look(::openat(m_place.folder(), m_place.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (look.get() < 0)
         return refused(std::strerror(errno), Problem::Other);
+    struct stat status {};
+    if (::fstat(look.get(), &status) == 0 && S_ISLNK(status.st_mode))
+        return refused(std::strerror(ELOOP), Problem::Other);
     // A FIFO or a device in the file's place is refused before it is opened: nothing waits for
     // a writer or reads on without end.
     QByteArray bytes;
-    const KtPlatform::TFileRead read =
-        KtPlatform::readRegularFile(descriptorName(look.get()), qint64(kMaxBytes), bytes);
+    const KtPlatform::TFileRead read = KtPlatform::readRegularFile(
+        QByteArray::fromStdString(descriptorName(look.get())), qint64(kMaxBytes), bytes);
     if (read.result == KtPlatform::TFileRead::Result::TooLarge) {
         // A file that grew while it was read, or one of the system's that says a size it does
         // not hold (/proc), is past the bound by what was read, not by its size.
-        setError(error, "the project file " + m_path
+        setError(error, "the project file " + shownPath()
                             + (read.size > qint64(kMaxBytes)
                                    ? " has " + std::to_string(read.size) + " bytes"
                                    : " gave more than " + std::to_string(kMaxBytes)
@@ -246,8 +350,7 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem)
         return nullptr;
     }
     if (!read) {
-        struct stat status {};
-        const bool isFile = ::fstat(look.get(), &status) == 0 && S_ISREG(status.st_mode);
+        const bool isFile = S_ISREG(status.st_mode);
         const auto allowed = [&](int mode) {
             return ::faccessat(m_place.folder(), m_place.name().c_str(), mode, 0) == 0;
         };
@@ -255,26 +358,30 @@ CHostStream* CProjectFile::read(std::string* error, Problem* problem)
                                                  : allowed(W_OK)          ? Problem::Unreadable
                                                                    : Problem::UnreadableAndReadOnly);
     }
-    // The file read is the one a save replaces.
-    if (const std::optional<Identity> read = identityAt(look.get(), {}))
-        m_identity = read;
+    // The file read is the one a save replaces, held from now on.
+    hold(look.release());
     return new CHostStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 std::string CProjectFile::replacedElsewhere() const
 {
-    const std::optional<Identity> now = identityAt(m_place.folder(), m_place.name());
+    const std::optional<FileIdentity> now = identityAt(m_place.folder(), m_place.name());
     if (!now && errno != ENOENT)
         return std::strerror(errno);
-    if (!m_identity)
+    if (m_held < 0)
         return now ? "a file this session did not make was put at its name during the session"
                    : std::string();
     if (!now && m_place.folderRemoved())
-        return "its folder " + m_place.folderPath() + " was removed during the session";
-    if (!now)
+        return "its folder " + printedName(m_place.folderPath()) + " was removed during the session";
+    if (!now) {
+        const std::optional<std::string> folder = m_place.currentFolderPath();
         return "the file this session loaded is no longer in its folder "
-            + m_place.currentFolderPath() + " (removed or moved away during the session)";
-    if (*now != *m_identity)
+            + (folder ? printedName(*folder)
+                      : "(" + printedName(m_place.folderPath())
+                          + " at the start; its path now cannot be told)")
+            + " (removed or moved away during the session)";
+    }
+    if (*now != m_identity)
         return "its name now leads to another file than the one this session loaded (it was"
                " replaced during the session)";
     return {};
@@ -283,12 +390,13 @@ std::string CProjectFile::replacedElsewhere() const
 bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error)
 {
     const auto failed = [&](const std::string& reason) {
-        setError(error, "cannot save the project file " + m_path + ": " + reason
+        setError(error, "cannot save the project file " + shownPath() + ": " + reason
                             + "; the file is left as it was");
         return false;
     };
     if (m_place.folder() < 0) {
-        setError(error, "cannot save the project file " + m_path + ": " + std::strerror(m_place.error()));
+        setError(error, "cannot save the project file " + shownPath() + ": "
+                            + std::strerror(m_place.error()));
         return false;
     }
     if (const std::string elsewhere = replacedElsewhere(); !elsewhere.empty())
@@ -296,7 +404,7 @@ bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error)
     KtPlatform::TReplacedFileInFolder file(m_place.folder(), m_place.name());
     file.setStepHook(m_stepHook);
     if (!file.open()) {
-        setError(error, "cannot save the project file " + m_path + ": " + file.cause().toStdString());
+        setError(error, "cannot save the project file " + shownPath() + ": " + file.cause().toStdString());
         return false;
     }
     constexpr size_t kPiece = 64 * 1024;
@@ -311,22 +419,104 @@ bool CProjectFile::save(const std::vector<uint8_t>& bytes, std::string* error)
             return failed(file.cause().toStdString());
         written += piece;
     }
+    // The new file, held from the rename on: the next save replaces it and no other.
+    THandle made(::open(descriptorName(file.handle()).c_str(), O_PATH | O_CLOEXEC));
     // The old file's mode and owner go to the new one, which then replaces it, unless another
     // file took the name's place meanwhile.
     if (!file.commit([this] { return replacedElsewhere(); }))
         return failed(file.cause().toStdString());
-    m_identity = identityAt(m_place.folder(), m_place.name());
+    hold(made.release());
     return true;
 }
 
 namespace {
 
-// <XDG data home>/kt5_7_host/recovery.
-std::string recoveryFolder()
+// The record that ties the recovery file of `identity` to its project where its attribute cannot
+// be written: ".INODE.project", holding "BORN-SECONDS BORN-NANOSECONDS LENGTH\n" and then the
+// project's path, LENGTH bytes.
+std::string recordName(uint64_t inode)
 {
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/kt5_7_host/recovery"))
-        .toStdString();
+    return '.' + std::to_string(inode) + ".project";
+}
+
+std::string recordOf(const FileIdentity& identity, const std::string& project)
+{
+    return std::to_string(identity.bornSeconds) + ' ' + std::to_string(identity.bornNanoseconds)
+        + ' ' + std::to_string(project.size()) + '\n' + project;
+}
+
+// A record is a small file: its path is one the system takes.
+constexpr size_t kLongestRecord = 64 + 2 * PATH_MAX;
+
+// Whether `record` ties the file of `identity`: written for it, whole.
+bool recordTies(const std::string& record, const FileIdentity& identity)
+{
+    const size_t end = record.find('\n');
+    return end != std::string::npos && recordOf(identity, record.substr(end + 1)) == record;
+}
+
+// 0, or the system's error number of the step that failed.
+int writeRecord(int folder, const FileIdentity& identity, const std::string& project)
+{
+    const std::string name = recordName(identity.inode);
+    // One left by a file that had this inode before is no record of this one.
+    ::unlinkat(folder, name.c_str(), 0);
+    const THandle record(
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (record.get() < 0)
+        return errno;
+    const std::string text = recordOf(identity, project);
+    if (const int cause = KtPlatform::writeAll(record.get(), text.data(), text.size()))
+        return cause;
+    return ::fsync(record.get()) == 0 ? 0 : errno;
+}
+
+// The whole of the regular file `name` in the folder open as `folder`, at most `bound` bytes; none
+// where it cannot be read or is larger.
+std::optional<std::string> contentAt(int folder, const std::string& name, size_t bound)
+{
+    const THandle file(KtPlatform::openRegularFileAt(folder, name, O_RDONLY | O_NONBLOCK));
+    if (file.get() < 0)
+        return std::nullopt;
+    std::string content;
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || content.size() + size_t(got) > bound)
+            return std::nullopt;
+        if (got == 0)
+            return content;
+        content.append(piece, size_t(got));
+    }
+}
+
+// The project the recovery file `name` in the recovery folder open as `folder` is tied to: its
+// attribute, or the record of its inode and birth time; none for any other file.
+std::optional<std::string> tiedProject(int folder, const std::string& name)
+{
+    const THandle look(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (look.get() < 0 || ::fstat(look.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const std::string file = descriptorName(look.get());
+    const ssize_t size = ::getxattr(file.c_str(), CProjectFile::kRecoveryProjectAttribute, nullptr, 0);
+    if (size >= 0) {
+        std::string recorded(size_t(size), '\0');
+        const ssize_t length = ::getxattr(file.c_str(), CProjectFile::kRecoveryProjectAttribute,
+                                          recorded.data(), recorded.size());
+        if (length >= 0) {
+            recorded.resize(size_t(length));
+            return recorded;
+        }
+    }
+    const std::optional<FileIdentity> identity = identityAt(look.get(), {});
+    const std::optional<std::string> record =
+        identity ? contentAt(folder, recordName(identity->inode), kLongestRecord) : std::nullopt;
+    if (!record || !recordTies(*record, *identity))
+        return std::nullopt;
+    return record->substr(record->find('\n') + 1);
 }
 
 // A file name split before its last dot: "my.songs" and ".kt5proj" of "my.songs.kt5proj".
@@ -341,65 +531,113 @@ std::pair<std::string, std::string> stemAndSuffix(const std::string& path)
     return {name.substr(0, dot), name.substr(dot)};
 }
 
-// Whether `name` is "STEM-YYYYMMDD-HHMMSS[-N]SUFFIX".
-bool isRecoveryName(const std::string& name, const std::string& stem, const std::string& suffix)
+// The tail of a recovery file's name after its project's stem: "-YYYYMMDD-HHMMSS[-N]SUFFIX".
+std::string recoveryTail(const std::string& time, int number, const std::string& suffix)
 {
-    if (name.size() < stem.size() + 16 + suffix.size() || name.compare(0, stem.size(), stem) != 0
-        || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    const std::string middle =
-        name.substr(stem.size(), name.size() - stem.size() - suffix.size());
-    const auto digits = [&](size_t from, size_t count) {
-        return middle.size() >= from + count
-            && middle.find_first_not_of("0123456789", from) >= from + count;
-    };
-    if (middle[0] != '-' || !digits(1, 8) || middle[9] != '-' || !digits(10, 6))
-        return false;
-    return middle.size() == 16
-        || (middle.size() > 17 && middle[16] == '-' && digits(17, middle.size() - 17));
+    return '-' + time + (number == 1 ? std::string() : '-' + std::to_string(number)) + suffix;
+}
+
+// The hidden file `hidden` of the recovery folder open as `folder`, written whole for `project`
+// at `time`, linked to the first name of its own that is free; its name, empty with errno set
+// when none could be taken.
+std::string linkRecovery(int folder, const std::string& hidden, const std::string& project,
+                         const std::string& time, const std::function<void(const char*)>& step)
+{
+    const auto [stem, suffix] = stemAndSuffix(project);
+    const size_t longest = KtPlatform::longestName(folder);
+    // A name another session took meanwhile is passed over, never replaced.
+    constexpr int kMostNames = 10000;
+    for (int number = 1; number <= kMostNames; ++number) {
+        const std::string name =
+            KtPlatform::nameThatFits(stem, recoveryTail(time, number, suffix), longest);
+        if (::linkat(folder, hidden.c_str(), folder, name.c_str(), 0) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        if (step)
+            step("linked");
+        ::unlinkat(folder, hidden.c_str(), 0);
+        // The new name, not only the bytes, survives a power loss.
+        (void)::fsync(folder);
+        return name;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+std::string timeText(std::time_t when)
+{
+    char text[32] = {};
+    std::tm local {};
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", ::localtime_r(&when, &local));
+    return text;
+}
+
+// The tail of the hidden names a recovery is written under.
+constexpr const char* kHiddenRecoveryTail = ".recovery";
+
+// The recovery folder open (made when missing), or -1 with the cause in `error`.
+int openRecoveryFolder(const std::string& path, std::string* error)
+{
+    std::error_code failed;
+    std::filesystem::create_directories(path, failed);
+    if (failed) {
+        setError(error, "cannot make the recovery folder " + printedName(path) + ": " + failed.message());
+        return -1;
+    }
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        setError(error, "cannot open the recovery folder " + printedName(path) + ": " + std::strerror(errno));
+    return folder;
 }
 
 } // namespace
 
+std::string CProjectFile::recoveryFolder()
+{
+    std::string base;
+    // As the XDG specification: a relative XDG_DATA_HOME is none.
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        const passwd* user = home && *home ? nullptr : ::getpwuid(::getuid());
+        base = std::string(home && *home ? home : user && user->pw_dir ? user->pw_dir : "")
+            + "/.local/share";
+    }
+    return base + "/kt5_7_host/recovery";
+}
+
 std::string CProjectFile::saveRecovery(const std::vector<uint8_t>& bytes, std::string* error) const
 {
     const std::string folderPath = recoveryFolder();
-    std::error_code failed;
-    std::filesystem::create_directories(folderPath, failed);
-    if (failed) {
-        setError(error, "cannot make the recovery folder " + folderPath + ": " + failed.message());
+    const THandle folder(openRecoveryFolder(folderPath, error));
+    if (folder.get() < 0)
         return {};
-    }
-    const THandle folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
-        setError(error, "cannot open the recovery folder " + folderPath + ": " + std::strerror(errno));
-        return {};
-    }
-    const auto [stem, suffix] = stemAndSuffix(m_path);
-    char time[32] = {};
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    std::strftime(time, sizeof time, "%Y%m%d-%H%M%S", ::localtime_r(&now, &local));
-    const size_t longest = KtPlatform::longestName(folder.get());
-    const auto nameOf = [&, stem = stem, suffix = suffix](int number) {
-        return KtPlatform::nameThatFits(
-            stem, '-' + std::string(time) + (number == 1 ? std::string() : '-' + std::to_string(number))
-                      + suffix,
-            longest);
-    };
+    // Shared with every other writer; a start tidies the folder only when no writer holds it.
+    (void)::flock(folder.get(), LOCK_SH);
+    const std::string project = m_place.path();
+    const auto [stem, suffix] = stemAndSuffix(project);
+    const std::string time = timeText(std::time(nullptr));
+    const std::string firstName = KtPlatform::nameThatFits(stem, recoveryTail(time, 1, suffix),
+                                                           KtPlatform::longestName(folder.get()));
     const auto step = [this](const char* name) {
         if (m_stepHook)
             m_stepHook(name);
     };
-    // Written whole and synced under a hidden name first: no name of a recovery file ever holds
-    // part of one.
+    // Written whole, tied to its project and synced under a hidden name first: no name of a
+    // recovery file ever holds part of one.
     std::string hidden;
-    const THandle file(KtPlatform::makeHiddenFile(folder.get(), stem, ".recovery", &hidden));
+    const THandle file(KtPlatform::makeHiddenFile(folder.get(), stem, kHiddenRecoveryTail, &hidden));
+    std::optional<FileIdentity> identity;
     const auto cannotWrite = [&](int cause) {
         if (file.get() >= 0)
             ::unlinkat(folder.get(), hidden.c_str(), 0);
-        setError(error, "cannot write the recovery file " + folderPath + '/' + nameOf(1) + ": "
-                            + std::strerror(cause));
+        if (identity)
+            ::unlinkat(folder.get(), recordName(identity->inode).c_str(), 0);
+        setError(error, "cannot write the recovery file " + printedName(folderPath + '/' + firstName)
+                            + ": " + std::strerror(cause));
         return std::string();
     };
     if (file.get() < 0)
@@ -408,70 +646,124 @@ std::string CProjectFile::saveRecovery(const std::vector<uint8_t>& bytes, std::s
     if (const int cause = KtPlatform::writeAll(
             file.get(), reinterpret_cast<const char*>(bytes.data()), bytes.size()))
         return cannotWrite(cause);
+    // Which project it belongs to, set once the file is whole: a hidden file that is tied holds
+    // all of a session's work.
+    if (::fsetxattr(file.get(), kRecoveryProjectAttribute, project.data(), project.size(), 0) != 0) {
+        identity = identityAt(file.get(), {});
+        if (!identity)
+            return cannotWrite(errno);
+        if (const int cause = writeRecord(folder.get(), *identity, project))
+            return cannotWrite(cause);
+    }
     step("written");
-    // Which project it belongs to. A file system that keeps no such record still keeps the work;
-    // the file is then found by its name.
-    const std::string project = m_place.path();
-    (void)::fsetxattr(file.get(), kRecoveryProjectAttribute, project.data(), project.size(), 0);
     if (::fsync(file.get()) != 0)
         return cannotWrite(errno);
     step("synced");
-    // Its name taken exclusively: a name another session took meanwhile is passed over, never
-    // replaced.
-    constexpr int kMostNames = 10000;
-    for (int number = 1; number <= kMostNames; ++number) {
-        const std::string name = nameOf(number);
-        if (::linkat(folder.get(), hidden.c_str(), folder.get(), name.c_str(), 0) != 0) {
-            if (errno == EEXIST)
-                continue;
+    const std::string name = linkRecovery(folder.get(), hidden, project, time, step);
+    if (name.empty()) {
+        if (errno != EEXIST)
             return cannotWrite(errno);
-        }
-        step("linked");
         ::unlinkat(folder.get(), hidden.c_str(), 0);
-        // The new name, not only the bytes, survives a power loss.
-        (void)::fsync(folder.get());
-        return folderPath + '/' + name;
+        setError(error, "cannot make a recovery file " + printedName(folderPath + '/' + firstName)
+                            + ": every name is taken");
+        return {};
     }
-    ::unlinkat(folder.get(), hidden.c_str(), 0);
-    setError(error, "cannot make a recovery file " + folderPath + '/' + nameOf(1)
-                        + ": every name is taken");
-    return {};
+    return folderPath + '/' + name;
+}
+
+CProjectFile::Tidied CProjectFile::tidyRecoveryFolder()
+{
+    Tidied tidied;
+    const THandle folder(::open(recoveryFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Only while no host writes a recovery here: what is left then, no writer will finish.
+    if (folder.get() < 0 || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0)
+        return tidied;
+    std::vector<std::string> records;
+    std::vector<FileIdentity> files;
+    for (const std::string& name : namesIn(folder.get())) {
+        const std::optional<FileIdentity> identity = identityAt(folder.get(), name);
+        if (!identity || identity->kind != S_IFREG)
+            continue;
+        if (name.size() > 9 && name[0] == '.' && name.compare(name.size() - 8, 8, ".project") == 0
+            && name.find_first_not_of("0123456789", 1) == name.size() - 8) {
+            records.push_back(name);
+            continue;
+        }
+        files.push_back(*identity);
+        if (!KtPlatform::isHiddenFileName(folder.get(), name, {}, kHiddenRecoveryTail))
+            continue;
+        // Tied once it was whole: it holds all of a session's work, which gets its name (one
+        // killed right after its link has it already). One cut short holds part of a session's
+        // work, which no one can go on with.
+        const std::optional<std::string> project = tiedProject(folder.get(), name);
+        struct stat status {};
+        if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (project && status.st_nlink > 1) {
+            ::unlinkat(folder.get(), name.c_str(), 0);
+        } else if (project) {
+            const std::string linked =
+                linkRecovery(folder.get(), name, *project, timeText(status.st_mtim.tv_sec), {});
+            if (!linked.empty())
+                tidied.linked.push_back(recoveryFolder() + '/' + linked);
+        } else if (::unlinkat(folder.get(), name.c_str(), 0) == 0) {
+            files.pop_back();
+            ++tidied.removed;
+        }
+    }
+    // A record whose file has gone (removed, or replaced when it was taken as a project) ties
+    // nothing: a file given its inode later is not that recovery.
+    for (const std::string& name : records) {
+        const std::optional<std::string> record = contentAt(folder.get(), name, kLongestRecord);
+        const bool kept = record && std::any_of(files.begin(), files.end(), [&](const FileIdentity& file) {
+            return name == recordName(file.inode) && recordTies(*record, file);
+        });
+        if (!kept)
+            ::unlinkat(folder.get(), name.c_str(), 0);
+    }
+    return tidied;
 }
 
 std::vector<CProjectFile::Recovery> CProjectFile::recoveries() const
 {
-    const auto [stem, suffix] = stemAndSuffix(m_path);
     const std::string project = m_place.path();
+    const THandle folder(::open(recoveryFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return {};
+    // What the project holds now, to tell each recovery's standing by; its bytes read only for a
+    // recovery of its size.
     struct stat projectStatus {};
-    const bool exists = m_place.folder() >= 0
-        && ::fstatat(m_place.folder(), m_place.name().c_str(), &projectStatus, 0) == 0;
-    const auto nanoseconds = [](const struct stat& status) {
-        return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    const bool projectIsFile = m_place.folder() >= 0
+        && ::fstatat(m_place.folder(), m_place.name().c_str(), &projectStatus, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(projectStatus.st_mode);
+    std::optional<std::optional<std::string>> projectBytes;
+    const auto holdsTheSame = [&](const std::string& name) {
+        if (!projectBytes)
+            projectBytes = contentAt(m_place.folder(), m_place.name(), kMaxBytes);
+        return *projectBytes && contentAt(folder.get(), name, kMaxBytes) == **projectBytes;
     };
-    std::vector<std::pair<qint64, Recovery>> found;
-    std::error_code failed;
-    for (std::filesystem::directory_iterator entry(recoveryFolder(), failed);
-         !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
-        const std::string name = entry->path().filename().string();
-        const std::string path = entry->path().string();
+    const auto nanoseconds = [](const struct stat& status) {
+        return int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    };
+    std::vector<std::pair<int64_t, Recovery>> found;
+    for (const std::string& name : namesIn(folder.get())) {
+        // Hidden files are the folder's own: recoveries being written, records.
         struct stat status {};
-        // A hidden ".recovery" is one still being written, or one a killed session left unnamed.
-        const bool unnamed = !name.empty() && name[0] == '.' && name.size() > 9
-            && name.compare(name.size() - 9, 9, ".recovery") == 0;
-        if (name.empty() || unnamed || ::lstat(path.c_str(), &status) != 0
-            || !S_ISREG(status.st_mode))
+        if (name[0] == '.' || ::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        char recorded[PATH_MAX + 1];
-        const ssize_t length =
-            ::getxattr(path.c_str(), kRecoveryProjectAttribute, recorded, sizeof recorded);
-        // Recorded by its resolved path: the same whichever name (a link's) the session had.
-        // The name given counts too: it may have been made a link to another file since.
-        const std::string recordedPath(recorded, size_t(std::max<ssize_t>(length, 0)));
-        const bool ours = length >= 0 ? recordedPath == project || recordedPath == m_path
-                                      : isRecoveryName(name, stem, suffix);
-        if (ours)
-            found.emplace_back(nanoseconds(status),
-                               Recovery{path, !exists || nanoseconds(status) > nanoseconds(projectStatus)});
+        // Tied by its project's resolved path: the same whichever name (a link's) the session
+        // had. The name given counts too: it may have been made a link to another file since.
+        const std::optional<std::string> tied = tiedProject(folder.get(), name);
+        if (!tied || (*tied != project && *tied != m_path))
+            continue;
+        // Never "older": a project written since may be a new one that lacks this work.
+        const Recovery::Standing standing = !projectIsFile ? Recovery::Standing::Newer
+            : status.st_size == projectStatus.st_size && holdsTheSame(name)
+            ? Recovery::Standing::Same
+            : nanoseconds(status) > nanoseconds(projectStatus) ? Recovery::Standing::Newer
+                                                               : Recovery::Standing::SavedSince;
+        found.emplace_back(nanoseconds(status),
+                           Recovery{recoveryFolder() + '/' + name, standing});
     }
     std::sort(found.begin(), found.end(),
               [](const auto& one, const auto& other) { return one.first < other.first; });
@@ -479,6 +771,22 @@ std::vector<CProjectFile::Recovery> CProjectFile::recoveries() const
     for (auto& [time, recovery] : found)
         recoveries.push_back(std::move(recovery));
     return recoveries;
+}
+
+int CProjectFile::removeSaveLeftovers() const
+{
+    if (m_place.folder() < 0)
+        return 0;
+    int removed = 0;
+    for (const std::string& name : namesIn(m_place.folder())) {
+        struct stat status {};
+        if (KtPlatform::isHiddenFileName(m_place.folder(), name, m_place.name(),
+                                         KtPlatform::kSaveTemporaryTail)
+            && ::fstatat(m_place.folder(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode) && ::unlinkat(m_place.folder(), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace KtHost

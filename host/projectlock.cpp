@@ -1,5 +1,6 @@
 #include "projectlock.h"
 
+#include "filestatus.h"
 #include "replacedfile.h"
 
 #include <algorithm>
@@ -89,57 +90,63 @@ CProjectLock::Result CProjectLock::acquire(std::string* error, long* holder)
     if (held())
         return Result::Held;
     const auto failed = [&](int cause) {
-        setLockError(error, "cannot make the project's lock file " + m_path + ": " + lockCause(cause));
+        setLockError(error, "cannot make the project's lock file " + printedName(m_path) + ": "
+                                + lockCause(cause));
         release();
         return Result::Failed;
     };
     if (m_place.folder() < 0)
         return failed(m_place.error());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // The lock file of a host before, or a new one; a link in its place is not followed.
-        int file = ::openat(m_place.folder(), m_name.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (file < 0 && errno == ENOENT)
+        // The lock file of a host before, told apart without opening it (a device or a FIFO at
+        // its name is never opened, a link never followed), or a new one.
+        uint kind = 0;
+        bool made = false;
+        int file = KtPlatform::openRegularFileAt(m_place.folder(), m_name, O_RDWR | O_NONBLOCK, &kind);
+        if (file < 0 && errno == ENOENT) {
             file = ::openat(m_place.folder(), m_name.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (file < 0) {
-            const int cause = errno;
-            if (cause == EEXIST)
-                continue;
-            // A link (whatever it leads to) or a folder at the name: said for what it is.
-            struct stat status {};
-            if ((cause == ELOOP || cause == EISDIR)
-                && ::fstatat(m_place.folder(), m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
-                && (S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode))) {
-                setLockError(error, "cannot make the project's lock file " + m_path + ": "
-                                        + notALock(status.st_mode,
-                                                 linkTargetAt(m_place.folder(), m_name)));
-                release();
-                return Result::Failed;
-            }
-            return failed(cause);
+            made = file >= 0;
         }
-        if (const std::optional<Result> result = takeOver(file, error, holder)) {
+        if (file < 0 && kind != 0) {
+            setLockError(error, "cannot make the project's lock file " + printedName(m_path) + ": "
+                                    + notALock(kind, linkTargetAt(m_place.folder(), m_name)));
+            release();
+            return Result::Failed;
+        }
+        if (file < 0) {
+            if (errno == EEXIST)
+                continue;
+            return failed(errno);
+        }
+        if (const std::optional<Result> result = takeOver(file, made, error, holder)) {
             if (*result != Result::Held)
                 release();
             return *result;
         }
     }
-    setLockError(error, "cannot make the project's lock file " + m_path
-                        + ": other hosts kept making and removing it");
+    setLockError(error, "cannot make the project's lock file " + printedName(m_path)
+                            + ": other hosts kept making and removing it");
     release();
     return Result::Failed;
 }
 
-std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string* error,
-                                                           long* holder)
+std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, bool made,
+                                                           std::string* error, long* holder)
 {
-    struct stat status {};
-    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int cause = errno;
+    // A lock file this attempt made goes again when it cannot be this hold's (a full disk takes
+    // no process id): nothing of a refused start is left.
+    const auto giveUp = [&] {
+        if (made && namesThisFile(file))
+            ::unlinkat(m_place.folder(), m_name.c_str(), 0);
         ::close(file);
-        setLockError(error, "cannot make the project's lock file " + m_path + ": "
-                            + (S_ISREG(status.st_mode) ? lockCause(cause)
-                                                       : notALock(status.st_mode, {})));
+    };
+    struct stat status {};
+    if (::fstat(file, &status) != 0) {
+        const int cause = errno;
+        giveUp();
+        setLockError(error, "cannot make the project's lock file " + printedName(m_path) + ": "
+                                + lockCause(cause));
         return Result::Failed;
     }
     // A host's lock holds its holder's id, or nothing yet (its holder writes the id right after
@@ -153,7 +160,7 @@ std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string
                 && content.find_first_not_of("0123456789") == content.size() - 1));
     if (!isALock) {
         ::close(file);
-        setLockError(error, "cannot make the project's lock file " + m_path
+        setLockError(error, "cannot make the project's lock file " + printedName(m_path)
                                 + ": a file at its name is no lock of this host's (it holds "
                                 + std::to_string(status.st_size)
                                 + " bytes, not a process id); it is left as it was");
@@ -162,8 +169,9 @@ std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string
     if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;
         if (cause != EWOULDBLOCK) {
-            ::close(file);
-            setLockError(error, "cannot lock the project's lock file " + m_path + ": " + lockCause(cause));
+            giveUp();
+            setLockError(error, "cannot lock the project's lock file " + printedName(m_path) + ": "
+                                    + lockCause(cause));
             return Result::Failed;
         }
         // A host that looks right after the holder made the file finds no id yet.
@@ -182,8 +190,9 @@ std::optional<CProjectLock::Result> CProjectLock::takeOver(int file, std::string
     const std::string id = std::to_string(::getpid()) + "\n";
     if (::ftruncate(file, 0) != 0 || ::pwrite(file, id.data(), id.size(), 0) != ssize_t(id.size())) {
         const int cause = errno;
-        ::close(file);
-        setLockError(error, "cannot write the project's lock file " + m_path + ": " + lockCause(cause));
+        giveUp();
+        setLockError(error, "cannot write the project's lock file " + printedName(m_path) + ": "
+                                + lockCause(cause));
         return Result::Failed;
     }
     m_file = file;
@@ -198,15 +207,18 @@ bool CProjectLock::namesThisFile(int file) const
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-void CProjectLock::release()
+std::string CProjectLock::release()
 {
-    if (m_file >= 0) {
-        // Removed while it is still locked: a host that opened it meanwhile finds it gone.
-        if (namesThisFile(m_file))
-            ::unlinkat(m_place.folder(), m_name.c_str(), 0);
-        ::close(m_file);
-        m_file = -1;
-    }
+    if (m_file < 0)
+        return {};
+    std::string kept;
+    // Removed while it is still locked: a host that opened it meanwhile finds it gone.
+    if (namesThisFile(m_file) && ::unlinkat(m_place.folder(), m_name.c_str(), 0) != 0)
+        kept = "the project's lock file " + printedName(m_path) + " could not be removed: "
+            + lockCause(errno) + "; no host holds it now, so it may be removed";
+    ::close(m_file);
+    m_file = -1;
+    return kept;
 }
 
 } // namespace KtHost

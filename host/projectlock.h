@@ -15,8 +15,9 @@
 //
 // A new lock file is made exclusively. A file at its name is taken over only when it is one a
 // host made (empty, or a process id and a newline) and nobody holds it: any other file there (a
-// person's project named "p.kt5proj.lock") is refused and left byte for byte. Only the file this
-// hold made or took over is ever removed.
+// person's project named "p.kt5proj.lock") is refused and left byte for byte, and anything but a
+// regular file is told apart without being opened. Only the file this hold made or took over is
+// ever removed; one it made and could not take (a full disk) goes at once.
 
 #include "projectfile.h"
 
@@ -49,13 +50,15 @@ public:
     // already holds it.
     Result acquire(std::string* error, long* holder = nullptr);
 
-    // Removes the lock file, when it is still this hold's, and lets go.
-    void release();
+    // Removes the lock file, when it is still this hold's, and lets go. Why the file that was
+    // this hold's is left (its folder made read-only or immutable meanwhile); empty otherwise.
+    std::string release();
 
 private:
     // The hold on the lock file open as `file`, which it closes unless it holds it; none when
     // that file is no longer the lock file (its holder removed it meanwhile): look again.
-    std::optional<Result> takeOver(int file, std::string* error, long* holder);
+    // `made`: this attempt made the file.
+    std::optional<Result> takeOver(int file, bool made, std::string* error, long* holder);
     bool namesThisFile(int file) const;
 
     CProjectPlace m_place;

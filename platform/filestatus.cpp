@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -47,6 +48,32 @@ TFileStatus fileStatusAt(int folder, const std::string& name)
 {
     struct stat st {};
     return statusOf(::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno, st);
+}
+
+int openRegularFileAt(int folder, const std::string& name, int flags, uint* kind)
+{
+    if (kind)
+        *kind = 0;
+    const int look = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (look < 0)
+        return -1;
+    struct stat st {};
+    int file = -1;
+    int error = 0;
+    if (::fstat(look, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        if (kind)
+            *kind = uint(st.st_mode & S_IFMT);
+    } else {
+        // The file the handle holds, whatever is at the name now.
+        file = ::open(("/proc/self/fd/" + std::to_string(look)).c_str(),
+                      flags | O_NOCTTY | O_CLOEXEC);
+        error = file < 0 ? errno : 0;
+    }
+    ::close(look);
+    errno = error;
+    return file;
 }
 
 bool isOnReadOnlyFileSystem(const QString& path)

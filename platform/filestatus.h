@@ -33,6 +33,14 @@ TFileStatus fileStatus(const QString& path);
 // is then S_IFLNK).
 TFileStatus fileStatusAt(int folder, const std::string& name);
 
+// Opens `name` in the folder open as `folder` with `flags` (O_RDONLY, O_RDWR, ...) only where it
+// is a regular file, a link not followed. What is there is told apart without opening it: it is
+// looked at through a handle that opens nothing (O_PATH), and only that very file is then opened,
+// so that a device or a FIFO put at the name meanwhile is never opened. -1 otherwise, errno then
+// says why; for a file of another kind errno is 0 and `kind` (when given) gets its kind (stat's
+// S_IFMT bits: S_IFLNK for a link).
+int openRegularFileAt(int folder, const std::string& name, int flags, uint* kind = nullptr);
+
 // Whether the file system that holds `path` (or would hold it: its folder) is mounted read-only.
 bool isOnReadOnlyFileSystem(const QString& path);
 

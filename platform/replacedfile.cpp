@@ -230,6 +230,20 @@ int makeHiddenFile(int folder, const std::string& stem, const std::string& tail,
     return -1;
 }
 
+bool isHiddenFileName(int folder, const std::string& entry, const std::string& stem,
+                      const std::string& tail)
+{
+    // "-" and eight hex digits of makeHiddenFile's random part, then the tail.
+    const size_t partSize = 9 + tail.size();
+    if (entry.size() <= partSize || entry[0] != '.'
+        || entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string part = entry.substr(entry.size() - partSize);
+    if (part[0] != '-' || part.find_first_not_of("0123456789abcdef", 1) != 9)
+        return false;
+    return stem.empty() || nameThatFits('.' + stem, part, longestName(folder)) == entry;
+}
+
 TReplacedFileInFolder::TReplacedFileInFolder(int folder, std::string name)
     : m_folder(folder), m_name(std::move(name))
 {
@@ -282,7 +296,7 @@ bool TReplacedFileInFolder::open()
     m_targetRefused = false;
     // A name of its own: a name a killed save left is passed over.
     std::string name;
-    m_file = makeHiddenFile(m_folder, m_name, ".save", &name);
+    m_file = makeHiddenFile(m_folder, m_name, kSaveTemporaryTail, &name);
     if (m_file < 0)
         return fail(errno);
     m_temporary = name;

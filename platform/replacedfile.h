@@ -87,10 +87,18 @@ std::string nameThatFits(const std::string& stem, const std::string& tail, size_
 // the system's error number of the write that failed.
 int writeAll(int file, const char* data, size_t length);
 
+// The tail of the hidden name a replaced file is written under before its rename.
+inline constexpr const char* kSaveTemporaryTail = ".save";
+
 // Makes a new hidden file in the folder open as `folder`: "." + `stem` + a random part + `tail`,
 // fitted to the folder's longest name, made exclusively (a name taken is passed over). The open
 // descriptor, and its name in `name`; -1 with errno set when none can be made.
 int makeHiddenFile(int folder, const std::string& stem, const std::string& tail, std::string* name);
+
+// Whether `entry` is a name that makeHiddenFile(folder, stem, tail, ...) makes; with `stem`
+// empty, whether it has the form of one made for any stem ("." + ... + "-XXXXXXXX" + `tail`).
+bool isHiddenFileName(int folder, const std::string& entry, const std::string& stem,
+                      const std::string& tail);
 
 // A file replaced as TReplacedFile replaces one, but named by a folder held open (its
 // descriptor) and a name in it: the file is replaced in that folder wherever its path leads

@@ -13,8 +13,7 @@
 # again (as a person's next edit there does), a voice of the library auditioned (Monitor on, a
 # click from xdotool), and the session ended by Ctrl+C. The next start reopens the windows bottom
 # first, the board window before the voice edit window that selects the board it shows: the
-# board window comes back with its fields and the value set (host-board-restored.png). Before,
-# it came back with its tabs alone.
+# board window comes back with its fields and the value set (host-board-restored.png).
 
 screenshot="$build/screenshots/host-board-buttons.png"
 # The first value field of each kind's window, and a value within its range that is not the

@@ -106,8 +106,7 @@ cmp -s "$names/bystander.vxa" "$work/bystander.before" || fail "bystander.vxa wa
 # question closes. Each shortcut below, from xdotool to whatever has the keyboard as a person's
 # keys go, must reach the page right after the window before it closed: Ctrl+S after No at the
 # overwrite question, Ctrl+O after Escape there, Ctrl+O after Escape in the Open dialog, Ctrl+O
-# after a completed Save As, whose library is written under the name typed. Before, the keyboard
-# went nowhere after each of them.
+# after a completed Save As, whose library is written under the name typed.
 rm -f "$work/close.kt5proj"
 cd "$names" || fail "no folder $names"
 start_library_session --project "$work/close.kt5proj"

@@ -210,8 +210,8 @@ voice_end="instrument: bulk dump stored in its memory: F0 43 00 7F 00 00 00 0F 0
 # Back from an audition by the keyboard: Monitor on, voice 1 of the library clicked (the
 # instrument plays it), Ctrl+Tab to the voice edit window (the edit buffer goes back), a key of
 # its keyboard clicked. The instrument gets the auditioned voice, the edit buffer, then the note
-# on and its note off: never the auditioned voice again (before, the keys' releases reached the
-# library's list, which auditioned voice 1 once more, and the note played it).
+# on and its note off: never the auditioned voice again (the keys' releases never reach the
+# library's list, which would audition voice 1 once more).
 # <build>/screenshots/host-ctrl-tab-after-audition.png: the voice edit window active after it.
 screenshot="$build/screenshots/host-ctrl-tab-after-audition.png"
 rm -f "$screenshot"

@@ -306,8 +306,7 @@ grep -q "^project saved: $relative/projects/import.kt5proj, [0-9]* bytes$" "$out
 # A key of the voice edit window clicked after an audition (Monitor on, voice 1 of the library
 # clicked), both clicks from xdotool as a person's: the click sends the edit buffer back first
 # (the window changed), then its note on and its note off go out, and the key is not left lit
-# (host-document-audition-key.png). Before, the send's progress window took the release and the
-# note hung.
+# (host-document-audition-key.png): the send's progress window takes no release.
 # What the instrument got of voices and of the keyboard's note ($1), else a failure ($2 names the
 # session and what it should have got).
 heard_in_order() {
@@ -334,7 +333,6 @@ grep -q "^session: OK$" "$out" || fail "the session with the audition did not en
 # (KT_SIM_MESSAGE_MS: the instrument takes 100 ms over each message, so the send lasts seconds):
 # the click goes through the window to the key, which plays once the send is over: the edit
 # buffer goes back, then the note on and its note off (host-document-key-under-progress.png).
-# Before, the progress window took the click, and no note came.
 KT_SIM_MESSAGE_MS=100 start_monitor_session "a key under the progress window"
 x_click "$row_x" "$row1_y"
 wait_for 600 xdotool search --onlyvisible --name "^Transmitting bulk data" >/dev/null \
@@ -401,7 +399,6 @@ interrupt_session "the session with Ctrl+E after an audition"
 # after an audition (the edit buffer goes back), and at once its name field is clicked and
 # "Typed" typed and ended by Return, keys and click from xdotool in one run as a person's. The
 # instrument stores the name typed, after the edit buffer (host-document-typed-after-send.png).
-# Before, the send's progress window took the click and the keys, and the name stayed.
 start_monitor_session "a name typed after Ctrl+2"
 x_click "$row_x" "$row1_y"
 wait_for 600 grep -qs "$voice_sent" "$out" || fail "the click on voice 1 auditioned nothing"
@@ -427,8 +424,7 @@ interrupt_session "the session with a name typed after Ctrl+2"
 # millisecond apart, as one person's: the first click's release starts the audition's send, the
 # second click comes while it runs and still reaches the library, which opens the voice: asked
 # first about the received edit ("Store the modified voice?", answered No), then shown in the voice
-# edit window (host-document-monitor-double-click.png). Before, the send's progress window took
-# the second click, and the voice was only auditioned.
+# edit window (host-document-monitor-double-click.png).
 start_monitor_session "a double click"
 xdotool mousemove --window "$window" "$row_x" "$row3_y" click --repeat 2 --delay 1 1
 answer_question "Store Voice" "a double click with Monitor on" \
@@ -438,8 +434,7 @@ interrupt_session "the session with a double click with Monitor on"
 # A key after Ctrl+2: the voice edit window's volume knob clicked (it takes the keyboard), a voice
 # of the library auditioned, Ctrl+2 back to the voice edit window, then Up. The knob turns: the
 # instrument stores a parameter change after the voice Ctrl+2 sent back
-# (host-document-key-after-ctrl-2.png). Before, the window itself took the keyboard from Ctrl+2,
-# and Up did nothing.
+# (host-document-key-after-ctrl-2.png).
 start_monitor_session "a key after Ctrl+2"
 x_click 722 174
 x_click "$row_x" "$row1_y"

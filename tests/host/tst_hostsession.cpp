@@ -401,6 +401,7 @@ private Q_SLOTS:
     void programRefusesAScriptItCannotRead_data();
     void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
+    void programNamesTheProjectOnOneLine();
     void programNamesADisplayItCannotOpen();
     void programStartsOnAnXServerWithNoOtherClient();
     void programKeepsTheWorkWhenItsXServerGoes_data();
@@ -856,6 +857,13 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse_data()
                .arg(m_changedChunk.size() + 1)
         << moveAside;
     QTest::newRow("a folder in place of the file") << QByteArray() << "folder" << unreadable << moveAside;
+    // A name that ends in "/" names the folder itself: no save could replace it, and nothing in
+    // it (a person's empty ".lock" among it) is taken for the project's lock.
+    const QString folderNamed = QStringLiteral("error: the project's name {path} names a folder, not a file");
+    const QString giveAFile = QStringLiteral("give a file's name as --project");
+    QTest::newRow("a folder's name with a slash") << QByteArray() << "folder's name" << folderNamed
+                                                  << giveAFile;
+    QTest::newRow("the root folder") << QByteArray() << "root" << folderNamed << giveAFile;
     // Refused before anything is read: the FIFO's writer (which would send bytes no plug-in
     // takes) is not waited for, the device (its size says 0) never read, the link never replaced.
     QTest::newRow("a FIFO in place of the file")
@@ -943,9 +951,14 @@ void TestHostSession::programOpensNoSessionOnAProjectItCannotUse()
         return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
     };
     std::optional<TFifoWithWriter> fifo;
-    if (place == QLatin1String("folder")) {
+    if (place == QLatin1String("folder") || place == QLatin1String("folder's name")) {
         QVERIFY(QDir().mkpath(path));
         QVERIFY(write(path + QStringLiteral("/inside"), "kept"));
+        QVERIFY(write(path + QStringLiteral("/.lock"), QByteArray()));
+        if (place == QLatin1String("folder's name"))
+            path += QLatin1Char('/');
+    } else if (place == QLatin1String("root")) {
+        path = QStringLiteral("/");
     } else if (place == QLatin1String("fifo")) {
         QVERIFY(fifo.emplace(path, file).made());
     } else if (place == QLatin1String("device")) {
@@ -1180,6 +1193,29 @@ void TestHostSession::programSaysWhyTheProjectCouldNotBeSaved()
     const QStringList beside =
         QDir(dir.path()).entryList({QStringLiteral("user.kt5proj*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(beside, QStringList{QStringLiteral("user.kt5proj")});
+}
+
+// A project named with a newline (here followed by what could pass for a line of the host's
+// own) is named on one line, in double quotes, the newline written as \n: no line of the host's
+// output is split by it.
+void TestHostSession::programNamesTheProjectOnOneLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user\nproject: forged.kt5proj"));
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), path});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QString shown = QStringLiteral("\"%1/user\\nproject: forged.kt5proj\"").arg(dir.path());
+    const QStringList lines = run.output.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("project: %1 does not exist yet; the session starts empty")
+                                .arg(shown)),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("\nproject saved: %1, ").arg(shown)),
+             qPrintable(run.output));
+    for (const QString& line : lines)
+        QVERIFY2(!line.startsWith(QLatin1String("project: forged")), qPrintable(run.output));
+    QVERIFY(QFileInfo(path).isFile());
 }
 
 // The host program started for a display where no X server answers: it says which display it
@@ -1557,14 +1593,20 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
                          .arg(said.captured(1), path, age)),
                  qPrintable(next.output));
     };
-    nextStartSays(QStringLiteral("newer than it"));
-    if (QFileInfo::exists(path)) {
-        const timespec later[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
-        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0);
-        nextStartSays(QStringLiteral("older than its last save"));
-    }
-    if (during == QLatin1String("removed"))
+    // The read-only project holds the bytes the session saved; never is the only copy of the
+    // work called older, also once a new empty project was made at the name since.
+    const QString same = QStringLiteral("with the same bytes as it");
+    const QString savedSince = QStringLiteral("which was saved after it with other bytes (compare"
+                                              " them before you copy one over the other)");
+    nextStartSays(during == QLatin1String("read-only") ? same : QStringLiteral("newer than it"));
+    if (during == QLatin1String("removed")) {
         QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(write(file, "a new project's bytes"));
+    }
+    const timespec later[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0);
+    nextStartSays(during == QLatin1String("read-only") ? same : savedSince);
     if (during == QLatin1String("read-only")) {
         QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("user.kt5proj")});
         QCOMPARE(bytesOf(file), m_changedChunk);

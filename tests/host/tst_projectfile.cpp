@@ -12,6 +12,7 @@
 #include "projectlock.h"
 #include "regularfile.h"
 #include "waitingfile.h"
+#include "withoutfilepowers.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,18 +26,24 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <climits>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <tuple>
@@ -116,6 +123,66 @@ extern "C" int fdatasync(int handle)
     return real(handle);
 }
 
+namespace {
+
+// A file system without birth times that gives a file made at a name the inode a removed file
+// had, once nothing holds that inode any more (ext2, ext3, ext4 with 128-byte inodes): while
+// `IdentityStub::current` is set, statx (this executable's own, as fsync above) reports no birth
+// time, and reports the file of inode `made` as of inode `freed` while no descriptor of this
+// process holds `freed`.
+struct IdentityStub {
+    uint64_t freed = 0;
+    uint64_t made = 0;
+    static std::atomic<IdentityStub*> current;
+};
+std::atomic<IdentityStub*> IdentityStub::current{nullptr};
+
+bool heldOpen(uint64_t inode)
+{
+    bool held = false;
+    if (DIR* handles = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(handles)) {
+            struct stat status {};
+            held = held
+                || (entry->d_name[0] != '.' && ::fstat(std::atoi(entry->d_name), &status) == 0
+                    && status.st_ino == inode);
+        }
+        ::closedir(handles);
+    }
+    return held;
+}
+
+// While set, an extended attribute cannot be written, as on a file system that keeps none.
+std::atomic<bool> s_attributesRefused{false};
+
+} // namespace
+
+extern "C" int statx(int folder, const char* name, int flags, unsigned int mask,
+                     struct statx* status)
+{
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int, unsigned int, struct statx*)>(
+        dlsym(RTLD_NEXT, "statx"));
+    const int result = real(folder, name, flags, mask, status);
+    if (const IdentityStub* stub = IdentityStub::current.load(); stub && result == 0) {
+        status->stx_mask &= ~unsigned(STATX_BTIME);
+        status->stx_btime = {};
+        if (stub->made != 0 && status->stx_ino == stub->made && !heldOpen(stub->freed))
+            status->stx_ino = stub->freed;
+    }
+    return result;
+}
+
+extern "C" int fsetxattr(int handle, const char* name, const void* value, size_t size, int flags)
+{
+    if (s_attributesRefused.load()) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<int (*)(int, const char*, const void*, size_t, int)>(
+        dlsym(RTLD_NEXT, "fsetxattr"));
+    return real(handle, name, value, size, flags);
+}
+
 class TestProjectFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -153,6 +220,11 @@ private Q_SLOTS:
     void recoveryFileIsNamedAfterTheProjectAndTheTime();
     void recoveriesAreThoseOfTheProjectAtEveryStart_data();
     void recoveriesAreThoseOfTheProjectAtEveryStart();
+    void aRecoveryIsNamedOnlyForItsOwnProject_data();
+    void aRecoveryIsNamedOnlyForItsOwnProject();
+    void aLockThatCannotBeRemovedIsSaid();
+    void theFolderIsNamedWhereItIsNow_data();
+    void theFolderIsNamedWhereItIsNow();
 };
 
 void TestProjectFile::readGivesTheFileBytesAtTheStart()
@@ -188,6 +260,14 @@ void TestProjectFile::readRefusesWhatItCannotUse_data()
         << "device" << "cannot read the project file {path}: Is a device, not a regular file";
     QTest::newRow("a link that leads to itself")
         << "loop" << "cannot read the project file {path}: Too many levels of symbolic links";
+    // The name was resolved at the start: a link put there since leads to no file of the
+    // session's, whatever it leads to (here another project, or nothing).
+    QTest::newRow("a link to another project put at its name after the start")
+        << "link after the start"
+        << "cannot read the project file {path}: Too many levels of symbolic links";
+    QTest::newRow("a link that leads nowhere put at its name after the start")
+        << "dangling link after the start"
+        << "cannot read the project file {path}: Too many levels of symbolic links";
     // Regular by its type and of size 0, but its read waits for the kernel's next line: read
     // without waiting, and refused once a read would wait.
     QTest::newRow("a link to a file whose read would wait")
@@ -225,6 +305,12 @@ void TestProjectFile::readRefusesWhatItCannotUse()
     TMemoryLimit bound(rlim_t(CProjectFile::kMaxBytes) * 4);
     QVERIFY(bound.set());
     CProjectFile project(path.toStdString());
+    if (kind.endsWith(QLatin1String("after the start"))) {
+        const QString other = dir.filePath(QStringLiteral("other.kt5proj"));
+        if (!kind.startsWith(QLatin1String("dangling")))
+            writeFile(other, QByteArray("HXZT2000\0\0\0\0", 12));
+        QVERIFY(QFile::link(other, path));
+    }
     QCOMPARE(project.exists(), kind != QLatin1String("missing"));
     std::string error;
     QCOMPARE(project.read(&error), nullptr);
@@ -418,6 +504,9 @@ void TestProjectFile::saveWritesOnlyTheFileTheSessionLoaded_data()
     QTest::newRow("the name replaced by another file") << "replaced" << replaced;
     QTest::newRow("the file removed")
         << "removed" << "the file this session loaded is no longer in its folder";
+    // The session holds the file it loaded open: its inode is given to no other file.
+    QTest::newRow("another file made at its name under the removed file's inode, no birth times")
+        << "reused" << replaced;
     QTest::newRow("a new project's name taken by another file") << "new replaced" << notMade;
     QTest::newRow("a new project's name made a link to another file") << "new linked" << notMade;
 }
@@ -439,6 +528,14 @@ void TestProjectFile::saveWritesOnlyTheFileTheSessionLoaded()
     const bool isNew = change.startsWith(QLatin1String("new"));
     if (!isNew)
         writeFile(file, "loaded");
+    IdentityStub withoutBirthTimes;
+    if (change == QLatin1String("reused"))
+        IdentityStub::current = &withoutBirthTimes;
+    const auto restore = qScopeGuard([] { IdentityStub::current = nullptr; });
+    const auto inodeOf = [](const QString& name) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(name).constData(), &status) == 0 ? uint64_t(status.st_ino) : 0;
+    };
     CProjectFile project((change == QLatin1String("retargeted") ? link : file).toStdString());
     std::string said;
     if (!isNew) {
@@ -461,6 +558,11 @@ void TestProjectFile::saveWritesOnlyTheFileTheSessionLoaded()
                 == 0);
     } else if (change == QLatin1String("removed")) {
         QVERIFY(QFile::remove(file));
+    } else if (change == QLatin1String("reused")) {
+        withoutBirthTimes.freed = inodeOf(file);
+        QVERIFY(QFile::remove(file));
+        writeFile(file, "a person's file");
+        withoutBirthTimes.made = inodeOf(file);
     }
     const QStringList songsBefore =
         QDir(songs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -621,14 +723,17 @@ void TestProjectFile::aKilledSaveLeavesWholeFilesAndBlocksNoLaterOne()
         std::ifstream in(name, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     };
-    const auto named = [](const std::string& where) {
+    // What a folder holds (hidden names too, or not).
+    const auto entries = [](const std::string& where, bool hidden) {
         std::vector<std::string> names;
         std::error_code none;
         for (const auto& entry : std::filesystem::directory_iterator(where, none))
-            if (entry.path().filename().string()[0] != '.')
+            if (hidden || entry.path().filename().string()[0] != '.')
                 names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
         return names;
     };
+    const auto named = [&](const std::string& where) { return entries(where, false); };
     if (kill == QLatin1String("leftovers")) {
         // An earlier host's save of this project killed between its steps, with this id.
         for (int number = 1; number <= 64; ++number) {
@@ -662,10 +767,17 @@ void TestProjectFile::aKilledSaveLeavesWholeFilesAndBlocksNoLaterOne()
         QCOMPARE(WTERMSIG(status), kill == QLatin1String("size") ? SIGXFSZ : SIGKILL);
     }
     if (writer == QLatin1String("recovery")) {
+        // No name of a recovery file holds part of one.
+        QCOMPARE(named(recoveries).size(), size_t(kill == QLatin1String("linked") ? 1 : 0));
+        // The next start names a recovery written whole, also one its session left hidden, and
+        // removes one cut short: nothing is left hidden.
+        CProjectFile::tidyRecoveryFolder();
+        const bool whole = kill != QLatin1String("made") && kill != QLatin1String("size");
         const std::vector<std::string> made = named(recoveries);
-        QCOMPARE(made.size(), size_t(kill == QLatin1String("linked") ? 1 : 0));
+        QCOMPARE(made.size(), size_t(whole ? 1 : 0));
         for (const std::string& recovery : made)
             QCOMPARE(bytesOf(recovery), saved);
+        QCOMPARE(entries(recoveries, true), made);
         std::vector<std::string> listed;
         for (const CProjectFile::Recovery& recovery : CProjectFile(path).recoveries())
             listed.push_back(recovery.path);
@@ -674,6 +786,12 @@ void TestProjectFile::aKilledSaveLeavesWholeFilesAndBlocksNoLaterOne()
         QVERIFY2(!CProjectFile(path).saveRecovery(old, &said).empty(), said.c_str());
         QCOMPARE(bytesOf(path), old);
         return;
+    }
+    // The next start, holding the project, removes the hidden file a killed save left.
+    if (kill != QLatin1String("leftovers")) {
+        QCOMPARE(CProjectFile(path).removeSaveLeftovers(),
+                 kill == QLatin1String("renamed") ? 0 : 1);
+        QCOMPARE(entries(home, true), std::vector<std::string>{path});
     }
     QCOMPARE(bytesOf(path), kill == QLatin1String("renamed") ? saved : old);
     QCOMPARE(named(home), std::vector<std::string>{path});
@@ -907,6 +1025,10 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost_data()
     QTest::newRow("a FIFO in its place")
         << "fifo" << failed
         << ": a named pipe (FIFO) is at its name, no lock of this host's; it is left as it was";
+    // Told apart without an open, which a socket answers "No such device or address".
+    QTest::newRow("a socket in its place")
+        << "socket" << failed
+        << ": a socket is at its name, no lock of this host's; it is left as it was";
     QTest::newRow("a link in its place")
         << "link" << failed
         << ": a symbolic link to {folder}/target is at its name, no lock of this host's; it is left"
@@ -920,6 +1042,12 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost_data()
         << "person's" << failed
         << ": a file at its name is no lock of this host's (it holds 13 bytes, not a process id)";
     QTest::newRow("the project's folder missing") << "missing" << failed << ": No such file or directory";
+    // The lock file made takes no process id: it goes again, nothing of the start is left.
+    QTest::newRow("a full disk") << "full" << failed << "lock file {folder}/p.kt5proj.lock: File too large";
+    // A name that ends in "/" names a folder, which has no lock beside it: nothing in it, a
+    // person's empty ".lock" among it, is taken or made.
+    QTest::newRow("the project named by its folder's name and a slash")
+        << "folder's name" << failed << ": Is a directory";
 }
 
 void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
@@ -965,6 +1093,20 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
         QVERIFY(QDir().mkpath(lockPath));
     } else if (before == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(lockPath).constData(), 0644) == 0);
+    } else if (before == QLatin1String("socket")) {
+        // Bound through the folder's descriptor: a socket's path is short, the folder's may not be.
+        const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/p.kt5proj.lock", held);
+        QVERIFY(held >= 0 && listening >= 0);
+        QVERIFY(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        ::close(listening);
+        ::close(held);
+    } else if (before == QLatin1String("folder's name")) {
+        writeFile(folder + QStringLiteral("/.lock"), QByteArray());
+        path = folder + QStringLiteral("/");
     } else if (before == QLatin1String("person's")) {
         writeFile(lockPath, "project bytes");
     } else if (before == QLatin1String("link")) {
@@ -981,7 +1123,12 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
     std::string said;
     long holder = -1;
     CProjectLock lock(path.toStdString());
-    QCOMPARE(int(lock.acquire(&said, &holder)), result);
+    {
+        std::optional<TFileSizeLimit> full;
+        if (before == QLatin1String("full"))
+            QVERIFY(full.emplace(0).set());
+        QCOMPARE(int(lock.acquire(&said, &holder)), result);
+    }
     QCOMPARE(lock.held(), result == int(CProjectLock::Result::Held));
     const QByteArray ownId = QByteArray::number(qint64(::getpid())) + '\n';
     switch (CProjectLock::Result(result)) {
@@ -1019,6 +1166,12 @@ void TestProjectFile::lockHoldsTheProjectAgainstASecondHost()
         QCOMPARE(QFileInfo(lockPath).symLinkTarget(), folder + QStringLiteral("/absent"));
     else if (before == QLatin1String("person's"))
         QCOMPARE(fileBytes(lockPath), QByteArray("project bytes"));
+    else if (before == QLatin1String("socket"))
+        QVERIFY(QFileInfo(lockPath).exists() && !QFileInfo(lockPath).isFile());
+    else if (before == QLatin1String("folder's name"))
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral(".lock"), QStringLiteral("p.kt5proj")}));
     else
         QVERIFY2(!QFileInfo::exists(lockPath), qPrintable(lockPath));
 }
@@ -1043,10 +1196,87 @@ void TestProjectFile::lockFileGoesWhenItsFolderWasRenamed()
     QCOMPARE(second.acquire(nullptr), CProjectLock::Result::Held);
 }
 
+// A lock file that cannot be removed at the end (its folder made read-only or immutable during the
+// session) is said, with why and that no host holds it; the next host takes it over.
+void TestProjectFile::aLockThatCannotBeRemovedIsSaid()
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString lockPath = folder + QStringLiteral("/p.kt5proj.lock");
+    CProjectLock lock((folder + QStringLiteral("/p.kt5proj")).toStdString());
+    QCOMPARE(lock.acquire(nullptr), CProjectLock::Result::Held);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    std::string kept;
+    {
+        const TWithoutFilePowers asAUser;
+        kept = lock.release();
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!lock.held());
+    QCOMPARE(QString::fromStdString(kept),
+             QStringLiteral("the project's lock file %1 could not be removed: Permission denied; no"
+                            " host holds it now, so it may be removed")
+                 .arg(lockPath));
+    QVERIFY(QFileInfo::exists(lockPath));
+    CProjectLock next(lock.path().substr(0, lock.path().size() - 5));
+    QCOMPARE(next.acquire(nullptr), CProjectLock::Result::Held);
+    QCOMPARE(next.release(), std::string());
+    QVERIFY(!QFileInfo::exists(lockPath));
+}
+
+// Where the project's folder is at the end, said only where it can be told: moved, at its new
+// path; moved deeper than the system gives a path for, none (the path of the start leads to
+// nothing then).
+void TestProjectFile::theFolderIsNamedWhereItIsNow_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("where it was") << "";
+    QTest::newRow("moved") << "moved";
+    QTest::newRow("moved deeper than PATH_MAX") << "deep";
+}
+
+void TestProjectFile::theFolderIsNamedWhereItIsNow()
+{
+    QFETCH(QString, move);
+    QTemporaryDir dir;
+    const std::string home = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()).toStdString();
+    const std::string songs = home + "/songs";
+    QVERIFY(std::filesystem::create_directory(songs));
+    const KtHost::CProjectPlace place(songs + "/p.kt5proj");
+    QCOMPARE(place.currentFolderPath(), std::optional<std::string>(songs));
+    std::optional<std::string> now = songs;
+    if (move == QLatin1String("moved")) {
+        std::filesystem::rename(songs, home + "/moved");
+        now = home + "/moved";
+    }
+    // Folders made one in the other through their descriptors: no path names the deepest.
+    std::vector<int> chain{::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const std::string deep(200, 'd');
+    const auto removeChain = qScopeGuard([&] {
+        if (chain.size() > 1)
+            (void)::renameat(chain.back(), "songs", chain.front(), "songs");
+        for (size_t level = chain.size() - 1; level > 0; --level) {
+            ::close(chain[level]);
+            ::unlinkat(chain[level - 1], deep.c_str(), AT_REMOVEDIR);
+        }
+        ::close(chain.front());
+    });
+    if (move == QLatin1String("deep")) {
+        while ((chain.size() - 1) * (deep.size() + 1) <= size_t(PATH_MAX)) {
+            QVERIFY(::mkdirat(chain.back(), deep.c_str(), 0755) == 0);
+            chain.push_back(::openat(chain.back(), deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            QVERIFY(chain.back() >= 0);
+        }
+        QVERIFY(::renameat(chain.front(), "songs", chain.back(), "songs") == 0);
+        now = std::nullopt;
+    }
+    QCOMPARE(place.currentFolderPath(), now);
+}
+
 // The recovery file of a project that cannot be written: in the user's data folder, made when
 // missing, named after the project and the time, made exclusively: sessions that end at one
 // moment on projects of one name (here threads, which race as processes do) each get a file of
-// their own, and none replaces another's. A recovery that fails says the system's cause and
+// their own, and none replaces another's, while other hosts start and tidy the folder. A recovery that fails says the system's cause and
 // leaves nothing behind.
 void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime_data()
 {
@@ -1123,8 +1353,20 @@ void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime()
                         std::vector<uint8_t>(bytes.begin(), bytes.end()), &errors[size_t(session)]));
                 }
             });
+        // Meanwhile other hosts start, again and again: a start's tidying takes nothing of a
+        // recovery being written (no hidden file removed or named twice).
+        std::atomic<bool> writing{true};
+        std::thread starting;
+        if (sessions > 1)
+            starting = std::thread([&writing] {
+                while (writing.load())
+                    CProjectFile::tidyRecoveryFolder();
+            });
         for (std::thread& thread : threads)
             thread.join();
+        writing = false;
+        if (starting.joinable())
+            starting.join();
     }
     qputenv("XDG_DATA_HOME", dataHomeBefore);
     const QString name = QRegularExpression::escape(pattern).replace(
@@ -1151,39 +1393,38 @@ void TestProjectFile::recoveryFileIsNamedAfterTheProjectAndTheTime()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
 }
 
-// The recovery files a start names, at every start while they exist, oldest first, each told
-// newer than the project or not (every one is newer when the project does not exist): those
-// that record this project's path, whatever their name (one made through a link's name), and
-// those that record none (made before they did) by the project's name, any number after the
-// time. One that records another folder's project of the same name is never named, nor one
-// still being written under its hidden name.
+// The recovery files a start names, at every start while they exist, oldest first: those tied
+// to this project's path by their attribute, whatever their name (one made through a link's
+// name). One tied to another folder's project of the same name, one tied to nothing (a recovery
+// taken as a project and saved since) and one still being written under its hidden name are
+// never named. Each is told as it stands to what the project holds: newer than it (also where
+// there is no project), the same bytes, or the project saved since with other bytes; never
+// "older", as a new project made at the name since holds none of the work.
 void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart_data()
 {
-    QTest::addColumn<int>("projectTime");   // seconds after the first recovery file; -1: none
-    QTest::addColumn<QStringList>("named"); // "NAME newer" or "NAME older"
-    QTest::newRow("no project")
-        << -1
-        << QStringList{QStringLiteral("user-20260101-120000.kt5proj newer"),
-                       QStringLiteral("user-20260101-120000-2.kt5proj newer"),
-                       QStringLiteral("user-20260101-120002.kt5proj newer"),
-                       QStringLiteral("link-20260101-120004.kt5proj newer")};
+    QTest::addColumn<int>("projectTime");        // seconds after the first recovery; -1: none
+    QTest::addColumn<QByteArray>("projectBytes");
+    QTest::addColumn<QStringList>("named");      // "NAME STANDING"
+    const auto named = [](const char* first, const char* second, const char* third,
+                          const char* link) {
+        return QStringList{QStringLiteral("user-20260101-120000.kt5proj ") + first,
+                           QStringLiteral("user-20260101-120000-2.kt5proj ") + second,
+                           QStringLiteral("user-20260101-120002.kt5proj ") + third,
+                           QStringLiteral("link-20260101-120004.kt5proj ") + link};
+    };
+    QTest::newRow("no project") << -1 << QByteArray() << named("newer", "newer", "newer", "newer");
     QTest::newRow("a project of the first one's time")
-        << 0
-        << QStringList{QStringLiteral("user-20260101-120000.kt5proj older"),
-                       QStringLiteral("user-20260101-120000-2.kt5proj newer"),
-                       QStringLiteral("user-20260101-120002.kt5proj newer"),
-                       QStringLiteral("link-20260101-120004.kt5proj newer")};
-    QTest::newRow("a project newer than all")
-        << 9
-        << QStringList{QStringLiteral("user-20260101-120000.kt5proj older"),
-                       QStringLiteral("user-20260101-120000-2.kt5proj older"),
-                       QStringLiteral("user-20260101-120002.kt5proj older"),
-                       QStringLiteral("link-20260101-120004.kt5proj older")};
+        << 0 << QByteArray("old") << named("saved since", "newer", "newer", "newer");
+    QTest::newRow("a project that holds the second one's bytes")
+        << 9 << QByteArray("work 1") << named("saved since", "same", "saved since", "saved since");
+    QTest::newRow("a new empty project made at the name after them all")
+        << 9 << QByteArray() << named("saved since", "saved since", "saved since", "saved since");
 }
 
 void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart()
 {
     QFETCH(int, projectTime);
+    QFETCH(QByteArray, projectBytes);
     QFETCH(QStringList, named);
     QTemporaryDir dir;
     const QString home = QFileInfo(dir.path()).canonicalFilePath();
@@ -1192,8 +1433,9 @@ void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart()
     QVERIFY(QDir().mkpath(home + QStringLiteral("/songs")));
     const QString project = home + QStringLiteral("/songs/user.kt5proj");
     constexpr time_t kFirst = 1767268800;
-    const auto place = [](const QString& path, time_t seconds, const QString& recorded) {
-        writeFile(path, "work");
+    const auto place = [](const QString& path, time_t seconds, const QByteArray& bytes,
+                          const QString& recorded) {
+        writeFile(path, bytes);
         if (!recorded.isEmpty()) {
             const QByteArray value = QFile::encodeName(recorded);
             if (::setxattr(QFile::encodeName(path).constData(),
@@ -1207,31 +1449,119 @@ void TestProjectFile::recoveriesAreThoseOfTheProjectAtEveryStart()
     };
     const QString another = home + QStringLiteral("/other/user.kt5proj");
     const std::tuple<const char*, int, QString> files[] = {
-        {"user-20260101-120002.kt5proj", 2, {}},
-        {"user-20260101-120000-2.kt5proj", 1, {}},
-        {"user-20260101-120000.kt5proj", 0, {}},
-        {"other-20260101-120000.kt5proj", 5, {}},
-        {"user-20260101-120000.bak", 5, {}},
-        {"my.user-20260101-120000.kt5proj", 5, {}},
-        {"user-2026.kt5proj", 5, {}},
-        {"user-20260101-120000-x.kt5proj", 5, {}},
+        {"user-20260101-120002.kt5proj", 2, project},
+        {"user-20260101-120000-2.kt5proj", 1, project},
+        {"user-20260101-120000.kt5proj", 0, project},
         {"user-20260101-120003.kt5proj", 3, another},
+        {"user-20260101-120005.kt5proj", 5, {}},
         {"link-20260101-120004.kt5proj", 4, project},
         {".user-0badf00d.recovery", 5, project}};
     for (const auto& [name, seconds, recorded] : files)
-        place(folder + QLatin1String(name), kFirst + seconds, recorded);
+        place(folder + QLatin1String(name), kFirst + seconds, "work " + QByteArray::number(seconds),
+              recorded);
     if (projectTime >= 0)
-        place(project, kFirst + projectTime, {});
+        place(project, kFirst + projectTime, projectBytes, {});
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
     const std::vector<CProjectFile::Recovery> found =
         CProjectFile(project.toStdString()).recoveries();
     qputenv("XDG_DATA_HOME", dataHome);
     QStringList names;
+    using Standing = CProjectFile::Recovery::Standing;
     for (const CProjectFile::Recovery& recovery : found)
         names << QString::fromStdString(recovery.path).remove(folder)
-                + (recovery.newer ? QStringLiteral(" newer") : QStringLiteral(" older"));
+                + (recovery.standing == Standing::Newer  ? QStringLiteral(" newer")
+                   : recovery.standing == Standing::Same ? QStringLiteral(" same")
+                                                         : QStringLiteral(" saved since"));
     QCOMPARE(names, named);
+}
+
+// A recovery file is named at a start only for the project it was written for: by its attribute,
+// or, where the attribute cannot be written (a file system that keeps none, here a fault of the
+// test's), by the record kept beside it, whatever its name was shortened to and whichever name of
+// the project the session had. Another folder's project of the same name never names it, nor
+// does any project once it was taken as a project (--project) and saved: that file is tied to
+// nothing. A data folder named with bytes that are not UTF-8 is that very folder.
+void TestProjectFile::aRecoveryIsNamedOnlyForItsOwnProject_data()
+{
+    QTest::addColumn<QString>("given");     // the session's name of the project, in songs/
+    QTest::addColumn<bool>("attributes");   // whether the attribute can be written
+    QTest::addColumn<bool>("taken");        // the recovery taken as a project and saved
+    QTest::addColumn<QByteArray>("data");   // the data folder's name in the home
+    QTest::addColumn<QStringList>("named"); // the starts that name it: "given", "real", "other"
+    const QString longName = QString(242, QLatin1Char('p')) + QStringLiteral(".kt5proj");
+    const QStringList own{QStringLiteral("given"), QStringLiteral("real")};
+    QTest::newRow("a project") << "p.kt5proj" << true << false << QByteArray("data") << own;
+    QTest::newRow("a project, no attributes")
+        << "p.kt5proj" << false << false << QByteArray("data") << own;
+    QTest::newRow("a name of 250 bytes, no attributes")
+        << longName << false << false << QByteArray("data") << own;
+    QTest::newRow("a link's name, no attributes")
+        << "link.kt5proj" << false << false << QByteArray("data") << own;
+    QTest::newRow("taken as a project and saved")
+        << "p.kt5proj" << true << true << QByteArray("data") << QStringList();
+    QTest::newRow("taken as a project and saved, no attributes")
+        << "p.kt5proj" << false << true << QByteArray("data") << QStringList();
+    QTest::newRow("a data folder named with bytes that are not UTF-8")
+        << "p.kt5proj" << true << false << QByteArray("data\xff") << own;
+}
+
+void TestProjectFile::aRecoveryIsNamedOnlyForItsOwnProject()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, attributes);
+    QFETCH(bool, taken);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, named);
+    QTemporaryDir dir;
+    const std::string home = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()).toStdString();
+    // Removed here: QTemporaryDir could not remove a name that is not UTF-8.
+    const auto remove = qScopeGuard([&] { std::filesystem::remove_all(home + '/' + data.toStdString()); });
+    const std::string real = home + "/songs/"
+        + (given == QLatin1String("link.kt5proj") ? std::string("p.kt5proj") : given.toStdString());
+    const std::map<QString, std::string> starts{
+        {QStringLiteral("given"), home + "/songs/" + given.toStdString()},
+        {QStringLiteral("real"), real},
+        {QStringLiteral("other"), home + "/other/" + std::filesystem::path(real).filename().string()}};
+    QVERIFY(std::filesystem::create_directories(home + "/songs"));
+    QVERIFY(std::filesystem::create_directories(home + "/other"));
+    if (given == QLatin1String("link.kt5proj"))
+        std::filesystem::create_symlink("p.kt5proj", starts.at(QStringLiteral("given")));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home + '/') + data);
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", dataHome);
+        s_attributesRefused = false;
+    });
+    s_attributesRefused = !attributes;
+    std::string said;
+    const std::string recovery =
+        CProjectFile(starts.at(QStringLiteral("given"))).saveRecovery({'w', 'o', 'r', 'k'}, &said);
+    QVERIFY2(!recovery.empty(), said.c_str());
+    QVERIFY2(recovery.rfind(home + '/' + data.toStdString() + "/kt5_7_host/recovery/", 0) == 0,
+             recovery.c_str());
+    if (taken) {
+        // A session on it, as --project gives it.
+        CProjectFile project(recovery);
+        CHostStream* stream = project.read(&said);
+        QVERIFY2(stream, said.c_str());
+        stream->Release();
+        QVERIFY2(project.save({'m', 'o', 'r', 'e'}, &said), said.c_str());
+    }
+    // The next start tidies the folder first, as every start does.
+    CProjectFile::tidyRecoveryFolder();
+    QStringList naming;
+    for (const auto& [start, path] : starts) {
+        const std::vector<CProjectFile::Recovery> found = CProjectFile(path).recoveries();
+        QVERIFY(found.size() <= 1);
+        if (!found.empty()) {
+            QCOMPARE(found.front().path, recovery);
+            naming << start;
+        }
+    }
+    naming.sort();
+    named.sort();
+    QCOMPARE(naming, named);
 }
 
 QTEST_APPLESS_MAIN(TestProjectFile)
