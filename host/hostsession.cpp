@@ -232,13 +232,20 @@ bool CHostSession::start()
     // client while Qt connects and does not reset under it.
     std::string error;
     if (pluginDrawsOnX()) {
-        m_display = KtPlatform::DisplayConnection::open(&error);
+        m_display = KtPlatform::DisplayConnection::open(&error, m_options.displayRetryLimit, m_print);
         if (!m_display)
             return fail(error + " (start an X server there, or run without DISPLAY)");
         KtPlatform::whenDisplayIsLost([this] { endAtDisplayLoss(); });
         m_display->giveTheKeyboardToThePointerIfNowhere();
     }
+    // The plug-in's Qt starts here. Nothing is loaded yet: a crash of its start because the X
+    // server went meanwhile ends the session with that cause alone.
+    std::optional<KtPlatform::DisplayLossGuard> guard;
+    if (m_display)
+        guard.emplace("error: " + displayLossCause() + "\nsession: FAILED: " + displayLossCause()
+                      + "\n");
     IUnknown* object = m_loader.create(kIID_IHXInitialise, &error);
+    guard.reset();
     if (!object)
         return fail(error);
     void* asked = nullptr;
@@ -417,7 +424,7 @@ bool CHostSession::connect()
 bool CHostSession::awaitProjectLoad()
 {
     if (!m_loadStream)
-        return true;
+        return m_projectInPlugIn = true;
     CHostStream* stream = m_loadStream;
     m_loadStream = nullptr;
     // The plug-in holds a reference on the stream until it has read it.
@@ -446,6 +453,7 @@ bool CHostSession::awaitProjectLoad()
     const bool portChoice = std::exchange(m_loadingPortChoice, false);
     if (!portChoice)
         m_projectBytes = std::move(loaded);
+    m_projectInPlugIn = true;
     m_print(portChoice
                 ? "ports chosen: the plug-in read the " + std::to_string(size) + " bytes naming them"
                 : "project loaded: " + std::to_string(size) + " bytes read");
@@ -704,13 +712,22 @@ bool CHostSession::saveRecovery(const std::vector<uint8_t>& bytes)
     return false;
 }
 
+std::string CHostSession::displayLossCause()
+{
+    return std::string("the X server of display ") + std::getenv("DISPLAY")
+        + " has gone; the session ends as at an interrupt";
+}
+
 void CHostSession::endAtDisplayLoss()
 {
     m_displayLost = true;
-    fail(std::string("the X server of display ") + std::getenv("DISPLAY")
-         + " has gone; the session ends as at an interrupt");
-    if (!m_projectSaveDone)
+    fail(displayLossCause());
+    // Before the plug-in has read the project it holds nothing of it: the file stays as it is.
+    if (!m_projectSaveDone && m_projectInPlugIn)
         saveProject();
+    else if (!m_projectSaveDone && !m_options.projectPath.empty())
+        m_print("project not saved: the session ended before the plug-in had loaded it; "
+                + m_projectFile.path() + " is left as it was");
     m_projectLock.release();
     m_print("session: FAILED: " + m_firstError);
     // Qt would end the process next with plug-in threads still running; nothing else of the

@@ -70,6 +70,9 @@ public:
         // Empty for none, else "upload:FEATURE" or "download:FEATURE" with a feature name the
         // plug-in offers ("All", "Current", ...).
         std::string recall;
+        // How long the start tries again a display whose socket is there but whose X server
+        // refuses (a bare server resets when its last client leaves).
+        std::chrono::milliseconds displayRetryLimit{5000};
         // Whether the session shows the plug-in's property page.
         bool showPage = true;
         // Asked while the session runs: true ends it early, as a close of the host's window
@@ -156,6 +159,7 @@ private:
     // saved (or a recovery file written) on this thread, the GUI thread, unless the session
     // saved it already, the lock is removed and the process ends with status 1.
     [[noreturn]] void endAtDisplayLoss();
+    static std::string displayLossCause();
     void alert(const std::string& line) const;
     bool startMidi();
     bool interrupted() const { return m_options.stopRequested && m_options.stopRequested(); }
@@ -193,6 +197,7 @@ private:
     // The project's bytes as the session loaded or last saved them; none for a new project.
     std::optional<std::vector<uint8_t>> m_projectBytes;
     bool m_projectUnreadable = false;        // the file cannot be loaded or saved: kept as it was
+    bool m_projectInPlugIn = false;          // the plug-in has read the project (or had none)
     bool m_finished = false;
     bool m_projectSaveDone = false;          // the session's end saved the project (or tried to)
     bool m_displayLost = false;              // the plug-in's GUI thread is ending the session
