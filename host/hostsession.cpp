@@ -242,8 +242,9 @@ bool CHostSession::start()
     // server went meanwhile ends the session with that cause alone.
     std::optional<KtPlatform::DisplayLossGuard> guard;
     if (m_display)
-        guard.emplace("error: " + displayLossCause() + "\nsession: FAILED: " + displayLossCause()
-                      + "\n");
+        guard.emplace("error: " + displayLossCause() + '\n'
+                      + (m_options.projectPath.empty() ? std::string() : projectLeftNote() + '\n')
+                      + "session: FAILED: " + displayLossCause() + '\n');
     IUnknown* object = m_loader.create(kIID_IHXInitialise, &error);
     guard.reset();
     if (!object)
@@ -718,6 +719,12 @@ std::string CHostSession::displayLossCause()
         + " has gone; the session ends as at an interrupt";
 }
 
+std::string CHostSession::projectLeftNote() const
+{
+    return "project not saved: the session ended before the plug-in had loaded it; "
+        + m_projectFile.path() + " is left as it was";
+}
+
 void CHostSession::endAtDisplayLoss()
 {
     m_displayLost = true;
@@ -726,8 +733,7 @@ void CHostSession::endAtDisplayLoss()
     if (!m_projectSaveDone && m_projectInPlugIn)
         saveProject();
     else if (!m_projectSaveDone && !m_options.projectPath.empty())
-        m_print("project not saved: the session ended before the plug-in had loaded it; "
-                + m_projectFile.path() + " is left as it was");
+        m_print(projectLeftNote());
     m_projectLock.release();
     m_print("session: FAILED: " + m_firstError);
     // Qt would end the process next with plug-in threads still running; nothing else of the

@@ -160,6 +160,7 @@ private:
     // saved it already, the lock is removed and the process ends with status 1.
     [[noreturn]] void endAtDisplayLoss();
     static std::string displayLossCause();
+    std::string projectLeftNote() const;
     void alert(const std::string& line) const;
     bool startMidi();
     bool interrupted() const { return m_options.stopRequested && m_options.stopRequested(); }
