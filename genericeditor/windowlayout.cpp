@@ -156,7 +156,8 @@ long CUserInterfaceServer::UI_saveLoadUIstate(bool load, QDataStream& stream)
 
 bool CUserInterfaceServer::layoutShownOnWorkspace() const
 {
-    const bool waiting = !m_savedLayout.isEmpty() || (m_layoutBuffer && !m_layoutBuffer->data().isEmpty());
+    const bool waiting =
+        !m_savedLayout.isEmpty() || (m_layoutBuffer && !m_layoutBuffer->data().isEmpty());
     return !waiting || m_workspace->property(kSavedLayoutAppliedProperty).toBool();
 }
 

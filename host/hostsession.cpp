@@ -232,7 +232,8 @@ bool CHostSession::start()
     // client while Qt connects and does not reset under it.
     std::string error;
     if (pluginDrawsOnX()) {
-        m_display = KtPlatform::DisplayConnection::open(&error, m_options.displayRetryLimit, m_print);
+        m_display =
+            KtPlatform::DisplayConnection::open(&error, m_options.displayRetryLimit, m_print);
         if (!m_display)
             return fail(error + " (start an X server there, or run without DISPLAY)");
         KtPlatform::whenDisplayIsLost([this] { endAtDisplayLoss(); });

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -32,14 +30,9 @@ struct DisplaySockets {
 DisplaySockets socketsOf(const char* display)
 {
     DisplaySockets sockets;
-    char* host = nullptr;
-    int number = 0;
-    if (!display || !xcb_parse_display(display, &host, &number, nullptr))
-        return sockets;
-    sockets.local = !host || !*host || std::strcmp(host, "unix") == 0;
-    std::free(host);
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 2; ++i) {
+    const std::string path = localDisplaySocket(display);
+    sockets.local = !path.empty();
+    for (int i = 0; sockets.local && i < 2; ++i) {
         sockaddr_un& address = sockets.address[i];
         address.sun_family = AF_UNIX;
         // The abstract socket's name starts with a zero byte.

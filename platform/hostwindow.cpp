@@ -36,16 +36,9 @@ void setText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t prope
 // runs (or one that was killed) leaves it.
 bool localSocketThere(const char* display)
 {
-    char* host = nullptr;
-    int number = 0;
-    if (!xcb_parse_display(display, &host, &number, nullptr))
-        return false;
-    const bool local = !host || !*host || std::strcmp(host, "unix") == 0;
-    std::free(host);
+    const std::string path = localDisplaySocket(display);
     struct stat socket {};
-    return local
-        && ::stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &socket) == 0
-        && S_ISSOCK(socket.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode);
 }
 
 // A connection that the server answers: a server that resets takes a connection into its old
@@ -163,6 +156,17 @@ bool isOwnModalWindow(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 }
 
 } // namespace
+
+std::string localDisplaySocket(const char* display)
+{
+    char* host = nullptr;
+    int number = 0;
+    if (!display || !xcb_parse_display(display, &host, &number, nullptr))
+        return {};
+    const bool local = !host || !*host || std::strcmp(host, "unix") == 0;
+    std::free(host);
+    return local ? "/tmp/.X11-unix/X" + std::to_string(number) : std::string();
+}
 
 DisplayConnection::DisplayConnection(xcb_connection_t* connection, int screenNumber)
     : m_connection(connection), m_screenNumber(screenNumber)

@@ -14,6 +14,10 @@ struct xcb_connection_t;
 
 namespace KtPlatform {
 
+// The socket file of the X server on this machine that `display` names ("/tmp/.X11-unix/X5" for
+// ":5"); empty for a server on another machine.
+std::string localDisplaySocket(const char* display);
+
 // A connection to the display that DISPLAY names, which the host makes before the plug-in's Qt
 // starts and keeps until its window is made on it. An X server with no other client (an Xvfb,
 // a bare server) resets when its last client leaves, and a Qt that connects during that reset

@@ -1467,9 +1467,15 @@ void TestHostSession::programEndsWithItsCauseWhenItsXServerGoesDuringTheStart_da
         "QueryInterface(IPropertyPage): ", "IPropertyPage::SetObjects from a host thread: ",
         "IPropertyPage::GetPageInfo: ", "window: ", "IPropertyPage::Activate from a host thread: ",
         "IPropertyPage::Show(1) from a host thread: ", "running until the window is closed"};
-    QTest::newRow("kt5_7_host: bundle ") << QStringLiteral("kt5_7_host: bundle ") << true;
+    // A row is named after its step, without the colon and blank that end most.
+    const auto row = [](const char* step, bool beforeConnecting) {
+        const QString line = QString::fromLatin1(step);
+        const QString name = QString(line).remove(QRegularExpression(QStringLiteral(":? $")));
+        QTest::newRow(qPrintable(QStringLiteral("after ") + name)) << line << beforeConnecting;
+    };
+    row("kt5_7_host: bundle ", true);
     for (const char* step : steps)
-        QTest::newRow(step) << QString::fromLatin1(step) << (std::strcmp(step, steps[0]) == 0);
+        row(step, std::strcmp(step, steps[0]) == 0);
 }
 
 // The X server crashes after each step that a start prints, on a project of two windows: the
