@@ -243,9 +243,8 @@ bool CHostSession::start()
     // server went meanwhile ends the session with that cause alone.
     std::optional<KtPlatform::DisplayLossGuard> guard;
     if (m_display)
-        guard.emplace("error: " + displayLossCause() + '\n'
-                      + (m_options.projectPath.empty() ? std::string() : projectLeftNote() + '\n')
-                      + "session: FAILED: " + displayLossCause() + '\n');
+        guard.emplace("error: " + displayLossCause() + "\nsession: FAILED: " + displayLossCause()
+                      + '\n');
     IUnknown* object = m_loader.create(kIID_IHXInitialise, &error);
     guard.reset();
     if (!object)
@@ -426,7 +425,7 @@ bool CHostSession::connect()
 bool CHostSession::awaitProjectLoad()
 {
     if (!m_loadStream)
-        return m_projectInPlugIn = true;
+        return true;
     CHostStream* stream = m_loadStream;
     m_loadStream = nullptr;
     // The plug-in holds a reference on the stream until it has read it.
@@ -455,7 +454,6 @@ bool CHostSession::awaitProjectLoad()
     const bool portChoice = std::exchange(m_loadingPortChoice, false);
     if (!portChoice)
         m_projectBytes = std::move(loaded);
-    m_projectInPlugIn = true;
     m_print(portChoice
                 ? "ports chosen: the plug-in read the " + std::to_string(size) + " bytes naming them"
                 : "project loaded: " + std::to_string(size) + " bytes read");
@@ -720,21 +718,12 @@ std::string CHostSession::displayLossCause()
         + " has gone; the session ends as at an interrupt";
 }
 
-std::string CHostSession::projectLeftNote() const
-{
-    return "project not saved: the session ended before the plug-in had loaded it; "
-        + m_projectFile.path() + " is left as it was";
-}
-
 void CHostSession::endAtDisplayLoss()
 {
     m_displayLost = true;
     fail(displayLossCause());
-    // Before the plug-in has read the project it holds nothing of it: the file stays as it is.
-    if (!m_projectSaveDone && m_projectInPlugIn)
+    if (!m_projectSaveDone)
         saveProject();
-    else if (!m_projectSaveDone && !m_options.projectPath.empty())
-        m_print(projectLeftNote());
     m_projectLock.release();
     m_print("session: FAILED: " + m_firstError);
     // Qt would end the process next with plug-in threads still running; nothing else of the

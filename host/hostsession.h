@@ -160,7 +160,6 @@ private:
     // saved it already, the lock is removed and the process ends with status 1.
     [[noreturn]] void endAtDisplayLoss();
     static std::string displayLossCause();
-    std::string projectLeftNote() const;
     void alert(const std::string& line) const;
     bool startMidi();
     bool interrupted() const { return m_options.stopRequested && m_options.stopRequested(); }
@@ -198,7 +197,6 @@ private:
     // The project's bytes as the session loaded or last saved them; none for a new project.
     std::optional<std::vector<uint8_t>> m_projectBytes;
     bool m_projectUnreadable = false;        // the file cannot be loaded or saved: kept as it was
-    bool m_projectInPlugIn = false;          // the plug-in has read the project (or had none)
     bool m_finished = false;
     bool m_projectSaveDone = false;          // the session's end saved the project (or tried to)
     bool m_displayLost = false;              // the plug-in's GUI thread is ending the session
