@@ -126,6 +126,9 @@ public:
     // The layout kept in memory while there is no workspace, in reading order: the one the
     // page's removal buffered, else the one read last and not reopened yet.
     QList<QVariant> keptLayout() const;
+    // Whether the workspace shows the layout kept for it: nothing waits to be reopened on it, or
+    // its showing has reopened it. Only with a workspace.
+    bool layoutShownOnWorkspace() const;
     bool reopening() const { return m_reopening; }
     bool hasLayoutBuffer() const { return m_layoutBuffer != nullptr; }
     // The window registered under a key; the geometry a window had at its last close.
@@ -172,6 +175,7 @@ private:
     QMap<const QObject*, int> m_windowIndexes;
     QMap<QString, TMenuMapInfo*> m_menuMap;
     bool m_reopening = false;
+    QList<QVariant> m_reopenedLayout; // the layout the running reopening shows, whole
     TModalDialogObserver* m_modalObserver;
     int32_t m_pendingReopen = 0; // changed with InterlockedExchangeAdd only
     int m_closeAllItemId = 0;

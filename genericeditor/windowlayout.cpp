@@ -2,6 +2,11 @@
 // state, window state), bottom window first, ended by a group of four null variants. It goes
 // to a buffer when the page removes its user interface and into the host project; reopening
 // turns it back into windows through the opening worker.
+//
+// Every capture (the project's save, the page's removal) follows one rule: the windows of the
+// workspace count once its showing has reopened the layout kept for it. Before that (the page
+// activated but not shown yet, or its reopening half done, where the start was cut short) the
+// capture is the kept layout whole, as it was read.
 
 #include "addondescriptor.h"
 #include "appserver.h"
@@ -22,6 +27,8 @@
 #include <QDataStream>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+
+#include <utility>
 
 namespace {
 
@@ -100,13 +107,11 @@ long CUserInterfaceServer::UI_saveLoadUIstate(bool load, QDataStream& stream)
         return 0;
     }
 
-    // The layout of a half-reopened workspace is never saved.
-    if (m_reopening) {
-        writeTerminator(stream);
-        return 0;
-    }
     lockConsole(true);
-    if (m_workspace) {
+    if (m_reopening) {
+        for (const QVariant& value : m_reopenedLayout)
+            stream << value;
+    } else if (m_workspace && layoutShownOnWorkspace()) {
         for (QMdiSubWindow* frame : m_workspace->subWindowList(QMdiArea::StackingOrder)) {
             QWidget* window = frame->widget();
             IEditorExtensions* extensions = window ? extensionsOf(window) : nullptr;
@@ -140,12 +145,20 @@ long CUserInterfaceServer::UI_saveLoadUIstate(bool load, QDataStream& stream)
     } else {
         // Without a workspace the page has gone (or was never shown): the host saves its
         // project after that, and the windows the user left open are the ones kept in memory.
+        // A workspace whose showing has not reopened them yet keeps them the same way.
         for (const QVariant& value : keptLayout())
             stream << value;
     }
     lockConsole(false);
     writeTerminator(stream);
     return 0;
+}
+
+bool CUserInterfaceServer::layoutShownOnWorkspace() const
+{
+    const bool waiting =
+        !m_savedLayout.isEmpty() || (m_layoutBuffer && !m_layoutBuffer->data().isEmpty());
+    return !waiting || m_workspace->property(kSavedLayoutAppliedProperty).toBool();
 }
 
 QList<QVariant> CUserInterfaceServer::keptLayout() const
@@ -159,19 +172,21 @@ QList<QVariant> CUserInterfaceServer::keptLayout() const
 
 long CUserInterfaceServer::UI_saveUIState()
 {
-    delete m_layoutBuffer;
-    m_layoutBuffer = nullptr;
-    if (m_reopening || !QCoreApplication::instance() || !console())
+    if (!QCoreApplication::instance() || !console()) {
+        delete std::exchange(m_layoutBuffer, nullptr);
         return 0;
+    }
     lockConsole(true);
+    // Captured before the buffer goes: a workspace not shown yet keeps what the buffer holds.
+    QBuffer* buffer = nullptr;
     if (m_workspace) {
-        auto* buffer = new QBuffer;
+        buffer = new QBuffer;
         buffer->open(QIODevice::WriteOnly);
         QDataStream stream(buffer);
         UI_saveLoadUIstate(false, stream);
         buffer->close();
-        m_layoutBuffer = buffer;
     }
+    delete std::exchange(m_layoutBuffer, buffer);
     lockConsole(false);
     return 0;
 }
@@ -229,7 +244,7 @@ bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
 {
     if (!NS_Utilities::mainThreadRunning())
         return false;
-    m_reopening = true;
+    const bool nested = std::exchange(m_reopening, true);
     QPointer<CUserInterfaceServer> self(this);
     bool answer = false;
     // The console is held for the whole run; a destroyed server must still release it.
@@ -253,6 +268,8 @@ bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
         m_owner->setFirstShowing(false);
         const bool hadLayout = !m_savedLayout.isEmpty();
         take();
+        if (!nested)
+            m_reopenedLayout = m_savedLayout;
         while (self && !m_savedLayout.isEmpty() && m_savedLayout.size() >= 4) {
             const QString key = m_savedLayout.takeFirst().toString();
             QRect rect = m_savedLayout.takeFirst().toRect();
@@ -301,6 +318,7 @@ bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
         release();
     if (self) {
         m_reopening = false;
+        m_reopenedLayout.clear();
         InterlockedExchangeAdd(&m_pendingReopen, -InterlockedExchangeAdd(&m_pendingReopen, 0));
         if (m_owner)
             m_owner->doNotifyAboutUIEvent(2);

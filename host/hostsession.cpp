@@ -237,13 +237,21 @@ bool CHostSession::start()
     // client while Qt connects and does not reset under it.
     std::string error;
     if (pluginDrawsOnX()) {
-        m_display = KtPlatform::DisplayConnection::open(&error);
+        m_display =
+            KtPlatform::DisplayConnection::open(&error, m_options.displayRetryLimit, m_print);
         if (!m_display)
             return fail(error + " (start an X server there, or run without DISPLAY)");
         KtPlatform::whenDisplayIsLost([this] { endAtDisplayLoss(); });
         m_display->giveTheKeyboardToThePointerIfNowhere();
     }
+    // The plug-in's Qt starts here. Nothing is loaded yet: a crash of its start because the X
+    // server went meanwhile ends the session with that cause alone.
+    std::optional<KtPlatform::DisplayLossGuard> guard;
+    if (m_display)
+        guard.emplace("error: " + displayLossCause() + "\nsession: FAILED: " + displayLossCause()
+                      + '\n');
     IUnknown* object = m_loader.create(kIID_IHXInitialise, &error);
+    guard.reset();
     if (!object)
         return fail(error);
     void* asked = nullptr;
@@ -749,11 +757,16 @@ bool CHostSession::saveRecovery(const std::vector<uint8_t>& bytes)
     return false;
 }
 
+std::string CHostSession::displayLossCause()
+{
+    return std::string("the X server of display ") + std::getenv("DISPLAY")
+        + " has gone; the session ends as at an interrupt";
+}
+
 void CHostSession::endAtDisplayLoss()
 {
     m_displayLost = true;
-    fail(std::string("the X server of display ") + std::getenv("DISPLAY")
-         + " has gone; the session ends as at an interrupt");
+    fail(displayLossCause());
     // The end as at an interrupt, but for what needs the display: the plug-in stops its input
     // and a running send and sends the edit, then the project is saved.
     if (m_connected && !m_toldApplicationQuits)

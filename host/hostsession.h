@@ -70,6 +70,9 @@ public:
         // Empty for none, else "upload:FEATURE" or "download:FEATURE" with a feature name the
         // plug-in offers ("All", "Current", ...).
         std::string recall;
+        // How long the start tries again a display whose socket is there but whose X server
+        // refuses (a bare server resets when its last client leaves).
+        std::chrono::milliseconds displayRetryLimit{5000};
         // Whether the session shows the plug-in's property page.
         bool showPage = true;
         // Asked while the session runs: true ends it early, as a close of the host's window
@@ -158,6 +161,7 @@ private:
     // saved (or a recovery file written) on this thread, the GUI thread, unless the session
     // saved it already, the lock is removed and the process ends with status 1.
     [[noreturn]] void endAtDisplayLoss();
+    static std::string displayLossCause();
     void alert(const std::string& line) const;
     bool startMidi();
     bool interrupted() const { return m_options.stopRequested && m_options.stopRequested(); }

@@ -43,6 +43,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -195,6 +196,13 @@ int main(int argc, char** argv)
     options.midi = midi;
     options.simulatorModule = (programFolder() / kSimulatorModuleName).string();
     options.definitionFolder = options.bundleFolder + "/Contents/KPEDITOR/KT5_7";
+    // Tests set how long a display that refuses is tried again (milliseconds, up to ten minutes).
+    if (const char* retry = std::getenv("KT_DISPLAY_RETRY_MS")) {
+        char* end = nullptr;
+        const long milliseconds = std::strtol(retry, &end, 10);
+        if (*retry && !*end && milliseconds >= 0 && milliseconds <= 600000)
+            options.displayRetryLimit = std::chrono::milliseconds(milliseconds);
+    }
     catchEndingSignals();
     options.stopRequested = [] { return s_interrupted.load(); };
     options.alert = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };

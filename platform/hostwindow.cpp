@@ -2,11 +2,13 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,8 +32,34 @@ void setText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t prope
                         uint32_t(text.size()), text.data());
 }
 
-// A connection to the display that DISPLAY names; null with the reason when there is none.
-xcb_connection_t* connect(int* screenNumber, std::string* why)
+// Whether the display names a server on this machine whose socket is there, as a server that
+// runs (or one that was killed) leaves it.
+bool localSocketThere(const char* display)
+{
+    const std::string path = localDisplaySocket(display);
+    struct stat socket {};
+    return !path.empty() && ::stat(path.c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode);
+}
+
+// A connection that the server answers: a server that resets takes a connection into its old
+// generation and closes it before any request is answered.
+xcb_connection_t* answeringConnection(int* screenNumber)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, screenNumber);
+    if (!xcb_connection_has_error(connection))
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!xcb_connection_has_error(connection))
+        return connection;
+    xcb_disconnect(connection);
+    return nullptr;
+}
+
+// A connection to the display that DISPLAY names; null with the reason when there is none. A
+// server whose socket is there but that refuses (a bare server resets when its last client
+// leaves, and refuses meanwhile) is tried again until `retryLimit` has passed.
+xcb_connection_t* connect(int* screenNumber, std::string* why,
+                          std::chrono::milliseconds retryLimit = {},
+                          const std::function<void(const std::string&)>& retrying = {})
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -39,14 +67,29 @@ xcb_connection_t* connect(int* screenNumber, std::string* why)
             *why = "no display (DISPLAY is not set)";
         return nullptr;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        if (why)
-            *why = std::string("cannot open display ") + display + ": no X server answers there";
-        return nullptr;
+    constexpr std::chrono::milliseconds kRetryInterval{50};
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    for (;;) {
+        if (xcb_connection_t* connection = answeringConnection(screenNumber))
+            return connection;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        const bool socketThere = localSocketThere(display);
+        if (!socketThere || waited >= retryLimit) {
+            if (why)
+                *why = std::string("cannot open display ") + display
+                    + (socketThere ? ": its X server refuses connections (tried for "
+                               + std::to_string(waited.count()) + " ms)"
+                                   : ": no X server answers there");
+            return nullptr;
+        }
+        if (!std::exchange(told, true) && retrying)
+            retrying(std::string("display ") + display + ": its X server refuses the connection (it"
+                     " may be resetting); trying again for up to "
+                     + std::to_string(retryLimit.count()) + " ms");
+        std::this_thread::sleep_for(std::min(kRetryInterval, retryLimit - waited));
     }
-    return connection;
 }
 
 // Asks a window to close as a window manager does: WM_DELETE_WINDOW of its protocols.
@@ -114,6 +157,17 @@ bool isOwnModalWindow(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 
 } // namespace
 
+std::string localDisplaySocket(const char* display)
+{
+    char* host = nullptr;
+    int number = 0;
+    if (!display || !xcb_parse_display(display, &host, &number, nullptr))
+        return {};
+    const bool local = !host || !*host || std::strcmp(host, "unix") == 0;
+    std::free(host);
+    return local ? "/tmp/.X11-unix/X" + std::to_string(number) : std::string();
+}
+
 DisplayConnection::DisplayConnection(xcb_connection_t* connection, int screenNumber)
     : m_connection(connection), m_screenNumber(screenNumber)
 {
@@ -139,10 +193,12 @@ void DisplayConnection::giveTheKeyboardToThePointerIfNowhere()
     std::free(focus);
 }
 
-std::unique_ptr<DisplayConnection> DisplayConnection::open(std::string* why)
+std::unique_ptr<DisplayConnection> DisplayConnection::open(
+    std::string* why, std::chrono::milliseconds retryLimit,
+    const std::function<void(const std::string&)>& retrying)
 {
     int screenNumber = 0;
-    xcb_connection_t* connection = connect(&screenNumber, why);
+    xcb_connection_t* connection = connect(&screenNumber, why, retryLimit, retrying);
     if (!connection)
         return nullptr;
     return std::unique_ptr<DisplayConnection>(new DisplayConnection(connection, screenNumber));
@@ -184,6 +240,12 @@ std::unique_ptr<HostWindow> HostWindow::open(std::unique_ptr<DisplayConnection> 
     auto state = std::make_unique<Connection>();
     state->connection = std::exchange(display->m_connection, nullptr);
     xcb_connection_t* connection = state->connection;
+    // A connection that has broken (the server gone) has no setup any more.
+    if (xcb_connection_has_error(connection)) {
+        if (why)
+            *why = "the connection to the X server has broken";
+        return nullptr;
+    }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);

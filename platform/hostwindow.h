@@ -5,6 +5,7 @@
 
 #include "eventloop.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,10 @@ struct xcb_connection_t;
 
 namespace KtPlatform {
 
+// The socket file of the X server on this machine that `display` names ("/tmp/.X11-unix/X5" for
+// ":5"); empty for a server on another machine.
+std::string localDisplaySocket(const char* display);
+
 // A connection to the display that DISPLAY names, which the host makes before the plug-in's Qt
 // starts and keeps until its window is made on it. An X server with no other client (an Xvfb,
 // a bare server) resets when its last client leaves, and a Qt that connects during that reset
@@ -20,8 +25,12 @@ namespace KtPlatform {
 class DisplayConnection {
 public:
     // Null when no X server answers there; `why` then says so ("cannot open display :5: no X
-    // server answers there").
-    static std::unique_ptr<DisplayConnection> open(std::string* why);
+    // server answers there"). Where the display's socket is there but its server refuses (it
+    // resets), the connection is tried again until `retryLimit` has passed; `retrying` hears of
+    // the first refusal. Without a socket it gives up at once.
+    static std::unique_ptr<DisplayConnection> open(
+        std::string* why, std::chrono::milliseconds retryLimit = {},
+        const std::function<void(const std::string&)>& retrying = {});
     ~DisplayConnection();
     // Without a window manager nobody gives the keyboard on when its window goes: a focused
     // window that goes with its parent leaves it to no window at all, and no key reaches any
@@ -80,10 +89,24 @@ private:
 };
 
 // The plug-in's Qt ends the process (status 1) once its connection to the X server has broken
-// (a crashed server, a dropped remote display), with the warning "The X11 connection broke".
-// `lastWords` runs first, once, on the thread that found the break (the GUI thread), where no
-// event of Qt's is being handled; it keeps the session's work and need not return. An empty
-// function removes it.
+// (a crashed server, a dropped remote display), with the warning "The X11 connection broke", and
+// aborts it with a fatal message where it cannot connect at all. `lastWords` runs first, once, on
+// the thread that found the break (the GUI thread), where no event of Qt's is being handled: at
+// the warning, and at a fatal message when the server of DISPLAY (one on this machine) is gone.
+// It keeps the session's work and need not return. An empty function removes it.
 void whenDisplayIsLost(std::function<void()> lastWords);
+
+// While it lives (the plug-in's Qt starting: its platform plug-in connects to the display and
+// reads the server's screens), a crash (SIGSEGV, SIGBUS, SIGABRT) that comes when the server of
+// DISPLAY (one on this machine) has gone ends the process with status 1, `lines` written to
+// standard output: Qt's setup reads replies that a server gone midway never sent. Any other crash
+// stays a crash. One at a time.
+class DisplayLossGuard {
+public:
+    explicit DisplayLossGuard(std::string lines);
+    ~DisplayLossGuard();
+    DisplayLossGuard(const DisplayLossGuard&) = delete;
+    DisplayLossGuard& operator=(const DisplayLossGuard&) = delete;
+};
 
 } // namespace KtPlatform

@@ -420,7 +420,9 @@ private Q_SLOTS:
         QVERIFY(rig.server()->openEditor(keyOf(1, kModuleA)));
     }
 
-    void layoutIsNeitherWrittenNorReadWhileReopening()
+    // While its windows reopen, the layout is written as it was read (not the half-reopened
+    // workspace), and a layout read meanwhile is dropped.
+    void layoutIsWrittenAsReadAndNotReadWhileReopening()
     {
         UiRig rig;
         QVERIFY(rig.shell.connect() == KtResult::Ok);
@@ -434,11 +436,89 @@ private Q_SLOTS:
             readLayout(rig.server(), layoutOf({{keyOf(2, kModuleA), QRect(0, 0, 99, 99), {}, 0}}));
             layoutInside = rig.server()->savedLayout();
         };
-        readLayout(rig.server(), layoutOf({{keyOf(1, kModuleA), QRect(0, 0, 100, 100), 5, 0}}));
+        const QByteArray read = layoutOf({{keyOf(1, kModuleA), QRect(0, 0, 100, 100), 5, 0}});
+        readLayout(rig.server(), read);
         QVERIFY(rig.server()->UI_reopenSavedEditorWindows());
-        QCOMPARE(writtenInside, CUserInterfaceServer::emptyLayout(QDataStream()));
+        QCOMPARE(writtenInside, read);
         QVERIFY(layoutInside.isEmpty());
         QVERIFY(!rig.server()->reopening());
+    }
+
+    // A start cut short at any moment before the page's showing has reopened the project's
+    // windows (the host ends there when its X server goes): every capture, the project's save
+    // and the page's removal alike, holds the project's layout byte for byte, and the next
+    // showing reopens its windows.
+    void captureDuringAStartHoldsTheProjectsLayout_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("read, the page not yet activated") << "read";
+        QTest::newRow("the page activated, not yet shown") << "activated";
+        QTest::newRow("reopening, the first window open") << "reopening 1";
+        QTest::newRow("reopening, both windows open") << "reopening 2";
+        QTest::newRow("shown") << "shown";
+        QTest::newRow("the page removed before its showing") << "removed";
+        QTest::newRow("activated again after a removal before its showing") << "activated again";
+    }
+
+    void captureDuringAStartHoldsTheProjectsLayout()
+    {
+        QFETCH(QString, moment);
+        const auto editors = [] { return QList<Editor>{plainEditor(), plainEditor(), plainEditor()}; };
+        // The project: two windows of the last session, placed and with private states.
+        QByteArray project;
+        {
+            UiRig rig;
+            QVERIFY(rig.shell.connect() == KtResult::Ok);
+            rig.addAddOn(kModuleA, editors());
+            rig.activate();
+            auto* second = static_cast<TTestEditorWindow*>(rig.open(kModuleA, 2));
+            auto* third = static_cast<TTestEditorWindow*>(rig.open(kModuleA, 3));
+            second->privateState = QStringLiteral("second");
+            third->privateState = 3;
+            second->parentWidget()->move(40, 30);
+            third->parentWidget()->move(200, 120);
+            rig.flush();
+            project = writeLayout(rig.server());
+            QCOMPARE(readGroups(project).size(), 2);
+        }
+        UiRig rig;
+        QVERIFY(rig.shell.connect() == KtResult::Ok);
+        TTestAddOn* a = rig.addAddOn(kModuleA, editors());
+        readLayout(rig.server(), project);
+        QByteArray captured;
+        if (moment.startsWith(QLatin1String("reopening"))) {
+            const int at = moment.section(QLatin1Char(' '), 1).toInt();
+            int loaded = 0;
+            a->onPrivateStateLoaded = [&] {
+                if (++loaded == at)
+                    captured = writeLayout(rig.server());
+            };
+            rig.activate();
+            rig.server()->UI_loadUIState();
+            a->onPrivateStateLoaded = {};
+        } else {
+            if (moment != QLatin1String("read"))
+                rig.activate();
+            if (moment == QLatin1String("shown"))
+                rig.server()->UI_loadUIState();
+            if (moment == QLatin1String("removed") || moment == QLatin1String("activated again")) {
+                rig.remove();
+                delete rig.page;
+                rig.page = nullptr;
+            }
+            if (moment == QLatin1String("activated again"))
+                rig.activate();
+            rig.flush();
+            captured = writeLayout(rig.server());
+        }
+        QCOMPARE(captured, project);
+        // The next showing opens the project's windows.
+        if (!rig.workspace())
+            rig.activate();
+        rig.server()->UI_loadUIState();
+        rig.flush();
+        QCOMPARE(rig.windows().size(), 2);
+        QCOMPARE(writeLayout(rig.server()), project);
     }
 
     void triggersFromHostThreadsPostOneReopen()

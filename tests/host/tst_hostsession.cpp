@@ -34,15 +34,19 @@
 #include <QtEndian>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <optional>
 #include <thread>
 
@@ -126,12 +130,23 @@ struct RunningHost {
     // only a safety net against a hang).
     bool waitForLine(const QString& line)
     {
-        while (!output.split(QLatin1Char('\n')).contains(line)) {
+        return waitForLineThat([&line](const QString& printed) { return printed == line; });
+    }
+    // The same for the first line that starts with `start`.
+    bool waitForLineStartingWith(const QString& start)
+    {
+        return waitForLineThat([&start](const QString& printed) { return printed.startsWith(start); });
+    }
+    bool waitForLineThat(const std::function<bool(const QString&)>& wanted)
+    {
+        for (;;) {
+            const QStringList lines = output.split(QLatin1Char('\n'));
+            if (std::any_of(lines.begin(), lines.end(), wanted))
+                return true;
             if (!process.waitForReadyRead(120000))
                 return false;
             output += QString::fromLocal8Bit(process.readAllStandardOutput());
         }
-        return true;
     }
     // Waits for its end: its exit code, -1 when it did not end normally.
     int finish()
@@ -149,31 +164,76 @@ struct OwnXServer {
     QProcess process;
     QString display; // ":N" once it takes connections
 
-    // False when there is no Xvfb, or it did not come up.
-    bool start(const QStringList& options)
+    // False when there is no Xvfb, or it did not come up. With a `number`, on that display.
+    bool start(const QStringList& options, int number = -1)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return false;
-        // It picks a free display and writes its number once it takes connections.
+        // It picks a free display (or takes the one given) and writes its number once it takes
+        // connections.
         process.start(QStringLiteral("Xvfb"),
-                      QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                  QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1024x768x24")}
+                      (number < 0 ? QStringList() : QStringList{QStringLiteral(":%1").arg(number)})
+                          + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                        QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("1024x768x24")}
                           + options);
         if (!process.waitForStarted(20000))
             return false;
-        QByteArray number;
-        while (!number.endsWith('\n') && process.waitForReadyRead(120000))
-            number += process.readAllStandardOutput();
-        display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-        return number.endsWith('\n');
+        QByteArray taken;
+        while (!taken.endsWith('\n') && process.waitForReadyRead(120000))
+            taken += process.readAllStandardOutput();
+        display = QLatin1Char(':') + QString::fromLatin1(taken.trimmed());
+        return taken.endsWith('\n');
     }
     bool running() const { return process.state() == QProcess::Running; }
-    ~OwnXServer()
+    // Ends it as a crash does (SIGKILL), then removes what a crash leaves: its socket and lock.
+    void crash()
     {
         process.kill();
         process.waitForFinished(20000);
+        const QString number = display.mid(1);
+        QFile::remove(QStringLiteral("/tmp/.X11-unix/X") + number);
+        QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    }
+    ~OwnXServer()
+    {
+        if (running())
+            crash();
+    }
+};
+
+// A display number whose socket this makes and holds, refusing every connection as a server
+// that resets or was killed leaves it; removed with it.
+struct RefusingDisplay {
+    int number = 4990;
+    QString socket;
+
+    bool make()
+    {
+        QDir().mkpath(QStringLiteral("/tmp/.X11-unix"));
+        for (; number < 5990; ++number) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, QFile::encodeName(socket).constData(),
+                         sizeof address.sun_path - 1);
+            const int made = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            // Bound (the file is there) and closed (nothing listens): taken only when free.
+            const bool bound = ::bind(made, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ::close(made);
+            if (bound)
+                return true;
+        }
+        return false;
+    }
+    QString display() const { return QStringLiteral(":%1").arg(number); }
+    ~RefusingDisplay()
+    {
+        if (!socket.isEmpty())
+            QFile::remove(socket);
     }
 };
 
@@ -402,10 +462,14 @@ private Q_SLOTS:
     void programRefusesAScriptItCannotRead();
     void programSaysWhyTheProjectCouldNotBeSaved();
     void programNamesTheProjectOnOneLine();
+    void programNamesADisplayItCannotOpen_data();
     void programNamesADisplayItCannotOpen();
     void programStartsOnAnXServerWithNoOtherClient();
     void programKeepsTheWorkWhenItsXServerGoes_data();
     void programKeepsTheWorkWhenItsXServerGoes();
+    void programEndsWithItsCauseWhenItsXServerGoesDuringTheStart_data();
+    void programEndsWithItsCauseWhenItsXServerGoesDuringTheStart();
+    void programStartsRightAfterAnotherOnABareXServer();
     void twoHostsStartedTogetherOnTwoNamesOfANewProject();
     void programEndsItsSessionAndKeepsTheWork_data();
     void programEndsItsSessionAndKeepsTheWork();
@@ -433,6 +497,9 @@ private:
     QByteArray m_defaultChunk;
     QByteArray m_loadedChunk;
     QByteArray m_changedChunk;
+    // A project of two windows (twoWindowProject()), made once.
+    QByteArray twoWindowProject();
+    QByteArray m_twoWindowProject;
 };
 
 void TestHostSession::initTestCase()
@@ -1220,25 +1287,69 @@ void TestHostSession::programNamesTheProjectOnOneLine()
 
 // The host program started for a display where no X server answers: it says which display it
 // cannot open and ends with 1 before the plug-in's Qt starts, where Qt's platform plug-in would
-// abort the process (status 134) with advice to reinstall.
+// abort the process (status 134) with advice to reinstall. Without a socket there it gives up at
+// once. A socket that is there but refuses (a bare server resetting after its last client left,
+// or one that was killed) is tried again until the limit the test sets: a server that comes up
+// there meanwhile shows the page.
+void TestHostSession::programNamesADisplayItCannotOpen_data()
+{
+    QTest::addColumn<QString>("socket"); // "none", "refusing" or "server comes"
+    QTest::newRow("no socket") << "none";
+    QTest::newRow("a socket that refuses throughout") << "refusing";
+    QTest::newRow("a socket that refuses until a server comes up there") << "server comes";
+}
+
 void TestHostSession::programNamesADisplayItCannotOpen()
 {
+    QFETCH(QString, socket);
     QTemporaryDir dir;
-    int number = 4990;
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-           || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-        ++number;
-    const QString display = QStringLiteral(":%1").arg(number);
-    const ProgramRun run = runHostProgram(
-        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR)}, {},
-        {QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")});
-    QVERIFY2(run.exitCode == 1, qPrintable(run.output));
-    QVERIFY2(run.output.contains(QStringLiteral("\nsession: FAILED: cannot open display %1: no X "
-                                                "server answers there (start an X server there, or"
-                                                " run without DISPLAY)\n")
-                                     .arg(display)),
-             qPrintable(run.output));
-    QVERIFY2(!run.output.contains(QStringLiteral("HXConnect")), qPrintable(run.output));
+    RefusingDisplay refusing;
+    QString display;
+    if (socket == QLatin1String("none")) {
+        int number = 4990;
+        while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+               || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            ++number;
+        display = QStringLiteral(":%1").arg(number);
+    } else {
+        QVERIFY(refusing.make());
+        display = refusing.display();
+    }
+    const bool serverComes = socket == QLatin1String("server comes");
+    // The limit is only a safety net where the server comes.
+    const QString limit = serverComes ? QStringLiteral("600000") : QStringLiteral("100");
+    RunningHost host;
+    QVERIFY(host.start(dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR)},
+                       onDisplay(display) << QStringLiteral("KT_DISPLAY_RETRY_MS=") + limit));
+    const QString retrying = QStringLiteral("display %1: its X server refuses the connection (it may"
+                                            " be resetting); trying again for up to %2 ms")
+                                 .arg(display, limit);
+    OwnXServer server;
+    if (serverComes) {
+        QVERIFY2(host.waitForLine(retrying), qPrintable(host.output));
+        if (!server.start({QStringLiteral("-noreset")}, refusing.number))
+            QSKIP("no Xvfb to run here");
+        const bool shown = host.waitForLine(kPageShown);
+        if (shown)
+            ::kill(pid_t(host.process.processId()), SIGTERM);
+        const int status = host.finish();
+        QVERIFY2(shown && status == 0, qPrintable(host.output + host.errors));
+        QVERIFY2(host.output.endsWith(QStringLiteral("\nsession: OK\n")), qPrintable(host.output));
+        return;
+    }
+    const int status = host.finish();
+    const QString all = host.output + host.errors;
+    QVERIFY2(status == 1, qPrintable(all));
+    const QString cause = socket == QLatin1String("none")
+        ? QStringLiteral("no X server answers there")
+        : QStringLiteral("its X server refuses connections \\(tried for [0-9]+ ms\\)");
+    QVERIFY2(host.output.contains(QRegularExpression(
+                 QStringLiteral("\nsession: FAILED: cannot open display %1: %2 \\(start an X server "
+                                "there, or run without DISPLAY\\)\n")
+                     .arg(display, cause))),
+             qPrintable(all));
+    QCOMPARE(host.output.contains(retrying), socket != QLatin1String("none"));
+    QVERIFY2(!host.output.contains(QStringLiteral("HXConnect")), qPrintable(all));
 }
 
 // A bare X server resets when its last client leaves, and a Qt that connects during the reset
@@ -1331,6 +1442,153 @@ void TestHostSession::programKeepsTheWorkWhenItsXServerGoes()
             .match(host.errors + host.output);
     QVERIFY2(said.hasMatch(), qPrintable(all));
     QVERIFY2(QFileInfo(said.captured(1)).size() > 0, qPrintable(all));
+}
+
+// A project of two windows, the test add-on's editor that opens by default and its tool window
+// (placed by hand), saved by a host under an X server; empty when there is no Xvfb.
+QByteArray TestHostSession::twoWindowProject()
+{
+    if (!m_twoWindowProject.isEmpty())
+        return m_twoWindowProject;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.kt5proj"));
+    const QString script = dir.filePath(QStringLiteral("open.script"));
+    {
+        QFile out(script);
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write("open {5e0f3a61-2c4b-4d8e-9f17-a3c2b1d0e4a1} 2 at 300 200 within 20000\n"
+                         "quit\n")
+                <= 0)
+            return {};
+    }
+    OwnXServer server;
+    if (!server.start({QStringLiteral("-noreset")}))
+        return {};
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+              QStringLiteral("--project"), path, QStringLiteral("--script"), script},
+        {}, onDisplay(server.display));
+    QFile saved(path);
+    if (run.exitCode != 0 || !saved.open(QIODevice::ReadOnly))
+        qWarning("%s", qPrintable(run.output));
+    else
+        m_twoWindowProject = saved.readAll();
+    return m_twoWindowProject;
+}
+
+// Whether a start on the project (offscreen) opens the test add-on's two windows.
+static bool opensBothWindows(const QTemporaryDir& dir, const QString& path)
+{
+    const ProgramRun run = runHostProgram(
+        dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR), QStringLiteral("--project"),
+              path},
+        {}, {QStringLiteral("KT_TEST_ADDON_TRACE=1")});
+    const bool both = run.exitCode == 0 && run.output.contains(QStringLiteral("test add-on: create 1\n"))
+        && run.output.contains(QStringLiteral("test add-on: create 2\n"));
+    if (!both)
+        qWarning("%s", qPrintable(run.output));
+    return both;
+}
+
+void TestHostSession::programEndsWithItsCauseWhenItsXServerGoesDuringTheStart_data()
+{
+    QTest::addColumn<QString>("step");
+    // Printed before the host's first connection to the display: one that finds no server
+    // there says so.
+    QTest::addColumn<bool>("beforeConnecting");
+    const char* const steps[] = {
+        "plug-in library: ", "QueryInterface(IHXInitialise): ", "QueryInterface(IPersistStream): ",
+        "MIDI: ", "IPersistStream::Load from a host thread, before HXConnect: ",
+        "HXConnect from a host thread: ", "QueryInterface(IHXEventFilter): ", "project loaded: ",
+        "QueryInterface(IPropertyPage): ", "IPropertyPage::SetObjects from a host thread: ",
+        "IPropertyPage::GetPageInfo: ", "window: ", "IPropertyPage::Activate from a host thread: ",
+        "IPropertyPage::Show(1) from a host thread: ", "running until the window is closed"};
+    // A row is named after its step, without the colon and blank that end most.
+    const auto row = [](const char* step, bool beforeConnecting) {
+        const QString line = QString::fromLatin1(step);
+        const QString name = QString(line).remove(QRegularExpression(QStringLiteral(":? $")));
+        QTest::newRow(qPrintable(QStringLiteral("after ") + name)) << line << beforeConnecting;
+    };
+    row("kt5_7_host: bundle ", true);
+    for (const char* step : steps)
+        row(step, std::strcmp(step, steps[0]) == 0);
+}
+
+// The X server crashes after each step that a start prints, on a project of two windows: the
+// host ends with status 1 and the cause, never by a signal (a crash of Qt's start, its fatal
+// message); the project is as it was loaded, byte for byte, or saved with its windows (before
+// the plug-in has read it, the file is not written; after, the windows the project held are
+// saved, not those the page has not reopened yet); its lock is gone and the next start opens
+// both windows.
+void TestHostSession::programEndsWithItsCauseWhenItsXServerGoesDuringTheStart()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, beforeConnecting);
+    const QByteArray project = twoWindowProject();
+    if (project.isEmpty())
+        QSKIP("no Xvfb to run here, or the project of two windows could not be made");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user.kt5proj"));
+    const auto bytesOf = [&path] {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    };
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(project) == project.size());
+    }
+    OwnXServer server;
+    QVERIFY(server.start({QStringLiteral("-noreset")}));
+    RunningHost host;
+    // A server gone before the host's first connection leaves its socket, which refuses: the
+    // host tries it again for a moment only.
+    QVERIFY(host.start(dir,
+                       {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR),
+                        QStringLiteral("--project"), path},
+                       onDisplay(server.display) << QStringLiteral("KT_DISPLAY_RETRY_MS=100")));
+    QVERIFY2(host.waitForLineStartingWith(step), qPrintable(host.output));
+    server.crash();
+    const int status = host.finish();
+    const QString all = host.output + QStringLiteral("\n--- standard error\n") + host.errors;
+    QVERIFY2(status == 1, qPrintable(all));
+    const bool gone = host.output.contains(
+        QStringLiteral("\nsession: FAILED: the X server of display %1 has gone; the session ends as"
+                       " at an interrupt\n")
+            .arg(server.display));
+    const bool notOpened = host.output.contains(
+        QStringLiteral("\nsession: FAILED: cannot open display %1: ").arg(server.display));
+    QVERIFY2(gone || (beforeConnecting && notOpened), qPrintable(all));
+    // Saved or not, the windows are the project's: which of them is active is X's matter.
+    QVERIFY2(bytesOf() == project || host.output.contains(QStringLiteral("\nproject saved: ")),
+             qPrintable(all));
+    QVERIFY2(!QFileInfo::exists(path + QStringLiteral(".lock")), qPrintable(all));
+    QVERIFY(opensBothWindows(dir, path));
+}
+
+// Starts one after another on a bare X server (no -noreset): each host's end leaves the server
+// without a client, so it resets, and the next host, started at once, may find it refusing
+// meanwhile; the host tries again, and every start shows its page and ends cleanly.
+void TestHostSession::programStartsRightAfterAnotherOnABareXServer()
+{
+    OwnXServer server;
+    if (!server.start({}))
+        QSKIP("no Xvfb to run here");
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("quit.script"));
+    {
+        QFile out(script);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("resize 996 716 within 20000\nquit\n") > 0);
+    }
+    for (int start = 0; start < 5; ++start) {
+        const ProgramRun run = runHostProgram(
+            dir, {QStringLiteral("--bundle"), QStringLiteral(KT_TEST_BUNDLE_DIR), QStringLiteral("--script"),
+                  script},
+            {}, onDisplay(server.display));
+        QVERIFY2(run.exitCode == 0 && run.output.contains(kPageShown + QLatin1Char('\n'))
+                     && run.output.endsWith(QStringLiteral("\nsession: OK\n")),
+                 qPrintable(QStringLiteral("start %1:\n").arg(start + 1) + run.output));
+    }
+    QVERIFY(server.running());
 }
 
 // Two host programs started at one moment on a new project, one by its name, one by a symbolic
