@@ -28,6 +28,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QVariant>
@@ -645,7 +646,8 @@ void QuarnIMemAPIQObject::endSession()
 void QuarnIMemAPIQObject::leaveTheInstrumentOnTheEdit()
 {
     // The edit follows at once: no line about the voice a stopped send left.
-    const QScopedValueRollback<bool> quiet(m_leavingTheInstrumentOnTheEdit, true);
+    const bool leaving = m_leavingTheInstrumentOnTheEdit.exchange(true);
+    const auto quiet = qScopeGuard([&] { m_leavingTheInstrumentOnTheEdit = leaving; });
     stopRunningSend();
     sendEditBuffer(EditBufferPace::AtOnce, [this] {
         const CSynthMemory* front = memory();

@@ -526,7 +526,8 @@ private:
     std::atomic<bool> m_toldChangesStayHere{false};
     // endSession() ran and the port pair has not been associated since.
     std::atomic<bool> m_sessionEnded{false};
-    bool m_leavingTheInstrumentOnTheEdit = false; // GUI thread, or under the memory-API lock
+    // leaveTheInstrumentOnTheEdit() runs: a send it stops says nothing (read on any thread).
+    std::atomic<bool> m_leavingTheInstrumentOnTheEdit{false};
     int32_t m_requestBank = 0; // the bank of the pending user-voice request, for its retry
     // onDirty's last value, so that a change made off the GUI thread still reaches the windows.
     bool m_signalledDirty = false;
