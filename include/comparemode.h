@@ -11,6 +11,7 @@
 #include "iquarnvoicedata.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 class QWidget;
 
@@ -22,7 +23,8 @@ inline QString nothingToCompareText()
         "@default", "Nothing to compare with: this voice is not stored in the library.");
 }
 
-// Switches compare mode to the opposite of its state; the notice goes over `parent`.
+// Switches compare mode to the opposite of its state; the notice goes over `parent`, and not at
+// all once `parent` has gone during the audition's send.
 inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
 {
     if (!data.compareMode()) {
@@ -31,10 +33,13 @@ inline void switchCompareMode(IQuarnVoiceData& data, QWidget* parent)
         bool notStored = true;
         data.getEditBufferVoice(bank, voice, notStored);
         if (notStored) {
+            const QPointer<QWidget> over(parent);
             // The person turned to the edit: an audition ends as COMPARE's sends would end it.
             data.endAudition(AuditionEnd::Any);
+            if (parent && !over)
+                return;
             NS_Utilities::CDialogs::current().notice(
-                QMessageBox::Information, parent,
+                QMessageBox::Information, over,
                 QCoreApplication::translate("@default", "KT5/KT7 Editor"), nothingToCompareText());
             return;
         }

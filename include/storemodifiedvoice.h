@@ -60,8 +60,8 @@ inline void commitFieldBeingTyped()
 
 // True when the edit buffer may be replaced: it holds no unstored edit, the answer was No (the
 // edit is dropped), or Yes and the store dialog stored it. False on Cancel or Escape, when the
-// store dialog stored nothing, and when the console's document went away meanwhile. The
-// question goes over `parent`. A name being typed is committed first.
+// store dialog stored nothing, and when the console's document or the window `parent` (the
+// question goes over it) went away meanwhile. A name being typed is committed first.
 //
 // While comparing, the edit buffer holds the stored voice, not the edit: compare mode is left
 // first as COMPARE off leaves it, the edit back in the edit buffer and sent to the instrument
@@ -73,18 +73,19 @@ inline bool editBufferMayBeReplaced(IMemAPI& console, IClientServices* services,
     if (!data)
         return false;
     const QPointer<QObject> document(console.MAPI_qself());
+    const QPointer<QWidget> over(parent);
     commitFieldBeingTyped();
     if (!document)
         return false;
     if (data->compareMode()) {
         data->setCompareMode(false);
-        if (!document)
+        if (!document || (parent && !over))
             return false;
     }
     if (!data->isEditBufferDirty())
         return true;
     const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
-        QMessageBox::Warning, parent, QCoreApplication::translate("@default", "Store Voice"),
+        QMessageBox::Warning, over, QCoreApplication::translate("@default", "Store Voice"),
         QCoreApplication::translate("@default", "Store the modified voice?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No)

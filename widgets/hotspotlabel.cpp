@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 CHotspotLabel::CHotspotLabel(QWidget* parent, const char*) : CLabelDisplay(parent, nullptr) {}
 
@@ -33,8 +34,11 @@ void CHotspotLabel::mousePressEvent(QMouseEvent* e)
 void CHotspotLabel::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && inHotSpot(e)) {
+        // The editor the first opens may run a modal loop in which the label goes.
+        const QPointer<CHotspotLabel> self(this);
         emit hotspotDoubleClicked();
-        emit hotspotDoubleClicked(buttonState(e->buttons() & ~e->button(), e->modifiers()));
+        if (self)
+            emit hotspotDoubleClicked(buttonState(e->buttons() & ~e->button(), e->modifiers()));
     }
 }
 

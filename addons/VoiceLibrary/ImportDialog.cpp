@@ -182,9 +182,13 @@ IQuarnVoiceData* ImportDialog::voiceData() { return voiceDataOf(memapi()); }
 void ImportDialog::openFile()
 {
     const QString& folder = lastImportFolder();
+    // The file dialog's loop may see the window go (closed down with the editor's windows).
+    const QPointer<ImportDialog> self(this);
     QString path = NS_Utilities::CDialogs::current().openFileName(
         folder.isEmpty() ? QDir::currentPath() : folder, QLatin1String(kFileFilter),
         trDefault("Choose a File to Open"), nullptr);
+    if (!self)
+        return;
     if (!path.isEmpty() && QFileInfo(path).isSymLink())
         path = QFileInfo(path).canonicalFilePath();
     IQuarnVoiceData* data = voiceData();

@@ -283,11 +283,15 @@ void IVoiceList::RenameItem(int bank, int voice, const QString& edited)
         if (!data->isBankEditable(short(bank))) {
             name = data->voiceNameCategory(short(bank), short(voice), category);
         } else if (!isAscii(name)) {
+            // The message box's loop may see the list go (the library built anew).
+            const QPointer<QWidget> list(widget);
             NS_Utilities::CDialogs::current().message(
                 QMessageBox::Warning, m_owner->ownerWindow(),
                 QCoreApplication::translate("@default", "KT5/KT7 Editor"),
                 QCoreApplication::translate("@default", "Use the ASCII characters only"),
                 QMessageBox::Ok, QMessageBox::Ok);
+            if (!list)
+                return;
             name = data->voiceNameCategory(short(bank), short(voice), category);
         }
         if (data->isBankEditable(short(bank)))
@@ -343,6 +347,9 @@ void ZListView::setUp()
     // Scrolling during a drag is this view's own (doDragAutoScroll).
     setAutoScroll(false);
     setDragEnabled(true);
+    // Passed on as voiceClicked once the release has been handled.
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { m_clicked = item; });
 }
 
 // Column 1 holds the number right-aligned in three characters, so that its text order is the
@@ -404,9 +411,15 @@ void ZListView::mousePressEvent(QMouseEvent* e)
 
 void ZListView::mouseReleaseEvent(QMouseEvent* e)
 {
+    m_clicked = nullptr;
     if (!swallowedControlClick(e))
         QTreeWidget::mouseReleaseEvent(e);
-    emit signalPossibleSelectionChange();
+    // What the click begins runs a loop in which the view may go (the library built anew).
+    const QPointer<ZListView> self(this);
+    if (QTreeWidgetItem* clicked = std::exchange(m_clicked, nullptr))
+        emit voiceClicked(clicked);
+    if (self)
+        emit signalPossibleSelectionChange();
 }
 
 void ZListView::doDragAutoScroll(const QPoint& point)
@@ -516,6 +529,8 @@ void ZIconView::setUp()
         OnItemRenamed(itemFromIndex(index), text);
     }));
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    connect(this, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { m_clicked = item; });
 }
 
 void ZIconView::addVoiceItem(const QString& name, const QString&, int voice, bool renamable)
@@ -571,9 +586,15 @@ void ZIconView::mousePressEvent(QMouseEvent* e)
 
 void ZIconView::mouseReleaseEvent(QMouseEvent* e)
 {
+    m_clicked = nullptr;
     if (!swallowedControlClick(e))
         QListWidget::mouseReleaseEvent(e);
-    emit signalPossibleSelectionChange();
+    // What the click begins runs a loop in which the view may go (the library built anew).
+    const QPointer<ZIconView> self(this);
+    if (QListWidgetItem* clicked = std::exchange(m_clicked, nullptr))
+        emit voiceClicked(clicked);
+    if (self)
+        emit signalPossibleSelectionChange();
 }
 
 void ZIconView::startDrag(Qt::DropActions) { NS_VoiceDrop::startDrag(*this, this); }

@@ -184,6 +184,10 @@ public:
 
 Q_SIGNALS:
     void signalPossibleSelectionChange();
+    // A click on an item, passed on once the view has handled the click's release: what the
+    // click begins (an audition, whose send runs a loop in which the view may go) runs outside
+    // the view's own handling.
+    void voiceClicked(QTreeWidgetItem* item);
 
 public Q_SLOTS:
     void OnItemRenamed(QTreeWidgetItem* item, int column, const QString& text);
@@ -216,6 +220,7 @@ private:
     bool m_dragAccepted = false; // by the last drag that entered
     // The current and selected rows when a key was pressed in the list (none after its release).
     std::optional<QList<int>> m_rowsAtKeyPress;
+    QTreeWidgetItem* m_clicked = nullptr; // by the release being handled
     bool m_scrollUp = false;
     bool m_scrollDown = false;
     QTimer* m_scrollTimer = nullptr; // child of the view, made on first need
@@ -233,6 +238,10 @@ public:
 
 Q_SIGNALS:
     void signalPossibleSelectionChange();
+    // A click on an item, passed on once the view has handled the click's release: what the
+    // click begins (an audition, whose send runs a loop in which the view may go) runs outside
+    // the view's own handling.
+    void voiceClicked(QListWidgetItem* item);
 
 public Q_SLOTS:
     void OnItemRenamed(QListWidgetItem* item, const QString& text);
@@ -262,4 +271,5 @@ private:
     ZVoiceItem* voiceItemAt(const QPoint& point) const;
 
     std::optional<QList<int>> m_rowsAtKeyPress; // as the detailed list's
+    QListWidgetItem* m_clicked = nullptr;        // as the detailed list's
 };

@@ -194,8 +194,8 @@ QWidget* VoiceLibrary::CreateVoiceList(int bank)
         view->setObjectName(listName);
         connect(view, &QTreeWidget::itemDoubleClicked, this,
                 qOverload<QTreeWidgetItem*, int>(&VoiceLibrary::openVoiceEditor));
-        connect(view, &QTreeWidget::itemClicked, this,
-                [this](QTreeWidgetItem* item, int) { voiceSelected(item); });
+        connect(view, &ZListView::voiceClicked, this,
+                qOverload<QTreeWidgetItem*>(&VoiceLibrary::voiceSelected));
         connect(view, &ZListView::signalPossibleSelectionChange, this,
                 qOverload<>(&VoiceLibrary::voiceSelected));
         view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -207,7 +207,7 @@ QWidget* VoiceLibrary::CreateVoiceList(int bank)
     view->setObjectName(listName);
     connect(view, &QListWidget::itemDoubleClicked, this,
             qOverload<QListWidgetItem*>(&VoiceLibrary::openVoiceEditor));
-    connect(view, &QListWidget::itemClicked, this,
+    connect(view, &ZIconView::voiceClicked, this,
             qOverload<QListWidgetItem*>(&VoiceLibrary::voiceSelected));
     connect(view, &ZIconView::signalPossibleSelectionChange, this,
             &VoiceLibrary::voiceSelectedIcon);
@@ -461,11 +461,19 @@ void VoiceLibrary::voiceSelected(QListWidgetItem* item)
     voiceSelectedImpl(dynamic_cast<ZVoiceItem*>(item), true);
 }
 
+// The audition's send runs a loop in which the window or its lists may go (the lists built anew
+// for a library a host loaded, the windows closed down): the item's list is taken before it, and
+// only a list still there becomes the copy target.
 void VoiceLibrary::voiceSelectedImpl(ZVoiceItem* item, bool single)
 {
+    const QPointer<VoiceLibrary> self(this);
+    IVoiceList* list = item ? item->GetOwner() : nullptr;
+    const QPointer<QWidget> listThere(list ? list->listWidget() : nullptr);
     if (item && single)
         emit MonitorVoice(item->bank(), item->voice());
-    setCopyTarget(item ? item->GetOwner() : nullptr);
+    if (!self)
+        return;
+    setCopyTarget(listThere ? list : nullptr);
     UpdateUI(false);
 }
 
@@ -547,11 +555,13 @@ void VoiceLibrary::OnPaste()
         tellVoicesLeftOut(this, voices, voice, bankVoiceCount(*data, bank));
         return;
     }
+    const QPointer<VoiceLibrary> self(this);
     NS_Utilities::CDialogs::current().message(
         QMessageBox::Warning, this, translated("@default", "KT5/KT7 Editor"),
         tr("The clipboard holds no voices that fit this bank."), QMessageBox::Ok,
         QMessageBox::Ok);
-    UpdateLibrary(bank, -1);
+    if (self)
+        UpdateLibrary(bank, -1);
 }
 
 QList<int> VoiceLibrary::voicesToInitialize(ZVoiceItem* item) const

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace {
@@ -225,8 +226,10 @@ QWidget* VoiceLibraryAddOn::monitorCommand(IVoiceLibraryWindow* window)
     IQuarnVoiceData* data = voiceData();
     if (!window || !data)
         return nullptr;
+    // Found before the switch: its send's loop may see the library window go, and the bar too.
+    const QPointer<QWidget> toolBar = window->GetAppToolBar();
     data->setMonitorMode(!data->monitorMode());
-    if (QWidget* toolBar = window->GetAppToolBar()) {
+    if (toolBar) {
         if (auto* button = toolBar->findChild<QToolButton*>(QStringLiteral("MonitorButton")))
             button->setChecked(data->monitorMode());
     }

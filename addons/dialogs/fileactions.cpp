@@ -96,9 +96,11 @@ HRESULT FileIEditorExtensions::EX_execute()
         });
         return 0;
     }
+    const QPointer<FileIEditorExtensions> self(this);
     if (console)
         runAction();
-    deleteLater();
+    if (self)
+        deleteLater();
     return 0;
 }
 
@@ -160,10 +162,11 @@ void FileIEditorExtensions::ExecNew()
 
 void FileIEditorExtensions::openFile(const char* filter, bool import)
 {
+    const QPointer<FileIEditorExtensions> self(this);
     const QString name = NS_Utilities::CDialogs::current().openFileName(
         openStartFolder(), QString::fromLatin1(filter), translated("Choose a File to Open"), nullptr);
     // The opened library's first voice replaces the edit buffer.
-    if (name.isEmpty() || !mayReplaceEditBuffer())
+    if (!self || name.isEmpty() || !mayReplaceEditBuffer())
         return;
     emitToConsole("1fileOpen(const QString&, const bool)", "2fileOpen(const QString&, const bool)",
                   [this, &name, import] { emit fileOpen(name, import); });
@@ -193,7 +196,10 @@ void FileIEditorExtensions::ExecSave()
     IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
+    const QPointer<FileIEditorExtensions> self(this);
     QString name = documentFileName();
+    if (!self)
+        return;
     // The file this session opened or wrote is overwritten at once; any other existing file
     // (the name offered for a converted file) only after the overwrite question.
     if (name.isEmpty())
@@ -204,8 +210,10 @@ void FileIEditorExtensions::ExecSave()
 
 void FileIEditorExtensions::ExecSaveAs()
 {
+    const QPointer<FileIEditorExtensions> self(this);
     QString name = getSaveFileName();
-    DoSave(name, true);
+    if (self)
+        DoSave(name, true);
 }
 
 QString FileIEditorExtensions::getSaveFileName()
@@ -216,11 +224,12 @@ QString FileIEditorExtensions::getSaveFileName()
     const QString current = voiceData->getCurrentFileName();
     QString start = current.isEmpty() ? QDir::currentPath() : current;
     NS_Utilities::CDialogs& dialogs = NS_Utilities::CDialogs::current();
+    const QPointer<FileIEditorExtensions> self(this);
     for (;;) {
         const QString chosen = dialogs.saveFileName(start, QString::fromLatin1(filter_save),
                                                     translated("Choose a filename to save under"),
                                                     nullptr);
-        if (chosen.isEmpty())
+        if (!self || chosen.isEmpty())
             return QString();
         const QString name = libraryFileName(chosen);
         if (!name.isEmpty())
@@ -232,6 +241,8 @@ QString FileIEditorExtensions::getSaveFileName()
                                    "begin with a dot.")
                             .arg(QFileInfo(chosen).fileName()),
                         QMessageBox::Ok, QMessageBox::Ok);
+        if (!self)
+            return QString();
         start = chosen;
     }
 }
@@ -251,10 +262,13 @@ void FileIEditorExtensions::DoSave(QString& name, bool ask, bool documentsFile)
     // still modified.
     const QFileInfo file(name);
     if (ask && file.isFile() && KtPlatform::TReplacedFile::refusal(name).isEmpty()) {
+        const QPointer<FileIEditorExtensions> self(this);
         const QMessageBox::StandardButton answer = NS_Utilities::CDialogs::current().message(
             QMessageBox::Warning, qobject_cast<QWidget*>(parent()), translated("KT5/KT7 Editor"),
             translated("Overwrite \n'%1'?").arg(name), QMessageBox::Yes | QMessageBox::No,
             QMessageBox::No);
+        if (!self)
+            return;
         if (answer != QMessageBox::Yes) {
             cancelled();
             return;
@@ -262,7 +276,6 @@ void FileIEditorExtensions::DoSave(QString& name, bool ask, bool documentsFile)
         // A host that loaded a project while the question was up gave the document the
         // project's voices and file: they are saved as Save saves them, never under the name
         // asked about, which belongs to the voices before the load.
-        QPointer<FileIEditorExtensions> self(this);
         if (documentsFile && documentFileName() != name) {
             if (self)
                 ExecSave();

@@ -247,9 +247,13 @@ void StoreDialog::StoreButton_clicked()
         return;
     const int voice = cVoiceList->indexOfTopLevelItem(selected.first());
     const QString name = withoutYen(cVoiceNameEdit->text());
+    // The warning's loop and the send back that a store ends an audition with (its progress
+    // window) may see the dialog go with the page (the session ends).
+    const QPointer<StoreDialog> self(this);
     if (!isAscii(name)) {
         warn(this, "Use the ASCII characters only");
-        cVoiceNameEdit->setText(m_nameAtOpening);
+        if (self)
+            cVoiceNameEdit->setText(m_nameAtOpening);
         return;
     }
     int type = 0;
@@ -266,5 +270,6 @@ void StoreDialog::StoreButton_clicked()
         warn(this, "The voice could not be stored.");
         return;
     }
-    QDialog::accept();
+    if (self)
+        QDialog::accept();
 }

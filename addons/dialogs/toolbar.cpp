@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QToolButton>
 #include <QtGlobal>
 
@@ -293,14 +294,18 @@ void ToolbarIEditorExtensions::showMonitorMode(bool on)
         monitor->setChecked(on);
 }
 
+// Both switches send a voice with its progress window, whose loop may see the bar go with the
+// page (the session ends): the bar is touched after it only while it is there.
 void ToolbarIEditorExtensions::OnMonitor()
 {
     IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
+    const QPointer<ToolbarIEditorExtensions> self(this);
     voiceData->setMonitorMode(!voiceData->monitorMode());
     // The click toggled the button; it shows what the console took.
-    showMonitorMode(voiceData->monitorMode());
+    if (self)
+        showMonitorMode(voiceData->monitorMode());
 }
 
 void ToolbarIEditorExtensions::OnCompare()
@@ -308,10 +313,12 @@ void ToolbarIEditorExtensions::OnCompare()
     IQuarnVoiceData* voiceData = voiceDataOf(memapi());
     if (!voiceData)
         return;
+    const QPointer<ToolbarIEditorExtensions> self(this);
     switchCompareMode(*voiceData, window());
     // A console that could not switch (or nothing stored to compare with) sends no
     // enterCompareMode: the click's toggle is undone.
-    OnEnterCompareMode(voiceData->compareMode());
+    if (self)
+        OnEnterCompareMode(voiceData->compareMode());
 }
 
 void ToolbarIEditorExtensions::OnEnterCompareMode(bool on)

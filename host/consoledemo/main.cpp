@@ -119,7 +119,8 @@ int Run(const QString& bundle)
     std::printf("Console model built from %s\n", qPrintable(folder));
 
     bool identified = false;
-    QObject::connect(&bulk, &CBulk::identityReplyRecieved, [&identified] { identified = true; });
+    QObject::connect(&bulk, &CBulk::identityReplyRecieved, &bulk,
+                     [&identified] { identified = true; });
     bulk.IdentityReq();
     Pump(sim, bulk);
     if (!identified)

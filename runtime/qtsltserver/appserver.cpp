@@ -61,7 +61,7 @@ public:
         // inside Qt, so only those loops announce that they are about to block.
         m_hostLoopWake.setSingleShot(true);
         m_hostLoopWake.setInterval(kModalServiceInterval);
-        QObject::connect(&m_hostLoopWake, &QTimer::timeout, [this] { serviceHostLoop(); });
+        QObject::connect(&m_hostLoopWake, &QTimer::timeout, this, [this] { serviceHostLoop(); });
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
             QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_hostLoopWake,
                              [this] {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -190,7 +191,8 @@ int32_t TDocuSaveLoad::DSL_saveAs(QWidget* parent, int flag)
 
 int32_t TDocuSaveLoad::DSL_save(QWidget* parent, int)
 {
-    QWidget* owner = dialogParent(parent);
+    // The file dialog's and the questions' loops may see the window go: later ones go over none.
+    const QPointer<QWidget> owner(dialogParent(parent));
     CDialogs& dialogs = CDialogs::current();
     QString name = DSL_documentName();
     QString selectedFilter;
@@ -265,8 +267,10 @@ int32_t TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file)
     return KtResult::Failure;
 }
 
-int32_t TDocuSaveLoad::DSL_load(QWidget* parent, int flag)
+int32_t TDocuSaveLoad::DSL_load(QWidget* window, int flag)
 {
+    // The question's and the file dialog's loops may see the window go: later ones go over none.
+    const QPointer<QWidget> parent(window);
     const bool wasDirty = m_dirty;
     if (const int32_t discarded = DSL_discardCurrentDocument(parent, flag); discarded != KtResult::Ok)
         return discarded;

@@ -534,9 +534,9 @@ void TestVoiceLibraryWindow::otherWindowActivatedSendsTheEditBufferAgain()
     rig.nameBank(1, 8);
     rig.data->setMonitorMode(true);
     rig.window->UpdateLibrary(-1, -1);
-    auto* tree = qobject_cast<QTreeWidget*>(rig.showBank(1)->listWidget());
-    emit tree->itemClicked(tree->topLevelItem(4), 0);
-    emit tree->itemClicked(tree->topLevelItem(4), 0); // the same voice again: sent once
+    auto* tree = qobject_cast<ZListView*>(rig.showBank(1)->listWidget());
+    emit tree->voiceClicked(tree->topLevelItem(4));
+    emit tree->voiceClicked(tree->topLevelItem(4)); // the same voice again: sent once
     QCOMPARE(rig.services.openedIds(), (QList<TOpened>{{VoiceLibraryAddOn::guid, 3}}));
 
     QWidget other;
@@ -554,7 +554,7 @@ void TestVoiceLibraryWindow::otherWindowActivatedSendsTheEditBufferAgain()
 
     // Outside monitor mode a selection sends nothing.
     rig.data->setMonitorMode(false);
-    emit tree->itemClicked(tree->topLevelItem(6), 0);
+    emit tree->voiceClicked(tree->topLevelItem(6));
     QCOMPARE(rig.services.openedIds().size(), 2);
 }
 

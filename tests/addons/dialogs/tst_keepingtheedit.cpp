@@ -23,11 +23,13 @@
 // can see (compare mode goes on, the boards' selection stays) and keeps the edits; a load leaves
 // compare mode first and brings its marks and file name with its voices, also for a save that
 // comes before the GUI thread has shown them; and both run from a host thread while the window
-// stores and compares.
+// stores and compares. Input held during a send and delivered while the session ends reaches
+// only what is still there, and the end saves the edit.
 
 #include "addondescriptor.h"
 #include "addondiscovery.h"
 #include "appserver.h"
+#include "compipropertypage.h"
 #include "consolepreferences.h"
 #include "documentevents.h"
 #include "fakedialogs.h"
@@ -63,6 +65,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDrag>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -324,22 +327,40 @@ void receiveFirstBank(QDialog& dialog)
     }
 }
 
+// Runs `shown` each time a voice's send shows its progress window, with the window.
+class WhenASendShows : public QObject {
+public:
+    explicit WhenASendShows(std::function<void(QWidget& window)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WhenASendShows() override { qApp->removeEventFilter(this); }
+    int shows = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && watched->objectName() == QLatin1String("TransmittingDialog")) {
+            ++shows;
+            m_shown(*static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget& window)> m_shown;
+};
+
 // Stops every send of a voice as a person does: its progress window is closed at the first
 // report short of the end.
 class SendStopper : public QObject {
 public:
-    SendStopper() { qApp->installEventFilter(this); }
-    ~SendStopper() override { qApp->removeEventFilter(this); }
     int stopped = 0;
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show
-            || watched->objectName() != QLatin1String("TransmittingDialog"))
-            return false;
-        auto* dialog = qobject_cast<QWidget*>(watched);
-        auto* bar = dialog ? dialog->findChild<QProgressBar*>() : nullptr;
-        if (bar)
+private:
+    WhenASendShows m_shows{[this](QWidget& window) {
+        QWidget* dialog = &window;
+        if (auto* bar = dialog->findChild<QProgressBar*>())
             connect(bar, &QProgressBar::valueChanged, this, [this, dialog](int percent) {
                 if (percent <= 0 || percent >= 100 || dialog->property("stopping").toBool())
                     return;
@@ -347,8 +368,7 @@ public:
                 ++stopped;
                 QMetaObject::invokeMethod(dialog, &QWidget::close, Qt::QueuedConnection);
             });
-        return false;
-    }
+    }};
 };
 
 // A person's click on a control: the press given to the control's window as the window system
@@ -443,7 +463,13 @@ struct EditorSession {
             return;
         ended = true;
         applicationQuits();
-        rig.remove();
+        if (IPropertyPage* page = std::exchange(propertyPage, nullptr)) {
+            page->Deactivate();
+            page->Release();
+            rig.page = nullptr; // it went with the page
+        } else {
+            rig.remove();
+        }
         if (rig.shell.component && rig.shell.component->host())
             rig.shell.component->HXDisconnect();
     }
@@ -451,6 +477,38 @@ struct EditorSession {
     // The host's first step of every session end, the Carbon event that the application quits,
     // as the plug-in's own application takes it (the test's application is Qt's).
     static void applicationQuits() { NS_Utilities::endSession(); }
+
+    // The end as the host runs it, for a session whose page the plug-in's factory made
+    // (`withPropertyPage`): the page deactivated from a host thread, whose removal waits for the
+    // GUI thread; `held` handed over before the GUI thread runs again, as the window system
+    // delivers the input it held in the first round that takes input; rounds until the page has
+    // left its window, as the host waits for; then from host threads the page's last Release,
+    // the project's save (`body`: the console's part of it) and the disconnection. False when a
+    // step did not end or the project was not saved.
+    bool endAsTheHost(const std::function<void()>& held, QByteArray& body)
+    {
+        IPropertyPage* page = std::exchange(propertyPage, nullptr);
+        if (!page || std::exchange(ended, true))
+            return false;
+        const QPointer<QMainWindow> window(rig.page);
+        HostThread deactivation([page] { page->Deactivate(); });
+        const auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+        if (!deactivation.end(kCapMs, idle))
+            return false;
+        held();
+        const bool left = QTest::qWaitFor([&] { return !window; }, kCapMs);
+        rig.page = nullptr;
+        onHostThread([page] { page->Release(); });
+        const QByteArray project = saveProject();
+        onHostThread([&] { saveBody(body); });
+        onHostThread([this] { rig.shell.component->HXDisconnect(); });
+        return left && !project.isEmpty();
+    }
+
+    // The page made by the plug-in's factory and activated as the host activates it (without a
+    // window of the host's), instead of the rig's own main window built as the page builds it.
+    bool withPropertyPage = false;
+    IPropertyPage* propertyPage = nullptr;
 
     // With a `project`, the host loads it before it connects, as the host program does.
     bool start(const QStringList& addOnFiles, const QByteArray& project = {})
@@ -483,7 +541,8 @@ struct EditorSession {
             return false;
         midi->setEventFilter(static_cast<IHXEventFilter*>(filter));
         static_cast<IHXEventFilter*>(filter)->Release();
-        rig.activate();
+        if (!activate())
+            return false;
         selectPorts(true);
         if (!library || !rig.open(VoiceLibraryModule::guid, 1)
             || !rig.open(VoiceEditModule::guid, 1))
@@ -492,6 +551,23 @@ struct EditorSession {
         // windows back (UI event 2; the dialogs add-on's first-use offer is left out).
         library->GP_uiEvent(2);
         return true;
+    }
+
+    bool activate()
+    {
+        if (!withPropertyPage) {
+            rig.activate();
+            return true;
+        }
+        propertyPage = static_cast<IPropertyPage*>(MyFactoryFunction(nullptr, pageType()));
+        IUnknown* objects[] = {static_cast<IHXInitialise*>(rig.shell.component)};
+        const tagRECT rectangle{0, 0, 900, 700};
+        if (!propertyPage || propertyPage->SetObjects(1, objects) != KtResult::Ok
+            || propertyPage->Activate(nullptr, &rectangle, false) != KtResult::Ok)
+            return false;
+        rig.page = qobject_cast<QMainWindow*>(
+            static_cast<CompIPropertyPage*>(propertyPage)->windowWrapper());
+        return rig.page != nullptr;
     }
 
     IMemAPI* console() const { return rig.shell.component->console(); }
@@ -1301,6 +1377,10 @@ private Q_SLOTS:
     void everyActionOfTheMenusAndTheToolBarHasARow();
     void aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit_data();
     void aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit();
+    void inputHeldDuringASendReachesOnlyWhatIsThereAtTheEnd_data();
+    void inputHeldDuringASendReachesOnlyWhatIsThereAtTheEnd();
+    void aLibraryBuiltAnewDuringAClicksSendLeavesNothingBehind_data();
+    void aLibraryBuiltAnewDuringAClicksSendLeavesNothingBehind();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart_data();
     void storeAndComparePointAtTheOpenedVoiceAfterARestart();
     void aProjectSaveChangesNothingItShows_data();
@@ -2951,21 +3031,202 @@ std::function<void(QDialog&)> answerEveryDialog(const std::function<void(QDialog
     };
 }
 
+// Input a person gives while a voice's send runs, one of each kind: every button of the tool bar,
+// the shortcut of every menu item that has one (named by the item), a library row clicked and
+// one double-clicked, the Down key in the library and a wheel notch on the voice edit window's
+// volume knob.
+const char* const kHeldInputs[] = {
+    "tool bar's OpenButton",
+    "tool bar's SaveButton",
+    "tool bar's SetupButton",
+    "tool bar's TransmitButton",
+    "tool bar's ReceiveButton",
+    "tool bar's LibraryButton",
+    "tool bar's ImportButton",
+    "tool bar's MonitorButton",
+    "tool bar's EditButton",
+    "tool bar's StoreButton",
+    "tool bar's CompareButton",
+    "&File > &New",
+    "&File > &Open Library...",
+    "&File > &Save Library",
+    "&Edit > &Copy",
+    "&Edit > &Paste",
+    "&Edit > &Initialize",
+    "&Edit > Edit...",
+    "&Edit > Import...",
+    "&Edit > Compare",
+    "&Setup > Transmit Voice Bulk...",
+    "&Setup > Receive Voice Bulk",
+    "&Windows > Close",
+    "&Windows > Close All",
+    "&Windows > Library",
+    "&Windows > Common",
+    "the library's row Opened clicked",
+    "the library's row Opened double-clicked",
+    "the Down key in the library",
+    "a wheel notch on the volume knob",
+};
+
+// Keys the window system held, handed over to the window in one go: the modifiers and the key
+// pressed, the key and the modifiers let go, with no round of events between them. A release
+// whose window went meanwhile goes to another window of the process, as a window system gives it
+// to the window that has the keyboard then: no key stays down for what comes next.
+void giveKeys(QWindow* window, QKeyCombination keys)
+{
+    static const std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[] = {
+        {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt},
+        {Qt::ShiftModifier, Qt::Key_Shift}};
+    const QPointer<QWindow> to(window);
+    QWindow elsewhere;
+    const auto give = [&](QEvent::Type type, int key, Qt::KeyboardModifiers held) {
+        qt_handleKeyEvent(to ? to.data() : &elsewhere, type, key, held);
+    };
+    Qt::KeyboardModifiers held;
+    for (const auto& [modifier, key] : modifierKeys) {
+        if (keys.keyboardModifiers() & modifier) {
+            held |= modifier;
+            give(QEvent::KeyPress, key, held);
+        }
+    }
+    give(QEvent::KeyPress, keys.key(), held);
+    give(QEvent::KeyRelease, keys.key(), held);
+    for (const auto& [modifier, key] : modifierKeys) {
+        if (held & modifier) {
+            held &= ~modifier;
+            give(QEvent::KeyRelease, key, held);
+        }
+    }
+}
+
+// The held input of a row as the window system gives it to the page's window once it hands it
+// over: a click at the control's place, the menu item's keys, a notch on the knob (given to a
+// knob that is still there). Null when the control or the menu item is not there, or greyed.
+std::function<void()> heldInput(EditorSession& session, const QString& input)
+{
+    QWidget* top = session.rig.page;
+    QWindow* page = top->windowHandle();
+    const auto clickOn = [top, page](QWidget* control, const QPoint& at, bool twice) {
+        const QPoint inPage = control->mapTo(top, at);
+        return std::function<void()>([page, inPage, twice] {
+            if (twice)
+                QTest::mouseDClick(page, Qt::LeftButton, {}, inPage);
+            else
+                QTest::mouseClick(page, Qt::LeftButton, {}, inPage);
+        });
+    };
+    const int separator = input.indexOf(QLatin1String(" > "));
+    if (input.startsWith(QLatin1String("tool bar's "))) {
+        QToolButton* button = session.toolButton(input.mid(11).toLatin1().constData());
+        if (!button || !button->isEnabled())
+            return {};
+        return clickOn(button, button->rect().center(), false);
+    }
+    if (separator > 0) {
+        QAction* item = session.menuItem(input.left(separator), input.mid(separator + 3));
+        if (!item || !item->isEnabled() || item->shortcut().isEmpty())
+            return {};
+        const QKeySequence keys = item->shortcut();
+        return [page, keys] { giveKeys(page, keys[0]); };
+    }
+    QTreeWidget* list = session.libraryList(kFirst);
+    if (input.startsWith(QLatin1String("the library's row"))) {
+        QTreeWidgetItem* item = list ? list->topLevelItem(kOpened) : nullptr;
+        if (!item)
+            return {};
+        return clickOn(list->viewport(), list->visualItemRect(item).center(),
+                       input.endsWith(QLatin1String("double-clicked")));
+    }
+    if (input == QLatin1String("the Down key in the library")) {
+        if (!list)
+            return {};
+        list->setFocus(Qt::MouseFocusReason);
+        return [page] { giveKeys(page, QKeyCombination(Qt::Key_Down)); };
+    }
+    QWidget* window = nullptr;
+    session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &window);
+    const QPointer<QWidget> knob =
+        window ? EditorSession::control(window, QStringLiteral("AmpVolumeNormal")) : nullptr;
+    if (input != QLatin1String("a wheel notch on the volume knob") || !knob)
+        return {};
+    return [knob] {
+        if (!knob)
+            return;
+        const QPointF centre = QRectF(knob->rect()).center();
+        QWheelEvent wheel(centre, knob->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &wheel);
+    };
+}
+
+// The questions and file dialogs at a session's end: each runs its loop, in which the host's end
+// goes on, and is closed as the host closes a modal window then (a question with Cancel, else
+// No, else Ok; a file dialog without a name).
+class ClosedAtTheEnd : public FakeDialogs {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
+                                        const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        answers = {buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                   : buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
+                                                         : QMessageBox::Ok};
+        whileShown = &runItsLoop;
+        return FakeDialogs::message(icon, parent, caption, text, buttons, defaultButton);
+    }
+    QString saveFileName(const QString& start, const QString& filter, const QString& caption,
+                         QString* selected) override
+    {
+        runItsLoop();
+        return FakeDialogs::saveFileName(start, filter, caption, selected);
+    }
+    QString openFileName(const QString& start, const QString& filter, const QString& caption,
+                         QString* selected) override
+    {
+        runItsLoop();
+        return FakeDialogs::openFileName(start, filter, caption, selected);
+    }
+
+private:
+    static void runItsLoop()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
+
 } // namespace
 
 void TestKeepingTheEdit::everyActionOfTheMenusAndTheToolBarHasARow()
 {
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
-    QStringList known;
-    for (const AuditionAction& row : kAuditionActions)
-        known << QString::fromLatin1(row.action);
+    QStringList notTaken;
     for (const char* action : kActionsNotTaken)
-        known << QString::fromLatin1(action);
+        notTaken << QString::fromLatin1(action);
+    QStringList auditioned = notTaken;
+    for (const AuditionAction& row : kAuditionActions)
+        auditioned << QString::fromLatin1(row.action);
+    QStringList held = notTaken;
+    for (const char* input : kHeldInputs)
+        held << QString::fromLatin1(input);
+    // Every action has its row while auditioning; every tool bar button and menu item with a
+    // shortcut its row of input held during a send.
     QStringList withoutARow;
     for (const QString& action : registeredActions(session)) {
-        if (!known.contains(action))
+        const int separator = action.indexOf(QLatin1String(" > "));
+        QAction* item =
+            separator > 0 ? session.menuItem(action.left(separator), action.mid(separator + 3))
+                          : nullptr;
+        const bool givenByAPerson = item ? !item->shortcut().isEmpty()
+                                         : action.startsWith(QLatin1String("tool bar's "));
+        if (!auditioned.contains(action))
             withoutARow << action;
+        if (givenByAPerson && !held.contains(action))
+            withoutARow << QStringLiteral("held: ") + action;
     }
     QCOMPARE(withoutARow, QStringList());
 }
@@ -3139,6 +3400,121 @@ void TestKeepingTheEdit::everyActionWhileAuditioningEndsItAtOnceOrKeepsIt()
     } else {
         QCOMPARE(session.instrumentVoice(), heldBefore);
     }
+}
+
+void TestKeepingTheEdit::inputHeldDuringASendReachesOnlyWhatIsThereAtTheEnd_data()
+{
+    QTest::addColumn<QString>("input");
+    // The host tells the plug-in that the application quits (ours does, at every end): the
+    // input is dropped. Else only the loops taking no input end, and the input arrives.
+    QTest::addColumn<bool>("told");
+    for (const char* input : kHeldInputs) {
+        QTest::addRow("%s, the host says the application quits", input)
+            << QString::fromLatin1(input) << true;
+        QTest::addRow("%s, the host says nothing first", input)
+            << QString::fromLatin1(input) << false;
+    }
+}
+
+// An edit, Monitor on and voice Heard auditioned; then Other auditioned, and while its send runs
+// a person's input comes and the session ends (the send stops). The window system holds the
+// input while the send's loop takes none and delivers it once the host has asked for the page's
+// removal, before the removal has run. Told that the application quits, the plug-in drops it and
+// the instrument gets the edit back whole. Not told, what the input begins (a send with its
+// progress window, a question, a file dialog, a modal dialog) runs its loop, in which the page
+// goes with its tool bar, menus and dialogs: every input reaches only objects that are still
+// there (the held Monitor click, for one, shows Monitor off on the tool bar only while the bar
+// is there). Either way the session ends without a crash, the project saved with the edit.
+void TestKeepingTheEdit::inputHeldDuringASendReachesOnlyWhatIsThereAtTheEnd()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, told);
+    EditorSession session;
+    session.withPropertyPage = true;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(kFirst, QStringLiteral("auditioning")));
+    QVERIFY(session.data().copyToClipboard(kFirst, kOpened, kOpened, nullptr));
+    // Save is there to take only for a modified library.
+    session.data().setVoiceLibraryDirty(true);
+    ClosedAtTheEnd boxes;
+    {
+        // The moment the send's window shows, the session ends: the plug-in hears that the
+        // application quits, or only every loop that takes no input ends (the send stops).
+        const WhenASendShows end([told](QWidget& window) {
+            QMetaObject::invokeMethod(&window,
+                                      told ? &NS_Utilities::endSession
+                                           : &NS_Utilities::endLoopsTakingNoInput,
+                                      Qt::QueuedConnection);
+        });
+        QVERIFY(session.clickVoice(kFirst, kOther, false));
+        UiRig::flush();
+        QVERIFY(end.shows > 0);
+    }
+    // The page has the keyboard, as the window manager gives it back when the progress window
+    // closes (the test's platform does not).
+    QVERIFY(session.activatePage());
+    const std::function<void()> held = heldInput(session, input);
+    QVERIFY2(held, "the input cannot be given");
+    QByteArray body;
+    QVERIFY(session.endAsTheHost(held, body));
+    const CapturedProject project = capturedProject(body, kFirst);
+    QVERIFY(project.read);
+    QCOMPARE(project.editBuffer, QStringLiteral("Edited"));
+    if (told) {
+        QCOMPARE(session.instrumentVoice(), QStringLiteral("Edited"));
+        QVERIFY(!session.instrument().EditDumpOpen());
+    }
+}
+
+void TestKeepingTheEdit::aLibraryBuiltAnewDuringAClicksSendLeavesNothingBehind_data()
+{
+    QTest::addColumn<bool>("icons"); // the library shown as icons, else as the detailed list
+    QTest::newRow("the detailed list") << false;
+    QTest::newRow("the icons") << true;
+}
+
+// Monitor on, and a library voice clicked as a person clicks it; while its send runs, the host
+// loads a project into the running editor (the one saved a moment before), which builds the
+// library's views anew. The send begins once the view has handled the click's release: nothing
+// touches the view the click came through after it has gone.
+void TestKeepingTheEdit::aLibraryBuiltAnewDuringAClicksSendLeavesNothingBehind()
+{
+    QFETCH(bool, icons);
+    EditorSession session;
+    QVERIFY(session.start(addOnFiles()));
+    QVERIFY(session.prepare(kFirst, QStringLiteral("auditioning")));
+    const QByteArray project = session.saveProject();
+    QVERIFY(!project.isEmpty());
+    if (icons)
+        QVERIFY(session.chooseFromContextMenu(kFirst, kHeard, QStringLiteral("List")));
+    QVERIFY(session.activatePage());
+    auto* tabs =
+        session.libraryWindow()->findChild<QTabWidget*>(QStringLiteral("voiceBankTabWidget"));
+    QVERIFY(tabs);
+    tabs->setCurrentIndex(kFirst);
+    auto* view = qobject_cast<QAbstractItemView*>(tabs->currentWidget());
+    QVERIFY(view && view->inherits(icons ? "ZIconView" : "ZListView"));
+    const QModelIndex row = view->model()->index(kOpened, 0);
+    QVERIFY(row.isValid());
+    const QPoint at = view->viewport()->mapTo(session.rig.page, view->visualRect(row).center());
+
+    bool loaded = false;
+    const WhenASendShows load([&](QWidget& window) {
+        if (!std::exchange(loaded, true))
+            QMetaObject::invokeMethod(
+                &window, [&session, &project] { session.loadProject(project); },
+                Qt::QueuedConnection);
+    });
+    const QPointer<QAbstractItemView> clicked(view);
+    QTest::mouseClick(session.rig.page->windowHandle(), Qt::LeftButton, {}, at);
+    UiRig::flush();
+    QVERIFY(loaded);
+    // The click's view went; the window shows the library again.
+    QVERIFY(!clicked);
+    auto* shown = qobject_cast<QAbstractItemView*>(tabs->currentWidget());
+    QVERIFY(shown);
+    QCOMPARE(shown->model()->index(kOpened, 0).data().toString().trimmed(),
+             QStringLiteral("Opened"));
 }
 
 // ---------------------------------------------------------------------------------------------
