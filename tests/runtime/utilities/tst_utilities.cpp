@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -611,6 +612,51 @@ private Q_SLOTS:
         auto* dialog = new QDialog;
         QTimer::singleShot(0, dialog, [dialog] { delete dialog; });
         NS_Utilities::showTakingNoInput(dialog);
+    }
+
+    // The session's end: a person's input (a click, a key) reaches no window from then on, also
+    // what the window system held during a send; what was registered for the end runs once
+    // while its owner lives, and a loop taking no input ends. A new session takes input again,
+    // and its end runs the registered work again.
+    void aSessionsEndDropsInputAndRunsItsWorkOnce()
+    {
+        QPushButton button(QStringLiteral("press"));
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        int clicked = 0;
+        connect(&button, &QPushButton::clicked, this, [&] { ++clicked; });
+        int ended = 0;
+        auto* owner = new QObject;
+        auto* gone = new QObject;
+        int endedForGone = 0;
+        NS_Utilities::whenSessionEnds(owner, [&] { ++ended; });
+        NS_Utilities::whenSessionEnds(gone, [&] { ++endedForGone; });
+        delete gone;
+
+        QDialog progress;
+        QTimer::singleShot(0, &progress, [&] {
+            // A click while the send runs reaches its button; the session then ends.
+            QTest::mouseClick(&button, Qt::LeftButton);
+            NS_Utilities::endSession();
+        });
+        NS_Utilities::showTakingNoInput(&progress);
+        QVERIFY(!progress.isVisible());
+        QVERIFY(NS_Utilities::sessionEnded());
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Space);
+        NS_Utilities::endSession();
+        QCOMPARE(ended, 1);
+        QCOMPARE(endedForGone, 0);
+        QCOMPARE(clicked, 1);
+
+        NS_Utilities::beginSession();
+        QVERIFY(!NS_Utilities::sessionEnded());
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked, 2);
+        NS_Utilities::endSession();
+        QCOMPARE(ended, 2);
+        NS_Utilities::beginSession();
+        delete owner;
     }
 
     void abortedRecognisesCancelCodes_data()
