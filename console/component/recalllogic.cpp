@@ -233,8 +233,11 @@ void RecallLogic::cancel()
     TMemAPILocker lock(m_console);
     {
         QMutexLocker queueLock(&m_queueLock);
+        // Nothing runs: nothing to end, and nothing is posted (a host may cancel in a loop).
+        if (!m_running)
+            return;
         m_queue.clear();
-        if (m_running && m_lastResult == KtResult::Ok)
+        if (m_lastResult == KtResult::Ok)
             m_lastResult = KtResult::Cancelled;
     }
     if (m_memory) {
@@ -514,6 +517,15 @@ uint64_t& RecallLogic::armedRun(QTimer* timer)
     return timer == m_specialRequestTimer ? m_specialRequestTimerRun : m_recallTimerRun;
 }
 
+bool RecallLogic::takeArmed(QTimer* timer, uint64_t run)
+{
+    uint64_t& armed = armedRun(timer);
+    const bool wasArmed = armed != kNoRun && armed == run;
+    if (wasArmed)
+        armed = kNoRun;
+    return wasArmed;
+}
+
 void RecallLogic::arm(QTimer* timer, int ms)
 {
     armedRun(timer) = currentRun();
@@ -530,30 +542,35 @@ void RecallLogic::startTimer(int ms)
 
 void RecallLogic::stopTimer(QTimer* timer)
 {
-    if (NS_Utilities::mainThreadRunning())
+    if (NS_Utilities::mainThreadRunning()) {
         timer->stop();
-    else
-        ktPostEvent(this, new TotalRecallTimerStopEvent(currentRun(), timer));
+        armedRun(timer) = kNoRun;
+        return;
+    }
+    // Only a timer that runs for this recall is worth an event.
+    const uint64_t run = currentRun();
+    if (armedRun(timer) == run && run != kNoRun)
+        ktPostEvent(this, new TotalRecallTimerStopEvent(run, timer));
 }
 
 void RecallLogic::recallTimerFired()
 {
     TMemAPILocker lock(m_console);
-    if (m_recallTimerRun == currentRun())
+    if (takeArmed(m_recallTimer, currentRun()))
         timeOut();
 }
 
 void RecallLogic::identityTimerFired()
 {
     TMemAPILocker lock(m_console);
-    if (m_identityTimerRun == currentRun())
+    if (takeArmed(m_identityTimer, currentRun()))
         identityReplyTimeOut();
 }
 
 void RecallLogic::specialRequestTimerFired()
 {
     TMemAPILocker lock(m_console);
-    if (m_specialRequestTimerRun == currentRun())
+    if (takeArmed(m_specialRequestTimer, currentRun()))
         specialBulkRequestTimeouted();
 }
 
@@ -573,6 +590,7 @@ void RecallLogic::customEvent(QEvent* event)
         if (!current)
             return;
         m_recallTimer->stop();
+        m_recallTimerRun = kNoRun;
         if (ms >= 0)
             arm(m_recallTimer, ms);
         return;
@@ -583,7 +601,7 @@ void RecallLogic::customEvent(QEvent* event)
         return;
     case TotalRecallTimerStopEventType: {
         QTimer* timer = static_cast<TotalRecallTimerStopEvent*>(message)->timer;
-        if (armedRun(timer) == message->run)
+        if (takeArmed(timer, message->run))
             timer->stop();
         return;
     }

@@ -129,12 +129,15 @@ private:
     void reportCompleted(int32_t result);
     // (Re)starts the recall timer single-shot: at once on the GUI thread, else posted.
     void startTimer(int ms);
-    // Stops a timer: at once on the GUI thread, else posted.
+    // Stops a timer: at once on the GUI thread, else posted when it runs for the running recall.
     void stopTimer(QTimer* timer);
     // GUI thread: starts a timer for the running recall.
     void arm(QTimer* timer, int ms);
-    // The recall a timer was last started for.
+    // The recall a timer runs for: the one it was last started for, until it fires or is
+    // stopped (then kNoRun).
     uint64_t& armedRun(QTimer* timer);
+    // True when the timer runs for recall `run`; it then counts as no longer running.
+    bool takeArmed(QTimer* timer, uint64_t run);
     uint64_t currentRun() const;
     int scaled(int ms) const;
     std::u16string progressPrefix() const;
@@ -166,16 +169,19 @@ private:
     recall_feature* m_current = nullptr;
 
     QWaitCondition m_finished;
-    // Under the queue lock: the number of the latest recall, and whether it runs.
+    // Under the queue lock: the number of the latest recall (from 1; kNoRun before the first),
+    // and whether it runs.
     uint64_t m_run = 0;
     bool m_running = false;
     int32_t m_lastResult = 0;
 
     QTimer* m_specialRequestTimer = nullptr;
     QTimer* m_identityTimer = nullptr;
-    uint64_t m_recallTimerRun = 0;
-    uint64_t m_specialRequestTimerRun = 0;
-    uint64_t m_identityTimerRun = 0;
+    // Under the memory-API lock: the recall each timer runs for.
+    static constexpr uint64_t kNoRun = 0;
+    uint64_t m_recallTimerRun = kNoRun;
+    uint64_t m_specialRequestTimerRun = kNoRun;
+    uint64_t m_identityTimerRun = kNoRun;
     // A dump answered the running request: its special request's time-out no longer matters.
     bool m_requestAnswered = false;
 

@@ -16,6 +16,7 @@
 #include "siminstrument.h"
 #include "synthmemory.h"
 
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -322,6 +323,8 @@ private Q_SLOTS:
     void missingPortsAreReported();
     void cancellingReleasesTheHostThread();
     void cancelBeforeAnythingStartedTellsTheDocumentNothing();
+    void cancelsFromAHostThreadPostOnlyForWhatRuns_data();
+    void cancelsFromAHostThreadPostOnlyForWhatRuns();
 
     // ---- threads
     void stressRecallsCancelsAndRepliesTogether();
@@ -696,6 +699,67 @@ void TestRecallLogic::cancelBeforeAnythingStartedTellsTheDocumentNothing()
     QVERIFY(r.sent().isEmpty());
     QVERIFY(handler.progress().isEmpty());
     QCOMPARE(handler.references.load(), 1);
+}
+
+// Counts the recall's own events as they are delivered, by type.
+class RecallEventCounter : public QObject {
+public:
+    QMap<int, int> delivered;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const int type = event->type();
+        if (type >= RecallLogic::TimerStartEventType
+            && type <= RecallLogic::TotalRecallTimerStopEventType)
+            ++delivered[type];
+        return false;
+    }
+};
+
+void TestRecallLogic::cancelsFromAHostThreadPostOnlyForWhatRuns_data()
+{
+    QTest::addColumn<QString>("before");
+    // The events the cancels leave for the GUI thread: timer stops, and refreshes of the
+    // recall's end.
+    QTest::addColumn<int>("stops");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("no recall ever ran") << "nothing" << 0 << 0;
+    QTest::newRow("after a whole recall") << "whole recall" << 0 << 0;
+    // The upload's identity check has not started on the GUI thread: no timer runs yet, and the
+    // one cancel that ends the recall refreshes once.
+    QTest::newRow("an upload begun, no timer started yet") << "upload begun" << 0 << 1;
+}
+
+// A host may call cancel in a loop. Each call posts for the GUI thread only what a running
+// recall needs, never a stop for a timer that does not run: the posted-event list does not grow
+// with the calls.
+void TestRecallLogic::cancelsFromAHostThreadPostOnlyForWhatRuns()
+{
+    QFETCH(QString, before);
+    QFETCH(int, stops);
+    QFETCH(int, refreshes);
+    RecallRig r;
+    FakeProgressHandler handler;
+    if (before == QLatin1String("whole recall")) {
+        QCOMPARE(r.recallHere(false, kCurrent, &handler), 0);
+        // What the recall's own end posted is delivered before the count starts.
+        QCoreApplication::sendPostedEvents(r.logic());
+    }
+    RecallEventCounter counter;
+    r.logic()->installEventFilter(&counter);
+    if (before == QLatin1String("upload begun"))
+        QCOMPARE(r.api()->MAPI_totalRecall(nullptr, true, kCurrent, &handler, nullptr), 0);
+    constexpr int kCancels = 100;
+    std::thread host([&r] {
+        for (int i = 0; i < kCancels; ++i)
+            r.api()->MAPI_cancelRecall();
+    });
+    host.join();
+    QVERIFY(!r.logic()->isRunning());
+    QCoreApplication::sendPostedEvents(r.logic());
+    QCOMPARE(counter.delivered.value(RecallLogic::TotalRecallTimerStopEventType), stops);
+    QCOMPARE(counter.delivered.value(RecallLogic::GuiUpdateEventType), refreshes);
 }
 
 // ---------------------------------------------------------------------------------------------
