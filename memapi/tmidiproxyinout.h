@@ -27,7 +27,8 @@ public:
     virtual bool receiveChannelMessages() const = 0;
     // Told after each selection of another output port (or none), on the selecting thread, once
     // the selection is in place: the console listens, whatever path selected (Setup, a
-    // project, ports that came back). Set while the pair is associated; empty: nobody.
+    // project, ports that came back). Set when the pair is associated; the console ignores a
+    // pair it let go and writes nothing into one at its end. Empty: nobody.
     void setOutputSelected(std::function<void()> told) { m_outputSelected = std::move(told); }
 
 protected:

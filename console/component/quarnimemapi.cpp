@@ -1,6 +1,7 @@
 #include "quarnimemapi.h"
 
 #include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include "appserver.h"
@@ -153,6 +154,7 @@ QuarnIMemAPI::QuarnIMemAPI(IUnknown* outer, const Z_GUID& factoryId, bool regist
     m_synthMemory = new CSynthMemory(this);
     m_remoteProxy = nullptr;
     m_qself = new QuarnIMemAPIQObject(this);
+    m_outputListener = std::make_shared<OutputSelectionListener>(this);
     m_recallLogic = new RecallLogic(this);
     m_recallLogic->initialise(m_synthMemory);
 }
@@ -170,10 +172,32 @@ void QuarnIMemAPI::loadTranslator()
     }
 }
 
+// Told by port pairs on the thread that selects; reaches the console only while it lives. The
+// console's end waits for a telling that runs and lets nothing through after it; it writes
+// nothing into a pair, which may already be gone.
+class QuarnIMemAPI::OutputSelectionListener {
+public:
+    explicit OutputSelectionListener(QuarnIMemAPI* console) : m_console(console) {}
+    void tell(const TMIDIProxyInOut* pair)
+    {
+        const std::shared_lock lock(m_mutex);
+        if (m_console)
+            m_console->outputSelected(pair);
+    }
+    void consoleGone()
+    {
+        const std::unique_lock lock(m_mutex);
+        m_console = nullptr;
+    }
+
+private:
+    std::shared_mutex m_mutex;
+    QuarnIMemAPI* m_console;
+};
+
 QuarnIMemAPI::~QuarnIMemAPI()
 {
-    if (m_ioProxy)
-        m_ioProxy->setOutputSelected({});
+    m_outputListener->consoleGone();
     stopRefreshes();
     if (m_taskObject) {
         m_taskObject->requestTermination();
@@ -696,13 +720,11 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
             document->leaveTheInstrumentOnTheEdit();
         if (proxy && document)
             document->beginSession();
-        if (m_ioProxy && m_ioProxy != proxy)
-            m_ioProxy->setOutputSelected({});
+        // A pair let go keeps its telling, which no longer reaches the document: the console
+        // writes nothing into it, as it may be gone already.
         if (proxy)
-            proxy->setOutputSelected([this] {
-                if (QuarnIMemAPIQObject* document = qself())
-                    document->outputPortSelected();
-            });
+            proxy->setOutputSelected(
+                [listener = m_outputListener, proxy] { listener->tell(proxy); });
         m_ioProxy = proxy;
         m_prefs = prefs;
         bool deviceChanged = false;
@@ -734,6 +756,19 @@ long QuarnIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, in
         return KtResult::Ok;
     }
     return KtResult::InvalidArgument;
+}
+
+void QuarnIMemAPI::outputSelected(const TMIDIProxyInOut* pair)
+{
+    QuarnIMemAPIQObject* document = nullptr;
+    {
+        TMemAPILocker lock(this);
+        if (pair != m_ioProxy)
+            return;
+        document = qself();
+    }
+    if (document)
+        document->outputPortSelected();
 }
 
 TMIDIProxyInOut* QuarnIMemAPI::MAPI_ioProxy(int index) const

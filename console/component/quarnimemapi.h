@@ -14,6 +14,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <memory>
 
 class CSynthMemory;
 class QByteArray;
@@ -182,8 +183,13 @@ public:
     int32_t referenceCount() const { return InterlockedExchangeAdd(&m_refCount, 0); }
 
 private:
+    class OutputSelectionListener;
+
     ~QuarnIMemAPI() override;
     void loadTranslator();
+    // A port pair chose another output port (or none): the document hears of it while `pair` is
+    // the console's port pair 0.
+    void outputSelected(const TMIDIProxyInOut* pair);
 
     // The notes sounding on each MIDI channel, as MAPI_writeMIDI wrote them; under the lock.
     mutable std::array<std::bitset<128>, 16> m_soundingNotes{};
@@ -195,6 +201,9 @@ private:
     TMIDIProxyInOut* m_remoteProxy = nullptr;
     RecallLogic* m_recallLogic = nullptr;
     QTranslator* m_translator = nullptr;
+    // What each associated port pair tells of its output selections; the pairs share it, so
+    // that the console and its pairs may go in either order without writing into each other.
+    std::shared_ptr<OutputSelectionListener> m_outputListener;
     // The holder's nesting of the lock: changed under the lock only.
     mutable int32_t m_lockDepth = 0;
     // The release probe and its thread; the thread is set and read under the lock, the probe is

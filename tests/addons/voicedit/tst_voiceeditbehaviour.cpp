@@ -257,10 +257,10 @@ void TestVoiceEditBehaviour::knobOnOpenWindowReachesInstrument()
     QFETCH(QString, knob);
     QFETCH(QList<QByteArray>, messages);
     QFETCH(QByteArray, address);
-    BoundWindow bound;
     SimInstrument sim;
-    QVERIFY(sim.Load(bound.rig.bundle.folder));
     SimPort port(sim);
+    BoundWindow bound;
+    QVERIFY(sim.Load(bound.rig.bundle.folder));
     bound.rig.api()->MAPI_associate(&port, &bound.rig.prefs, 0, nullptr);
     bound.load(bank);
     bound.window.show();
@@ -435,10 +435,10 @@ void TestVoiceEditBehaviour::nameTypedAfterOneClickReachesInstrument()
     QFETCH(QString, typed);
     QFETCH(QList<QByteArray>, messages);
     QFETCH(QByteArray, name);
-    BoundWindow bound;
     SimInstrument sim;
-    QVERIFY(sim.Load(bound.rig.bundle.folder, SimInstrument::Memory::Blank));
     SimPort port(sim);
+    BoundWindow bound;
+    QVERIFY(sim.Load(bound.rig.bundle.folder, SimInstrument::Memory::Blank));
     bound.rig.api()->MAPI_associate(&port, &bound.rig.prefs, 0, &bound.services);
     bound.load(bank);
     bound.window.show();

@@ -153,8 +153,8 @@ void TestConsoleMidi::portFallbackFromSettingsStore()
     QFETCH(QUuid, stored);
     QFETCH(QUuid, expected);
     QFETCH(QString, name);
-    ConsoleRig rig;
     EnumeratingPort main, remote;
+    ConsoleRig rig;
     rig.api()->MAPI_associate(&main, &rig.prefs, 0, nullptr);
     rig.api()->MAPI_associate(&remote, &rig.prefs, 1, nullptr);
     if (before.isValid())
@@ -177,8 +177,8 @@ void TestConsoleMidi::portFallbackFromSettingsStore()
 
 void TestConsoleMidi::absentPortKeepsItsNameAndIsStillSelected()
 {
-    ConsoleRig rig;
     EnumeratingPort main;
+    ConsoleRig rig;
     rig.api()->MAPI_associate(&main, &rig.prefs, 0, nullptr);
     rig.prefs.values.insert(8, kKtIn.toString());
     rig.prefs.values.insert(11, QStringLiteral("stale name"));
@@ -259,8 +259,8 @@ void TestConsoleMidi::deviceNumberReachesParameterMessages()
 
 void TestConsoleMidi::withoutPreferencesNothingIsSelected()
 {
-    ConsoleRig rig;
     EnumeratingPort main;
+    ConsoleRig rig;
     rig.api()->MAPI_associate(&main, nullptr, 0, nullptr);
     storeSetting(QStringLiteral("InGuid"), kKtIn.toString());
     storeSetting(QStringLiteral("ConsoleID"), 5);
@@ -324,8 +324,8 @@ void TestConsoleMidi::connectedPort()
     QFETCH(int, index);
     QFETCH(int, direction);
     QFETCH(bool, connected);
-    ConsoleRig rig;
     EnumeratingPort main, remotePair;
+    ConsoleRig rig;
     main.selected[0] = kKtIn;
     remotePair.selected[1] = kKtOut;
     rig.api()->MAPI_associate(&main, &rig.prefs, 0, nullptr);
@@ -367,8 +367,8 @@ void TestConsoleMidi::multiModeMessage()
     QFETCH(QUuid, output);
     QFETCH(int, device);
     QFETCH(QList<QByteArray>, written);
-    ConsoleRig rig;
     EnumeratingPort main;
+    ConsoleRig rig;
     main.selected[1] = output;
     rig.api()->MAPI_associate(&main, &rig.prefs, 0, nullptr);
     rig.prefs.values.insert(0, device);

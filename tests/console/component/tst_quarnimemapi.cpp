@@ -15,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
+#include <new>
 #include <thread>
 
 namespace {
@@ -63,6 +66,9 @@ private Q_SLOTS:
     void associateWithoutPreferencesKeepsSettings();
     void associateRemoteProxy();
     void associateOtherIndexStoresOnlyServices();
+    void aPairLetGoNoLongerReachesTheDocument();
+    void consoleAndPortPairGoInEitherOrder_data();
+    void consoleAndPortPairGoInEitherOrder();
     // ---- user-interface events
     void uiEventsRunOnTheGuiThreadFromAnyThread();
     void uiEventWithoutDocumentDoesNothing();
@@ -171,9 +177,9 @@ void TestQuarnIMemAPI::lastReleaseTearsDown()
 
 void TestQuarnIMemAPI::associateMainProxyTakesDeviceChannelAndReportsPresetVoices()
 {
-    ConsoleRig rig;
     RecordingPort other;
     CFakePrefs prefs;
+    ConsoleRig rig;
     prefs.values[0] = 3;
     prefs.values[519] = 5;
     QCOMPARE(rig.console->MAPI_associate(&other, &prefs, 0, nullptr), KtResult::Ok);
@@ -193,16 +199,92 @@ void TestQuarnIMemAPI::associateMainProxyTakesDeviceChannelAndReportsPresetVoice
 
 void TestQuarnIMemAPI::associateWithoutPreferencesKeepsSettings()
 {
+    RecordingPort other;
     ConsoleRig rig;
     rig.prefs.values[0] = 2;
     rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, nullptr);
-    RecordingPort other;
     QCOMPARE(rig.console->MAPI_associate(&other, nullptr, 0, nullptr), KtResult::Ok);
     QCOMPARE(rig.console->MAPI_ioProxy(0), &other);
     QCOMPARE(int(rig.console->synthMemory()->controller()->m_nDeviceNo), 2);
     rig.console->MAPI_setIndParam(0x40, 2, 0x07, 0x42, ~0u, IMemAPI::ePostMarkSendDirty);
     QVERIFY(!other.messages.isEmpty());
     QCOMPARE(other.messages.last(), QByteArray::fromHex("f043127f0040070242f7"));
+}
+
+// A pair the console let go (another pair associated) tells of its output selections to
+// nobody: only the console's own pair withdraws the notice that changes stay here.
+void TestQuarnIMemAPI::aPairLetGoNoLongerReachesTheDocument()
+{
+    FakeDialogs boxes;
+    RecordingPort first;
+    ConsoleRig rig;
+    first.chosen[1] = QUuid();
+    rig.console->MAPI_associate(&first, &rig.prefs, 0, nullptr);
+    rig.console->MAPI_setIndParam(0x40, 2, 0x07, 0x41, ~0u, IMemAPI::ePostMarkSendDirty);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.notices.size(), 1);
+    rig.console->MAPI_associate(&rig.port, &rig.prefs, 0, nullptr);
+    first.chooseOutput(QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f52}"));
+    QCoreApplication::processEvents();
+    QVERIFY(boxes.withdrawn.isEmpty());
+    rig.port.chooseOutput(QUuid("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f53}"));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.withdrawn.size(), 1);
+}
+
+void TestQuarnIMemAPI::consoleAndPortPairGoInEitherOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("the pair first, its place then taken by another pair") << "pair first";
+    QTest::newRow("the console first, then the pair chooses an output") << "console first";
+    QTest::newRow("the console while a host thread chooses outputs") << "together";
+}
+
+// The console and its port pair 0 may go in either order, also while a host thread selects:
+// neither writes into the other after it is gone (the console's release once cleared the
+// telling of whatever pair then lived at its old pair's place).
+void TestQuarnIMemAPI::consoleAndPortPairGoInEitherOrder()
+{
+    QFETCH(QString, order);
+    // The pair lives in memory the test keeps, so that another can take its place as the
+    // allocator gives a gone object's memory to the next one.
+    alignas(RecordingPort) unsigned char place[sizeof(RecordingPort)];
+    RecordingPort* pair = new (place) RecordingPort;
+    auto rig = std::make_unique<ConsoleRig>();
+    rig->console->MAPI_associate(pair, &rig->prefs, 0, nullptr);
+    const auto releaseConsole = [&rig] {
+        QCOMPARE(rig->console->Release(), 0u);
+        rig->console = nullptr;
+    };
+    const QUuid other("{6c2a5c1e-2f29-4d0e-9d5e-0d1c2b3a4f52}");
+    if (order == QLatin1String("pair first")) {
+        pair->~RecordingPort();
+        pair = new (place) RecordingPort;
+        int told = 0;
+        pair->setOutputSelected([&told] { ++told; });
+        releaseConsole();
+        pair->chooseOutput(other);
+        QCOMPARE(told, 1);
+    } else if (order == QLatin1String("console first")) {
+        releaseConsole();
+        pair->chooseOutput(other);
+    } else {
+        std::atomic<bool> stop{false};
+        std::atomic<int> selections{0};
+        std::thread host([&] {
+            for (bool none = true; !stop; none = !none, ++selections)
+                pair->chooseOutput(none ? QUuid() : other);
+        });
+        while (selections < 50)
+            std::this_thread::yield();
+        releaseConsole();
+        const int atRelease = selections;
+        while (selections < atRelease + 50)
+            std::this_thread::yield();
+        stop = true;
+        host.join();
+    }
+    pair->~RecordingPort();
 }
 
 class ChannelMessagePort : public RecordingPort {
@@ -213,9 +295,9 @@ public:
 
 void TestQuarnIMemAPI::associateRemoteProxy()
 {
-    ConsoleRig rig;
     ChannelMessagePort remote;
     CFakePrefs prefs;
+    ConsoleRig rig;
     QCOMPARE(rig.console->MAPI_associate(&remote, &prefs, 1, nullptr), KtResult::Ok);
     QVERIFY(remote.channelMessages);
     QCOMPARE(rig.console->MAPI_ioProxy(1), &remote);

@@ -156,6 +156,11 @@ void TestQuarnMemAPITask::writersOnTwoThreadsLoseNoAlert()
 // locking.
 void TestQuarnMemAPITask::stressWritersTaskStreamsAndReaders()
 {
+    // The instrument answers a bank request; its dumps are fed in as the MIDI input thread
+    // would, and each one the engine takes sends it the next request. Its port outlives the
+    // console.
+    SimInstrument sim;
+    SimPort port(sim);
     ConsoleRig rig;
     BoardObservers observers(*rig.api());
     const int boards = boardCount(rig);
@@ -163,11 +168,7 @@ void TestQuarnMemAPITask::stressWritersTaskStreamsAndReaders()
     // The edit buffer holds a stored normal voice, so the stream carries the blocks the
     // parameter writer changes.
     QVERIFY(memory.CopyVoiceToEditBuffer(0, 0));
-    // The instrument answers a bank request; its dumps are fed in as the MIDI input thread
-    // would, and each one the engine takes sends it the next request.
-    SimInstrument sim;
     QVERIFY(sim.Load(rig.bundle.folder));
-    SimPort port(sim);
     rig.api()->MAPI_associate(&port, &rig.prefs, 0, nullptr);
     memory.requestUserVoiceBulk(0, nullptr, -1);
 

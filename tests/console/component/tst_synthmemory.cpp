@@ -684,10 +684,10 @@ void TestSynthMemory::olderChunkImage()
 
 void TestSynthMemory::bankReceivedThroughTheEntryPoints()
 {
-    ConsoleRig rig;
     SimInstrument sim;
-    QVERIFY2(sim.Load(rig.bundle.folder), qPrintable(sim.Error()));
     SimPort port(sim);
+    ConsoleRig rig;
+    QVERIFY2(sim.Load(rig.bundle.folder), qPrintable(sim.Error()));
     rig.console->MAPI_associate(&port, &rig.prefs, 0, nullptr);
     CSynthMemory& memory = *rig.console->synthMemory();
     BulkReceiver receiver;

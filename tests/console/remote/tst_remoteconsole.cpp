@@ -130,10 +130,10 @@ void besideTicks(ManagerOnConsole& m, int rounds, const std::function<void(int)>
 // the multi's end refreshes a manager that nothing switched on.
 void TestRemoteConsole::multiReceivedReachesNoSurface()
 {
-    ConsoleRig rig;
     SimInstrument sim;
-    QVERIFY2(sim.Load(rig.bundle.folder), qPrintable(sim.Error()));
     SimPort port {sim};
+    ConsoleRig rig;
+    QVERIFY2(sim.Load(rig.bundle.folder), qPrintable(sim.Error()));
     rig.console->MAPI_associate(&port, &rig.prefs, 0, nullptr);
     QuarnIMemAPIQObject* document = rig.console->qself();
     RecordingPort surface;
