@@ -3,6 +3,7 @@
 #include "eventloop.h"
 #include "hostsession.h"
 #include "hostthreadcall.h"
+#include "moduleguids.h"
 #include "scriptagent.h"
 
 #include <dlfcn.h>
@@ -101,6 +102,9 @@ bool takeLimit(std::vector<Word>& words, ScriptStep& step, std::string* why)
     return true;
 }
 
+// The highest editor id a script may give a module whose add-on does not bound it.
+constexpr int kAnyEditor = 0x3FFF;
+
 // Sizes a script may give a window (resize, open W H).
 constexpr int kSmallestWindow = 100;
 constexpr int kLargestWindow = 4000;
@@ -126,9 +130,6 @@ const ScriptModule* scriptModuleNamed(const std::string& name)
     }
     return nullptr;
 }
-
-// The dialogs add-on's editor that offers to fetch the preset voices.
-constexpr int kPresetOfferEditor = 9;
 
 // open MODULE [ID] [W H] [at X Y]
 bool parseOpen(std::vector<Word> words, ScriptStep& step, std::string* why)
@@ -174,7 +175,7 @@ bool parseOpen(std::vector<Word> words, ScriptStep& step, std::string* why)
     if (numbers.size() != 1 && numbers.size() != 3)
         return refuse(form);
     step.editorId = numbers[0];
-    const int highest = row ? row->highestId : 0x3FFF;
+    const int highest = row ? row->highestId : kAnyEditor;
     if (step.editorId < 1 || step.editorId > highest)
         return refuse("open " + module + ": the editor id is 1 to " + std::to_string(highest));
     if (numbers.size() == 3) {
@@ -397,7 +398,7 @@ public:
     void handOver()
     {
         if (m_agent)
-            m_agent->handOver(scriptModuleNamed("dialogs")->module, kPresetOfferEditor);
+            m_agent->handOver(DialogsModule::kGuidText, DialogsModule::kPresetReceiveEditor);
         // What the person sends is not the script's to print.
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor(nullptr);
@@ -958,13 +959,15 @@ const std::vector<ScriptModule>& scriptModules()
 {
     // Add-ons that come later add their row here.
     static const std::vector<ScriptModule> table{
-        {"voiceedit", "{b40856e5-71f8-40a5-8b70-9191dd69d0dc}", 1, 1, "the voice edit window"},
-        {"element", "{2ff2debb-c7ad-4ffb-badc-c349ec4078a9}", 0, 4, "the normal element %1 window"},
-        {"drumkey", "{e3d3ad7b-79ea-49dc-8d0f-5ea17650c19c}", 0, 0x3FFF, "the drum key window %1"},
-        {"library", "{c982c1c9-df7d-456e-9147-e7b66a941757}", 0, 0x3FFF, "the voice library window %1"},
-        {"dialogs", "{1aca2154-5efa-4154-8cf4-10a8b1b8720f}", 0, 0x3FFF, "the dialogs window %1"},
-        {"detail", "{cd38dc80-836e-4644-93c8-61fc10c5f9c0}", 0, 0x3FFF, "the detail window %1"},
-        {"lfo", "{6e9fae4d-0cee-41e7-9dae-eb76550b2aa6}", 0, 4, "the LFO window %1"},
+        {"voiceedit", VoiceEditModule::kGuidText, VoiceEditModule::kVoiceEditEditor,
+         VoiceEditModule::kEditorCount, "the voice edit window"},
+        {"element", NormalElementModule::kGuidText, 0, NormalElementModule::kEditorCount,
+         "the normal element %1 window"},
+        {"drumkey", DrumKeyModule::kGuidText, 0, kAnyEditor, "the drum key window %1"},
+        {"library", VoiceLibraryModule::kGuidText, 0, kAnyEditor, "the voice library window %1"},
+        {"dialogs", DialogsModule::kGuidText, 0, kAnyEditor, "the dialogs window %1"},
+        {"detail", DetailDialogsModule::kGuidText, 0, kAnyEditor, "the detail window %1"},
+        {"lfo", LFOModule::kGuidText, 0, LFOModule::kEditorCount, "the LFO window %1"},
     };
     return table;
 }

@@ -47,20 +47,22 @@ struct EditorRow {
 constexpr uint8_t kSingle = TGP_Information::infoSingleInstance;
 
 // clang-format off
-const EditorRow kEditors[VoiceLibraryAddOn::kEditorCount] = {
-    {VoiceLibraryModule::kLibraryWindowEditor, "Library",        "&Windows", "Library",    "Ctrl+1", true,  4,    3, kSingle | TGP_Information::infoOpenByDefault, 80,   1111, &VoiceLibraryAddOn::createLibraryWindow},
-    {VoiceLibraryModule::kImportDialogEditor, "Import",         "&Edit",    "Import...",  "Ctrl+I", true,  2,    6, 0,                                          1010, 1106, &VoiceLibraryAddOn::createImportDialog},
+constexpr EditorRow kEditors[VoiceLibraryAddOn::kEditorCount] = {
+    {VoiceLibraryModule::kLibraryWindowEditor,       "Library",        "&Windows", "Library",    "Ctrl+1", true,  4,    3, kSingle | TGP_Information::infoOpenByDefault, 80,   1111, &VoiceLibraryAddOn::createLibraryWindow},
+    {VoiceLibraryModule::kImportDialogEditor,        "Import",         "&Edit",    "Import...",  "Ctrl+I", true,  2,    6, 0,                                          1010, 1106, &VoiceLibraryAddOn::createImportDialog},
     {VoiceLibraryModule::kMonitorTransmissionEditor, "Monitor Dialog", nullptr,    nullptr,      nullptr,  false, 2100, 0, TGP_Information::infoExecute,               -1,   -1,   &VoiceLibraryAddOn::createMonitorTransmission},
-    {4,  "Copy",           "&Edit",    "&Copy",      "Ctrl+C", true,  2,    0, kSingle,                                    1010, 1101, &VoiceLibraryAddOn::copyCommand},
-    {5,  "Paste",          "&Edit",    "&Paste",     "Ctrl+V", true,  2,    1, kSingle,                                    1010, 1102, &VoiceLibraryAddOn::pasteCommand},
-    {6,  "Init Voice",     "&Edit",    "&Initialize","Del",    true,  2,    2, kSingle,                                    1010, 1103, &VoiceLibraryAddOn::initVoiceCommand},
-    {7,  "Monitor",        "&Setup",   "&Monitor",   nullptr,  false, 3,    3, 0,                                          1020, 1110, &VoiceLibraryAddOn::monitorCommand},
-    {VoiceLibraryModule::kEditSelectedVoiceEditor, "Edit",           "&Edit",    "Edit...",    "Ctrl+E", false, 2,    4, kSingle,                                    1010, 1104, &VoiceLibraryAddOn::editCommand},
-    {9,  "Common",         "&Windows", "Common",     "Ctrl+2", true,  4,    4, kSingle,                                    80,   1112, &VoiceLibraryAddOn::commonCommand},
-    {10, "Store",          "&Edit",    "Store",      "",       false, 2,    5, kSingle | TGP_Information::infoNoLock,      1010, 1105, &VoiceLibraryAddOn::storeCommand},
-    {11, "Compare",        "&Edit",    "Compare",    "Ctrl+Z", false, 2,    7, kSingle,                                    1010, 1107, &VoiceLibraryAddOn::compareCommand},
+    {VoiceLibraryModule::kCopyEditor,                "Copy",           "&Edit",    "&Copy",      "Ctrl+C", true,  2,    0, kSingle,                                    1010, 1101, &VoiceLibraryAddOn::copyCommand},
+    {VoiceLibraryModule::kPasteEditor,               "Paste",          "&Edit",    "&Paste",     "Ctrl+V", true,  2,    1, kSingle,                                    1010, 1102, &VoiceLibraryAddOn::pasteCommand},
+    {VoiceLibraryModule::kInitializeEditor,          "Init Voice",     "&Edit",    "&Initialize","Del",    true,  2,    2, kSingle,                                    1010, 1103, &VoiceLibraryAddOn::initVoiceCommand},
+    {VoiceLibraryModule::kMonitorEditor,             "Monitor",        "&Setup",   "&Monitor",   nullptr,  false, 3,    3, 0,                                          1020, 1110, &VoiceLibraryAddOn::monitorCommand},
+    {VoiceLibraryModule::kEditSelectedVoiceEditor,   "Edit",           "&Edit",    "Edit...",    "Ctrl+E", false, 2,    4, kSingle,                                    1010, 1104, &VoiceLibraryAddOn::editCommand},
+    {VoiceLibraryModule::kCommonEditor,              "Common",         "&Windows", "Common",     "Ctrl+2", true,  4,    4, kSingle,                                    80,   1112, &VoiceLibraryAddOn::commonCommand},
+    {VoiceLibraryModule::kStoreEditor,               "Store",          "&Edit",    "Store",      "",       false, 2,    5, kSingle | TGP_Information::infoNoLock,      1010, 1105, &VoiceLibraryAddOn::storeCommand},
+    {VoiceLibraryModule::kCompareEditor,             "Compare",        "&Edit",    "Compare",    "Ctrl+Z", false, 2,    7, kSingle,                                    1010, 1107, &VoiceLibraryAddOn::compareCommand},
 };
 // clang-format on
+// A row is found by its place.
+static_assert(editorIdsFollowPlaces(kEditors));
 
 QString translatedInMenus(const char* text)
 {
@@ -249,7 +251,8 @@ QWidget* VoiceLibraryAddOn::commonCommand(IVoiceLibraryWindow*)
 {
     if (m_services) {
         QWidget* widget = nullptr;
-        m_services->CS_openEditor(VoiceEditModule::guid, 1, &widget, nullptr, true);
+        m_services->CS_openEditor(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor, &widget,
+                                  nullptr, true);
     }
     return nullptr;
 }
@@ -367,7 +370,9 @@ QMenu* VoiceLibraryAddOn::popup(int menuId) const
 IVoiceLibraryWindow* VoiceLibraryAddOn::libraryWindow() const
 {
     QWidget* widget = nullptr;
-    if (!m_services || m_services->CS_isEditorOpened(guid, 1, &widget) != 0)
+    if (!m_services
+        || m_services->CS_isEditorOpened(guid, VoiceLibraryModule::kLibraryWindowEditor, &widget)
+            != 0)
         return nullptr;
     return dynamic_cast<IVoiceLibraryWindow*>(widget);
 }

@@ -40,7 +40,7 @@ public:
         kEditItem = 1104,
         kStoreItem = 1105,
     };
-    static constexpr int kEditorCount = 11;
+    static constexpr int kEditorCount = VoiceLibraryModule::kEditorCount;
 
     explicit VoiceLibraryAddOn(IUnknown* outer = nullptr,
                                const Z_GUID& factoryId = guidOfBytes(kIID_IUnknown),

@@ -58,7 +58,10 @@ VoiceLibraryIEditorExtensions::~VoiceLibraryIEditorExtensions()
         return;
     QWidget* voiceEdit = nullptr;
     const bool voiceEditOpen =
-        m_services->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit) == 0 && voiceEdit;
+        m_services->CS_isEditorOpened(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor,
+                                      &voiceEdit)
+            == 0
+        && voiceEdit;
     if (QMenu* edit = popup(kEditMenu)) {
         for (const int item : {kCopyItem, kPasteItem, kInitializeItem})
             NS_MenuItems::setItemEnabled(edit, item, false);
@@ -93,7 +96,10 @@ QWidget* VoiceLibraryIEditorExtensions::GetAppToolBar()
 bool VoiceLibraryIEditorExtensions::IsVoiceEditorOpen() const
 {
     QWidget* window = nullptr;
-    return m_services && m_services->CS_isEditorOpened(VoiceEditModule::guid, 1, &window) == 0
+    return m_services
+        && m_services->CS_isEditorOpened(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor,
+                                         &window)
+            == 0
         && window;
 }
 
@@ -155,7 +161,7 @@ void VoiceLibraryIEditorExtensions::openVoiceEditorNow(int iBank, int iVoice)
     if (!self || !document || !m_services)
         return;
     QWidget* window = nullptr;
-    openEditor(VoiceEditModule::guid, 1, &window);
+    openEditor(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor, &window);
     if (window)
         window->showNormal();
 }

@@ -33,7 +33,6 @@ constexpr EditorType kDrum = DetailDialogsPopulationHelper::DrumVoice;
 constexpr EditorType kNative = DetailDialogsPopulationHelper::NativeParameters;
 
 constexpr long kNoSuchEditor = static_cast<long>(0x80000003u);
-constexpr int kLastElementEditor = 4;
 
 template <class Form>
 QWidget* makeWindow(DetailDialogsAddOn& addOn, const TDetailEditor& editor, int id)
@@ -51,47 +50,52 @@ QWidget* makeElementWindow(DetailDialogsAddOn& addOn, const TDetailEditor& edito
     return window;
 }
 
+using namespace DetailDialogsModule;
+
 // clang-format off
 constexpr TDetailEditor kEditors[] = {
-    // id form                  type     item text                     window name                   order create
-    {1,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          1, &makeElementWindow},
-    {2,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          2, &makeElementWindow},
-    {3,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          3, &makeElementWindow},
-    {4,  "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          4, &makeElementWindow},
-    {5,  "InsertionEFA",        kNormal, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
-    {6,  "InsertionEFB",        kNormal, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
-    {7,  "Reverb",              kNormal, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
-    {8,  "Arpeggio",            kNormal, "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
-    {9,  "Chorus",              kNormal, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
-    {10, "CtrlSet",             kNormal, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
-    {11, "CtrlSetComLFO",       kNormal, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
-    {12, "PortamentoDetail",    kNormal, "Portamento",                 "Portamento",                 1, &makeWindow<PortamentoDetail>},
-    {13, "InsertionEFA",        kPlugin, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
-    {14, "InsertionEFB",        kPlugin, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
-    {15, "Reverb",              kPlugin, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
-    {16, "Arpeggio",            kPlugin, "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
-    {17, "Chorus",              kPlugin, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
-    {18, "CtrlSet",             kPlugin, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
-    {19, "CtrlSetComLFO",       kPlugin, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
-    {20, "PluginElementDetail", kPlugin, "Plugin Element",             "Plugin Element",             1, &makeWindow<PluginElementDetail>},
-    {21, "InsertionEFA",        kDrum,   "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
-    {22, "InsertionEFB",        kDrum,   "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
-    {23, "Reverb",              kDrum,   "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
-    {24, "Arpeggio",            kDrum,   "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
-    {25, "Chorus",              kDrum,   "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
-    {26, "CtrlSet",             kDrum,   "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
-    {27, "CtrlSetComLFO",       kDrum,   "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
-    {28, "DrumKeyDetail",       kDrum,   "Drum Key",                   "Drum Key",                   1, &makeWindow<DrumKeyDetail>},
-    {29, "XPB300B1",            kNative, "Plugin Native Parameter",    "XPB300-B1 Native Parameter", 1, &makeWindow<XPB300B1>},
-    {30, "XPB300B2",            kNative, "Plugin Native Parameter",    "XPB300-B2 Native Parameter", 1, &makeWindow<XPB300B2>},
-    {31, "XPB300B3",            kNative, "Plugin Native Parameter",    "XPB300-B3 Native Parameter", 1, &makeWindow<XPB300B3>},
-    {32, "XPB300B4",            kNative, "Plugin Native Parameter",    "XPB300-B4 Native Parameter", 1, &makeWindow<XPB300B4>},
-    {33, "XPB300B5",            kNative, "Plugin Native Parameter",    "XPB300-B5 Native Parameter", 1, &makeWindow<XPB300B5>},
-    {34, "XPB300B6",            kNative, "Plugin Native Parameter",    "XPB300-B6 Native Parameter", 1, &makeWindow<XPB300B6>},
-    {35, "XPB300B7",            kNative, "Plugin Native Parameter",    "XPB300-B7 Native Parameter", 1, &makeWindow<XPB300B7>},
+    // id                           form                  type     item text                     window name                   order create
+    {elementDetailEditor(1),        "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          1, &makeElementWindow},
+    {elementDetailEditor(2),        "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          2, &makeElementWindow},
+    {elementDetailEditor(3),        "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          3, &makeElementWindow},
+    {elementDetailEditor(4),        "ELDetail",            kNormal, "Element %1 detail",          "Element %1 detail",          4, &makeElementWindow},
+    {kNormalVoice.insertionEffect1, "InsertionEFA",        kNormal, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
+    {kNormalVoice.insertionEffect2, "InsertionEFB",        kNormal, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
+    {kNormalVoice.reverb,           "Reverb",              kNormal, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
+    {kNormalVoice.arpeggio,         "Arpeggio",            kNormal, "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
+    {kNormalVoice.chorus,           "Chorus",              kNormal, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
+    {kNormalVoice.controllerSet,    "CtrlSet",             kNormal, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
+    {kNormalVoice.controllerSetLFO, "CtrlSetComLFO",       kNormal, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
+    {kNormalVoice.own,              "PortamentoDetail",    kNormal, "Portamento",                 "Portamento",                 1, &makeWindow<PortamentoDetail>},
+    {kBoardVoice.insertionEffect1,  "InsertionEFA",        kPlugin, "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
+    {kBoardVoice.insertionEffect2,  "InsertionEFB",        kPlugin, "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
+    {kBoardVoice.reverb,            "Reverb",              kPlugin, "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
+    {kBoardVoice.arpeggio,          "Arpeggio",            kPlugin, "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
+    {kBoardVoice.chorus,            "Chorus",              kPlugin, "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
+    {kBoardVoice.controllerSet,     "CtrlSet",             kPlugin, "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
+    {kBoardVoice.controllerSetLFO,  "CtrlSetComLFO",       kPlugin, "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
+    {kBoardVoice.own,               "PluginElementDetail", kPlugin, "Plugin Element",             "Plugin Element",             1, &makeWindow<PluginElementDetail>},
+    {kDrumVoice.insertionEffect1,   "InsertionEFA",        kDrum,   "Insertion Effect 1",         "Insertion Effect 1",         1, &makeWindow<InsertionEFA>},
+    {kDrumVoice.insertionEffect2,   "InsertionEFB",        kDrum,   "Insertion Effect 2",         "Insertion Effect 2",         1, &makeWindow<InsertionEFB>},
+    {kDrumVoice.reverb,             "Reverb",              kDrum,   "Reverb",                     "Reverb",                     1, &makeWindow<Reverb>},
+    {kDrumVoice.arpeggio,           "Arpeggio",            kDrum,   "Arpeggio",                   "Arpeggio",                   1, &makeWindow<Arpeggio>},
+    {kDrumVoice.chorus,             "Chorus",              kDrum,   "Chorus",                     "Chorus",                     1, &makeWindow<Chorus>},
+    {kDrumVoice.controllerSet,      "CtrlSet",             kDrum,   "Controller Set",             "Controller Set",             1, &makeWindow<CtrlSet>},
+    {kDrumVoice.controllerSetLFO,   "CtrlSetComLFO",       kDrum,   "Controller Set Common LFO",  "Controller Set Common LFO",  1, &makeWindow<CtrlSetComLFO>},
+    {kDrumVoice.own,                "DrumKeyDetail",       kDrum,   "Drum Key",                   "Drum Key",                   1, &makeWindow<DrumKeyDetail>},
+    {boardNativeEditor(1),          "XPB300B1",            kNative, "Plugin Native Parameter",    "XPB300-B1 Native Parameter", 1, &makeWindow<XPB300B1>},
+    {boardNativeEditor(2),          "XPB300B2",            kNative, "Plugin Native Parameter",    "XPB300-B2 Native Parameter", 1, &makeWindow<XPB300B2>},
+    {boardNativeEditor(3),          "XPB300B3",            kNative, "Plugin Native Parameter",    "XPB300-B3 Native Parameter", 1, &makeWindow<XPB300B3>},
+    {boardNativeEditor(4),          "XPB300B4",            kNative, "Plugin Native Parameter",    "XPB300-B4 Native Parameter", 1, &makeWindow<XPB300B4>},
+    {boardNativeEditor(5),          "XPB300B5",            kNative, "Plugin Native Parameter",    "XPB300-B5 Native Parameter", 1, &makeWindow<XPB300B5>},
+    {boardNativeEditor(6),          "XPB300B6",            kNative, "Plugin Native Parameter",    "XPB300-B6 Native Parameter", 1, &makeWindow<XPB300B6>},
+    {boardNativeEditor(7),          "XPB300B7",            kNative, "Plugin Native Parameter",    "XPB300-B7 Native Parameter", 1, &makeWindow<XPB300B7>},
 };
 // clang-format on
 static_assert(std::size(kEditors) == DetailDialogsAddOn::kEditorCount);
+
+// editorOf() finds a row by its place.
+static_assert(editorIdsFollowPlaces(kEditors));
 
 QString translated(const char* text)
 {
@@ -137,7 +141,7 @@ QString DetailDialogsAddOn::windowNameOf(int id)
     if (!editor)
         return QString();
     const QString name = QString::fromLatin1(editor->windowName);
-    return id <= kLastElementEditor ? name.arg(id) : name;
+    return id <= DetailDialogsModule::kLastElementDetailEditor ? name.arg(id) : name;
 }
 
 DetailDialogsAddOn::DetailDialogsAddOn(IUnknown* outer, const Z_GUID& factoryId,
@@ -177,7 +181,7 @@ TGP_Information* DetailDialogsAddOn::GP_inforamtion(int id, long* err)
     auto* info = new TGP_Information;
     info->module = guid;
     info->flags2 |= TGP_Information::infoKeepAlive;
-    info->name = new QString(id <= kLastElementEditor
+    info->name = new QString(id <= DetailDialogsModule::kLastElementDetailEditor
                                  ? QString::fromLatin1(editor->itemText).arg(id)
                                  : namePrefix(editor->type) + translated(editor->itemText));
     info->accelerator = new QKeySequence;

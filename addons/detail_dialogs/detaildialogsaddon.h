@@ -35,7 +35,7 @@ struct TDetailEditor {
 class DetailDialogsAddOn final : public TAddOnObject<DetailDialogsAddOn> {
 public:
     static inline const QUuid& guid = DetailDialogsModule::guid;
-    static constexpr int kEditorCount = 35;
+    static constexpr int kEditorCount = DetailDialogsModule::kEditorCount;
 
     explicit DetailDialogsAddOn(IUnknown* outer = nullptr,
                                 const Z_GUID& factoryId = guidOfBytes(kIID_IUnknown),

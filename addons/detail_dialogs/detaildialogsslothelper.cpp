@@ -20,24 +20,24 @@ void DetailDialogsSlotHelper::openSelector(int editorId) const
 
 void DetailDialogsSlotHelper::slotArpTypeSelect()
 {
-    openSelector(kArpTypeSelector);
+    openSelector(DialogsModule::kArpeggioTypeEditor);
 }
 
 void DetailDialogsSlotHelper::slotWaveTypeSelect(int nElement)
 {
     if (nElement < 0 || nElement > 4)
         return;
-    openSelector(kElementWaveListBase + nElement);
+    openSelector(DialogsModule::elementWaveEditor(nElement));
 }
 
 void DetailDialogsSlotHelper::slotDrumWaveTypeSelect()
 {
-    openSelector(kDrumWaveList);
+    openSelector(DialogsModule::kDrumKeyWaveEditor);
 }
 
 void DetailDialogsSlotHelper::slotDrumVoiceSelect()
 {
-    openSelector(kDrumVoiceList);
+    openSelector(DialogsModule::kFirstVoiceSelectEditor);
 }
 
 void DetailDialogsSlotHelper::slotArpSFAssignTypeSelect(int nSFAssign)
@@ -45,5 +45,5 @@ void DetailDialogsSlotHelper::slotArpSFAssignTypeSelect(int nSFAssign)
     // Any other value would open an unrelated editor of the dialogs add-on (0: a wave list).
     if (nSFAssign < 1 || nSFAssign > 5)
         return;
-    openSelector(kArpSFAssignSelectorBase + nSFAssign);
+    openSelector(DialogsModule::arpeggioSubFunctionEditor(nSFAssign));
 }

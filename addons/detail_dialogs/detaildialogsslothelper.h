@@ -12,13 +12,6 @@ class DetailDialogsSlotHelper : public QObject {
 public:
     explicit DetailDialogsSlotHelper(IClientServices* clientServices);
 
-    // The dialogs add-on's editors.
-    static constexpr int kArpTypeSelector = 10;
-    static constexpr int kDrumVoiceList = 17;
-    static constexpr int kDrumWaveList = 38;
-    static constexpr int kElementWaveListBase = 41;  // + element 1 to 4
-    static constexpr int kArpSFAssignSelectorBase = 45; // + sub-function 1 to 5
-
 public Q_SLOTS:
     void slotArpTypeSelect();
     // Elements 0 to 4 (0 reaches the board voice's phrase list, which no form asks for).

@@ -39,7 +39,6 @@ Q_LOGGING_CATEGORY(lcDialogsAddOnShellLog, "kt.shell")
 namespace {
 
 constexpr HRESULT kFailure = static_cast<HRESULT>(0x80000008u);
-constexpr int kEditorCount = 50;
 constexpr int kPresetReceiveOfferMs = 250;
 
 // Description flags of the table.
@@ -95,9 +94,9 @@ QWidget* startFileAction(DialogsAddOn& addOn, int id, QWidget* parent)
     static const QHash<int, FileIEditorExtensions::SaveType> types = {
         {DialogsModule::kNewActionEditor, FileIEditorExtensions::New},
         {DialogsModule::kOpenActionEditor, FileIEditorExtensions::Open},
-        {14, FileIEditorExtensions::Import},
+        {DialogsModule::kImportActionEditor, FileIEditorExtensions::Import},
         {DialogsModule::kSaveActionEditor, FileIEditorExtensions::Save},
-        {33, FileIEditorExtensions::SaveAs}};
+        {DialogsModule::kSaveAsActionEditor, FileIEditorExtensions::SaveAs}};
     auto* action = new FileIEditorExtensions(types.value(id), &addOn, parent);
     action->EX_postInitialize(addOn.console());
     QTimer::singleShot(50, action, SLOT(EX_execute()));
@@ -130,8 +129,8 @@ QWidget* makeTransmittingDialog(DialogsAddOn& addOn, int, QWidget* parent)
                                                             parent, "TransmittingDialog");
 }
 
-// Compare mode's transmissions: 34 sends the edit buffer back when it ends, 36 the stored voice
-// when it starts.
+// Compare mode's transmissions: the edit buffer back when it ends, the stored voice when it
+// starts.
 QWidget* makeMonitorTransmit(DialogsAddOn& addOn, int id, QWidget* parent)
 {
     ITransmitAction* action = id == DialogsModule::kSendStoredSourceEditor
@@ -157,20 +156,19 @@ QWidget* makePresetReceiveDialog(DialogsAddOn& addOn, int, QWidget* parent)
 
 // ---- the voice select dialog, the store dialog and the voice list by category form
 
-constexpr int kFirstVoiceSelectEditor = 17;
-
 QWidget* makeVoiceListCategory(DialogsAddOn& addOn, int, QWidget* parent)
 {
     return new DialogsIEditorExtensions<VoiceListCategory>(&addOn, addOn.clientServices(),
                                                            parent, nullptr);
 }
 
-// Editors 17 to 32 select the voice of a drum key; the channel is the editor's place in them.
+// The voice select editors choose the voice of a drum key; the channel is the editor's place in
+// them.
 QWidget* makeVoiceSelect(DialogsAddOn& addOn, int id, QWidget* parent)
 {
     auto* dialog = new DialogsIEditorExtensions<VoiceList>(&addOn, addOn.clientServices(), parent,
                                                            nullptr);
-    dialog->setChannel(id - kFirstVoiceSelectEditor);
+    dialog->setChannel(id - DialogsModule::kFirstVoiceSelectEditor);
     return dialog;
 }
 
@@ -189,7 +187,7 @@ QWidget* makeStoreDialog(DialogsAddOn& addOn, int id, QWidget* parent)
                                                      nullptr);
 }
 
-// The row of 36 and 37: compare mode's transmission and the store dialog.
+// The row of compare mode's stored voice transmission and the store dialog.
 QWidget* makeMonitorTransmitOrStore(DialogsAddOn& addOn, int id, QWidget* parent)
 {
     return id == DialogsModule::kStoreDialogEditor ? makeStoreDialog(addOn, id, parent)
@@ -198,42 +196,40 @@ QWidget* makeMonitorTransmitOrStore(DialogsAddOn& addOn, int id, QWidget* parent
 
 // ---- the arpeggio, phrase and wave selectors
 
-// Ids 10 and 46 to 50: the arpeggio type or sub-function of the edit voice's type.
+// The arpeggio type or sub-function (1 to 5) of the edit voice's type.
 QWidget* makeArpSelector(DialogsAddOn& addOn, int id, QWidget* parent)
 {
-    constexpr int kArpeggioType = 10;
-    constexpr int kSubFunctionBase = 45;
-    const int subFunction = id == kArpeggioType ? 0 : id - kSubFunctionBase;
+    using namespace DialogsModule;
+    const int subFunction =
+        id == kArpeggioTypeEditor ? 0 : id - kFirstArpeggioSubFunctionEditor + 1;
     return new TListSelectExtensions<ArpSelectDialog>(
         &addOn, addOn.clientServices(), addOn.arpeggioAddress(subFunction), false, parent,
         nullptr, QCoreApplication::translate("@default", "Arp Select Dialog"));
 }
 
-// Ids 39 to 41: the audition phrase of the normal, drum and board voice.
+// The audition phrase of the normal, drum and board voice.
 QWidget* makePhraseSelector(DialogsAddOn& addOn, int id, QWidget* parent)
 {
     static const QHash<int, const char*> addresses = {
-        {39, "00kNormalAudition/kNrmAudPhraseNumber"},
-        {40, "00kDrumAudition/kDrmAudPhraseNumber"},
-        {41, "00kPluginAudition/kPlgAudPhraseNumber"}};
+        {DialogsModule::kNormalPhraseEditor, "00kNormalAudition/kNrmAudPhraseNumber"},
+        {DialogsModule::kDrumPhraseEditor, "00kDrumAudition/kDrmAudPhraseNumber"},
+        {DialogsModule::kBoardPhraseEditor, "00kPluginAudition/kPlgAudPhraseNumber"}};
     return new TListSelectExtensions<ArpSelectDialog>(
         &addOn, addOn.clientServices(), QString::fromLatin1(addresses.value(id)), true, parent,
         nullptr, QCoreApplication::translate("@default", "Audition Phrase List"));
 }
 
-// Id 38: the wave of the current drum key; ids 42 to 45: the wave of normal element id - 41.
+// The wave of the current drum key, or of a normal element.
 QWidget* makeWaveSelector(DialogsAddOn& addOn, int id, QWidget* parent)
 {
-    constexpr int kDrumKeyWave = 38;
-    constexpr int kElementBase = 41;
-    if (id == kDrumKeyWave)
+    if (id == DialogsModule::kDrumKeyWaveEditor)
         return new TWaveListExtensions<WaveSelectDialog>(
             &addOn, addOn.clientServices(), QStringLiteral("FEkDrumKey/kDrmKeyWaveNumber"),
             parent, nullptr);
     auto* selector = new TWaveListExtensions<WaveSelectDialog>(
         &addOn, addOn.clientServices(), QStringLiteral("FEkNormalElement/kNrmElmWaveNumber"),
         parent, nullptr);
-    selector->setNormalElement(id - kElementBase);
+    selector->setNormalElement(id - DialogsModule::kFirstElementWaveEditor + 1);
     return selector;
 }
 
@@ -242,36 +238,35 @@ QWidget* makeWaveSelector(DialogsAddOn& addOn, int id, QWidget* parent)
 const QList<TDialogsEditor>& DialogsAddOn::editors()
 {
     // The create column is where each editor's code is wired in. Null: not in this build.
-    // Ids that other parts open are named in moduleguids.h.
     using namespace DialogsModule;
     // clang-format off
     static const QList<TDialogsEditor> table = {
-        // ids  name                     menu      item                      accel     menu       item       flags                   create
-        {1, 1, "Manual",                 "&Help",  "&Manual...",             "F1",     100, 1050, 0, 1150,   kRunOnce,               &openManual},
-        {2, 2, "About",                  "&Help",  "&About...",              "",       100, 1050, 1, 1151,   kRunOnceAfterSeparator, &makeAboutBox},
-        {kReceiveDialogEditor, kReceiveDialogEditor, "ReceiveVoice",  "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               &makeReceiveDialog},
-        {4, 4, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeReceivingDialog},
-        {kSetupDialogEditor, kSetupDialogEditor, "Setup",        "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               &makeSetupDialog},
-        {kTransmitDialogEditor, kTransmitDialogEditor, "TransmitVoice",  "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               &makeTransmitDialog},
-        {7, 7, nullptr,                  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeTransmittingDialog},
-        {8, 8, "Voice List",             nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeVoiceListCategory},
-        {kPresetReceiveEditor, kPresetReceiveEditor, "Receive Preset Voices",  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePresetReceiveDialog},
-        {10, 10, "Arp Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeArpSelector},
-        {kToolbarEditor, kToolbarEditor, "Toolbar",      nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
-        {kNewActionEditor, kNewActionEditor, "New",          "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            startFileAction},
-        {kOpenActionEditor, kOpenActionEditor, "Open",        "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            startFileAction},
-        {14, 14, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               startFileAction},
-        {kSaveActionEditor, kSaveActionEditor, "Save",        "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            startFileAction},
-        {16, 16, "Close",                nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
-        {17, 32, "Part Voice",           nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               &makeVoiceSelect},
-        {33, 33, "SaveAs",               "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            startFileAction},
-        {kSendEditBufferEditor, kSendEditBufferEditor, nullptr,  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
-        {35, 35, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
-        {kSendStoredSourceEditor, kStoreDialogEditor, nullptr,  nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmitOrStore},
-        {38, 38, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
-        {39, 41, "Phrase Select",        nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePhraseSelector},
-        {42, 45, "Wave Select",          nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
-        {46, 50, nullptr,                nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeArpSelector},
+        // ids                                                               name                     menu      item                      accel     menu       item       flags                   create
+        {kManualEditor, kManualEditor,                                       "Manual",                "&Help",  "&Manual...",             "F1",     100, 1050, 0, 1150,   kRunOnce,               &openManual},
+        {kAboutEditor, kAboutEditor,                                         "About",                 "&Help",  "&About...",              "",       100, 1050, 1, 1151,   kRunOnceAfterSeparator, &makeAboutBox},
+        {kReceiveDialogEditor, kReceiveDialogEditor,                         "ReceiveVoice",          "&Setup", "Receive Voice Bulk",     "Ctrl+R", 3, 1020, 2, 1109,     kRunOnce,               &makeReceiveDialog},
+        {kReceivingDialogEditor, kReceivingDialogEditor,                     nullptr,                 nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeReceivingDialog},
+        {kSetupDialogEditor, kSetupDialogEditor,                             "Setup",                 "&Setup", "Set&up...",              "",       3, 1020, 0, 1107,     kRunOnce,               &makeSetupDialog},
+        {kTransmitDialogEditor, kTransmitDialogEditor,                       "TransmitVoice",         "&Setup", "Transmit Voice Bulk...", "Ctrl+T", 3, 1020, 1, 1108,     kRunOnce,               &makeTransmitDialog},
+        {kTransmittingDialogEditor, kTransmittingDialogEditor,               nullptr,                 nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeTransmittingDialog},
+        {kVoiceListEditor, kVoiceListEditor,                                 "Voice List",            nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeVoiceListCategory},
+        {kPresetReceiveEditor, kPresetReceiveEditor,                         "Receive Preset Voices", nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePresetReceiveDialog},
+        {kArpeggioTypeEditor, kArpeggioTypeEditor,                           "Arp Select",            nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeArpSelector},
+        {kToolbarEditor, kToolbarEditor,                                     "Toolbar",               nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kToolbar,               makeToolbar},
+        {kNewActionEditor, kNewActionEditor,                                 "New",                   "&File",  "&New",                   "Ctrl+N", 1, 1040, 0, 1113,     kFileAction,            startFileAction},
+        {kOpenActionEditor, kOpenActionEditor,                               "Open",                  "&File",  "&Open Library...",       "Ctrl+O", 1, 1040, 1, 1114,     kFileAction,            startFileAction},
+        {kImportActionEditor, kImportActionEditor,                           nullptr,                 nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               startFileAction},
+        {kSaveActionEditor, kSaveActionEditor,                               "Save",                  "&File",  "&Save Library",          "Ctrl+S", 1, 1040, 2, 1115,     kFileAction,            startFileAction},
+        {kCloseEditor, kCloseEditor,                                         "Close",                 nullptr,  nullptr,                  nullptr,  2100, -1, 100, -1,    kWindowClose,           &closeHostWindow},
+        {kFirstVoiceSelectEditor, kLastVoiceSelectEditor,                    "Part Voice",            nullptr,  nullptr,                  "",       2100, -1, 2100, -1,   kRunOnce,               &makeVoiceSelect},
+        {kSaveAsActionEditor, kSaveAsActionEditor,                           "SaveAs",                "&File",  "Save Library &As...",    "",       1, 1040, 3, 1116,     kFileAction,            startFileAction},
+        {kSendEditBufferEditor, kSendEditBufferEditor,                       nullptr,                 nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmit},
+        {kEmptyEditor, kEmptyEditor,                                         nullptr,                 nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &noEditor},
+        {kSendStoredSourceEditor, kStoreDialogEditor,                        nullptr,                 nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeMonitorTransmitOrStore},
+        {kDrumKeyWaveEditor, kDrumKeyWaveEditor,                             "Wave Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
+        {kNormalPhraseEditor, kBoardPhraseEditor,                            "Phrase Select",         nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makePhraseSelector},
+        {kFirstElementWaveEditor, kLastElementWaveEditor,                    "Wave Select",           nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeWaveSelector},
+        {kFirstArpeggioSubFunctionEditor, kLastArpeggioSubFunctionEditor,    nullptr,                 nullptr,  nullptr,                  nullptr,  2100, -1, 2100, -1,   kRunOnce,               &makeArpSelector},
     };
     // clang-format on
     return table;
@@ -351,7 +346,7 @@ int DialogsAddOn::GP_editorCount(long* err)
 {
     if (err)
         *err = 0;
-    return kEditorCount;
+    return DialogsModule::kEditorCount;
 }
 
 TGP_Information* DialogsAddOn::GP_inforamtion(int id, long* err)

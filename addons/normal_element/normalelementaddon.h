@@ -8,7 +8,7 @@
 class NormalElementAddOn final : public TAddOnObject<NormalElementAddOn> {
 public:
     static inline const QUuid& guid = NormalElementModule::guid;
-    static constexpr int kElements = 4;
+    static constexpr int kElements = NormalElementModule::kEditorCount;
 
     explicit NormalElementAddOn(IUnknown* outer = nullptr,
                                 const Z_GUID& factoryId = guidOfBytes(kIID_IUnknown),

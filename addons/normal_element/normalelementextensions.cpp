@@ -50,12 +50,12 @@ HRESULT NormalElementIEditorExtensions::startWidget(const QUuid& module, int id,
 
 void NormalElementIEditorExtensions::detailButtonClicked()
 {
-    openEditor(DetailDialogsModule::guid, elementIndex());
+    openEditor(DetailDialogsModule::guid, DetailDialogsModule::elementDetailEditor(elementIndex()));
 }
 
 void NormalElementIEditorExtensions::OnOpenWaveSelect(int element)
 {
-    openEditor(DialogsModule::guid, element + kWaveSelectorBase);
+    openEditor(DialogsModule::guid, DialogsModule::elementWaveEditor(element));
 }
 
 void NormalElementIEditorExtensions::openEditor(const QUuid& module, int editorId)

@@ -21,9 +21,6 @@ public:
                                    IClientServices* services = nullptr);
     ~NormalElementIEditorExtensions() override;
 
-    // The dialogs add-on's wave selector of element n is its editor n + this.
-    static constexpr int kWaveSelectorBase = 41;
-
     IMemAPI* memapi() const override { return m_memAPI; }
 
     HRESULT ppd_save(QVariant*) override { return 0; }

@@ -6,7 +6,6 @@
 
 namespace {
 constexpr long kNoSuchEditor = static_cast<long>(0x80000008u);
-constexpr int kVoiceEditEditor = 1;
 } // namespace
 
 VoiceEditAddOn::VoiceEditAddOn(IUnknown* outer, const Z_GUID& factoryId, bool registerFactory)
@@ -30,12 +29,12 @@ int VoiceEditAddOn::GP_editorCount(long* err)
 {
     if (err)
         *err = 0;
-    return 1;
+    return VoiceEditModule::kEditorCount;
 }
 
 TGP_Information* VoiceEditAddOn::GP_inforamtion(int id, long* err)
 {
-    if (id != kVoiceEditEditor) {
+    if (id != VoiceEditModule::kVoiceEditEditor) {
         if (err)
             *err = kNoSuchEditor;
         return nullptr;

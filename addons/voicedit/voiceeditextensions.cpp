@@ -21,33 +21,40 @@ const QLatin1String kNoBoard("----------");
 
 const QList<VoiceEditIEditorExtensions::TLaunch>& VoiceEditIEditorExtensions::launches()
 {
+    using namespace DetailDialogsModule;
     static const QList<TLaunch> table = {
-        {&VoiceEdit::openArpeggioSelect, DialogsModule::guid, 10},
-        {&VoiceEdit::openDrumKeyEditor, DrumKeyModule::guid, 1},
-        {&VoiceEdit::openPhraseListNormal, DialogsModule::guid, 39},
-        {&VoiceEdit::openPhraseListDrum, DialogsModule::guid, 40},
-        {&VoiceEdit::openPhraseListPlugin, DialogsModule::guid, 41},
-        {&VoiceEdit::pluginDetailClick, DetailDialogsModule::guid, 20},
-        {&VoiceEdit::clickDrumCtrlSet, LFOModule::guid, 2},
-        {&VoiceEdit::clickPluginCtrlSet, LFOModule::guid, 3},
+        {&VoiceEdit::openArpeggioSelect, DialogsModule::guid, DialogsModule::kArpeggioTypeEditor},
+        {&VoiceEdit::openDrumKeyEditor, DrumKeyModule::guid, DrumKeyModule::kDrumKeyEditor},
+        {&VoiceEdit::openPhraseListNormal, DialogsModule::guid, DialogsModule::kNormalPhraseEditor},
+        {&VoiceEdit::openPhraseListDrum, DialogsModule::guid, DialogsModule::kDrumPhraseEditor},
+        {&VoiceEdit::openPhraseListPlugin, DialogsModule::guid, DialogsModule::kBoardPhraseEditor},
+        {&VoiceEdit::pluginDetailClick, DetailDialogsModule::guid, kBoardVoice.own},
+        {&VoiceEdit::clickDrumCtrlSet, LFOModule::guid, LFOModule::kDrumControlSetEditor},
+        {&VoiceEdit::clickPluginCtrlSet, LFOModule::guid, LFOModule::kBoardControlSetEditor},
         {&VoiceEdit::launchStoreDialog, DialogsModule::guid, DialogsModule::kStoreDialogEditor},
-        {&VoiceEdit::normalDetailPortaClick, DetailDialogsModule::guid, 12},
-        {&VoiceEdit::normalDetailArpegClick, DetailDialogsModule::guid, 8},
-        {&VoiceEdit::normalDetailInsEffAClick, DetailDialogsModule::guid, 5},
-        {&VoiceEdit::normalDetailInsEffBClick, DetailDialogsModule::guid, 6},
-        {&VoiceEdit::normalDetailReverbClick, DetailDialogsModule::guid, 7},
-        {&VoiceEdit::normalDetailChorusClick, DetailDialogsModule::guid, 9},
-        {&VoiceEdit::normalDetailCtrlSetClick, LFOModule::guid, 1},
-        {&VoiceEdit::pluginDetailArpegClick, DetailDialogsModule::guid, 16},
-        {&VoiceEdit::pluginDetailInsEffAClick, DetailDialogsModule::guid, 13},
-        {&VoiceEdit::pluginDetailInsEffBClick, DetailDialogsModule::guid, 14},
-        {&VoiceEdit::pluginDetailReverbClick, DetailDialogsModule::guid, 15},
-        {&VoiceEdit::pluginDetailChorusClick, DetailDialogsModule::guid, 17},
-        {&VoiceEdit::drumDetailArpegClick, DetailDialogsModule::guid, 24},
-        {&VoiceEdit::drumDetailInsEffAClick, DetailDialogsModule::guid, 21},
-        {&VoiceEdit::drumDetailInsEffBClick, DetailDialogsModule::guid, 22},
-        {&VoiceEdit::drumDetailReverbClick, DetailDialogsModule::guid, 23},
-        {&VoiceEdit::drumDetailChorusClick, DetailDialogsModule::guid, 25},
+        {&VoiceEdit::normalDetailPortaClick, DetailDialogsModule::guid, kNormalVoice.own},
+        {&VoiceEdit::normalDetailArpegClick, DetailDialogsModule::guid, kNormalVoice.arpeggio},
+        {&VoiceEdit::normalDetailInsEffAClick, DetailDialogsModule::guid,
+         kNormalVoice.insertionEffect1},
+        {&VoiceEdit::normalDetailInsEffBClick, DetailDialogsModule::guid,
+         kNormalVoice.insertionEffect2},
+        {&VoiceEdit::normalDetailReverbClick, DetailDialogsModule::guid, kNormalVoice.reverb},
+        {&VoiceEdit::normalDetailChorusClick, DetailDialogsModule::guid, kNormalVoice.chorus},
+        {&VoiceEdit::normalDetailCtrlSetClick, LFOModule::guid, LFOModule::kCommonLFOEditor},
+        {&VoiceEdit::pluginDetailArpegClick, DetailDialogsModule::guid, kBoardVoice.arpeggio},
+        {&VoiceEdit::pluginDetailInsEffAClick, DetailDialogsModule::guid,
+         kBoardVoice.insertionEffect1},
+        {&VoiceEdit::pluginDetailInsEffBClick, DetailDialogsModule::guid,
+         kBoardVoice.insertionEffect2},
+        {&VoiceEdit::pluginDetailReverbClick, DetailDialogsModule::guid, kBoardVoice.reverb},
+        {&VoiceEdit::pluginDetailChorusClick, DetailDialogsModule::guid, kBoardVoice.chorus},
+        {&VoiceEdit::drumDetailArpegClick, DetailDialogsModule::guid, kDrumVoice.arpeggio},
+        {&VoiceEdit::drumDetailInsEffAClick, DetailDialogsModule::guid,
+         kDrumVoice.insertionEffect1},
+        {&VoiceEdit::drumDetailInsEffBClick, DetailDialogsModule::guid,
+         kDrumVoice.insertionEffect2},
+        {&VoiceEdit::drumDetailReverbClick, DetailDialogsModule::guid, kDrumVoice.reverb},
+        {&VoiceEdit::drumDetailChorusClick, DetailDialogsModule::guid, kDrumVoice.chorus},
     };
     return table;
 }
@@ -59,7 +66,7 @@ int VoiceEditIEditorExtensions::nativeParamsEditorOf(const QString& boardName)
         QStringLiteral("XPB300-B4"), QStringLiteral("XPB300-B5"), QStringLiteral("XPB300-B6"),
         QStringLiteral("XPB300-B7")};
     const qsizetype index = boards.indexOf(boardName);
-    return index < 0 ? 0 : 29 + int(index);
+    return index < 0 ? 0 : DetailDialogsModule::boardNativeEditor(int(index) + 1);
 }
 
 VoiceEditIEditorExtensions::VoiceEditIEditorExtensions(VoiceEditAddOn* addOn,

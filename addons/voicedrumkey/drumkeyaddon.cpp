@@ -28,7 +28,7 @@ int DrumKeyAddOn::GP_editorCount(long* err)
 {
     if (err)
         *err = 0;
-    return 1;
+    return DrumKeyModule::kEditorCount;
 }
 
 TGP_Information* DrumKeyAddOn::GP_inforamtion(int id, long* err)

@@ -12,7 +12,7 @@ class CDrumKeyImages;
 class DrumKeyAddOn final : public TAddOnObject<DrumKeyAddOn> {
 public:
     static inline const QUuid& guid = DrumKeyModule::guid;
-    static constexpr int kDrumKeyEditor = 1;
+    static constexpr int kDrumKeyEditor = DrumKeyModule::kDrumKeyEditor;
 
     explicit DrumKeyAddOn(IUnknown* outer = nullptr,
                           const Z_GUID& factoryId = guidOfBytes(kIID_IUnknown),

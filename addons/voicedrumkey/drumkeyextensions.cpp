@@ -4,16 +4,6 @@
 #include "iclientservices.h"
 #include "moduleguids.h"
 
-namespace {
-
-// The editors the window opens: the dialogs add-on's wave and voice selectors for the current
-// key and the detail dialogs add-on's drum key dialog.
-constexpr int kWaveSelectEditor = 38;
-constexpr int kVoiceSelectEditor = 17;
-constexpr int kDrumKeyDetailEditor = 28;
-
-} // namespace
-
 DrumKeyIEditorExtensions::DrumKeyIEditorExtensions(DrumKeyAddOn* addOn, QWidget* parent,
                                                    const char* name, Qt::WindowFlags flags,
                                                    IClientServices* services)
@@ -61,17 +51,17 @@ HRESULT DrumKeyIEditorExtensions::startWidget(const QUuid& module, int id, QWidg
 
 void DrumKeyIEditorExtensions::OnOpenWaveSelect()
 {
-    openEditor(DialogsModule::guid, kWaveSelectEditor);
+    openEditor(DialogsModule::guid, DialogsModule::kDrumKeyWaveEditor);
 }
 
 void DrumKeyIEditorExtensions::OnOpenVoiceSelect()
 {
-    openEditor(DialogsModule::guid, kVoiceSelectEditor);
+    openEditor(DialogsModule::guid, DialogsModule::kFirstVoiceSelectEditor);
 }
 
 void DrumKeyIEditorExtensions::OnDetailButtonClicked()
 {
-    openEditor(DetailDialogsModule::guid, kDrumKeyDetailEditor);
+    openEditor(DetailDialogsModule::guid, DetailDialogsModule::kDrumVoice.own);
 }
 
 void DrumKeyIEditorExtensions::openEditor(const QUuid& module, int editorId)

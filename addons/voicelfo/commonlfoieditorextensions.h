@@ -58,22 +58,20 @@ public:
         return m_module ? KtResult::Ok : KtResult::Failure;
     }
 
-    // Asks the shell for the user LFO window (editor 4), shown; the common LFO form's user LFO
+    // Asks the shell for the user LFO window, shown; the common LFO form's user LFO
     // button reaches it through the form's own virtual of the same name.
     virtual void openUserLFOEditor()
     {
         if (!m_clientServices)
             return;
         QWidget* window = nullptr;
-        m_clientServices->CS_openEditor(Guid2QUuid(LFOAddOn::guid), kUserLFOEditor, &window,
+        m_clientServices->CS_openEditor(LFOModule::guid, LFOModule::kUserLFOEditor, &window,
                                         nullptr, true);
     }
 
     IClientServices* clientServices() const { return m_clientServices; }
 
 private:
-    static constexpr int kUserLFOEditor = 4;
-
     IClientServices* m_clientServices; // not counted
     IMemAPI* m_memAPI = nullptr;       // not counted
     LFOAddOn* m_module;                // not counted

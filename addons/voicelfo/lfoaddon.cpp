@@ -29,12 +29,17 @@ QWidget* makeWindow(LFOAddOn& addOn)
 
 // The create column: one line per form.
 constexpr TLFOEditor kEditors[] = {
-    {1, "Common LFO", "CtrlSet_ComLFO", &makeWindow<CtrlSet_ComLFO>},
-    {2, "Drum Control Set", "Drum_CtrlSet", &makeWindow<Drum_CtrlSet>},
-    {3, "Plugin Control Set", "Plugin_CtrlSet", &makeWindow<Plugin_CtrlSet>},
-    {4, "User LFO", "userLFO", &makeWindow<userLFO>},
+    {LFOModule::kCommonLFOEditor, "Common LFO", "CtrlSet_ComLFO", &makeWindow<CtrlSet_ComLFO>},
+    {LFOModule::kDrumControlSetEditor, "Drum Control Set", "Drum_CtrlSet",
+     &makeWindow<Drum_CtrlSet>},
+    {LFOModule::kBoardControlSetEditor, "Plugin Control Set", "Plugin_CtrlSet",
+     &makeWindow<Plugin_CtrlSet>},
+    {LFOModule::kUserLFOEditor, "User LFO", "userLFO", &makeWindow<userLFO>},
 };
 static_assert(std::size(kEditors) == LFOAddOn::kEditorCount);
+
+// editorOf() finds a row by its place.
+static_assert(editorIdsFollowPlaces(kEditors));
 
 } // namespace
 

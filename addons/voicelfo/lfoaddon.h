@@ -6,6 +6,7 @@
 
 #include "addonobject.h"
 #include "guidconversion.h"
+#include "moduleguids.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +33,7 @@ public:
     // The module identity in the record form; Guid2QUuid gives LFOModule::guid.
     static inline const Z_GUID guid{0x4DAE9F6E, 0xEE0C, 0xE741, 0x9D, 0xAE,
                                     0xEB,       0x76,   0x55,   0x0B, 0x2A, 0xA6};
-    static constexpr int kEditorCount = 4;
+    static constexpr int kEditorCount = LFOModule::kEditorCount;
 
     explicit LFOAddOn(IUnknown* outer = nullptr,
                       const Z_GUID& factoryId = guidOfBytes(kIID_IUnknown),

@@ -45,10 +45,10 @@ struct EditorRange {
     int last;
 };
 const EditorRange kVoiceTypeEditors[] = {
-    {&NormalElementModule::guid, 1, 4},
-    {&DetailDialogsModule::guid, 1, 35},
-    {&DrumKeyModule::guid, 1, 1},
-    {&LFOModule::guid, 1, 4},
+    {&NormalElementModule::guid, 1, NormalElementModule::kEditorCount},
+    {&DetailDialogsModule::guid, 1, DetailDialogsModule::kEditorCount},
+    {&DrumKeyModule::guid, 1, DrumKeyModule::kEditorCount},
+    {&LFOModule::guid, 1, LFOModule::kEditorCount},
 };
 
 // Every part of the control surface.

@@ -16,6 +16,7 @@
 #include "hostthreadcall.h"
 #include "installedbundle.h"
 #include "memorylimit.h"
+#include "moduleguids.h"
 #include "pluginloader.h"
 #include "projectfile.h"
 #include "projectlock.h"
@@ -2095,8 +2096,8 @@ void TestHostSession::sessionClosesADialogThatComesUpAfterTheScript()
             opening.agent->deliver(
                 [](void* data) {
                     auto& opening = *static_cast<Opening*>(data);
-                    opening.agent->open("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}", 37, 0, 0, false,
-                                        0, 0, &opening.report);
+                    opening.agent->open(DialogsModule::kGuidText, DialogsModule::kStoreDialogEditor,
+                                        0, 0, false, 0, 0, &opening.report);
                     opening.returned = true;
                 },
                 &opening);

@@ -29,10 +29,11 @@ struct ImportRig : ConsoleRig {
     }
     ~ImportRig() { addOn->Release(); }
 
-    // The dialog the add-on's editor 2 makes, handed the console as the shell does.
+    // The add-on's import dialog, handed the console as the shell does.
     ImportIEditorExtensions* openDialog()
     {
-        auto* dialog = dynamic_cast<ImportIEditorExtensions*>(addOn->GP_create(2, nullptr));
+        auto* dialog = dynamic_cast<ImportIEditorExtensions*>(
+            addOn->GP_create(VoiceLibraryModule::kImportDialogEditor, nullptr));
         if (dialog)
             dialog->EX_postInitialize(console);
         return dialog;

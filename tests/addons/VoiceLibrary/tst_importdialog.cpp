@@ -419,7 +419,8 @@ void TestImportDialog::auditionAndCopyTarget()
     OpenedImport opened(kVxd, "listen.vxd");
     ImportRig& rig = opened.rig;
     QPointer<ImportIEditorExtensions>& dialog = opened.dialog;
-    const QPair<QUuid, int> transmission{VoiceLibraryAddOn::guid, 3};
+    const QPair<QUuid, int> transmission{VoiceLibraryAddOn::guid,
+                                         VoiceLibraryModule::kMonitorTransmissionEditor};
 
     // Monitor off: a selection sends nothing but makes the list the copy target.
     selectVoice(*dialog, 5);
@@ -523,7 +524,7 @@ void TestImportDialog::editorWrapper()
 {
     ImportRig rig;
     long err = -1;
-    QWidget* widget = rig.addOn->GP_create(2, &err);
+    QWidget* widget = rig.addOn->GP_create(VoiceLibraryModule::kImportDialogEditor, &err);
     QCOMPARE(err, 0L);
     auto* dialog = dynamic_cast<ImportIEditorExtensions*>(widget);
     QVERIFY(dialog);

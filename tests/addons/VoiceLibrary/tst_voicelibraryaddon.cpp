@@ -64,7 +64,11 @@ struct AddOnRig : LibraryRig {
     }
     ~AddOnRig() { addOn->Release(); }
 
-    void openLibraryWindow() { services.openEditors.insert({VoiceLibraryAddOn::guid, 1}, &window); }
+    void openLibraryWindow()
+    {
+        services.openEditors.insert(
+            {VoiceLibraryAddOn::guid, VoiceLibraryModule::kLibraryWindowEditor}, &window);
+    }
     QWidget* create(int id, long* err = nullptr) { return addOn->GP_create(id, err); }
     bool enabled(int menuId, int item) const { return services.item(menuId, item)->isEnabled(); }
 };
@@ -225,7 +229,8 @@ void TestVoiceLibraryAddOn::factoryOfTheLibrary()
     QCOMPARE(asked, static_cast<void*>(addOn));
     QCOMPARE(addOn->Release(), ULONG(1));
     QCOMPARE(addOn->GP_editorCount(nullptr), 11);
-    const TInformation info(addOn->GP_inforamtion(1, nullptr));
+    const TInformation info(
+        addOn->GP_inforamtion(VoiceLibraryModule::kLibraryWindowEditor, nullptr));
     QCOMPARE(*info->name, QStringLiteral("Library"));
     QCOMPARE(addOn->GP_uiEvent(1), HRESULT(0));
     QCOMPARE(addOn->Release(), ULONG(0));
@@ -282,9 +287,10 @@ void TestVoiceLibraryAddOn::commandsOnTheLibraryWindow_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("paste") << 5 << QStringList{"paste"};
-    QTest::newRow("initialize") << 6 << QStringList{"init"};
-    QTest::newRow("edit") << 8 << QStringList{"edit 1 4"};
+    QTest::newRow("paste") << VoiceLibraryModule::kPasteEditor << QStringList{"paste"};
+    QTest::newRow("initialize") << VoiceLibraryModule::kInitializeEditor << QStringList{"init"};
+    QTest::newRow("edit") << VoiceLibraryModule::kEditSelectedVoiceEditor
+                          << QStringList{"edit 1 4"};
 }
 
 void TestVoiceLibraryAddOn::commandsOnTheLibraryWindow()
@@ -310,11 +316,11 @@ void TestVoiceLibraryAddOn::commandsOnTheLibraryWindow()
 void TestVoiceLibraryAddOn::monitorCommandFollowsTheToolBar()
 {
     AddOnRig rig;
-    QCOMPARE(rig.create(7), nullptr); // no library window: nothing
+    QCOMPARE(rig.create(VoiceLibraryModule::kMonitorEditor), nullptr); // no library window: nothing
     QVERIFY(!rig.data->monitorMode());
 
     rig.openLibraryWindow();
-    QCOMPARE(rig.create(7), nullptr); // no toolbar: only the mode
+    QCOMPARE(rig.create(VoiceLibraryModule::kMonitorEditor), nullptr); // no toolbar: only the mode
     QVERIFY(rig.data->monitorMode());
 
     QToolBar toolBar;
@@ -324,10 +330,10 @@ void TestVoiceLibraryAddOn::monitorCommandFollowsTheToolBar()
     button->setCheckable(true);
     button->setChecked(true);
     rig.window.toolBar = &toolBar;
-    rig.create(7);
+    rig.create(VoiceLibraryModule::kMonitorEditor);
     QVERIFY(!rig.data->monitorMode());
     QVERIFY(!button->isChecked());
-    rig.create(7);
+    rig.create(VoiceLibraryModule::kMonitorEditor);
     QVERIFY(rig.data->monitorMode());
     QVERIFY(button->isChecked());
 }
@@ -338,9 +344,11 @@ void TestVoiceLibraryAddOn::commandsOpeningOtherEditors_data()
     QTest::addColumn<QUuid>("module");
     QTest::addColumn<int>("editor");
     QTest::newRow("common: the voice edit window")
-        << 9 << QUuid(QStringLiteral("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")) << 1;
+        << VoiceLibraryModule::kCommonEditor << VoiceEditModule::guid
+        << VoiceEditModule::kVoiceEditEditor;
     QTest::newRow("store: the store dialog")
-        << 10 << QUuid(QStringLiteral("{1aca2154-5efa-4154-8cf4-10a8b1b8720f}")) << 37;
+        << VoiceLibraryModule::kStoreEditor << DialogsModule::guid
+        << DialogsModule::kStoreDialogEditor;
 }
 
 void TestVoiceLibraryAddOn::commandsOpeningOtherEditors()
@@ -363,13 +371,13 @@ void TestVoiceLibraryAddOn::compareCommandToggles()
     FakeDialogs boxes;
     AddOnRig rig;
     QVERIFY(!rig.data->compareMode());
-    rig.create(11);
+    rig.create(VoiceLibraryModule::kCompareEditor);
     QVERIFY(!rig.data->compareMode());
     QCOMPARE(boxes.notices.size(), 1);
     QVERIFY(rig.data->storeEditBuffer(0, 3));
-    rig.create(11);
+    rig.create(VoiceLibraryModule::kCompareEditor);
     QVERIFY(rig.data->compareMode());
-    rig.create(11);
+    rig.create(VoiceLibraryModule::kCompareEditor);
     QVERIFY(!rig.data->compareMode());
     QCOMPARE(boxes.notices.size(), 1);
     QVERIFY(boxes.messages.isEmpty());
@@ -452,7 +460,7 @@ void TestVoiceLibraryAddOn::copyTakesOnlyTheSelectedVoices()
     view.selectVoices(selected);
     rig.addOn->SetCopyTarget(&view);
 
-    QCOMPARE(rig.create(4), nullptr);
+    QCOMPARE(rig.create(VoiceLibraryModule::kCopyEditor), nullptr);
     QVERIFY(rig.data->pasteFromClipboard(1, 100));
     QCOMPARE(namesOf(rig, 1, 100, 4), pasted);
     QCOMPARE(namesOf(rig, 0, 0, 10), numbered(QStringLiteral("V"), 10));
@@ -502,7 +510,8 @@ void TestVoiceLibraryAddOn::copyOfABankAfterSkippedPluginBanks()
 void TestVoiceLibraryAddOn::monitorVoiceSentOncePerChange()
 {
     AddOnRig rig;
-    const TOpened transmission{VoiceLibraryAddOn::guid, 3};
+    const TOpened transmission{VoiceLibraryAddOn::guid,
+                               VoiceLibraryModule::kMonitorTransmissionEditor};
     rig.addOn->SetMonitorVoice(0, 5, nullptr, false);
     rig.addOn->SetMonitorVoice(0, 5, nullptr, false);
     QCOMPARE(rig.services.openedIds(), QList<TOpened>{transmission});

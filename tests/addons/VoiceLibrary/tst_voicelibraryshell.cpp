@@ -52,7 +52,9 @@ void TestVoiceLibraryShell::libraryFromTheWindowsMenu()
     QVERIFY(window->tabWidget()->count() > 3);
     QCOMPARE(window->tabWidget()->tabText(0), QStringLiteral("Normal User 1"));
     QWidget* opened = nullptr;
-    QCOMPARE(rig.server()->CS_isEditorOpened(VoiceLibraryAddOn::guid, 1, &opened), HRESULT(0));
+    QCOMPARE(rig.server()->CS_isEditorOpened(VoiceLibraryAddOn::guid,
+                                             VoiceLibraryModule::kLibraryWindowEditor, &opened),
+             HRESULT(0));
     QCOMPARE(opened, window);
 
     // Choosing it again raises the same window.
@@ -82,9 +84,10 @@ void TestVoiceLibraryShell::importCloseTakesItsFrameAlong()
         QDir(QStringLiteral("/addons/VoiceLibrary")), nullptr, new VoiceLibraryAddOn));
     QVERIFY(rig.shell.connect() == KtResult::Ok);
     rig.activate();
-    QWidget* library = rig.open(VoiceLibraryAddOn::guid, 1);
+    QWidget* library = rig.open(VoiceLibraryAddOn::guid, VoiceLibraryModule::kLibraryWindowEditor);
     QVERIFY(library);
-    auto* dialog = qobject_cast<ImportDialog*>(rig.open(VoiceLibraryAddOn::guid, 2));
+    auto* dialog = qobject_cast<ImportDialog*>(
+        rig.open(VoiceLibraryAddOn::guid, VoiceLibraryModule::kImportDialogEditor));
     QVERIFY(dialog);
     QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget());
     QVERIFY(frame);

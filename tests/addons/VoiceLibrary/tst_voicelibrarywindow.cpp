@@ -23,6 +23,9 @@
 namespace {
 
 using TOpened = QPair<QUuid, int>;
+// The monitor transmission's editor, as the shell is asked for it.
+const TOpened kTransmission{VoiceLibraryModule::guid,
+                            VoiceLibraryModule::kMonitorTransmissionEditor};
 using Changes = QList<QPair<int, int>>;
 
 QAbstractItemView* widgetOf(IVoiceList* view)
@@ -431,7 +434,8 @@ void TestVoiceLibraryWindow::destructionLeavesTheCommandsDisabled()
 {
     WindowRig rig;
     QWidget voiceEdit;
-    rig.services.openEditors.insert({VoiceEditModule::guid, 1}, &voiceEdit);
+    rig.services.openEditors.insert({VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor},
+                                    &voiceEdit);
     for (const int item : {1101, 1102, 1103, 1104})
         NS_MenuItems::setItemEnabled(rig.services.popups.value(1010).get(), item, true);
     rig.window->show();
@@ -475,7 +479,7 @@ void TestVoiceLibraryWindow::openVoiceFlow()
     rig.data->setEditBufferDirty(dirty);
     rig.dialogs.answers = {QMessageBox::StandardButton(answer)};
     rig.services.onOpen = [&](const QUuid& module, int id) {
-        if (module == DialogsModule::guid && id == 37 && storeClears)
+        if (module == DialogsModule::guid && id == DialogsModule::kStoreDialogEditor && storeClears)
             rig.data->setEditBufferDirty(false);
     };
     short bankBefore = 0, voiceBefore = 0;
@@ -502,8 +506,12 @@ void TestVoiceLibraryWindow::openVoiceFlow()
         QCOMPARE(bank, bankBefore);
         QCOMPARE(voice, voiceBefore);
     }
-    QCOMPARE(rig.services.openedIds().contains(TOpened{DialogsModule::guid, 37}), storeOpened);
-    QCOMPARE(rig.services.openedIds().contains(TOpened{VoiceEditModule::guid, 1}), loaded);
+    QCOMPARE(rig.services.openedIds().contains(
+                 TOpened{DialogsModule::guid, DialogsModule::kStoreDialogEditor}),
+             storeOpened);
+    QCOMPARE(rig.services.openedIds().contains(
+                 TOpened{VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor}),
+             loaded);
 }
 
 void TestVoiceLibraryWindow::doubleClickOpensTheVoiceLater()
@@ -537,7 +545,7 @@ void TestVoiceLibraryWindow::otherWindowActivatedSendsTheEditBufferAgain()
     auto* tree = qobject_cast<ZListView*>(rig.showBank(1)->listWidget());
     emit tree->voiceClicked(tree->topLevelItem(4));
     emit tree->voiceClicked(tree->topLevelItem(4)); // the same voice again: sent once
-    QCOMPARE(rig.services.openedIds(), (QList<TOpened>{{VoiceLibraryAddOn::guid, 3}}));
+    QCOMPARE(rig.services.openedIds(), (QList<TOpened>{kTransmission}));
 
     QWidget other;
     rig.window->OnWindowChanged(rig.window.get());
@@ -545,8 +553,7 @@ void TestVoiceLibraryWindow::otherWindowActivatedSendsTheEditBufferAgain()
     QCOMPARE(rig.services.openedIds().size(), 1);
     rig.window->OnWindowChanged(&other);
     rig.window->OnWindowChanged(&other); // the edit buffer is the monitor voice already
-    QCOMPARE(rig.services.openedIds(),
-             (QList<TOpened>{{VoiceLibraryAddOn::guid, 3}, {VoiceLibraryAddOn::guid, 3}}));
+    QCOMPARE(rig.services.openedIds(), (QList<TOpened>{kTransmission, kTransmission}));
     int bank = 0, voice = 0;
     void* file = nullptr;
     rig.addOn->GetMonitorVoice(bank, voice, file);
@@ -876,7 +883,7 @@ void TestVoiceLibraryWindow::burstOfUiRefreshesGivesOne()
     QToolBar toolBar;
     auto* label = new QLabel(&toolBar);
     label->setObjectName(QStringLiteral("DocumentNameLabel"));
-    rig.services.openEditors.insert({DialogsModule::guid, 11}, &toolBar);
+    rig.services.openEditors.insert({DialogsModule::guid, DialogsModule::kToolbarEditor}, &toolBar);
     QCoreApplication::processEvents();
     QSignalSpy fileName(rig.console->MAPI_qself(), SIGNAL(currentFileNameChanged(QString)));
     for (int n = 0; n < 100; ++n)

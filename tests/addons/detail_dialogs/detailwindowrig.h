@@ -15,6 +15,7 @@
 #include "effectform.h"
 #include "fakeclientservices.h"
 #include "iquarnvoicedata.h"
+#include "moduleguids.h"
 #include "pluginelementdetail.h"
 #include "portamentodetail.h"
 #include "quarnimemapiqobject.h"
@@ -92,6 +93,8 @@ public:
     int value = 0;
     int getValue() const override { return value; }
 };
+
+namespace Detail = DetailDialogsModule;
 
 struct DetailWindowRig {
     ConsoleRig rig;

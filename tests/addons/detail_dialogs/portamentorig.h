@@ -5,5 +5,5 @@
 #include "portamentodetail.h"
 
 struct PortamentoRig : DetailWindowRig {
-    explicit PortamentoRig(bool bind = true) : DetailWindowRig(12, bind) {}
+    explicit PortamentoRig(bool bind = true) : DetailWindowRig(Detail::kNormalVoice.own, bind) {}
 };

@@ -38,7 +38,9 @@ QByteArray hex(const char* text)
 
 struct ArpeggioRig : DetailWindowRig {
     // bind false: the voice loaded, the window not bound yet.
-    explicit ArpeggioRig(short bank, int id = 8, bool bindNow = true) : DetailWindowRig(id, false)
+    explicit ArpeggioRig(short bank, int id = DetailDialogsModule::kNormalVoice.arpeggio,
+                         bool bindNow = true)
+        : DetailWindowRig(id, false)
     {
         if (!data().loadToEditBuffer(bank, 0, false))
             qFatal("no voice of bank %d loaded", bank);
@@ -146,7 +148,7 @@ void TestArpeggio::rowsPairWithTheirLabelsAndTheBankStaysUnbound()
 
 void TestArpeggio::displaysShowTheStoredTypesOnceBound()
 {
-    ArpeggioRig bound(kNormalUser, 8, false);
+    ArpeggioRig bound(kNormalUser, DetailDialogsModule::kNormalVoice.arpeggio, false);
     bound.set(kNormalElement, kArpType, 8200);
     bound.set(kNormalElement, kSubFunction3, 1786);
     bound.set(kNormalElement, kSubFunction3 + 4, 16383);
@@ -183,7 +185,7 @@ void TestArpeggio::typeDisplayShowsPresetUserOrNoType()
 
 void TestArpeggio::onlyTheEditVoicesKindWritesTheDisplays()
 {
-    ArpeggioRig bound(kDrumUser, 24);
+    ArpeggioRig bound(kDrumUser, DetailDialogsModule::kDrumVoice.arpeggio);
     QSignalSpy updates(qobject_cast<Arpeggio*>(bound.form), &Arpeggio::signalUpdateTabs);
     CHotspotLabel* type = bound.display("cWaveLabel2442");
     CHotspotLabel* sf3 = bound.display("cWaveLabel2450");
@@ -213,11 +215,16 @@ void TestArpeggio::clickOnADisplayAsksForItsSelector_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("editor");
-    QTest::newRow("type, left") << "cWaveLabel2442" << int(Qt::LeftButton) << 10;
-    QTest::newRow("type, right, lower line") << "cWaveLabel2442" << int(Qt::RightButton) << 10;
-    QTest::newRow("SF1") << "cWaveLabel2448" << int(Qt::LeftButton) << 46;
-    QTest::newRow("SF3") << "cWaveLabel2450" << int(Qt::LeftButton) << 48;
-    QTest::newRow("SF5, right") << "cWaveLabel2452" << int(Qt::RightButton) << 50;
+    QTest::newRow("type, left") << "cWaveLabel2442" << int(Qt::LeftButton)
+                                << DialogsModule::kArpeggioTypeEditor;
+    QTest::newRow("type, right, lower line")
+        << "cWaveLabel2442" << int(Qt::RightButton) << DialogsModule::kArpeggioTypeEditor;
+    QTest::newRow("SF1") << "cWaveLabel2448" << int(Qt::LeftButton)
+                         << DialogsModule::arpeggioSubFunctionEditor(1);
+    QTest::newRow("SF3") << "cWaveLabel2450" << int(Qt::LeftButton)
+                         << DialogsModule::arpeggioSubFunctionEditor(3);
+    QTest::newRow("SF5, right") << "cWaveLabel2452" << int(Qt::RightButton)
+                                << DialogsModule::arpeggioSubFunctionEditor(5);
 }
 
 void TestArpeggio::clickOnADisplayAsksForItsSelector()
@@ -243,15 +250,18 @@ void TestArpeggio::rowWritesThroughTheRewrittenAddress_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QList<QByteArray>>("messages"); // Home, then one step up
     QTest::addColumn<QByteArray>("parameter");
-    QTest::newRow("normal") << 8 << int(kNormalUser) << "00kNormalCommonExtra/kNrmComARPHold"
+    QTest::newRow("normal") << DetailDialogsModule::kNormalVoice.arpeggio << int(kNormalUser)
+                            << "00kNormalCommonExtra/kNrmComARPHold"
                             << QList<QByteArray>{hex("f043107f0040701700f7"),
                                                  hex("f043107f0040701701f7")}
                             << hex("407017");
-    QTest::newRow("board") << 16 << int(kBoardUser) << "00kPluginCommonExtra/kPlgComARPHold"
+    QTest::newRow("board") << DetailDialogsModule::kBoardVoice.arpeggio << int(kBoardUser)
+                           << "00kPluginCommonExtra/kPlgComARPHold"
                            << QList<QByteArray>{hex("f043107f004c701700f7"),
                                                 hex("f043107f004c701701f7")}
                            << hex("4c7017");
-    QTest::newRow("drum") << 24 << int(kDrumUser) << "00kDrumCommonExtra/kDrmComARPHold"
+    QTest::newRow("drum") << DetailDialogsModule::kDrumVoice.arpeggio << int(kDrumUser)
+                          << "00kDrumCommonExtra/kDrmComARPHold"
                           << QList<QByteArray>{hex("f043107f0046701700f7"),
                                                hex("f043107f0046701701f7")}
                           << hex("467017");

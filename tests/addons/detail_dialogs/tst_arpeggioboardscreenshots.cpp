@@ -31,7 +31,7 @@ void savePages(QWidget* window, const QString& name)
 
 void boardPages(int board)
 {
-    DetailWindowRig bound(28 + board, false);
+    DetailWindowRig bound(Detail::boardNativeEditor(board), false);
     IMemAPI* console = bound.rig.api();
     console->MAPI_setIndParam(0x4C, 0x40, 0x20, kBoardPositions[board], 0, IMemAPI::ePostNothing);
     // Values spread over their ranges, as a voice of the board would have them.
@@ -54,7 +54,7 @@ private Q_SLOTS:
 
 void TestArpeggioBoardScreenshots::arpeggio()
 {
-    DetailWindowRig bound(8, false);
+    DetailWindowRig bound(Detail::kNormalVoice.arpeggio, false);
     QVERIFY(bound.data().loadToEditBuffer(0, 0, false));
     bound.bind();
     IMemAPI* console = bound.rig.api();

@@ -42,9 +42,9 @@ std::unique_ptr<CBoardForm> bareForm(int board)
     }
 }
 
-// The board's window opened by the add-on (editor 28 + board), with the board fitted first.
+// The board's window opened by the add-on, with the board fitted first.
 struct BoardRig : DetailWindowRig {
-    explicit BoardRig(int board) : DetailWindowRig(28 + board, false)
+    explicit BoardRig(int board) : DetailWindowRig(Detail::boardNativeEditor(board), false)
     {
         rig.api()->MAPI_setIndParam(0x4C, 0x40, 0x20, kBoardPositions[board], 0,
                                     IMemAPI::ePostNothing);
@@ -457,7 +457,7 @@ void TestBoardForms::rowsShownAfterTheBoardsAreRestored()
         out.setVersion(QDataStream::Qt_3_3);
         QCOMPARE(saved.api()->MAPI_saveViaStream(out), long(KtResult::Ok));
     }
-    DetailWindowRig bound(28 + board, false);
+    DetailWindowRig bound(Detail::boardNativeEditor(board), false);
     boardVoice(bound.rig, before);
     if (compare) {
         bound.bind();

@@ -107,11 +107,13 @@ void TestCtrlSetDialogs::formsAsBuilt_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QList<int>>("counts"); // buttons, value fields, pop-ups
-    QTest::newRow("CtrlSet") << 18 << "CtrlSet" << "Controller Set" << "CtrlSet" << QSize(565, 300)
-                             << "Sheet1" << QList<int>{35, 15, 3};
-    QTest::newRow("CtrlSetComLFO") << 11 << "CtrlSetComLFO" << "Controller Set Common LFO"
-                                   << "CtrlSet/ComLFO" << QSize(585, 450) << "CTRL SET"
-                                   << QList<int>{107, 28, 13};
+    QTest::newRow("CtrlSet") << DetailDialogsModule::kBoardVoice.controllerSet << "CtrlSet"
+                             << "Controller Set"
+                             << "CtrlSet" << QSize(565, 300) << "Sheet1" << QList<int>{35, 15, 3};
+    QTest::newRow("CtrlSetComLFO")
+        << DetailDialogsModule::kNormalVoice.controllerSetLFO << "CtrlSetComLFO"
+        << "Controller Set Common LFO"
+        << "CtrlSet/ComLFO" << QSize(585, 450) << "CTRL SET" << QList<int>{107, 28, 13};
 }
 
 void TestCtrlSetDialogs::formsAsBuilt()
@@ -164,16 +166,21 @@ void TestCtrlSetDialogs::controlsBindOnlyToTheirOwnNames_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<TBindings>("bound");
-    QTest::newRow("10 normal") << 10 << controllerSets("4005", 1, 2, 2375, 2);
+    QTest::newRow("normal") << DetailDialogsModule::kNormalVoice.controllerSet
+                            << controllerSets("4005", 1, 2, 2375, 2);
     TBindings board = controllerSets("4c05", 1, 2, 2375, 2);
     board.insert(boardElementControls());
-    QTest::newRow("18 board") << 18 << board;
-    QTest::newRow("26 drum") << 26 << controllerSets("4605", 1, 2, 2375, 2);
+    QTest::newRow("board") << DetailDialogsModule::kBoardVoice.controllerSet << board;
+    QTest::newRow("drum") << DetailDialogsModule::kDrumVoice.controllerSet
+                          << controllerSets("4605", 1, 2, 2375, 2);
     TBindings normal = controllerSets("4005", 1, 6, 105, 2);
     normal.insert(lfoControls());
-    QTest::newRow("11 normal") << 11 << normal;
-    QTest::newRow("19 board") << 19 << controllerSets("4c05", 1, 2, 105, 2);
-    QTest::newRow("27 drum") << 27 << controllerSets("4605", 1, 6, 105, 2);
+    QTest::newRow("normal, common LFO")
+        << DetailDialogsModule::kNormalVoice.controllerSetLFO << normal;
+    QTest::newRow("board, common LFO") << DetailDialogsModule::kBoardVoice.controllerSetLFO
+                                       << controllerSets("4c05", 1, 2, 105, 2);
+    QTest::newRow("drum, common LFO")
+        << DetailDialogsModule::kDrumVoice.controllerSetLFO << controllerSets("4605", 1, 6, 105, 2);
 }
 
 // A bound control shows as the console's edit state says (tempo sync hides one of the common
@@ -242,8 +249,8 @@ void TestCtrlSetDialogs::controlsBindOnlyToTheirOwnNames()
 void TestCtrlSetDialogs::pushButtonsWriteNothing_data()
 {
     QTest::addColumn<int>("id");
-    QTest::newRow("18") << 18;
-    QTest::newRow("11") << 11;
+    QTest::newRow("board") << DetailDialogsModule::kBoardVoice.controllerSet;
+    QTest::newRow("normal, common LFO") << DetailDialogsModule::kNormalVoice.controllerSetLFO;
 }
 
 void TestCtrlSetDialogs::pushButtonsWriteNothing()
@@ -271,7 +278,7 @@ void TestCtrlSetDialogs::pushButtonsWriteNothing()
 
 void TestCtrlSetDialogs::elementFieldEditsItsElementOnly()
 {
-    DetailWindowRig rig(11);
+    DetailWindowRig rig(DetailDialogsModule::kNormalVoice.controllerSetLFO);
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
     // Element 3's phase offset (44 02 50) and its first LFO destination depth (44 02 51).
@@ -303,7 +310,7 @@ void TestCtrlSetDialogs::elementFieldEditsItsElementOnly()
 
 void TestCtrlSetDialogs::boundPopupsShowTheConsolesTexts()
 {
-    DetailWindowRig rig(11);
+    DetailWindowRig rig(DetailDialogsModule::kNormalVoice.controllerSetLFO);
     IMemAPI* console = rig.api();
     // The destination of set 1 (40 05 01) and the common LFO's wave (40 06 01).
     for (const char* name : {"cPullDownMenu106", "cPullDownMenu117"}) {

@@ -195,7 +195,8 @@ void TestDetailDialogsAddOn::extensionOnlyOfItsOwnWindows()
     QVERIFY(!addOn->GP_extension(&plain, &err));
     PortamentoDetail bare;
     QVERIFY(!addOn->GP_extension(&bare, &err));
-    std::unique_ptr<QWidget> window(addOn->GP_create(12, nullptr));
+    std::unique_ptr<QWidget> window(
+        addOn->GP_create(DetailDialogsModule::kNormalVoice.own, nullptr));
     IEditorExtensions* extensions = addOn->GP_extension(window.get(), &err);
     QVERIFY(extensions);
     QCOMPARE(err, 0L);

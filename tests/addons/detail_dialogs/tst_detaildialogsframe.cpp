@@ -588,16 +588,24 @@ void TestDetailDialogsFrame::slotHelperOpensTheDialogsSelectors_data()
     QTest::addColumn<QString>("signal");
     QTest::addColumn<int>("argument"); // -100: a signal without argument
     QTest::addColumn<int>("editor");   // 0: nothing opens
-    QTest::newRow("arpeggio type") << "signalArpTypeSelect" << -100 << 10;
-    QTest::newRow("drum wave") << "signalDrumWaveTypeSelect" << -100 << 38;
-    QTest::newRow("drum voice") << "signalDrumVoiceSelect" << -100 << 17;
-    QTest::newRow("wave of element 1") << "signalWaveTypeSelect" << 1 << 42;
-    QTest::newRow("wave of element 4") << "signalWaveTypeSelect" << 4 << 45;
+    QTest::newRow("arpeggio type")
+        << "signalArpTypeSelect" << -100 << DialogsModule::kArpeggioTypeEditor;
+    QTest::newRow("drum wave") << "signalDrumWaveTypeSelect" << -100
+                               << DialogsModule::kDrumKeyWaveEditor;
+    QTest::newRow("drum voice") << "signalDrumVoiceSelect" << -100
+                                << DialogsModule::kFirstVoiceSelectEditor;
+    QTest::newRow("wave of element 1")
+        << "signalWaveTypeSelect" << 1 << DialogsModule::elementWaveEditor(1);
+    QTest::newRow("wave of element 4")
+        << "signalWaveTypeSelect" << 4 << DialogsModule::elementWaveEditor(4);
     QTest::newRow("wave of element -1") << "signalWaveTypeSelect" << -1 << 0;
     QTest::newRow("wave of element 5") << "signalWaveTypeSelect" << 5 << 0;
-    QTest::newRow("sub-function 1") << "signalArpSFAssignTypeSelect" << 1 << 46;
-    QTest::newRow("sub-function 3") << "signalArpSFAssignTypeSelect" << 3 << 48;
-    QTest::newRow("sub-function 5") << "signalArpSFAssignTypeSelect" << 5 << 50;
+    QTest::newRow("sub-function 1")
+        << "signalArpSFAssignTypeSelect" << 1 << DialogsModule::arpeggioSubFunctionEditor(1);
+    QTest::newRow("sub-function 3")
+        << "signalArpSFAssignTypeSelect" << 3 << DialogsModule::arpeggioSubFunctionEditor(3);
+    QTest::newRow("sub-function 5")
+        << "signalArpSFAssignTypeSelect" << 5 << DialogsModule::arpeggioSubFunctionEditor(5);
     QTest::newRow("sub-function 0") << "signalArpSFAssignTypeSelect" << 0 << 0;
     QTest::newRow("sub-function 6") << "signalArpSFAssignTypeSelect" << 6 << 0;
     QTest::newRow("sub-function -3") << "signalArpSFAssignTypeSelect" << -3 << 0;

@@ -151,7 +151,7 @@ void TestDetailDialogsShell::portamentoOpenedFromTheVoiceEditWindow()
     for (QAction* menu : rig.menuBar()->actions())
         for (const QString& item : itemTexts(menu->menu()))
             QVERIFY2(!item.contains(QLatin1String("Portamento")), qPrintable(item));
-    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
+    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
     QVERIFY(voiceEdit);
     const int disabledBefore = disabledWidgets(voiceEdit);
 
@@ -186,7 +186,8 @@ void TestDetailDialogsShell::portamentoOpenedFromTheVoiceEditWindow()
     UiRig::flush();
     QVERIFY(portamento);
     QVERIFY(portamento->isHidden());
-    QCOMPARE(rig.open(DetailDialogsModule::guid, 12), portamento.data());
+    QCOMPARE(rig.open(DetailDialogsModule::guid, DetailDialogsModule::kNormalVoice.own),
+             portamento.data());
     QVERIFY(portamento->isVisible());
     QCOMPARE(setUp.size(), 0);
     QTest::keyClick(field, Qt::Key_End);
@@ -212,7 +213,8 @@ void TestDetailDialogsShell::boardWindowReportsItsKeyWhenItsFrameClosesIt_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("key");
     for (int board = 1; board <= 7; ++board)
-        QTest::addRow("%d", 28 + board) << 28 + board << QStringLiteral("XPB300-B%1").arg(board);
+        QTest::addRow("B%d", board) << DetailDialogsModule::boardNativeEditor(board)
+                                    << QStringLiteral("XPB300-B%1").arg(board);
 }
 
 void TestDetailDialogsShell::boardWindowReportsItsKeyWhenItsFrameClosesIt()
@@ -231,7 +233,8 @@ void TestDetailDialogsShell::boardWindowReportsItsKeyWhenItsFrameClosesIt()
     QVERIFY(data->NP_anyPluginNativeParamsDialogsOpen());
 
     // A normal voice's window closing says nothing.
-    QPointer<QWidget> portamento = rig.open(DetailDialogsModule::guid, 12);
+    QPointer<QWidget> portamento =
+        rig.open(DetailDialogsModule::guid, DetailDialogsModule::kNormalVoice.own);
     QVERIFY(portamento);
     frameOf(portamento)->close();
     UiRig::flush();
@@ -269,7 +272,7 @@ void TestDetailDialogsShell::nativeParamButtonOpensTheFittedBoardsWindow()
     SimInstrument sim;
     QVERIFY2(sim.Load(rig.shell.bundle.folder), qPrintable(sim.Error()));
 
-    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
+    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
     QVERIFY(voiceEdit);
     CPopup* boards = nullptr;
     for (CPopup* popup : voiceEdit->findChildren<CPopup*>())

@@ -33,15 +33,24 @@ void TestDetailWindowsScreenshot::window_data()
     QTest::addColumn<QSize>("size");
     const QSize effect(367, 349);
     // A hall leaves four rows in the middle of the left column and two at the end unused.
-    QTest::newRow("detail-insertion-a") << 5 << kNormalUser << "cPullDownMenu2495" << 1 << 0 << effect;
-    QTest::newRow("detail-insertion-b") << 6 << kNormalUser << "cPullDownMenu2561" << 38 << 0 << effect;
-    QTest::newRow("detail-reverb") << 7 << kNormalUser << "cPullDownMenu2627" << 17 << 0 << effect;
-    QTest::newRow("detail-reverb-return") << 7 << kNormalUser << QString() << 0 << 1 << effect;
-    QTest::newRow("detail-chorus") << 9 << kNormalUser << "cPullDownMenu2699" << 49 << 0 << effect;
-    QTest::newRow("detail-chorus-return") << 9 << kNormalUser << QString() << 0 << 1 << effect;
-    QTest::newRow("detail-board-element") << 20 << kBoardUser << QString() << 0 << 0 << QSize(487, 339);
-    QTest::newRow("detail-ctrlset-board") << 18 << kBoardUser << QString() << 0 << 0 << QSize(565, 300);
-    QTest::newRow("detail-ctrlset-comlfo") << 11 << kNormalUser << QString() << 0 << 0 << QSize(585, 450);
+    QTest::newRow("detail-insertion-a") << Detail::kNormalVoice.insertionEffect1 << kNormalUser
+                                        << "cPullDownMenu2495" << 1 << 0 << effect;
+    QTest::newRow("detail-insertion-b") << Detail::kNormalVoice.insertionEffect2 << kNormalUser
+                                        << "cPullDownMenu2561" << 38 << 0 << effect;
+    QTest::newRow("detail-reverb")
+        << Detail::kNormalVoice.reverb << kNormalUser << "cPullDownMenu2627" << 17 << 0 << effect;
+    QTest::newRow("detail-reverb-return")
+        << Detail::kNormalVoice.reverb << kNormalUser << QString() << 0 << 1 << effect;
+    QTest::newRow("detail-chorus")
+        << Detail::kNormalVoice.chorus << kNormalUser << "cPullDownMenu2699" << 49 << 0 << effect;
+    QTest::newRow("detail-chorus-return")
+        << Detail::kNormalVoice.chorus << kNormalUser << QString() << 0 << 1 << effect;
+    QTest::newRow("detail-board-element")
+        << Detail::kBoardVoice.own << kBoardUser << QString() << 0 << 0 << QSize(487, 339);
+    QTest::newRow("detail-ctrlset-board") << Detail::kBoardVoice.controllerSet << kBoardUser
+                                          << QString() << 0 << 0 << QSize(565, 300);
+    QTest::newRow("detail-ctrlset-comlfo") << Detail::kNormalVoice.controllerSetLFO << kNormalUser
+                                           << QString() << 0 << 0 << QSize(585, 450);
 }
 
 void TestDetailWindowsScreenshot::window()

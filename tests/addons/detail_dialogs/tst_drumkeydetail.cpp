@@ -49,7 +49,7 @@ void loadDrumVoice(IQuarnVoiceData& data)
 struct DrumDetailRig : DetailWindowRig {
     // before runs with the console just before the window is bound.
     explicit DrumDetailRig(const std::function<void(IQuarnVoiceData&)>& before = loadDrumVoice)
-        : DetailWindowRig(28, false)
+        : DetailWindowRig(Detail::kDrumVoice.own, false)
     {
         if (before)
             before(data());
@@ -383,8 +383,10 @@ void TestDrumKeyDetail::displaysOpenTheirSelectorsUnlessComparing()
     QVERIFY(voice->isVisible());
     QTest::mouseClick(voice, Qt::LeftButton, {}, QPoint(100, 25));
     QTest::mouseClick(voice, Qt::MiddleButton, {}, QPoint(100, 25));
-    QCOMPARE(bound.services.openedIds(),
-             (QList<QPair<QUuid, int>>{{DialogsModule::guid, 38}, {DialogsModule::guid, 17}}));
+    QCOMPARE(
+        bound.services.openedIds(),
+        (QList<QPair<QUuid, int>>{{DialogsModule::guid, DialogsModule::kDrumKeyWaveEditor},
+                                  {DialogsModule::guid, DialogsModule::kFirstVoiceSelectEditor}}));
 
     bound.data().setCompareMode(true);
     QVERIFY(!voice->isEnabled() && !wave->isEnabled());

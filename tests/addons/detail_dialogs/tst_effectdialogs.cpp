@@ -42,16 +42,16 @@ constexpr TEffectForm kCho{"Chorus", 2698, 3};
 
 const TEffectForm* formOfId(int id)
 {
-    switch ((id - 1) % 8 + 1) {
-    case 5:
-        return &kA;
-    case 6:
-        return &kB;
-    case 7:
-        return &kRev;
-    default:
-        return &kCho;
+    using namespace DetailDialogsModule;
+    for (const VoiceTypeEditors& type : {kNormalVoice, kBoardVoice, kDrumVoice}) {
+        if (id == type.insertionEffect1)
+            return &kA;
+        if (id == type.insertionEffect2)
+            return &kB;
+        if (id == type.reverb)
+            return &kRev;
     }
+    return &kCho;
 }
 
 // Every control of an effect dialog with its row's label: the type selector (no label), the
@@ -179,16 +179,16 @@ void TestEffectDialogs::bareFormsAsBuilt_data()
     QTest::addColumn<QStringList>("tabs");
     QTest::addColumn<int>("lookupEntries");
     QTest::addColumn<int>("widgets"); // the pages' children
-    QTest::newRow("A") << 5 << "InsertionEFA" << "Insertion EF A"
-                       << QStringList{"INSERTION EFFECT A"} << 16 << 66;
-    QTest::newRow("B") << 6 << "InsertionEFB" << "Insertion EF B"
-                       << QStringList{"INSERTION EFFECT B"} << 16 << 66;
-    QTest::newRow("reverb") << 7 << "Reverb" << "Reverb" << QStringList{"REVERB", "RETURN"} << 18
-                            << 72;
-    QTest::newRow("chorus") << 9 << "Chorus" << "Chorus" << QStringList{"CHORUS", "RETURN"} << 19
-                            << 75;
-    QTest::newRow("board element") << 20 << "PluginElementDetail" << "Plugin Element Detail"
-                                    << QStringList{"ELEMENT"} << 0 << 42;
+    QTest::newRow("A") << Detail::kNormalVoice.insertionEffect1 << "InsertionEFA"
+                       << "Insertion EF A" << QStringList{"INSERTION EFFECT A"} << 16 << 66;
+    QTest::newRow("B") << Detail::kNormalVoice.insertionEffect2 << "InsertionEFB"
+                       << "Insertion EF B" << QStringList{"INSERTION EFFECT B"} << 16 << 66;
+    QTest::newRow("reverb") << Detail::kNormalVoice.reverb << "Reverb"
+                            << "Reverb" << QStringList{"REVERB", "RETURN"} << 18 << 72;
+    QTest::newRow("chorus") << Detail::kNormalVoice.chorus << "Chorus"
+                            << "Chorus" << QStringList{"CHORUS", "RETURN"} << 19 << 75;
+    QTest::newRow("board element") << Detail::kBoardVoice.own << "PluginElementDetail"
+                                   << "Plugin Element Detail" << QStringList{"ELEMENT"} << 0 << 42;
 }
 
 void TestEffectDialogs::bareFormsAsBuilt()
@@ -246,8 +246,9 @@ void TestEffectDialogs::bareFormsAsBuilt()
         for (int n = 1; n <= 16; ++n) {
             QWidget* number = effect->widget(numbered("textLabel", form.base + 34 + n));
             QCOMPARE(qobject_cast<QLabel*>(number)->text(), QStringLiteral("%1.").arg(n));
+            const bool leftOfItsColumn = id == Detail::kNormalVoice.insertionEffect2 && n == 7;
             QCOMPARE(number->pos(),
-                     QPoint(id == 6 && n == 7 ? 14 : n <= 8 ? 15 : 190, 50 + 32 * ((n - 1) % 8)));
+                     QPoint(leftOfItsColumn ? 14 : n <= 8 ? 15 : 190, 50 + 32 * ((n - 1) % 8)));
         }
         const QObjectList created = effect->widget(QStringLiteral("tab0"))->children();
         const qsizetype five = created.indexOf(effect->widget(numbered("textLabel", form.base + 55)));
@@ -267,18 +268,18 @@ void TestEffectDialogs::everyControlBindsToItsParameter_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<QByteArray>("block"); // the first two address bytes of the effect block
-    QTest::newRow("5 normal A") << 5 << hex("4003");
-    QTest::newRow("6 normal B") << 6 << hex("4004");
-    QTest::newRow("7 normal reverb") << 7 << hex("4001");
-    QTest::newRow("9 normal chorus") << 9 << hex("4002");
-    QTest::newRow("13 board A") << 13 << hex("4c03");
-    QTest::newRow("14 board B") << 14 << hex("4c04");
-    QTest::newRow("15 board reverb") << 15 << hex("4c01");
-    QTest::newRow("17 board chorus") << 17 << hex("4c02");
-    QTest::newRow("21 drum A") << 21 << hex("4603");
-    QTest::newRow("22 drum B") << 22 << hex("4604");
-    QTest::newRow("23 drum reverb") << 23 << hex("4601");
-    QTest::newRow("25 drum chorus") << 25 << hex("4602");
+    QTest::newRow("normal A") << Detail::kNormalVoice.insertionEffect1 << hex("4003");
+    QTest::newRow("normal B") << Detail::kNormalVoice.insertionEffect2 << hex("4004");
+    QTest::newRow("normal reverb") << Detail::kNormalVoice.reverb << hex("4001");
+    QTest::newRow("normal chorus") << Detail::kNormalVoice.chorus << hex("4002");
+    QTest::newRow("board A") << Detail::kBoardVoice.insertionEffect1 << hex("4c03");
+    QTest::newRow("board B") << Detail::kBoardVoice.insertionEffect2 << hex("4c04");
+    QTest::newRow("board reverb") << Detail::kBoardVoice.reverb << hex("4c01");
+    QTest::newRow("board chorus") << Detail::kBoardVoice.chorus << hex("4c02");
+    QTest::newRow("drum A") << Detail::kDrumVoice.insertionEffect1 << hex("4603");
+    QTest::newRow("drum B") << Detail::kDrumVoice.insertionEffect2 << hex("4604");
+    QTest::newRow("drum reverb") << Detail::kDrumVoice.reverb << hex("4601");
+    QTest::newRow("drum chorus") << Detail::kDrumVoice.chorus << hex("4602");
 }
 
 void TestEffectDialogs::everyControlBindsToItsParameter()
@@ -323,7 +324,7 @@ void TestEffectDialogs::everyControlBindsToItsParameter()
 void TestEffectDialogs::boardElementControlsBindToTheBoardElement()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    DetailWindowRig bound(20);
+    DetailWindowRig bound(Detail::kBoardVoice.own);
     // Row k's field and fader, its label, and the parameter of the board element (4C 10 pp).
     const int parameters[] = {4, 5, 34, 26, 27, 28, 29, 6, 7, 8, 32, 30, 33, 31};
     const char* const captions[] = {
@@ -451,12 +452,12 @@ void TestEffectDialogs::returnPageKeepsItsRowsForEveryType_data()
     QTest::addColumn<QStringList>("captions");
     const QStringList reverb{"Return", "Pan"};
     const QStringList chorus{"Return", "Pan", "Send Chorus To Reverb"};
-    QTest::newRow("7 normal reverb") << 7 << reverb;
-    QTest::newRow("9 normal chorus") << 9 << chorus;
-    QTest::newRow("15 board reverb") << 15 << reverb;
-    QTest::newRow("17 board chorus") << 17 << chorus;
-    QTest::newRow("23 drum reverb") << 23 << reverb;
-    QTest::newRow("25 drum chorus") << 25 << chorus;
+    QTest::newRow("normal reverb") << Detail::kNormalVoice.reverb << reverb;
+    QTest::newRow("normal chorus") << Detail::kNormalVoice.chorus << chorus;
+    QTest::newRow("board reverb") << Detail::kBoardVoice.reverb << reverb;
+    QTest::newRow("board chorus") << Detail::kBoardVoice.chorus << chorus;
+    QTest::newRow("drum reverb") << Detail::kDrumVoice.reverb << reverb;
+    QTest::newRow("drum chorus") << Detail::kDrumVoice.chorus << chorus;
 }
 
 void TestEffectDialogs::returnPageKeepsItsRowsForEveryType()
@@ -489,7 +490,7 @@ void TestEffectDialogs::returnPageKeepsItsRowsForEveryType()
 
 void TestEffectDialogs::boardElementFieldStepReachesTheInstrument()
 {
-    DetailWindowRig rig(20);
+    DetailWindowRig rig(Detail::kBoardVoice.own);
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
     auto* field = rig.member<CTextSlider>(QStringLiteral("cTextSlider2453"));
@@ -504,7 +505,7 @@ void TestEffectDialogs::boardElementFieldStepReachesTheInstrument()
 
 void TestEffectDialogs::compareModeGreysBothPages()
 {
-    DetailWindowRig rig(9);
+    DetailWindowRig rig(Detail::kNormalVoice.chorus);
     auto* field = rig.member<CTextSlider>(QStringLiteral("cTextSlider2700"));
     auto* send = rig.member<CTextSlider>(QStringLiteral("cTextSlider2769"));
     QWidget* type = rig.member(QStringLiteral("cPullDownMenu2699"));

@@ -177,7 +177,7 @@ void TestELDetail::lookupTableHoldsTheNameAndAddressLabels()
     QCOMPARE(unbound.detail()->addressLookupTable, all);
 
     // Bound: every name and address label shows the console's name of its parameter.
-    ElementDetailRig bound(2);
+    ElementDetailRig bound(Detail::elementDetailEditor(2));
     for (const auto& [label, address] : all) {
         const QString name = text(bound.detail()->widget(label));
         QVERIFY2(name != QLatin1String("StaticText") && !name.startsWith(QLatin1String("FEk")),
@@ -393,7 +393,7 @@ void TestELDetail::waveText()
 {
     QFETCH(int, value);
     QFETCH(QString, expected);
-    ElementDetailRig bound(2);
+    ElementDetailRig bound(Detail::elementDetailEditor(2));
     TFixedNotifier wave(kElementBlock, kWaveNumber, 1);
     wave.value = value;
     auto* label = bound.member<CHotspotLabel>("cWaveLabel453");
@@ -404,7 +404,7 @@ void TestELDetail::waveText()
 
 void TestELDetail::waveChangeRenamesTheLabelAndRefreshes()
 {
-    ElementDetailRig bound(2);
+    ElementDetailRig bound(Detail::elementDetailEditor(2));
     QSignalSpy refresh(bound.detail(), &ELDetail::signalUpdateTabs);
     bound.api()->MAPI_setIndParam(kElementBlock, kWaveNumber, 1, 1859, ~0u, IMemAPI::ePostNothing);
     QTRY_COMPARE(text(bound.member("cWaveLabel453")), QStringLiteral("Se 164"));
@@ -417,14 +417,14 @@ void TestELDetail::waveChangeRenamesTheLabelAndRefreshes()
 
 void TestELDetail::waveLabelOpensTheElementsWaveList()
 {
-    ElementDetailRig bound(2);
+    ElementDetailRig bound(Detail::elementDetailEditor(2));
     bound.detail()->show();
     QVERIFY(QTest::qWaitForWindowExposed(bound.window.get()));
     QWidget* wave = bound.member("cWaveLabel453");
     QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(wave, Qt::RightButton, {}, QPoint(120, 12));
     QTest::mouseClick(wave, Qt::MiddleButton, {}, QPoint(60, 8));
-    const QPair<QUuid, int> list{DialogsModule::guid, 43};
+    const QPair<QUuid, int> list{DialogsModule::guid, DialogsModule::elementWaveEditor(2)};
     QCOMPARE(bound.services.openedIds(), (QList<QPair<QUuid, int>>{list, list}));
 
     // In compare mode the frame disables the label: a click opens nothing.

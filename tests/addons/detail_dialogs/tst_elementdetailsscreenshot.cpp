@@ -66,7 +66,7 @@ private Q_SLOTS:
 
 void TestElementDetailsScreenshot::elementDetail()
 {
-    DetailWindowRig bound(2);
+    DetailWindowRig bound(Detail::elementDetailEditor(2));
     IMemAPI* console = bound.api();
     // Element 2: a named wave, a dual low pass with its distance, a parametric EQ, a shaped
     // amplitude scaling.
@@ -88,7 +88,7 @@ void TestElementDetailsScreenshot::elementDetail()
 // "Wave") and the section titles are still read at a glance: 3:1 or more against the page.
 void TestElementDetailsScreenshot::elementDetailInCompareMode()
 {
-    DetailWindowRig bound(2);
+    DetailWindowRig bound(Detail::elementDetailEditor(2));
     bound.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(bound.window.get()));
     bound.data().setCompareMode(true);
@@ -108,7 +108,7 @@ void TestElementDetailsScreenshot::elementDetailInCompareMode()
 
 void TestElementDetailsScreenshot::drumKeyDetail()
 {
-    DetailWindowRig bound(28, false);
+    DetailWindowRig bound(Detail::kDrumVoice.own, false);
     bound.data().loadToEditBuffer(2, 0, false);
     bound.bind();
     IMemAPI* console = bound.api();

@@ -126,7 +126,8 @@ void TestAboutBox::aboutBoxRunsOnceFromTheHelpMenu()
     watcher.start();
 
     QWidget* window = reinterpret_cast<QWidget*>(0x1);
-    rig.server()->CS_openEditor(DialogsAddOn::guid, 2, &window, nullptr, true);
+    rig.server()->CS_openEditor(DialogsAddOn::guid, DialogsModule::kAboutEditor, &window, nullptr,
+                                true);
     watcher.stop();
     // A run-once editor leaves no window behind.
     QCOMPARE(window, nullptr);

@@ -558,12 +558,18 @@ void TestBulkDialogs::addOnMakesTheBulkEditors_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("progressWrapper");
-    QTest::newRow("3 receive") << 3 << QStringLiteral("ReceiveDialog") << false;
-    QTest::newRow("4 receiving") << 4 << QStringLiteral("ReceivingDialog") << false;
-    QTest::newRow("6 transmit") << 6 << QStringLiteral("TransmitDialog") << false;
-    QTest::newRow("7 transmitting") << 7 << QStringLiteral("TransmittingDialog") << false;
-    QTest::newRow("34 monitor edit voice") << 34 << QStringLiteral("TransmittingDialog") << true;
-    QTest::newRow("36 monitor voice") << 36 << QStringLiteral("TransmittingDialog") << true;
+    QTest::newRow("receive") << DialogsModule::kReceiveDialogEditor
+                             << QStringLiteral("ReceiveDialog") << false;
+    QTest::newRow("receiving") << DialogsModule::kReceivingDialogEditor
+                               << QStringLiteral("ReceivingDialog") << false;
+    QTest::newRow("transmit") << DialogsModule::kTransmitDialogEditor
+                              << QStringLiteral("TransmitDialog") << false;
+    QTest::newRow("transmitting") << DialogsModule::kTransmittingDialogEditor
+                                  << QStringLiteral("TransmittingDialog") << false;
+    QTest::newRow("monitor edit voice")
+        << DialogsModule::kSendEditBufferEditor << QStringLiteral("TransmittingDialog") << true;
+    QTest::newRow("monitor voice")
+        << DialogsModule::kSendStoredSourceEditor << QStringLiteral("TransmittingDialog") << true;
 }
 
 void TestBulkDialogs::addOnMakesTheBulkEditors()

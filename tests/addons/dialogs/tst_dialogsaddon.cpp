@@ -272,14 +272,14 @@ void TestDialogsAddOn::toolbarExistsOnce()
     WorkspaceMemAPI console;
     addOn->GP_initialize(&console, &services);
     long err = -1;
-    QPointer<QWidget> bar = addOn->GP_create(11, &err);
+    QPointer<QWidget> bar = addOn->GP_create(DialogsModule::kToolbarEditor, &err);
     QCOMPARE(err, 0L);
     QVERIFY(qobject_cast<QToolBar*>(bar.data()));
     QCOMPARE(bar->parentWidget(), &console.host);
     QCOMPARE(addOn->toolbar(), bar.data());
-    QCOMPARE(addOn->GP_create(11, nullptr), nullptr);
+    QCOMPARE(addOn->GP_create(DialogsModule::kToolbarEditor, nullptr), nullptr);
     delete bar.data();
-    std::unique_ptr<QWidget> again(addOn->GP_create(11, nullptr));
+    std::unique_ptr<QWidget> again(addOn->GP_create(DialogsModule::kToolbarEditor, nullptr));
     QVERIFY(qobject_cast<QToolBar*>(again.get()));
 }
 
@@ -304,7 +304,7 @@ void TestDialogsAddOn::manualOpensTheBundlesDocument()
     FakeClientServices services;
     addOn->GP_initialize(nullptr, &services);
     long err = -1;
-    QCOMPARE(addOn->GP_create(1, &err), nullptr);
+    QCOMPARE(addOn->GP_create(DialogsModule::kManualEditor, &err), nullptr);
     QCOMPARE(err, 0L);
     QCOMPARE(opened, QStringList{QFileInfo(manual.fileName()).absoluteFilePath()});
     KtPlatform::setDocumentOpener({});
@@ -318,7 +318,7 @@ void TestDialogsAddOn::aboutBoxWrapper()
     WorkspaceMemAPI console;
     addOn->GP_initialize(&console, &services);
     long err = -1;
-    std::unique_ptr<QWidget> made(addOn->GP_create(2, &err));
+    std::unique_ptr<QWidget> made(addOn->GP_create(DialogsModule::kAboutEditor, &err));
     QCOMPARE(err, 0L);
     auto* about = dynamic_cast<DialogsIEditorExtensions<AboutDialog>*>(made.get());
     QVERIFY(about);
@@ -345,9 +345,9 @@ void TestDialogsAddOn::closeAsksForTheHostWindow()
         }
     } services;
     AddOnRef addOn;
-    QCOMPARE(addOn->GP_create(16, nullptr), nullptr);
+    QCOMPARE(addOn->GP_create(DialogsModule::kCloseEditor, nullptr), nullptr);
     addOn->GP_initialize(nullptr, &services);
-    QCOMPARE(addOn->GP_create(16, nullptr), nullptr);
+    QCOMPARE(addOn->GP_create(DialogsModule::kCloseEditor, nullptr), nullptr);
     QCOMPARE(services.closes, 1);
 }
 
@@ -567,7 +567,7 @@ void TestDialogsAddOn::libraryFoundByTheShellsLoader()
         QCOMPARE(asked, static_cast<void*>(addOn));
         QCOMPARE(addOn->Release(), ULONG(1));
         QCOMPARE(addOn->GP_editorCount(nullptr), 50);
-        const TInformation info(addOn->GP_inforamtion(2, nullptr));
+        const TInformation info(addOn->GP_inforamtion(DialogsModule::kAboutEditor, nullptr));
         QCOMPARE(info->module, kDialogsModule);
         // The library's pictures are served while it is loaded.
         QCOMPARE(NS_Utilities::CImageRegistry::pixmap(logo).size(), QSize(64, 37));

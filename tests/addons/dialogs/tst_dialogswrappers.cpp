@@ -171,7 +171,8 @@ void TestDialogsWrappers::setupDialogOpensEditorFive()
     DialogsIEditorExtensions<PlainForm> wrapper(kAddOn, &services, nullptr, nullptr);
     CDialogForm& form = wrapper;
     form.setupDialog();
-    QCOMPARE(services.openedIds(), (QList<QPair<QUuid, int>>{{DialogsModule::guid, 5}}));
+    QCOMPARE(services.openedIds(),
+             (QList<QPair<QUuid, int>>{{DialogsModule::guid, DialogsModule::kSetupDialogEditor}}));
     QVERIFY(services.opened.first().show);
     DialogsIEditorExtensions<PlainForm> alone(kAddOn, nullptr, nullptr, nullptr);
     static_cast<CDialogForm&>(alone).setupDialog();

@@ -915,7 +915,7 @@ void TestFileActions::addOnRunsTheActionAfterItsRequest()
     auto* addOn = new DialogsAddOn;
     addOn->GP_initialize(r.rig.api(), &r.services);
     long err = -1;
-    QCOMPARE(addOn->GP_create(13, &err), nullptr);
+    QCOMPARE(addOn->GP_create(DialogsModule::kOpenActionEditor, &err), nullptr);
     QCOMPARE(err, 0L);
     QVERIFY(r.dialogs.fileDialogs.isEmpty());
     QTRY_COMPARE(r.dialogs.fileDialogs.size(), 1);

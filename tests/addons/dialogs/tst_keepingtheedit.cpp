@@ -544,8 +544,9 @@ struct EditorSession {
         if (!activate())
             return false;
         selectPorts(true);
-        if (!library || !rig.open(VoiceLibraryModule::guid, 1)
-            || !rig.open(VoiceEditModule::guid, 1))
+        if (!library
+            || !rig.open(VoiceLibraryModule::guid, VoiceLibraryModule::kLibraryWindowEditor)
+            || !rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor))
             return false;
         // The library's menu items follow its selection from the moment the page has its saved
         // windows back (UI event 2; the dialogs add-on's first-use offer is left out).
@@ -584,7 +585,8 @@ struct EditorSession {
     // leaves the library the active window. Null when a step failed.
     QWidget* openBesideAnAudition(bool drum)
     {
-        QWidget* window = rig.open(drum ? DrumKeyModule::guid : VoiceEditModule::guid, 1);
+        QWidget* window = drum ? rig.open(DrumKeyModule::guid, DrumKeyModule::kDrumKeyEditor)
+                               : rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
         QWidget* library = libraryWindow();
         if (!window || !library)
             return nullptr;
@@ -875,7 +877,8 @@ struct EditorSession {
     QWidget* libraryWindow() const
     {
         QWidget* library = nullptr;
-        rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid, 1, &library);
+        rig.server()->CS_isEditorOpened(VoiceLibraryModule::guid,
+                                        VoiceLibraryModule::kLibraryWindowEditor, &library);
         return library;
     }
     // The library window's list of the bank, with that bank shown; none for a bank the window
@@ -966,7 +969,8 @@ struct EditorSession {
                          : bank == bankOf(QStringLiteral("board")) ? 2
                                                                    : 0;
         QWidget* window = nullptr;
-        rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &window);
+        rig.server()->CS_isEditorOpened(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor,
+                                        &window);
         auto* field =
             window ? window->findChild<QLineEdit*>(QString::fromLatin1(fields[kind])) : nullptr;
         if (!field || !field->isVisible())
@@ -1479,7 +1483,8 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
     // an import file write there what the library's drops write.
     if (path == QLatin1String("Ctrl+V over its place")) {
         QWidget* voiceEdit = nullptr;
-        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid,
+                                                VoiceEditModule::kVoiceEditEditor, &voiceEdit);
         QMdiSubWindow* frame = voiceEdit ? qobject_cast<QMdiSubWindow*>(voiceEdit->parentWidget())
                                          : nullptr;
         if (!frame || !session.clickVoice(bank, kOther, false)
@@ -1607,7 +1612,8 @@ bool TestKeepingTheEdit::runPath(EditorSession& session, const QString& path, sh
     }
     if (path == QLatin1String("a wheel on a knob") || path == QLatin1String("a click on a switch")) {
         QWidget* voiceEdit = nullptr;
-        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid,
+                                                VoiceEditModule::kVoiceEditEditor, &voiceEdit);
         const bool knob = path.endsWith(QLatin1String("knob"));
         const QString name =
             knob ? QStringLiteral("AmpVolumeNormal") : QStringLiteral("PortaSwitchNormal");
@@ -1998,7 +2004,8 @@ void TestKeepingTheEdit::theTitleMarksTheEditWhenTheConsoleDoes()
     QVERIFY(session.start(addOnFiles()));
     QVERIFY(session.prepare(kFirst, state));
     QWidget* voiceEdit = nullptr;
-    session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+    session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid,
+                                            VoiceEditModule::kVoiceEditEditor, &voiceEdit);
     QVERIFY(voiceEdit);
     ShownDialogs boxes;
     for (const int answer : answers)
@@ -2315,7 +2322,8 @@ void TestKeepingTheEdit::aWindowsMenuShortcutGivesTheKeysToTheWindowsControl()
     const bool library = shortcut == Qt::Key_1;
     QWidget* window = session.libraryWindow();
     if (!library)
-        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &window);
+        session.rig.server()->CS_isEditorOpened(VoiceEditModule::guid,
+                                                VoiceEditModule::kVoiceEditEditor, &window);
     QVERIFY(window);
     QWidget* target = library ? session.libraryList(kFirst) : EditorSession::control(window, control);
     QVERIFY(target);
@@ -2457,7 +2465,9 @@ void TestKeepingTheEdit::aHeldKeyEndsBeforeTheVoiceThatReplacesItsOwn()
     // The voice Ctrl+E opens: chosen in the library (Monitor off, nothing sent).
     QVERIFY(session.clickVoice(kFirst, kOpened, false));
     const bool drum = kind == QLatin1String("drum");
-    QWidget* window = session.rig.open(drum ? DrumKeyModule::guid : VoiceEditModule::guid, 1);
+    QWidget* window = drum
+        ? session.rig.open(DrumKeyModule::guid, DrumKeyModule::kDrumKeyEditor)
+        : session.rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
     QVERIFY(window);
     QVERIFY(session.activatePage());
     QWidget* keyboard = EditorSession::control(window, QStringLiteral("keyboard"));
@@ -2789,7 +2799,8 @@ void TestKeepingTheEdit::theEditGoesWholeBeforeAChangeOrANote()
         QWidget* libraryFrame = s.libraryWindow()->parentWidget();
         libraryFrame->move(0, 0);
         QWidget* voiceEdit = nullptr;
-        s.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        s.rig.server()->CS_isEditorOpened(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor,
+                                          &voiceEdit);
         if (voiceEdit)
             voiceEdit->parentWidget()->move(libraryFrame->width(), 0);
         return voiceEdit && s.activatePage();
@@ -2818,7 +2829,8 @@ void TestKeepingTheEdit::theEditGoesWholeBeforeAChangeOrANote()
         QVERIFY(session->pressKey(Qt::Key_Tab, modifiers));
         UiRig::flush();
         QWidget* voiceEdit = nullptr;
-        session->rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        session->rig.server()->CS_isEditorOpened(VoiceEditModule::guid,
+                                                 VoiceEditModule::kVoiceEditEditor, &voiceEdit);
         QCOMPARE(session->rig.workspace()->activeSubWindow()->widget(), voiceEdit);
     } else if (written == QLatin1String("a paste over Heard")) {
         QVERIFY(session->data().copyToClipboard(kFirst, kOpened, kOpened, nullptr));
@@ -2874,7 +2886,8 @@ void TestKeepingTheEdit::theEditGoesWholeBeforeAChangeOrANote()
         heard = QStringLiteral("change");
     } else {
         QWidget* voiceEdit = nullptr;
-        session->rig.server()->CS_isEditorOpened(VoiceEditModule::guid, 1, &voiceEdit);
+        session->rig.server()->CS_isEditorOpened(VoiceEditModule::guid,
+                                                 VoiceEditModule::kVoiceEditEditor, &voiceEdit);
         QWidget* keys = nullptr;
         for (QWidget* child : voiceEdit ? voiceEdit->findChildren<QWidget*>() : QList<QWidget*>{})
             if (child->isVisible() && child->inherits("CKeyboard"))

@@ -176,23 +176,24 @@ void TestListSelect::arpeggioSelectorFollowsTheVoiceType_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QByteArray>("browsed"); // the value 6, one down from the opening 5
     QTest::addColumn<QByteArray>("restored"); // the value 5 again
-    QTest::newRow("normal type") << -1 << 10 << kNormalArpType
+    QTest::newRow("normal type") << -1 << DialogsModule::kArpeggioTypeEditor << kNormalArpType
                                  << QByteArray::fromHex("f043107f004070140006f7")
                                  << QByteArray::fromHex("f043107f004070140005f7");
-    QTest::newRow("normal 1") << -1 << 46 << QStringLiteral("00kNormalCommonExtra/kNrmComARPSF1")
+    QTest::newRow("normal 1") << -1 << DialogsModule::arpeggioSubFunctionEditor(1)
+                              << QStringLiteral("00kNormalCommonExtra/kNrmComARPSF1")
                               << QByteArray::fromHex("f043107f0040702a0006f7")
                               << QByteArray::fromHex("f043107f0040702a0005f7");
-    QTest::newRow("drum type") << int(kDrumUser) << 10 << kDrumArpType
-                               << QByteArray::fromHex("f043107f004670140006f7")
+    QTest::newRow("drum type") << int(kDrumUser) << DialogsModule::kArpeggioTypeEditor
+                               << kDrumArpType << QByteArray::fromHex("f043107f004670140006f7")
                                << QByteArray::fromHex("f043107f004670140005f7");
-    QTest::newRow("drum 5") << int(kDrumUser) << 50
+    QTest::newRow("drum 5") << int(kDrumUser) << DialogsModule::arpeggioSubFunctionEditor(5)
                             << QStringLiteral("00kDrumCommonExtra/kDrmComARPSF5")
                             << QByteArray::fromHex("f043107f004670320006f7")
                             << QByteArray::fromHex("f043107f004670320005f7");
-    QTest::newRow("board type") << int(kBoardUser) << 10 << kBoardArpType
-                                << QByteArray::fromHex("f043107f004c70140006f7")
+    QTest::newRow("board type") << int(kBoardUser) << DialogsModule::kArpeggioTypeEditor
+                                << kBoardArpType << QByteArray::fromHex("f043107f004c70140006f7")
                                 << QByteArray::fromHex("f043107f004c70140005f7");
-    QTest::newRow("board 3") << int(kBoardUser) << 48
+    QTest::newRow("board 3") << int(kBoardUser) << DialogsModule::arpeggioSubFunctionEditor(3)
                              << QStringLiteral("00kPluginCommonExtra/kPlgComARPSF3")
                              << QByteArray::fromHex("f043107f004c702e0006f7")
                              << QByteArray::fromHex("f043107f004c702e0005f7");
@@ -267,7 +268,7 @@ void TestListSelect::arpeggioOpensTheBankOfItsValue()
     QString bank, entry;
     int listed = 0;
     QList<QByteArray> focused, afterStep;
-    QVERIFY(runModal(r.open(10), [&](QDialog& dialog) {
+    QVERIFY(runModal(r.open(DialogsModule::kArpeggioTypeEditor), [&](QDialog& dialog) {
         auto& arp = dynamic_cast<ArpSelectDialog&>(dialog);
         for (int i = 0; i < arp.BankCombo->count(); ++i)
             banks << arp.BankCombo->itemText(i);
@@ -300,7 +301,7 @@ void TestListSelect::bankChoiceWritesItsFirstEntry()
     preset(r.rig, kNormalArpType, 5);
     QStringList firstEntries;
     QList<QByteArray> written;
-    QVERIFY(runModal(r.open(10), [&](QDialog& dialog) {
+    QVERIFY(runModal(r.open(DialogsModule::kArpeggioTypeEditor), [&](QDialog& dialog) {
         auto& arp = dynamic_cast<ArpSelectDialog&>(dialog);
         for (int bank : {1, 2, 0, 1}) {
             arp.BankCombo->setCurrentIndex(bank);
@@ -326,13 +327,16 @@ void TestListSelect::phraseSelectors_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QByteArray>("browsed"); // phrase 4, one down from the opening 3
     QTest::addColumn<QByteArray>("first");   // phrase 0, the first of the list
-    QTest::newRow("normal") << 39 << QStringLiteral("00kNormalAudition/kNrmAudPhraseNumber")
+    QTest::newRow("normal") << DialogsModule::kNormalPhraseEditor
+                            << QStringLiteral("00kNormalAudition/kNrmAudPhraseNumber")
                             << QByteArray::fromHex("f043107f004007000004f7")
                             << QByteArray::fromHex("f043107f004007000000f7");
-    QTest::newRow("drum") << 40 << QStringLiteral("00kDrumAudition/kDrmAudPhraseNumber")
+    QTest::newRow("drum") << DialogsModule::kDrumPhraseEditor
+                          << QStringLiteral("00kDrumAudition/kDrmAudPhraseNumber")
                           << QByteArray::fromHex("f043107f004606000004f7")
                           << QByteArray::fromHex("f043107f004606000000f7");
-    QTest::newRow("board") << 41 << QStringLiteral("00kPluginAudition/kPlgAudPhraseNumber")
+    QTest::newRow("board") << DialogsModule::kBoardPhraseEditor
+                           << QStringLiteral("00kPluginAudition/kPlgAudPhraseNumber")
                            << QByteArray::fromHex("f043107f004c06000004f7")
                            << QByteArray::fromHex("f043107f004c06000000f7");
 }
@@ -382,22 +386,22 @@ void TestListSelect::waveSelectorsServeTheirChannel_data()
     QTest::addColumn<QByteArray>("browsed"); // one wave down
     QTest::addColumn<QByteArray>("restored");
     // The drum key's waves are listed from 0, an element's from 1.
-    QTest::newRow("drum key 10") << 38 << 10 << 5 << 5
+    QTest::newRow("drum key 10") << DialogsModule::kDrumKeyWaveEditor << 10 << 5 << 5
                                  << QByteArray::fromHex("f043107f00470a060006f7")
                                  << QByteArray::fromHex("f043107f00470a060005f7");
-    QTest::newRow("drum key 72") << 38 << 72 << 0 << 0
+    QTest::newRow("drum key 72") << DialogsModule::kDrumKeyWaveEditor << 72 << 0 << 0
                                  << QByteArray::fromHex("f043107f004748060001f7")
                                  << QByteArray::fromHex("f043107f004748060000f7");
-    QTest::newRow("element 1") << 42 << 0 << 1 << 0
+    QTest::newRow("element 1") << DialogsModule::elementWaveEditor(1) << 0 << 1 << 0
                                << QByteArray::fromHex("f043107f004100030002f7")
                                << QByteArray::fromHex("f043107f004100030001f7");
-    QTest::newRow("element 2") << 43 << 1 << 5 << 4
+    QTest::newRow("element 2") << DialogsModule::elementWaveEditor(2) << 1 << 5 << 4
                                << QByteArray::fromHex("f043107f004101030006f7")
                                << QByteArray::fromHex("f043107f004101030005f7");
-    QTest::newRow("element 3") << 44 << 2 << 5 << 4
+    QTest::newRow("element 3") << DialogsModule::elementWaveEditor(3) << 2 << 5 << 4
                                << QByteArray::fromHex("f043107f004102030006f7")
                                << QByteArray::fromHex("f043107f004102030005f7");
-    QTest::newRow("element 4") << 45 << 3 << 5 << 4
+    QTest::newRow("element 4") << DialogsModule::elementWaveEditor(4) << 3 << 5 << 4
                                << QByteArray::fromHex("f043107f004103030006f7")
                                << QByteArray::fromHex("f043107f004103030005f7");
 }
@@ -410,9 +414,10 @@ void TestListSelect::waveSelectorsServeTheirChannel()
     QFETCH(int, openingRow);
     QFETCH(QByteArray, browsed);
     QFETCH(QByteArray, restored);
-    AddOnRig r(id == 38 ? kDrumUser : -1);
-    const QString address = id == 38 ? kDrumKeyWave : kElementWave;
-    if (id == 38)
+    const bool drumKey = id == DialogsModule::kDrumKeyWaveEditor;
+    AddOnRig r(drumKey ? kDrumUser : -1);
+    const QString address = drumKey ? kDrumKeyWave : kElementWave;
+    if (drumKey)
         voiceDataOf(r.rig.api())->setCurrDrumKeyChannel(channel);
     preset(r.rig, address, opening, channel);
     int row = -1, served = -1;
@@ -509,15 +514,17 @@ void TestListSelect::listWithAGapWritesTheValueShown()
         voiceDataOf(r.rig.api())->setCurrDrumKeyChannel(0);
     preset(r.rig, address, 5, wave ? 0 : -1);
     QStringList highlighted;
-    QVERIFY(runModal(r.open(wave ? 38 : 10), [&](QDialog& dialog) {
-        auto* list = dialog.findChild<ZListBox*>();
-        highlighted << list->currentItem()->text();
-        for (int step = 0; step < 2; ++step) {
-            QTest::keyClick(list, Qt::Key_Up);
+    QVERIFY(runModal(
+        r.open(wave ? DialogsModule::kDrumKeyWaveEditor : DialogsModule::kArpeggioTypeEditor),
+        [&](QDialog& dialog) {
+            auto* list = dialog.findChild<ZListBox*>();
             highlighted << list->currentItem()->text();
-        }
-        dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
-    }));
+            for (int step = 0; step < 2; ++step) {
+                QTest::keyClick(list, Qt::Key_Up);
+                highlighted << list->currentItem()->text();
+            }
+            dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        }));
     QCOMPARE(highlighted, shown);
     QCOMPARE(r.rig.port.messages, written);
     QCOMPARE(valueOf(r.rig.api(), address, wave ? 0 : -1), 2);
@@ -527,8 +534,10 @@ void TestListSelect::returnReachesOk_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<QByteArray>("browsed"); // one step down from the opening 5
-    QTest::newRow("arpeggio") << 10 << QByteArray::fromHex("f043107f004070140006f7");
-    QTest::newRow("wave") << 42 << QByteArray::fromHex("f043107f004100030006f7");
+    QTest::newRow("arpeggio") << DialogsModule::kArpeggioTypeEditor
+                              << QByteArray::fromHex("f043107f004070140006f7");
+    QTest::newRow("wave") << DialogsModule::elementWaveEditor(1)
+                          << QByteArray::fromHex("f043107f004100030006f7");
 }
 
 // Return in the list reaches the default button: the dialog closes as by OK and keeps the

@@ -201,7 +201,8 @@ void TestPresetReceiveDialog::setupButtonOpensTheSetupDialog()
         QTest::mouseClick(dialog.SetupButton, Qt::LeftButton);
         dialog.close();
     });
-    QCOMPARE(preset.services.openedIds(), (QList<QPair<QUuid, int>>{{DialogsModule::guid, 5}}));
+    QCOMPARE(preset.services.openedIds(),
+             (QList<QPair<QUuid, int>>{{DialogsModule::guid, DialogsModule::kSetupDialogEditor}}));
     QVERIFY(preset.services.opened.first().show);
 }
 
@@ -432,8 +433,8 @@ void TestPresetReceiveDialog::addOnMakesBothDialogs()
     auto* addOn = new DialogsAddOn;
     FakeClientServices services;
     addOn->GP_initialize(nullptr, &services);
-    std::unique_ptr<QWidget> setup(addOn->GP_create(5, nullptr));
-    std::unique_ptr<QWidget> preset(addOn->GP_create(9, nullptr));
+    std::unique_ptr<QWidget> setup(addOn->GP_create(DialogsModule::kSetupDialogEditor, nullptr));
+    std::unique_ptr<QWidget> preset(addOn->GP_create(DialogsModule::kPresetReceiveEditor, nullptr));
     QVERIFY(dynamic_cast<DialogsIEditorExtensions<SetupDialog>*>(setup.get()));
     QVERIFY(dynamic_cast<DialogsIEditorExtensions<PresetReceiveDialog>*>(preset.get()));
     for (QWidget* dialog : {setup.get(), preset.get()}) {

@@ -188,7 +188,7 @@ void TestStoreWhileComparing::everyWayToStore()
     QVERIFY(start(rig, rig.midiHost, rig.output));
     IMemAPI* console = rig.shell.component->console();
     IQuarnVoiceData* data = voiceDataOf(console);
-    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
+    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
     QVERIFY(voiceEdit);
     if (comparing)
         switchCompare(rig);
@@ -217,9 +217,9 @@ void TestStoreWhileComparing::everyWayToStore()
     } else if (way == QLatin1String("voice edit")) {
         QVERIFY(QMetaObject::invokeMethod(voiceEdit, "launchStoreDialog"));
     } else if (way == QLatin1String("command")) {
-        rig.open(VoiceLibraryModule::guid, 10);
+        rig.open(VoiceLibraryModule::guid, VoiceLibraryModule::kStoreEditor);
     } else {
-        rig.open(DialogsModule::guid, 37);
+        rig.open(DialogsModule::guid, DialogsModule::kStoreDialogEditor);
     }
     // Every way runs the dialog (and the watch) before it returns.
     UiRig::flush();
@@ -249,7 +249,7 @@ void TestStoreWhileComparing::greyedStoreFollowsCompareMode()
     ConnectedRig rig;
     QVERIFY(start(rig, rig.midiHost, rig.output));
     IQuarnVoiceData* data = voiceDataOf(rig.shell.component->console());
-    QVERIFY(rig.open(VoiceEditModule::guid, 1));
+    QVERIFY(rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor));
     QToolButton* button = toolBarStore(rig);
     QAction* item = editMenuStore(rig);
     QVERIFY(button && item);

@@ -153,18 +153,22 @@ void TestToolbar::buttons_data()
     QTest::addColumn<int>("editor");
     const QUuid dialogs = DialogsModule::guid;
     const QUuid library = VoiceLibraryModule::guid;
-    QTest::newRow("open") << QByteArray("OpenButton") << "Open..." << dialogs << 13;
-    QTest::newRow("save") << QByteArray("SaveButton") << "Save..." << dialogs << 15;
-    QTest::newRow("setup") << QByteArray("SetupButton") << "Setup..." << dialogs << 5;
+    QTest::newRow("open") << QByteArray("OpenButton") << "Open..." << dialogs
+                          << DialogsModule::kOpenActionEditor;
+    QTest::newRow("save") << QByteArray("SaveButton") << "Save..." << dialogs
+                          << DialogsModule::kSaveActionEditor;
+    QTest::newRow("setup") << QByteArray("SetupButton") << "Setup..." << dialogs
+                           << DialogsModule::kSetupDialogEditor;
     QTest::newRow("transmit") << QByteArray("TransmitButton") << "Transmit Voice Bulk" << dialogs
-                              << 6;
+                              << DialogsModule::kTransmitDialogEditor;
     QTest::newRow("receive") << QByteArray("ReceiveButton") << "Receive Voice Bulk" << dialogs
-                             << 3;
+                             << DialogsModule::kReceiveDialogEditor;
     QTest::newRow("library") << QByteArray("LibraryButton") << "Show Library Window" << library
-                             << 1;
-    QTest::newRow("import") << QByteArray("ImportButton") << "Import" << library << 2;
+                             << VoiceLibraryModule::kLibraryWindowEditor;
+    QTest::newRow("import") << QByteArray("ImportButton") << "Import" << library
+                            << VoiceLibraryModule::kImportDialogEditor;
     QTest::newRow("edit") << QByteArray("EditButton") << "Edit the selected voice" << library
-                          << 8;
+                          << VoiceLibraryModule::kEditSelectedVoiceEditor;
     QTest::newRow("store") << QByteArray("StoreButton") << "Store the current voice" << dialogs
                            << 37;
 }
@@ -221,8 +225,8 @@ void TestToolbar::multiPartBar()
     mixer->click();
     bar.findChild<QToolButton*>(QStringLiteral("SetupButton"))->click();
     const QList<TOpened> expectedOpened = {
-        TOpened(QUuid(QStringLiteral("{fa5acd17-920e-4385-b8a7-2aebee9fdd63}")), 1),
-        TOpened(DialogsModule::guid, 5)};
+        TOpened(LayerAddOnModule::guid, LayerAddOnModule::kPartMixerEditor),
+        TOpened(DialogsModule::guid, DialogsModule::kSetupDialogEditor)};
     QCOMPARE(services.openedIds(), expectedOpened);
 }
 
@@ -261,8 +265,9 @@ void TestToolbar::compareModeFollowsTheConsole()
     QVERIFY(!compare->isChecked());
     QVERIFY(store->isEnabled());
     // The console sends the stored voice when compare starts and the edit buffer when it ends.
-    const QList<TOpened> expected = {TOpened(DialogsModule::guid, 36),
-                                     TOpened(DialogsModule::guid, 34)};
+    const QList<TOpened> expected = {
+        TOpened(DialogsModule::guid, DialogsModule::kSendStoredSourceEditor),
+        TOpened(DialogsModule::guid, DialogsModule::kSendEditBufferEditor)};
     QCOMPARE(r.services.openedIds(), expected);
 
     // Compare switched elsewhere reaches the buttons through the console's signal.
@@ -320,7 +325,8 @@ void TestToolbar::compareWithoutAStoredVoiceSaysWhy()
     QVERIFY(compare->isChecked());
     QVERIFY(!store->isEnabled());
     QCOMPARE(boxes.notices.size(), 2);
-    QCOMPARE(r.services.openedIds(), QList<TOpened>{TOpened(DialogsModule::guid, 36)});
+    QCOMPARE(r.services.openedIds(),
+             QList<TOpened>{TOpened(DialogsModule::guid, DialogsModule::kSendStoredSourceEditor)});
     compare->click();
 }
 

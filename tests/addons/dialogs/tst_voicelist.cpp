@@ -417,8 +417,10 @@ void TestVoiceList::addOnMakesTheseEditors()
         else
             QVERIFY(qobject_cast<VoiceList*>(editor.get()));
     }
-    // 36 shares the row with the store dialog and stays compare mode's transmission.
-    std::unique_ptr<QWidget> transmission(addOn->GP_create(36, nullptr));
+    // Compare mode's stored voice transmission shares the row with the store dialog and stays
+    // itself.
+    std::unique_ptr<QWidget> transmission(
+        addOn->GP_create(DialogsModule::kSendStoredSourceEditor, nullptr));
     QVERIFY(transmission);
     QVERIFY(!qobject_cast<StoreDialog*>(transmission.get()));
     addOn->Release();

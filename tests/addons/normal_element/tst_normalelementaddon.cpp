@@ -166,16 +166,17 @@ void TestNormalElementAddOn::createdWindow()
     QCOMPARE(editor->background().toImage(), expected.toImage());
     // startWidget opens hidden through the add-on's services.
     QWidget* out = nullptr;
-    editor->startWidget(DialogsModule::guid, 7, &out);
+    editor->startWidget(DialogsModule::guid, DialogsModule::kTransmittingDialogEditor, &out);
     QCOMPARE(services.opened.size(), 1);
-    QCOMPARE(services.opened[0].id, 7);
+    QCOMPARE(services.opened[0].id, DialogsModule::kTransmittingDialogEditor);
     QVERIFY(!services.opened[0].show);
 }
 
 void TestNormalElementAddOn::extensionOfWidgets()
 {
     AddOnRef addOn;
-    std::unique_ptr<QWidget> window(addOn->GP_create(2, nullptr));
+    std::unique_ptr<QWidget> window(
+        addOn->GP_create(NormalElementModule::elementEditor(2), nullptr));
     long err = -1;
     QVERIFY(addOn->GP_extension(window.get(), &err));
     QCOMPARE(err, 0L);
@@ -186,7 +187,8 @@ void TestNormalElementAddOn::extensionOfWidgets()
     // Without an add-on the window cannot start widgets elsewhere.
     NormalElementIEditorExtensions orphan(nullptr);
     QWidget* out = nullptr;
-    QCOMPARE(orphan.startWidget(DialogsModule::guid, 1, &out), HRESULT(kNoSuchEditor));
+    QCOMPARE(orphan.startWidget(DialogsModule::guid, DialogsModule::kManualEditor, &out),
+             HRESULT(kNoSuchEditor));
 }
 
 void TestNormalElementAddOn::dialModeFromTheSettings_data()
@@ -263,7 +265,8 @@ void TestNormalElementAddOn::libraryFoundByTheShellsLoader()
         IGenericEditorPluginInterface* addOn = descriptor->addOn;
         QVERIFY(addOn);
         QCOMPARE(addOn->GP_editorCount(nullptr), 4);
-        const TInformation info(addOn->GP_inforamtion(3, nullptr));
+        const TInformation info(
+            addOn->GP_inforamtion(NormalElementModule::elementEditor(3), nullptr));
         QVERIFY(info);
         QCOMPARE(info->module, NormalElementModule::guid);
         // The library's pictures are served while it is loaded.

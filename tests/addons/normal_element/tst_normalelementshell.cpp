@@ -60,7 +60,7 @@ void TestNormalElementShell::openedFromTheVoiceEditWindow()
     }
     QVERIFY(rig.shell.connect() == KtResult::Ok);
     rig.activate();
-    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
+    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
     QVERIFY(voiceEdit);
 
     // The voice edit window's request for element 3.

@@ -86,7 +86,7 @@ void TestVoiceEditAddOn::informationOfUnknownIds()
 void TestVoiceEditAddOn::informationOfTheWindow()
 {
     AddOnRef addOn;
-    const TInformation info(addOn->GP_inforamtion(1, nullptr));
+    const TInformation info(addOn->GP_inforamtion(VoiceEditModule::kVoiceEditEditor, nullptr));
     QVERIFY(info);
     QCOMPARE(info->module, QUuid(QStringLiteral("{b40856e5-71f8-40a5-8b70-9191dd69d0dc}")));
     QVERIFY(info->name);
@@ -136,7 +136,9 @@ void TestVoiceEditAddOn::createdWindow()
     QCOMPARE(module, static_cast<IGenericEditorPluginInterface*>(addOn.addOn));
     // The window opens the other editors through the services the add-on was given.
     emit voiceEdit->detailClick(3);
-    QCOMPARE(services.openedIds(), (QList<QPair<QUuid, int>>{{NormalElementModule::guid, 3}}));
+    QCOMPARE(services.openedIds(),
+             (QList<QPair<QUuid, int>>{
+                 {NormalElementModule::guid, NormalElementModule::elementEditor(3)}}));
 }
 
 void TestVoiceEditAddOn::extensionOfOtherWidgets()

@@ -21,6 +21,7 @@
 namespace {
 
 using TOpened = QPair<QUuid, int>;
+namespace Detail = DetailDialogsModule;
 
 // A console that counts how often a window tree is bound to it.
 class TCountingMemAPI : public CFakeMemAPI {
@@ -199,27 +200,39 @@ void TestVoiceEditWindow::requestsOpenEditors_data()
     QTest::addColumn<QByteArray>("slot"); // invoked on the window otherwise
     QTest::addColumn<QList<TOpened>>("opened");
     QTest::newRow("element 3") << QString("butt_normal_elt_3") << QByteArray()
-                               << QList<TOpened>{{NormalElementModule::guid, 3}};
-    QTest::newRow("element 1 by its slot") << QString() << QByteArray("butt_normal_elt_1_clicked")
-                                           << QList<TOpened>{{NormalElementModule::guid, 1}};
-    QTest::newRow("arpeggio bank") << QString() << QByteArray("cHotspotLabelArpeggioBankType_hotspotClicked")
-                                   << QList<TOpened>{{DialogsModule::guid, 10}};
-    QTest::newRow("drum phrase") << QString() << QByteArray("cHotspotLabelAuditionPhraseDrum_hotspotClicked")
-                                 << QList<TOpened>{{DialogsModule::guid, 40}};
+                               << QList<TOpened>{{NormalElementModule::guid,
+                                                  NormalElementModule::elementEditor(3)}};
+    QTest::newRow("element 1 by its slot")
+        << QString() << QByteArray("butt_normal_elt_1_clicked")
+        << QList<TOpened>{{NormalElementModule::guid, NormalElementModule::elementEditor(1)}};
+    QTest::newRow("arpeggio bank")
+        << QString() << QByteArray("cHotspotLabelArpeggioBankType_hotspotClicked")
+        << QList<TOpened>{{DialogsModule::guid, DialogsModule::kArpeggioTypeEditor}};
+    QTest::newRow("drum phrase") << QString()
+                                 << QByteArray("cHotspotLabelAuditionPhraseDrum_hotspotClicked")
+                                 << QList<TOpened>{
+                                        {DialogsModule::guid, DialogsModule::kDrumPhraseEditor}};
     QTest::newRow("drum key") << QString("cOnOffButtonKeyDrum") << QByteArray()
-                              << QList<TOpened>{{DrumKeyModule::guid, 1}};
-    QTest::newRow("drum controller sets") << QString("cOnOffButtonCtrlDrum") << QByteArray()
-                                          << QList<TOpened>{{LFOModule::guid, 2}};
-    QTest::newRow("normal controller sets") << QString("cOnOffButtonCtrlNormal") << QByteArray()
-                                            << QList<TOpened>{{LFOModule::guid, 1}};
-    QTest::newRow("normal portamento") << QString("cOnOffButtonPortaDetailNormal") << QByteArray()
-                                       << QList<TOpened>{{DetailDialogsModule::guid, 12}};
-    QTest::newRow("board insertion B") << QString("cOnOffButtonInsEffBDetailPlugin") << QByteArray()
-                                       << QList<TOpened>{{DetailDialogsModule::guid, 14}};
+                              << QList<TOpened>{
+                                     {DrumKeyModule::guid, DrumKeyModule::kDrumKeyEditor}};
+    QTest::newRow("drum controller sets")
+        << QString("cOnOffButtonCtrlDrum") << QByteArray()
+        << QList<TOpened>{{LFOModule::guid, LFOModule::kDrumControlSetEditor}};
+    QTest::newRow("normal controller sets")
+        << QString("cOnOffButtonCtrlNormal") << QByteArray()
+        << QList<TOpened>{{LFOModule::guid, LFOModule::kCommonLFOEditor}};
+    QTest::newRow("normal portamento")
+        << QString("cOnOffButtonPortaDetailNormal") << QByteArray()
+        << QList<TOpened>{{DetailDialogsModule::guid, Detail::kNormalVoice.own}};
+    QTest::newRow("board insertion B")
+        << QString("cOnOffButtonInsEffBDetailPlugin") << QByteArray()
+        << QList<TOpened>{{DetailDialogsModule::guid, Detail::kBoardVoice.insertionEffect2}};
     QTest::newRow("drum chorus") << QString("cOnOffButtonChorusDetailDrum") << QByteArray()
-                                 << QList<TOpened>{{DetailDialogsModule::guid, 25}};
-    QTest::newRow("board element details") << QString("cOnOffButtonElmDetailPlugin") << QByteArray()
-                                           << QList<TOpened>{{DetailDialogsModule::guid, 20}};
+                                 << QList<TOpened>{
+                                        {DetailDialogsModule::guid, Detail::kDrumVoice.chorus}};
+    QTest::newRow("board element details")
+        << QString("cOnOffButtonElmDetailPlugin") << QByteArray()
+        << QList<TOpened>{{DetailDialogsModule::guid, Detail::kBoardVoice.own}};
     QTest::newRow("store") << QString() << QByteArray("launchStoreDialog")
                            << QList<TOpened>{{DialogsModule::guid, DialogsModule::kStoreDialogEditor}};
 }
@@ -284,14 +297,17 @@ void TestVoiceEditWindow::nativeParams_data()
     QTest::addColumn<QString>("board");
     QTest::addColumn<QList<TOpened>>("opened");
     QTest::newRow("click B1") << true << false << "XPB300-B1"
-                              << QList<TOpened>{{DetailDialogsModule::guid, 29}};
+                              << QList<TOpened>{
+                                     {DetailDialogsModule::guid, Detail::boardNativeEditor(1)}};
     QTest::newRow("click B7") << true << false << "XPB300-B7"
-                              << QList<TOpened>{{DetailDialogsModule::guid, 35}};
+                              << QList<TOpened>{
+                                     {DetailDialogsModule::guid, Detail::boardNativeEditor(7)}};
     QTest::newRow("click, unknown board") << true << false << "XPB300-B8" << QList<TOpened>{};
     QTest::newRow("click, no board") << true << false << "----------" << QList<TOpened>{};
     QTest::newRow("change, nothing open") << false << false << "XPB300-B4" << QList<TOpened>{};
-    QTest::newRow("change, one open") << false << true << "XPB300-B4"
-                                      << QList<TOpened>{{DetailDialogsModule::guid, 32}};
+    QTest::newRow("change, one open")
+        << false << true << "XPB300-B4"
+        << QList<TOpened>{{DetailDialogsModule::guid, Detail::boardNativeEditor(4)}};
 }
 
 void TestVoiceEditWindow::nativeParams()
@@ -320,7 +336,8 @@ void TestVoiceEditWindow::boardChangeClosesTheOtherBoardsEditor()
     data->NP_setCurrentNativeParamsEditor(QStringLiteral("XPB300-B1"), &firstBoardsEditor);
     bound.window.OnPluginBoardChanged(QStringLiteral("XPB300-B2"), 1);
     QCOMPARE(bound.services.closed, QList<QWidget*>{&firstBoardsEditor});
-    QCOMPARE(bound.services.openedIds(), (QList<TOpened>{{DetailDialogsModule::guid, 30}}));
+    QCOMPARE(bound.services.openedIds(),
+             (QList<TOpened>{{DetailDialogsModule::guid, Detail::boardNativeEditor(2)}}));
     // "No board" closes every board's editor and opens none.
     bound.services.opened.clear();
     QWidget secondBoardsEditor;

@@ -78,7 +78,7 @@ void TestDrumKeyAddOn::informationOfTheWindow()
 {
     AddOnRef addOn;
     long err = -1;
-    const TInformation info(addOn->GP_inforamtion(1, &err));
+    const TInformation info(addOn->GP_inforamtion(DrumKeyModule::kDrumKeyEditor, &err));
     QVERIFY(info);
     QCOMPARE(err, 0L);
     QCOMPARE(info->module, QUuid(DrumKeyModule::guid));
@@ -131,9 +131,13 @@ void TestDrumKeyAddOn::createdWindow()
     // opens one hidden.
     emit drumKey->detailClick();
     QWidget* out = nullptr;
-    QCOMPARE(drumKey->startWidget(DialogsModule::guid, 17, &out), HRESULT(0));
-    QCOMPARE(services.openedIds(), (QList<QPair<QUuid, int>>{{DetailDialogsModule::guid, 28},
-                                                              {DialogsModule::guid, 17}}));
+    QCOMPARE(
+        drumKey->startWidget(DialogsModule::guid, DialogsModule::kFirstVoiceSelectEditor, &out),
+        HRESULT(0));
+    QCOMPARE(
+        services.openedIds(),
+        (QList<QPair<QUuid, int>>{{DetailDialogsModule::guid, DetailDialogsModule::kDrumVoice.own},
+                                  {DialogsModule::guid, DialogsModule::kFirstVoiceSelectEditor}}));
     QVERIFY(services.opened.at(0).show);
     QVERIFY(!services.opened.at(1).show);
 }

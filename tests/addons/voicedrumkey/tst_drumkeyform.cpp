@@ -539,9 +539,10 @@ void TestDrumKeyForm::launchesOpenTheirEditors()
     emit bound.member<CHotspotLabel>("cHotspotLabelDrumKeyVoiceType")->hotspotClicked();
     bound.member<QAbstractButton>("cOnOffButtonDrumKeyDetail")->click();
     QCOMPARE(bound.services.openedIds(),
-             (QList<QPair<QUuid, int>>{{DialogsModule::guid, 38},
-                                       {DialogsModule::guid, 17},
-                                       {DetailDialogsModule::guid, 28}}));
+             (QList<QPair<QUuid, int>>{
+                 {DialogsModule::guid, DialogsModule::kDrumKeyWaveEditor},
+                 {DialogsModule::guid, DialogsModule::kFirstVoiceSelectEditor},
+                 {DetailDialogsModule::guid, DetailDialogsModule::kDrumVoice.own}}));
     for (const FakeClientServices::Opened& opened : bound.services.opened)
         QVERIFY(opened.show);
 
@@ -551,7 +552,8 @@ void TestDrumKeyForm::launchesOpenTheirEditors()
     alone.OnOpenVoiceSelect();
     alone.OnDetailButtonClicked();
     QWidget* out = nullptr;
-    QCOMPARE(alone.startWidget(DialogsModule::guid, 17, &out), HRESULT(0x80000008u));
+    QCOMPARE(alone.startWidget(DialogsModule::guid, DialogsModule::kFirstVoiceSelectEditor, &out),
+             HRESULT(0x80000008u));
 }
 
 // The shell keeps the window and hands it the same console again: nothing is made twice.

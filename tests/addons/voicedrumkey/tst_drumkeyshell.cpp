@@ -66,13 +66,15 @@ void TestDrumKeyShell::keyEditButtonOpensTheKeptEditor()
     QVERIFY(data->loadToEditBuffer(kDrumUserBank, 0, false));
     data->setCurrDrumKeyChannel(12);
 
-    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
+    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
     QVERIFY(voiceEdit);
     auto* keyEdit = voiceEdit->findChild<QAbstractButton*>(QStringLiteral("cOnOffButtonKeyDrum"));
     QVERIFY(keyEdit);
     keyEdit->click();
     QWidget* drumKey = nullptr;
-    QCOMPARE(rig.server()->CS_isEditorOpened(DrumKeyModule::guid, 1, &drumKey), HRESULT(0));
+    QCOMPARE(rig.server()->CS_isEditorOpened(DrumKeyModule::guid, DrumKeyModule::kDrumKeyEditor,
+                                             &drumKey),
+             HRESULT(0));
     QVERIFY(drumKey);
     QCOMPARE(drumKey->metaObject()->className(), "DrumKeyIEditorExtensions");
     QVERIFY(drumKey->isVisible());
@@ -89,7 +91,9 @@ void TestDrumKeyShell::keyEditButtonOpensTheKeptEditor()
     QVERIFY(!drumKey->isVisible());
     keyEdit->click();
     QWidget* again = nullptr;
-    QCOMPARE(rig.server()->CS_isEditorOpened(DrumKeyModule::guid, 1, &again), HRESULT(0));
+    QCOMPARE(
+        rig.server()->CS_isEditorOpened(DrumKeyModule::guid, DrumKeyModule::kDrumKeyEditor, &again),
+        HRESULT(0));
     QCOMPARE(again, drumKey);
     QVERIFY(drumKey->isVisible());
     QCOMPARE(childrenOfClass(drumKey, "CKeyboard").size(), qsizetype(1));

@@ -50,7 +50,7 @@ private:
         // Compare mode asks the client services for its editors.
         rig.api()->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
         addOn->GP_initialize(rig.api(), &services);
-        auto* made = dynamic_cast<TWindow*>(addOn->GP_create(1, nullptr));
+        auto* made = dynamic_cast<TWindow*>(addOn->GP_create(LFOModule::kCommonLFOEditor, nullptr));
         if (!made)
             qFatal("the LFO add-on made no common LFO window");
         return made;

@@ -76,7 +76,8 @@ struct CtrlSetRig {
     {
         rig.api()->MAPI_associate(&rig.port, &rig.prefs, 0, &services);
         addOn->GP_initialize(rig.api(), &services);
-        const int id = std::is_same_v<Form, Drum_CtrlSet> ? 2 : 3;
+        const int id = std::is_same_v<Form, Drum_CtrlSet> ? LFOModule::kDrumControlSetEditor
+                                                          : LFOModule::kBoardControlSetEditor;
         window.reset(dynamic_cast<TWindow*>(addOn->GP_create(id, nullptr)));
         if (!window)
             qFatal("the LFO add-on made no controller-set window");

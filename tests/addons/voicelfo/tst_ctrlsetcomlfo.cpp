@@ -618,7 +618,7 @@ void TestCtrlSetComLFO::userLFOButtonAsksForTheUserLFOEditor()
     click(bound.member(Form::kUserLFOButton));
     QCOMPARE(bound.services.opened.size(), 1);
     QCOMPARE(bound.services.opened[0].module, LFOModule::guid);
-    QCOMPARE(bound.services.opened[0].id, 4);
+    QCOMPARE(bound.services.opened[0].id, LFOModule::kUserLFOEditor);
     QVERIFY(bound.services.opened[0].show);
     QVERIFY(bound.rig.port.messages.isEmpty());
 }

@@ -23,7 +23,7 @@ constexpr int kHeaderHeight = 12;
 
 std::unique_ptr<CCtrlSetForm> makeForm(int id)
 {
-    if (id == 2)
+    if (id == LFOModule::kDrumControlSetEditor)
         return std::make_unique<Drum_CtrlSet>();
     return std::make_unique<Plugin_CtrlSet>();
 }
@@ -56,9 +56,11 @@ void TestCtrlSetPanel::panelFollowsTheForm_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("background");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("drum") << 2 << QString::fromLatin1(NS_DrumCtrlSetForm::kBackground)
+    QTest::newRow("drum") << LFOModule::kDrumControlSetEditor
+                          << QString::fromLatin1(NS_DrumCtrlSetForm::kBackground)
                           << QStringList{"SOURCE", "DEPTH", "DESTINATION"};
-    QTest::newRow("board") << 3 << QString::fromLatin1(NS_PluginCtrlSetForm::kBackground)
+    QTest::newRow("board") << LFOModule::kBoardControlSetEditor
+                           << QString::fromLatin1(NS_PluginCtrlSetForm::kBackground)
                            << QStringList{"SOURCE", "DEPTH", "DESTINATION", "BOARD ELEMENT"};
 }
 

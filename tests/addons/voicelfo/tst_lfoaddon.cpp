@@ -176,21 +176,23 @@ void TestLFOAddOn::contractOfAnId()
 
 void TestLFOAddOn::guardFollowsTheNewestWindowAndLetsGoOfADeadOne()
 {
+    constexpr int kBoard = LFOModule::kBoardControlSetEditor;
+    constexpr int kDrum = LFOModule::kDrumControlSetEditor;
     AddOnRef addOn;
-    std::unique_ptr<QWidget> first(addOn->GP_create(3, nullptr));
-    std::unique_ptr<QWidget> second(addOn->GP_create(3, nullptr));
+    std::unique_ptr<QWidget> first(addOn->GP_create(kBoard, nullptr));
+    std::unique_ptr<QWidget> second(addOn->GP_create(kBoard, nullptr));
     QVERIFY(first && second && first != second);
-    QCOMPARE(addOn->windowOf(3), second.get());
+    QCOMPARE(addOn->windowOf(kBoard), second.get());
     // Another id's window leaves the guard alone; ids outside change nothing.
-    std::unique_ptr<QWidget> drum(addOn->GP_create(2, nullptr));
+    std::unique_ptr<QWidget> drum(addOn->GP_create(kDrum, nullptr));
     QVERIFY(!addOn->GP_create(0, nullptr));
-    QVERIFY(!addOn->GP_create(5, nullptr));
-    QCOMPARE(addOn->windowOf(3), second.get());
-    QCOMPARE(addOn->windowOf(2), drum.get());
+    QVERIFY(!addOn->GP_create(LFOModule::kEditorCount + 1, nullptr));
+    QCOMPARE(addOn->windowOf(kBoard), second.get());
+    QCOMPARE(addOn->windowOf(kDrum), drum.get());
     second.reset();
-    QVERIFY(!addOn->windowOf(3));
+    QVERIFY(!addOn->windowOf(kBoard));
     QVERIFY(!addOn->windowOf(0));
-    QVERIFY(!addOn->windowOf(5));
+    QVERIFY(!addOn->windowOf(LFOModule::kEditorCount + 1));
 }
 
 void TestLFOAddOn::extensionOnlyOfEditorWindows()
@@ -210,7 +212,7 @@ void TestLFOAddOn::extensionOnlyOfEditorWindows()
 void TestLFOAddOn::windowsOutliveTheAddOn()
 {
     auto* addOn = new LFOAddOn;
-    std::unique_ptr<QWidget> window(addOn->GP_create(2, nullptr));
+    std::unique_ptr<QWidget> window(addOn->GP_create(LFOModule::kDrumControlSetEditor, nullptr));
     QPointer<QWidget> watch(window.get());
     QCOMPARE(addOn->Release(), ULONG(0));
     QVERIFY(watch);

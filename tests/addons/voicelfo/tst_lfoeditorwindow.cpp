@@ -164,7 +164,7 @@ void TestLFOEditorWindow::userLFOEditorRequestedThroughTheServices()
     QCOMPARE(services.opened.size(), 2);
     for (const FakeClientServices::Opened& opened : services.opened) {
         QCOMPARE(opened.module, LFOModule::guid);
-        QCOMPARE(opened.id, 4);
+        QCOMPARE(opened.id, LFOModule::kUserLFOEditor);
         QVERIFY(opened.show);
     }
     // Without services nothing is asked.

@@ -74,9 +74,12 @@ void TestLFOShell::ctrlSetButtonsOpenTheirWindows_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("formClass");
-    QTest::newRow("normal") << "normalDetailCtrlSetClick" << 1 << "CtrlSet_ComLFO";
-    QTest::newRow("drum") << "clickDrumCtrlSet" << 2 << "Drum_CtrlSet";
-    QTest::newRow("board") << "clickPluginCtrlSet" << 3 << "Plugin_CtrlSet";
+    QTest::newRow("normal") << "normalDetailCtrlSetClick" << LFOModule::kCommonLFOEditor
+                            << "CtrlSet_ComLFO";
+    QTest::newRow("drum") << "clickDrumCtrlSet" << LFOModule::kDrumControlSetEditor
+                          << "Drum_CtrlSet";
+    QTest::newRow("board") << "clickPluginCtrlSet" << LFOModule::kBoardControlSetEditor
+                           << "Plugin_CtrlSet";
 }
 
 void TestLFOShell::ctrlSetButtonsOpenTheirWindows()
@@ -99,7 +102,7 @@ void TestLFOShell::ctrlSetButtonsOpenTheirWindows()
         for (const QString& item : itemTexts(menu->menu()))
             QVERIFY2(!item.contains(QLatin1String("Control Set")) && !item.contains(QLatin1String("LFO")),
                      qPrintable(item));
-    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, 1);
+    QWidget* voiceEdit = rig.open(VoiceEditModule::guid, VoiceEditModule::kVoiceEditEditor);
     QVERIFY(voiceEdit);
 
     QVERIFY(QMetaObject::invokeMethod(voiceEdit, button.toLatin1().constData()));
@@ -126,7 +129,7 @@ void TestLFOShell::ctrlSetButtonsOpenTheirWindows()
 
     // The common LFO window's USER LFO button opens the user LFO window; a second press shows
     // the same one.
-    if (id == 1) {
+    if (id == LFOModule::kCommonLFOEditor) {
         auto* userButton = window->findChild<QAbstractButton*>(QStringLiteral("cOnOffButton1"));
         QVERIFY(userButton);
         userButton->click();

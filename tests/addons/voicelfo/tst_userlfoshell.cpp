@@ -96,7 +96,7 @@ void TestUserLFOShell::userLFORequestOpensEditorFour()
     QCOMPARE(userLFOWindows(rig), QList<QWidget*>{window.data()});
     QVERIFY(window->isVisible());
     QVERIFY(boundTo(window, console));
-    QCOMPARE(rig.open(LFOModule::guid, 4), window.data());
+    QCOMPARE(rig.open(LFOModule::guid, LFOModule::kUserLFOEditor), window.data());
     rig.remove();
 }
 

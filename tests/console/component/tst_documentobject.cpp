@@ -310,11 +310,12 @@ void TestDocumentObject::editorsOfTheOldVoiceTypeCloseWhenItChanges()
     QuarnIMemAPIQObject* document = rig.console->qself();
     CSynthMemory& memory = *rig.console->synthMemory();
     QWidget element2, details7, drumKey, lfo4, toolbar;
-    services.openEditors = {{{NormalElementModule::guid, 2}, &element2},
-                            {{DetailDialogsModule::guid, 7}, &details7},
-                            {{DrumKeyModule::guid, 1}, &drumKey},
-                            {{LFOModule::guid, 4}, &lfo4},
-                            {{DialogsModule::guid, 11}, &toolbar}};
+    services.openEditors = {
+        {{NormalElementModule::guid, NormalElementModule::elementEditor(2)}, &element2},
+        {{DetailDialogsModule::guid, DetailDialogsModule::kNormalVoice.reverb}, &details7},
+        {{DrumKeyModule::guid, DrumKeyModule::kDrumKeyEditor}, &drumKey},
+        {{LFOModule::guid, LFOModule::kUserLFOEditor}, &lfo4},
+        {{DialogsModule::guid, DialogsModule::kToolbarEditor}, &toolbar}};
     // The first call only records the type.
     memory.controller()->m_editBufferOrigin.kind = 0;
     document->CloseUnwantedEditorWindows();
@@ -374,7 +375,8 @@ void TestDocumentObject::recallEndClosesEditorsAtTheNextUiEventWhileTheToolbarIs
     QuarnIMemAPIQObject* document = rig.console->qself();
     CSynthMemory& memory = *rig.console->synthMemory();
     QWidget element1;
-    services.openEditors = {{{NormalElementModule::guid, 1}, &element1}};
+    services.openEditors = {
+        {{NormalElementModule::guid, NormalElementModule::elementEditor(1)}, &element1}};
     memory.setEditBufferVoiceType(0);
     memory.controller()->m_editBufferOrigin.kind = 1; // the recall brought a drum voice
 
@@ -387,8 +389,9 @@ void TestDocumentObject::recallEndClosesEditorsAtTheNextUiEventWhileTheToolbarIs
     QCOMPARE(services.closed, QList<QWidget*>{&element1});
     // With the toolbar open the editors close at once.
     QWidget toolbar, element3;
-    services.openEditors = {{{DialogsModule::guid, 11}, &toolbar},
-                            {{NormalElementModule::guid, 3}, &element3}};
+    services.openEditors = {
+        {{DialogsModule::guid, DialogsModule::kToolbarEditor}, &toolbar},
+        {{NormalElementModule::guid, NormalElementModule::elementEditor(3)}, &element3}};
     memory.controller()->m_editBufferOrigin.kind = 0;
     document->OnRecallComplete(false, false, true);
     QCOMPARE(services.closed, (QList<QWidget*>{&element1, &element3}));
