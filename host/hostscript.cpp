@@ -374,6 +374,7 @@ public:
     {
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor([this](const std::string& line) { m_log.add(line); });
+        m_session.setHeldLines([this] { printKept(m_log.take()); });
         m_heldPrinter = KtPlatform::HostMainLoop::main().installTimer(
             kHeldPrintInterval, kHeldPrintInterval, &CRun::printWhileHeld, this);
     }
@@ -382,6 +383,7 @@ public:
     ~CRun()
     {
         KtPlatform::HostMainLoop::main().removeTimer(m_heldPrinter);
+        m_session.setHeldLines({});
         if (CHostMidi* midi = m_session.midi())
             midi->setMonitor(nullptr);
         printLog();
@@ -463,9 +465,14 @@ private:
                                         + ": while a modal dialog of the plug-in is up:");
             run.m_heldSaid = true;
         }
+        run.printKept(std::move(lines));
+    }
+    // Prints the lines, kept for the step's next printLog to look at.
+    void printKept(std::vector<std::string> lines)
+    {
         for (std::string& line : lines) {
-            run.printLine(line);
-            run.m_printedWhileHeld.push_back(std::move(line));
+            printLine(line);
+            m_printedWhileHeld.push_back(std::move(line));
         }
     }
     // Runs the main loop until `done`, the limit, or the session's end.

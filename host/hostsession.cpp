@@ -130,9 +130,19 @@ CHostSession::~CHostSession()
 
 void CHostSession::tellThePlugInTheApplicationQuits()
 {
-    KtPlatform::HostMainLoop::main().sendEvent(kEventClassApplication, kEventAppQuit);
-    if (!std::exchange(m_toldApplicationQuits, true))
+    // The line marks the moment: what went out before it is printed above it, and what the
+    // plug-in sends at its end comes below it.
+    if (!std::exchange(m_toldApplicationQuits, true)) {
+        printHeldLines();
         m_print("the session is ending: the plug-in was told that the application quits");
+    }
+    KtPlatform::HostMainLoop::main().sendEvent(kEventClassApplication, kEventAppQuit);
+}
+
+void CHostSession::printHeldLines() const
+{
+    if (m_heldLines)
+        m_heldLines();
 }
 
 void CHostSession::closeModalDialogs()
@@ -777,6 +787,8 @@ void CHostSession::endAtDisplayLoss()
     // The edit sent back must reach the instrument before the process goes.
     if (m_midi) {
         m_midi->flushOutput();
+        // No later print comes: what the end sent is said here.
+        printHeldLines();
         if (const std::string instrument = m_midi->endReport(); !instrument.empty())
             m_print(instrument);
     }

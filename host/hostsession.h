@@ -129,6 +129,11 @@ public:
     // and the library is unloaded. What a script keeps for the whole session (the closer of
     // modal dialogs, its agent, its MIDI monitor) goes there.
     void atEnd(std::function<void()> ending) { m_atEnd = std::move(ending); }
+    // Prints what the session's report holds back (a script's MIDI monitor prints its lines in
+    // rounds of the main loop), so that a line of the session's own comes after what came before
+    // it: the mark of the session's end, and an end at a display loss, which no later print
+    // follows. Empty: nothing is held back.
+    void setHeldLines(std::function<void()> print) { m_heldLines = std::move(print); }
 
     // Whether a step failed so far; the message of the first failure.
     bool failed() const { return !m_firstError.empty(); }
@@ -173,6 +178,7 @@ private:
     // The plug-in hears that the application quits (a Carbon application event): its end of the
     // session. Said once; sent again at every modal escape while the session ends.
     void tellThePlugInTheApplicationQuits();
+    void printHeldLines() const;
     // The timer that passes each new size of the host's window on to the page.
     static void windowWatch(EventLoopTimerRef timer, void* session);
     void passOnNewSize();
@@ -192,6 +198,7 @@ private:
     std::unique_ptr<KtPlatform::HostWindow> m_window;
     EventLoopTimerRef m_windowWatch = nullptr;
     std::function<int()> m_modalCloser;
+    std::function<void()> m_heldLines;
     std::function<void()> m_atEnd;
     bool m_passingOnSize = false;
     bool m_ending = false;                   // the page is being deactivated: the session ends

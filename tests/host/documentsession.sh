@@ -49,11 +49,6 @@ answer_question() {
     || fail "$2: the question \"$1\" did not close on $4"
 }
 cancel_question() { answer_question "$1" "$2" "$3" Escape; }
-# The voice library's rows in the host's window (its frame at 0, 0 of the workspace).
-row_x=45
-row1_y=139
-row2_y=154
-row3_y=169
 # Between script line $1 and the next, the instrument stored the edit buffer's common block (a
 # bulk dump at 40 70 00, its name beginning with the bytes $2 when given) before any parameter
 # change, and a parameter change came.

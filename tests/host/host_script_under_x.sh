@@ -54,13 +54,19 @@
 #    naming the running host's process. Ctrl+Tab after an audition sends the edit buffer back
 #    once and a key then plays it (host-ctrl-tab-after-audition.png); a first session's first
 #    change goes after the edit buffer whole.
+# 13. A session ended during a voice's send (endsession.sh): during an audition's send and during
+#    the edit's send back after it, by SIGTERM, by the host's window closed and by its X server
+#    killed, each after message k of the send for a few k, and by SIGTERM with Monitor clicked
+#    under the audition's progress window: status 0 (1 for the X server gone), the project saved
+#    with the edit, the instrument left on the edit whole, sent once after the end was asked.
 #
 #   host_script_under_x.sh HOST BUILD_DIR [GROUP]
 #
 # GROUP runs one group of sessions, each on an X server of its own, so that the suite runs the
 # groups side by side: layout (1-4, which share a project), modal (5), edges (6, 7), board (8),
 # close (9), document and document_files (10: its sessions on the document's marks, and those on
-# its files), warning (11), compare (12). Without it, all of them, one after another.
+# its files), warning (11), compare (12), end_audition and end_edit (13: the ends during an
+# audition's send, and during the edit's send back). Without it, all of them, one after another.
 #
 # Checked from what the host prints. Every wait has a limit; Xvfb and the host are ended on every
 # way out.
@@ -347,5 +353,31 @@ fi
 if runs compare; then
 # ---- 12. ending the session while comparing
 . "$(dirname "${BASH_SOURCE[0]}")/comparesession.sh"
+fi
+if runs end_audition || runs end_edit; then
+# ---- 13. the session ended during a send
+. "$(dirname "${BASH_SOURCE[0]}")/endsession.sh"
+# A few moments of each send for each cause: right after its first messages, in its middle and
+# towards its end (a voice is 23 messages, and a busy machine's end may come a few later); the
+# last row is a click held under the progress window. Each group takes the rows of its send.
+while read -r send cause at held <&4; do
+  runs "end_$send" || continue
+  end_during_send "$send" "$cause" "$at" "$held"
+done 4<<'ROWS'
+audition SIGTERM 1
+audition SIGTERM 13
+edit SIGTERM 2
+edit SIGTERM 10
+audition close 5
+audition close 14
+edit close 1
+edit close 12
+audition X-gone 3
+audition X-gone 11
+edit X-gone 7
+edit X-gone 14
+audition SIGTERM 2 monitor
+ROWS
+echo "session ends: an audition's send and the edit's send back ended by SIGTERM, the window's close and the X server gone at several messages each, and by SIGTERM after Monitor clicked under the progress window, leave the project saved with the edit and the instrument on it"
 fi
 echo "PASS"

@@ -21,6 +21,9 @@
 #                                 that title is replaced or not yet mapped); prints its id
 #   host_window                   waits until the host has printed its window and puts its id
 #                                 into $window
+#   start_monitor_session WHAT [STEP [ARGS...]]
+#                                 the library at 0, 0 and the voice edit window at 420, 0 on a
+#                                 received edit, Monitor on, then STEP; waits
 #   start_library_session [ARGS...]
 #                                 start_script_session with the library at 0, 0 and the voice
 #                                 edit window at 420, 0, waiting
@@ -193,17 +196,30 @@ open voiceedit at 420 0 within 20000
 wait 600000" "$@"
 }
 
-# A session with the library, the voice edit window on a received (unstored) edit and Monitor on.
+# The voice library's rows in the host's window (its frame at 0, 0 of the workspace), and the tool
+# bar's Monitor button.
+row_x=45
+row1_y=139
+row2_y=154
+row3_y=169
+monitor_x=211
+monitor_y=33
+
+# A session with the library, the voice edit window on a received (unstored) edit and Monitor on
+# ($1 names it in a failure); then the step $2, when given, and the further host arguments.
 start_monitor_session() {
-  start_script_session "$(cat <<'SCRIPT'
-open library 1 at 0 0 within 20000
+  local what="$1" step="${2:-}"
+  shift $(($# < 2 ? $# : 2))
+  start_script_session "open library 1 at 0 0 within 20000
 open voiceedit at 420 0 within 20000
 receive editbuffer
 click MonitorButton
-wait 600000
-SCRIPT
-)"
+${step:+$step
+}wait 600000" "$@"
   wait_for 600 grep -qs "^script line 4: click: clicked QToolButton MonitorButton$" "$out" \
-    || fail "Monitor was not switched on before the audition ($1)"
+    || fail "Monitor was not switched on before the audition ($what)"
+  if [ -n "$step" ]; then
+    wait_for 600 grep -qs "^script line 5: " "$out" || fail "script line 5 did not run ($what)"
+  fi
   host_window
 }
