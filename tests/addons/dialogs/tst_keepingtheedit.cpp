@@ -3555,6 +3555,11 @@ void TestKeepingTheEdit::aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit_da
         QTest::addRow("a bank's send, after %d messages", after) << "a bank" << "normal" << after
                                                                  << 0;
     }
+    // Nothing opened or received before: the edit the session began with is the person's.
+    QTest::addRow("a first session: an audition's send, after 4 messages")
+        << "first session: an audition" << "normal" << 4 << 1;
+    QTest::addRow("a first session: the edit's send back, after 4 messages")
+        << "first session: Monitor off" << "normal" << 4 << 1;
 }
 
 // The session ends, as the host ends it, while a send runs: after `after` of its messages the
@@ -3570,10 +3575,14 @@ void TestKeepingTheEdit::aSessionEndedDuringASendLeavesTheInstrumentOnTheEdit()
     QFETCH(int, editsSent);
     EditorSession session;
     QVERIFY(session.start(addOnFiles()));
+    const QLatin1String firstSession("first session: ");
+    const bool first = send.startsWith(firstSession);
+    if (first)
+        send.remove(0, firstSession.size());
     const QString state = send == QLatin1String("Monitor off")  ? QStringLiteral("auditioning")
                           : send == QLatin1String("COMPARE off") ? QStringLiteral("comparing")
                                                                  : QStringLiteral("edited");
-    QVERIFY(session.prepare(bankOf(kind), state));
+    QVERIFY(session.prepare(bankOf(kind), first ? QStringLiteral("first session, ") + state : state));
     if (send == QLatin1String("an audition"))
         session.toolButton("MonitorButton")->click();
     UiRig::flush();
