@@ -92,6 +92,19 @@ QProcessEnvironment hostEnvironment(const QTemporaryDir& dir, const QStringList&
 // Runs the host program offscreen with its home and settings in `dir`. `runAs`, when given, is a
 // program and its arguments that start the host (e.g. setpriv to run it as another user);
 // `environment` ("NAME=VALUE") goes into its environment last; `folder` is its working folder.
+// A run's exit and its lines of the project and the session's end: short enough for a failure's
+// message, which the test framework cuts.
+QString projectLinesOf(const ProgramRun& run)
+{
+    QStringList lines{QStringLiteral("exit code %1").arg(run.exitCode)};
+    for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("project")) || line.startsWith(QLatin1String("session"))
+            || line.startsWith(QLatin1String("error")))
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 ProgramRun runHostProgram(const QTemporaryDir& dir, const QStringList& arguments,
                           const QStringList& runAs = {}, const QStringList& environment = {},
                           const QString& folder = {})
@@ -1850,7 +1863,7 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
                                     " and copy it over %2, or give it as --project; once it is not"
                                     " needed, remove it\n")
                          .arg(said.captured(1), path, age)),
-                 qPrintable(next.output));
+                 qPrintable(projectLinesOf(next)));
     };
     // The read-only project holds the bytes the session saved; never is the only copy of the
     // work called older, also once a new empty project was made at the name since.
