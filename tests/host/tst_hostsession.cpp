@@ -1752,6 +1752,13 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
     const QByteArray otherBytes("another project, not this session's");
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
     QVERIFY(write(other, otherBytes));
+    // Written a minute ago: a recovery the end writes is newer than it also where the end comes
+    // within the file system's clock tick.
+    const auto writtenEarlier = [](const QString& name) {
+        const timespec earlier[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), earlier, 0) == 0;
+    };
+    QVERIFY(writtenEarlier(other));
     const QString renamed = dir.filePath(QStringLiteral("renamed"));
     if (during == QLatin1String("removed")) {
         QVERIFY(QDir(folder).removeRecursively());
@@ -1760,7 +1767,7 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
     } else if (during == QLatin1String("swapped")) {
         QVERIFY(QDir().rename(folder, renamed));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(write(file, otherBytes));
+        QVERIFY(write(file, otherBytes) && writtenEarlier(file));
     } else if (during == QLatin1String("read-only")) {
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (during == QLatin1String("retargeted")) {
