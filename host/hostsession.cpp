@@ -744,11 +744,23 @@ bool CHostSession::saveProject()
                        + " at the start and whose path now cannot be told (moved too deep, or"
                          " another folder mounted at that path)"
                : *folderNow == place.folderPath()
-                   ? m_projectFile.shownPath()
+                   ? savedFileName()
                    : printedName(*folderNow + '/' + place.name()) + " (its folder was moved from "
                        + printedName(place.folderPath()) + " during the session)")
             + ", " + std::to_string(bytes.size()) + " bytes");
     return true;
+}
+
+std::string CHostSession::savedFileName() const
+{
+    // The name given, while it still leads to the file saved; a link retargeted during the
+    // session leads elsewhere.
+    const CProjectPlace& place = m_projectFile.place();
+    const std::string file = place.folderPath() + '/' + place.name();
+    if (resolvedProjectPath(m_projectFile.path()) == file)
+        return m_projectFile.shownPath();
+    return printedName(file) + " (the name " + m_projectFile.shownPath()
+        + " now leads elsewhere)";
 }
 
 bool CHostSession::saveRecovery(const std::vector<uint8_t>& bytes)

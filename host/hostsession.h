@@ -157,6 +157,8 @@ private:
     // A project file the session cannot use: the error (none when already reported) and what the
     // person can do; false.
     bool refuseProject(const std::string& error, const std::string& whatToDo);
+    // The saved project's file as the output names it, when its folder is where it was.
+    std::string savedFileName() const;
     // Lets go of the project's lock, saying so when its file cannot be removed.
     void releaseProjectLock();
     // The project's bytes written to a recovery file, which the person is told of; false when

@@ -1821,9 +1821,12 @@ void TestHostSession::programEndsItsSessionAndKeepsTheWork()
     if (saved == QLatin1String("here") || saved == QLatin1String("moved")) {
         // Written anew, in the folder of the start, which holds nothing else.
         const QString left = saved == QLatin1String("moved") ? renamed : folder;
+        // Where the file is: a link given as the name and retargeted since leads elsewhere.
         const QString place = saved == QLatin1String("moved")
             ? QStringLiteral("%1/user.kt5proj (its folder was moved from %2 during the session)")
                   .arg(renamed, folder)
+            : during == QLatin1String("retargeted")
+            ? QStringLiteral("%1 (the name %2 now leads elsewhere)").arg(file, path)
             : path;
         QVERIFY2(exitCode == 0, qPrintable(all));
         QVERIFY2(host.output.contains(QStringLiteral("\nproject saved: %1, %2 bytes\n")
